@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Configures and builds one preset (release or asan) with ccache.
+# Usage: scripts/build.sh [release|asan]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+preset=${1:-release}
+cd "$root"
+
+# A fresh clone in another folder reuses the same compiler cache.
+export CCACHE_BASEDIR="$root"
+export CCACHE_NOHASHDIR=true
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
+
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset"

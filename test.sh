@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test. Exits non-zero on any failure.
+# Usage: ./test.sh          release build
+#        ./test.sh --asan   debug build with AddressSanitizer and UBSan
+set -euo pipefail
+root=$(cd "$(dirname "$0")" && pwd)
+preset=release
+case "${1:-}" in
+    --asan) preset=asan ;;
+    "") ;;
+    *) echo "usage: $0 [--asan]" >&2; exit 2 ;;
+esac
+
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh" "$preset"
+cd "$root"
+ctest --preset "$preset" -j "$(nproc)"

@@ -1,5 +1,36 @@
 # Helpers shared by every folder of the suite.
 
+# cansuite_add_subfolders(<folder>)
+# Adds <folder>/<area> for every area (tests/utility, bench/adapterdata, ...)
+# that has a CMakeLists.txt, in the order of the deliverables' layers.
+function(cansuite_add_subfolders folder)
+    foreach(area platform utility adapterdata framework kerneldriver deviceprotocol parsers candriver analyser apps)
+        if(EXISTS ${PROJECT_SOURCE_DIR}/${folder}/${area}/CMakeLists.txt)
+            add_subdirectory(${PROJECT_SOURCE_DIR}/${folder}/${area} ${CMAKE_BINARY_DIR}/${folder}/${area})
+        endif()
+    endforeach()
+endfunction()
+
+# cansuite_add_bench(<name> SOURCES <files...> LIBS <targets...>)
+# A Google Benchmark program; benchmarks are run by hand, never by CTest.
+function(cansuite_add_bench name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+# cansuite_add_fuzzer(<name> SOURCES <files...> LIBS <targets...>)
+# A libFuzzer target; scripts/fuzz.sh runs each for a bounded time.
+function(cansuite_add_fuzzer name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+endfunction()
+
 # cansuite_add_test(<name> SOURCES <files...> LIBS <targets...>)
 # One Qt Test executable registered with CTest. Every test runs headless on
 # the offscreen platform and gets a private HOME, so no test reads or writes

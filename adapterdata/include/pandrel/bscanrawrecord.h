@@ -1,0 +1,42 @@
+#pragma once
+
+// The in-memory content of one CAN log file: the header information every
+// log format can carry and all entries in file order. Error frames and bus
+// statistics stay in the same list as frame records under their reserved
+// identifier words, so the file's order of all entries is kept.
+
+#include <pandrel/bscanrawpack.h>
+#include <pandrel/pandrel_global.h>
+
+#include <QDateTime>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace NS_Pandrel {
+
+class PANDREL_EXPORT RBscanRawrecord
+{
+public:
+    RBscanRawrecord();
+
+    // Back to the defaults, with the start time set to now.
+    void clear();
+
+    // The date-time at which a picked part of the recording starts: the start
+    // time moved by the whole milliseconds between the first recorded frame
+    // and the first picked one.
+    QDateTime correctDatetimeByPickupAdjusted(QVector<TBscanRawpack> const& picked) const;
+
+    double version;
+    QString appName;
+    double appVersion;
+    QString extraText;
+    QDateTime startTime;
+    QStringList userTexts;
+    QMap<qint32, quint32> bitRates; // 0-based channel to bit rate
+    QVector<TBscanRawpack> frames;
+};
+
+} // namespace NS_Pandrel

@@ -20,25 +20,6 @@ quint8 bit(unsigned value, int n)
     return quint8((value >> n) & 1u);
 }
 
-void putTime(TLineBuf& line, qint64 timestamp, qint64 start)
-{
-    int const at = line.mark();
-    if (start < 0) {
-        line.sdec(timestamp);
-    } else {
-        qint64 const diff = timestamp - start;
-        line.sdec(diff < 0 ? 0 : diff);
-    }
-    line.pad(at, 16, TLineBuf::AlignRight);
-}
-
-void putLeft(TLineBuf& line, qint64 value, int width)
-{
-    int const at = line.mark();
-    line.sdec(value);
-    line.pad(at, width, TLineBuf::AlignLeft);
-}
-
 char const* lecName(quint8 code)
 {
     switch (code) {
@@ -72,19 +53,19 @@ unsigned char eccOf(quint8 lec, qint32 direction)
 void putStatistics(TLineBuf& line, RBscanBusinfoChannel const& info)
 {
     line.text(" srx=");
-    putLeft(line, info.srx, 5);
+    line.sdecLeft(info.srx, 5);
     line.text(" stx=");
-    putLeft(line, info.stx, 5);
+    line.sdecLeft(info.stx, 5);
     line.text(" erx=");
-    putLeft(line, info.erx, 5);
+    line.sdecLeft(info.erx, 5);
     line.text(" etx=");
-    putLeft(line, info.etx, 5);
+    line.sdecLeft(info.etx, 5);
     line.text(" err=");
-    putLeft(line, info.err, 5);
+    line.sdecLeft(info.err, 5);
     line.text(" rec=");
-    putLeft(line, info.rec, 3);
+    line.sdecLeft(info.rec, 3);
     line.text(" tec=");
-    putLeft(line, info.tec, 3);
+    line.sdecLeft(info.tec, 3);
     line.text(" ep=");
     line.udec(info.ep);
     line.text(" bo=");
@@ -127,7 +108,7 @@ QString RBscanErrpack::getLECTextual(quint8 code)
 QString RBscanErrpack::formatToQZTFormat(qint64 start) const
 {
     TLineBuf line;
-    putTime(line, timestamp, start);
+    line.qztTime(timestamp, start);
     line.put(' ');
     line.sdec(qint64(channel) + 1);
     line.text("     error ");
@@ -136,9 +117,9 @@ QString RBscanErrpack::formatToQZTFormat(qint64 start) const
     line.text(lecName(lec));
     line.pad(at, 6, TLineBuf::AlignRight);
     line.text(" rec=");
-    putLeft(line, rec, 3);
+    line.sdecLeft(rec, 3);
     line.text(" tec=");
-    putLeft(line, tec, 3);
+    line.sdecLeft(tec, 3);
     line.text(ep ? " ep=1" : " ep=0");
     line.text(bo ? " bo=1" : " bo=0");
     return line.toString();
@@ -165,9 +146,9 @@ QString RBscanErrpack::formatToTextual() const
     line.text(bo ? "] bo=1" : "] bo=0");
     line.text(ep ? " ep=1" : " ep=0");
     line.text(" rec=");
-    putLeft(line, rec, 3);
+    line.sdecLeft(rec, 3);
     line.text(" tec=");
-    putLeft(line, tec, 3);
+    line.sdecLeft(tec, 3);
     return line.toString();
 }
 
@@ -244,9 +225,9 @@ QString TCANstatus::formatToTextual() const
     line.text(" SY=");
     line.udec(sy);
     line.text(" REC=");
-    putLeft(line, rec, 3);
+    line.sdecLeft(rec, 3);
     line.text(" TEC=");
-    putLeft(line, tec, 3);
+    line.sdecLeft(tec, 3);
     return line.toString();
 }
 
@@ -302,7 +283,7 @@ RBscanBusinfoChannel::RBscanBusinfoChannel(TBscanRawpack const& frame)
 QString RBscanBusinfoChannel::formatToQZTFormat(qint64 start) const
 {
     TLineBuf line;
-    putTime(line, timestamp, start);
+    line.qztTime(timestamp, start);
     line.put(' ');
     line.sdec(qint64(channel) + 1);
     line.text(" statistics");

@@ -25,19 +25,6 @@ int printedCount(TBscanRawpack const& frame)
     return n;
 }
 
-// Time column of the QZT lines, right-aligned in 16 characters.
-void putQztTime(TLineBuf& line, qint64 timestamp, qint64 start)
-{
-    int const at = line.mark();
-    if (start < 0) {
-        line.sdec(timestamp);
-    } else {
-        qint64 const diff = timestamp - start;
-        line.sdec(diff < 0 ? 0 : diff);
-    }
-    line.pad(at, 16, TLineBuf::AlignRight);
-}
-
 void writeBytes(QDataStream& stream, TCANBytes const& bytes)
 {
     stream << quint32(bytes.size());
@@ -231,7 +218,7 @@ QTextStream& TBscanRawpack::operator>>(QTextStream& stream) const
 QString TBscanRawpack::formatToQZTFormat(qint64 start) const
 {
     TLineBuf line;
-    putQztTime(line, timestamp, start);
+    line.qztTime(timestamp, start);
     line.put(' ');
     line.udec(channel + 1u);
     line.put(' ');

@@ -4,13 +4,6 @@
 
 namespace NS_Pandrel {
 
-TCANBytes::TCANBytes(int count, unsigned char fill)
-    : TCANBytes()
-{
-    resize(count);
-    this->fill(fill);
-}
-
 TCANBytes::TCANBytes(unsigned char const* bytes, int count)
     : TCANBytes()
 {

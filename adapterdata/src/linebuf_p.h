@@ -84,6 +84,29 @@ public:
         }
     }
 
+    // Time column of the QZT lines: the time since `start` (0 when the entry
+    // lies before it), or the absolute time when `start` is negative;
+    // right-aligned in 16 characters.
+    void qztTime(qint64 timestamp, qint64 start)
+    {
+        int const at = mark();
+        if (start < 0) {
+            sdec(timestamp);
+        } else {
+            qint64 const diff = timestamp - start;
+            sdec(diff < 0 ? 0 : diff);
+        }
+        pad(at, 16, AlignRight);
+    }
+
+    // A signed number left-aligned in `width` characters.
+    void sdecLeft(qint64 value, int width)
+    {
+        int const at = mark();
+        sdec(value);
+        pad(at, width, AlignLeft);
+    }
+
     // The 24-character byte field of the QZT and ASC lines: byte i as two
     // lower-case hex digits at column 3*i, the rest blank.
     void byteField(unsigned char const* bytes, int count)

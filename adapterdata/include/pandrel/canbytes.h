@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QVector>
 
+#include <cstring>
 #include <initializer_list>
 
 namespace NS_Pandrel {
@@ -21,7 +22,17 @@ public:
     static constexpr int InlineCapacity = 8;
 
     TCANBytes() noexcept : m_size(0), m_inline{} {}
-    explicit TCANBytes(int count, unsigned char fill = 0);
+    explicit TCANBytes(int count, unsigned char fill = 0)
+        : TCANBytes()
+    {
+        if (count > 0 && count <= InlineCapacity) {
+            m_size = count;
+            std::memset(m_inline, fill, size_t(count));
+        } else if (count > InlineCapacity) {
+            resize(count);
+            this->fill(fill);
+        }
+    }
     TCANBytes(unsigned char const* bytes, int count);
     TCANBytes(std::initializer_list<unsigned char> bytes);
     TCANBytes(QVector<unsigned char> const& bytes);

@@ -108,9 +108,7 @@ QString RBscanErrpack::getLECTextual(quint8 code)
 QString RBscanErrpack::formatToQZTFormat(qint64 start) const
 {
     TLineBuf line;
-    line.qztTime(timestamp, start);
-    line.put(' ');
-    line.sdec(qint64(channel) + 1);
+    line.qztLead(timestamp, start, qint64(channel) + 1);
     line.text("     error ");
     line.text(direction != 0 ? "tx " : "rx ");
     int const at = line.mark();
@@ -128,9 +126,7 @@ QString RBscanErrpack::formatToQZTFormat(qint64 start) const
 QString RBscanErrpack::formatToASCFormat() const
 {
     TLineBuf line;
-    line.seconds(quint64(timestamp));
-    line.put(' ');
-    line.sdec(qint64(channel) + 1);
+    line.ascLead(timestamp, qint64(channel) + 1);
     line.text(" ErrorFrame ECC: ");
     line.number(eccOf(lec, direction), 2, true, 8);
     return line.toString();
@@ -283,9 +279,7 @@ RBscanBusinfoChannel::RBscanBusinfoChannel(TBscanRawpack const& frame)
 QString RBscanBusinfoChannel::formatToQZTFormat(qint64 start) const
 {
     TLineBuf line;
-    line.qztTime(timestamp, start);
-    line.put(' ');
-    line.sdec(qint64(channel) + 1);
+    line.qztLead(timestamp, start, qint64(channel) + 1);
     line.text(" statistics");
     putStatistics(line, *this);
     return line.toString();
@@ -303,9 +297,7 @@ QString RBscanBusinfoChannel::formatToTextual() const
 QString RBscanBusinfoChannel::formatToASCFormat() const
 {
     TLineBuf line;
-    line.seconds(quint64(timestamp));
-    line.put(' ');
-    line.sdec(qint64(channel) + 1);
+    line.ascLead(timestamp, qint64(channel) + 1);
     line.text(" Statistic: D ");
     line.sdec(qint64(srx) + stx);
     line.text(" R 0 XD ");

@@ -218,9 +218,7 @@ QTextStream& TBscanRawpack::operator>>(QTextStream& stream) const
 QString TBscanRawpack::formatToQZTFormat(qint64 start) const
 {
     TLineBuf line;
-    line.qztTime(timestamp, start);
-    line.put(' ');
-    line.udec(channel + 1u);
+    line.qztLead(timestamp, start, channel + 1);
     line.put(' ');
     int const at = line.mark();
     line.number(id, 16, false);
@@ -240,9 +238,7 @@ QString TBscanRawpack::formatToQZTFormat(qint64 start) const
 QString TBscanRawpack::formatToASCFormat() const
 {
     TLineBuf line;
-    line.seconds(quint64(timestamp));
-    line.put(' ');
-    line.udec(channel + 1u);
+    line.ascLead(timestamp, channel + 1);
     line.put(' ');
     line.number(id, 16, true);
     if (extended)

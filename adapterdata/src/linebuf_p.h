@@ -84,6 +84,22 @@ public:
         }
     }
 
+    // Start of every ASC line: seconds and the 1-based channel.
+    void ascLead(qint64 timestamp, qint64 channelNumber)
+    {
+        seconds(quint64(timestamp));
+        put(' ');
+        sdec(channelNumber);
+    }
+
+    // Start of every QZT line: the time column and the 1-based channel.
+    void qztLead(qint64 timestamp, qint64 start, qint64 channelNumber)
+    {
+        qztTime(timestamp, start);
+        put(' ');
+        sdec(channelNumber);
+    }
+
     // Time column of the QZT lines: the time since `start` (0 when the entry
     // lies before it), or the absolute time when `start` is negative;
     // right-aligned in 16 characters.

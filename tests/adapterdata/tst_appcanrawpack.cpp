@@ -1,6 +1,8 @@
 #include <pandrel/appcanrawpack.h>
 #include <pandrel/bscaninfo.h>
 
+#include "testframes.h"
+
 #include <QtTest>
 
 using namespace NS_Pandrel;
@@ -36,15 +38,7 @@ private slots:
     {
         QFETCH(int, dlc);
         QFETCH(QByteArray, bytes);
-        TBscanRawpack f;
-        f.id = 0x18FEF100;
-        f.extended = true;
-        f.channel = 1;
-        f.direction = CANMSG_DRCT_TX;
-        f.timestamp = 123456;
-        f.dlc = dlc;
-        f.data = TCANBytes::fromByteArray(QByteArray::fromHex(bytes));
-        TAppcanRawpack m(f);
+        TAppcanRawpack m(makeFrame(0x18FEF100, true, 123456, 1, CANMSG_DRCT_TX, dlc, bytes));
         QCOMPARE(m.id, 0x18FEF100u);
         QVERIFY(m.extended);
         QCOMPARE(m.channel, 1u);

@@ -5,6 +5,8 @@
 #include <pandrel/bscaninfo.h>
 #include <pandrel/bscanrawpack.h>
 
+#include "testframes.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -33,20 +35,6 @@ with can.ASCReader(sys.argv[1]) as reader:
               int(m.is_extended_id), int(m.is_rx), m.dlc, m.data.hex().upper() or "-",
               int(m.is_error_frame)))
 )";
-
-TBscanRawpack frame(quint32 id, bool extended, qint64 timestamp, quint8 channel, ECANMsgDrct direction,
-                    qint32 dlc, QByteArray const& hexBytes)
-{
-    TBscanRawpack f;
-    f.id = id;
-    f.extended = extended;
-    f.timestamp = timestamp;
-    f.channel = channel;
-    f.direction = direction;
-    f.dlc = dlc;
-    f.data = TCANBytes::fromByteArray(QByteArray::fromHex(hexBytes));
-    return f;
-}
 
 // What the reader prints for a data frame we wrote.
 QString expectedOf(TBscanRawpack const& f)
@@ -78,10 +66,10 @@ private slots:
             QSKIP("python3 is not installed");
 
         QVector<TBscanRawpack> const frames = {
-            frame(0x7FF, false, 1000, 0, CANMSG_DRCT_RX, 8, "0102030405060708"),
-            frame(0x18FEF100, true, 2500000, 1, CANMSG_DRCT_TX, 3, "A1B2C3FFFFFFFFFF"),
-            frame(0x1, false, 3000001, 0, CANMSG_DRCT_RX, 0, "0000000000000000"),
-            frame(0x1FFFFFF, true, 1234567890123, 3, CANMSG_DRCT_RX, 5, "00FF10EE20000000"),
+            makeFrame(0x7FF, false, 1000, 0, CANMSG_DRCT_RX, 8, "0102030405060708"),
+            makeFrame(0x18FEF100, true, 2500000, 1, CANMSG_DRCT_TX, 3, "A1B2C3FFFFFFFFFF"),
+            makeFrame(0x1, false, 3000001, 0, CANMSG_DRCT_RX, 0, "0000000000000000"),
+            makeFrame(0x1FFFFFF, true, 1234567890123, 3, CANMSG_DRCT_RX, 5, "00FF10EE20000000"),
         };
         RBscanErrpack error;
         error.direction = 1;

@@ -1,5 +1,7 @@
 #include <pandrel/bscaninfo.h>
 
+#include "testframes.h"
+
 #include <QtTest>
 
 using namespace NS_Pandrel;
@@ -8,19 +10,6 @@ Q_DECLARE_METATYPE(NS_Pandrel::RBscanErrpack)
 Q_DECLARE_METATYPE(NS_Pandrel::RBscanBusinfoChannel)
 
 namespace {
-
-QString sp(int n) { return QString(n, QLatin1Char(' ')); }
-
-TBscanRawpack record(quint32 id, QByteArray const& hexBytes, qint32 dlc = 8, quint8 channel = 0, qint64 timestamp = 0)
-{
-    TBscanRawpack f;
-    f.id = id;
-    f.data = TCANBytes::fromByteArray(QByteArray::fromHex(hexBytes));
-    f.dlc = dlc;
-    f.channel = channel;
-    f.timestamp = timestamp;
-    return f;
-}
 
 RBscanErrpack errpack(qint32 direction, qint32 channel, quint8 bo, quint8 ep, quint8 lec, quint8 tec, quint8 rec,
                       qint64 timestamp)
@@ -95,7 +84,7 @@ private slots:
     void errorFrameDecoding()
     {
         QFETCH(QByteArray, bytes);
-        RBscanErrpack e(record(0xE0000000, bytes, 8, 1, 4242));
+        RBscanErrpack e(makeRecord(0xE0000000, bytes, 8, 1, 4242));
         QTEST(int(e.direction), "direction");
         QTEST(int(e.bo), "bo");
         QTEST(int(e.ep), "ep");
@@ -118,22 +107,22 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("transmit noack") << errpack(1, 0, 1, 1, 3, 5, 7, 1500000) << qint64(500000)
             << QByteArray("80C3050700000000")
-            << sp(9) + "1000000 1     error tx  noack rec=7   tec=5   ep=1 bo=1"
+            << spaces(9) + "1000000 1     error tx  noack rec=7   tec=5   ep=1 bo=1"
             << "1.500000 1 ErrorFrame ECC: 11101010"
             << "Tx [ch:1,lec=3] bo=1 ep=1 rec=7   tec=5  ";
         QTest::newRow("direction 2 prints tx without the transmit bits") << errpack(2, 1, 0, 0, 6, 128, 255, 10) << qint64(-1)
             << QByteArray("000680FF00000000")
-            << sp(14) + "10 2     error tx    crc rec=255 tec=128 ep=0 bo=0"
+            << spaces(14) + "10 2     error tx    crc rec=255 tec=128 ep=0 bo=0"
             << "0.000010 2 ErrorFrame ECC: 11001010"
             << "Tx [ch:2,lec=6] bo=0 ep=0 rec=255 tec=128";
         QTest::newRow("receive, code 0 is invalid") << errpack(0, 0, 0, 1, 0, 0, 96, 0) << qint64(0)
             << QByteArray("0040006000000000")
-            << sp(15) + "0 1     error rx invalid rec=96  tec=0   ep=1 bo=0"
+            << spaces(15) + "0 1     error rx invalid rec=96  tec=0   ep=1 bo=0"
             << "0.000000 1 ErrorFrame ECC: 11001010"
             << "Rx [ch:1,lec=0] bo=0 ep=1 rec=96  tec=0  ";
         QTest::newRow("start after the error") << errpack(0, 3, 0, 0, 1, 1, 2, 100) << qint64(200)
             << QByteArray("0001010200000000")
-            << sp(15) + "0 4     error rx  stuff rec=2   tec=1   ep=0 bo=0"
+            << spaces(15) + "0 4     error rx  stuff rec=2   tec=1   ep=0 bo=0"
             << "0.000100 4 ErrorFrame ECC: 10001010"
             << "Rx [ch:4,lec=1] bo=0 ep=0 rec=2   tec=1  ";
     }
@@ -189,7 +178,7 @@ private slots:
 
     void controllerStatus()
     {
-        TBscanRawpack f = record(0xC0000000, "D1C51020D0FF0102", 8, 0, 777);
+        TBscanRawpack f = makeRecord(0xC0000000, "D1C51020D0FF0102", 8, 0, 777);
         RCANCstsEvent event(f);
         QCOMPARE(event.statuses.size(), 2);
 
@@ -219,7 +208,7 @@ private slots:
 
     void controllerStatusRefresh()
     {
-        TCANstatus s(record(0xC0000000, "0000000081402A2B", 8, 0, 5), 1);
+        TCANstatus s(makeRecord(0xC0000000, "0000000081402A2B", 8, 0, 5), 1);
         QVERIFY(s.valid);
         QCOMPARE(s.bo, quint8(1));
         QCOMPARE(s.ep, quint8(0));
@@ -227,14 +216,14 @@ private slots:
         QCOMPARE(s.tec, quint8(0x2A));
 
         // A later record with the group invalid clears what was decoded before.
-        s.fresh(record(0xC0000000, "00000000002A2B00", 8, 0, 9), 1);
+        s.fresh(makeRecord(0xC0000000, "00000000002A2B00", 8, 0, 9), 1);
         QVERIFY(!s.valid);
         QCOMPARE(s.bo, quint8(0));
         QCOMPARE(s.b1bit6, quint8(0));
         QCOMPARE(s.tec, quint8(0));
         QCOMPARE(s.timestamp, qint64(9));
 
-        s.fresh(record(0xC0000000, "0000000081402A2B", 8, 0, 5), 1);
+        s.fresh(makeRecord(0xC0000000, "0000000081402A2B", 8, 0, 5), 1);
         s.reset();
         QVERIFY(s.valid);
         QCOMPARE(s.channel, quint8(1));
@@ -243,7 +232,7 @@ private slots:
         QCOMPARE(s.timestamp, qint64(0));
 
         // A short payload has no second group.
-        RCANCstsEvent shortEvent(record(0xC0000000, "D1C51020", 8));
+        RCANCstsEvent shortEvent(makeRecord(0xC0000000, "D1C51020", 8));
         QVERIFY(shortEvent.statuses[0].valid);
         QVERIFY(!shortEvent.statuses[1].valid);
         QCOMPARE(RCANCstsEvent().statuses.size(), 2);
@@ -261,7 +250,7 @@ private slots:
     void statisticsDecoding()
     {
         QFETCH(int, dlc);
-        RBscanBusinfoChannel s(record(packedExampleId, packedExampleBytes, dlc, 1, 3000000));
+        RBscanBusinfoChannel s(makeRecord(packedExampleId, packedExampleBytes, dlc, 1, 3000000));
         RBscanBusinfoChannel expected = packedExample;
         QTEST(int(s.err), "err");
         expected.err = s.err;
@@ -321,11 +310,11 @@ private slots:
     void statisticsForms()
     {
         QCOMPARE(packedExample.formatToQZTFormat(1000000),
-                 sp(9) + "2000000 2 statistics srx=4660  stx=16383 erx=1     etx=0     err=1764  rec=165 tec=17  ep=0 bo=1 45%");
+                 spaces(9) + "2000000 2 statistics srx=4660  stx=16383 erx=1     etx=0     err=1764  rec=165 tec=17  ep=0 bo=1 45%");
         QCOMPARE(packedExample.formatToQZTFormat(-1),
-                 sp(9) + "3000000 2 statistics srx=4660  stx=16383 erx=1     etx=0     err=1764  rec=165 tec=17  ep=0 bo=1 45%");
+                 spaces(9) + "3000000 2 statistics srx=4660  stx=16383 erx=1     etx=0     err=1764  rec=165 tec=17  ep=0 bo=1 45%");
         QCOMPARE(packedExample.formatToQZTFormat(4000000),
-                 sp(15) + "0 2 statistics srx=4660  stx=16383 erx=1     etx=0     err=1764  rec=165 tec=17  ep=0 bo=1 45%");
+                 spaces(15) + "0 2 statistics srx=4660  stx=16383 erx=1     etx=0     err=1764  rec=165 tec=17  ep=0 bo=1 45%");
         QCOMPARE(packedExample.formatToTextual(),
                  QStringLiteral("2  srx=4660  stx=16383 erx=1     etx=0     err=1764  rec=165 tec=17  ep=0 bo=1 45%"));
         QCOMPARE(packedExample.formatToASCFormat(),

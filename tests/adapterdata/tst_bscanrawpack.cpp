@@ -1,5 +1,7 @@
 #include <pandrel/bscanrawpack.h>
 
+#include "testframes.h"
+
 #include <QBuffer>
 #include <QDataStream>
 #include <QTextStream>
@@ -13,23 +15,6 @@ Q_DECLARE_METATYPE(QDataStream::Status)
 
 namespace {
 
-QString sp(int n) { return QString(n, QLatin1Char(' ')); }
-
-TBscanRawpack frame(quint32 id, bool extended, qint64 timestamp, quint8 channel, int direction, qint32 dlc,
-                    QByteArray const& hexBytes, quint8 opt1 = 0, quint16 opt2 = 0)
-{
-    TBscanRawpack f;
-    f.id = id;
-    f.extended = extended;
-    f.timestamp = timestamp;
-    f.channel = channel;
-    f.direction = ECANMsgDrct(direction);
-    f.dlc = dlc;
-    f.data = TCANBytes::fromByteArray(QByteArray::fromHex(hexBytes));
-    f.opt1 = opt1;
-    f.opt2 = opt2;
-    return f;
-}
 
 QString csvLine(TBscanRawpack const& f)
 {
@@ -52,7 +37,7 @@ QByteArray streamed(TBscanRawpack const& f)
 // read leaves it alone.
 TBscanRawpack sentinel()
 {
-    return frame(0x555, false, 99, 3, 1, 2, "CAFE000000000000", 7, 9);
+    return makeFrame(0x555, false, 99, 3, 1, 2, "CAFE000000000000", 7, 9);
 }
 
 } // namespace
@@ -91,58 +76,58 @@ private slots:
 
         QTest::newRow("default record") << TBscanRawpack() << qint64(0)
             << "0x000,st,0,1,Rx,8,00,00,00,00,00,00,00,00,0,0\n"
-            << sp(15) + "0 1" + sp(8) + "0s rx 8, 00 00 00 00 00 00 00 00  ,00 00"
+            << spaces(15) + "0 1" + spaces(8) + "0s rx 8, 00 00 00 00 00 00 00 00  ,00 00"
             << "0.000000 1 0 Rx d 8 00 00 00 00 00 00 00 00 ";
         QTest::newRow("extended, three bytes")
-            << frame(0x1FFFFFFF, true, 1000, 0, 0, 3, "01A2FF0000000000") << qint64(0)
+            << makeFrame(0x1FFFFFFF, true, 1000, 0, 0, 3, "01A2FF0000000000") << qint64(0)
             << "0x1FFFFFFF,ex,1000,1,Rx,3,01,A2,FF,,,,,,0,0\n"
-            << sp(12) + "1000 1 1fffffffx rx 3, 01 a2 ff" + sp(16) + " ,00 00"
-            << "0.001000 1 1FFFFFFFx Rx d 3 01 a2 ff" + sp(16);
+            << spaces(12) + "1000 1 1fffffffx rx 3, 01 a2 ff" + spaces(16) + " ,00 00"
+            << "0.001000 1 1FFFFFFFx Rx d 3 01 a2 ff" + spaces(16);
         QTest::newRow("standard 0x7FF, transmitted, options, second channel")
-            << frame(0x7FF, false, 2500000, 1, 1, 8, "1122334455667788", 0xAB, 0x1234) << qint64(500000)
+            << makeFrame(0x7FF, false, 2500000, 1, 1, 8, "1122334455667788", 0xAB, 0x1234) << qint64(500000)
             << "0x7FF,st,2500000,2,Tx,8,11,22,33,44,55,66,77,88,171,4660\n"
-            << sp(9) + "2000000 2" + sp(6) + "7ffs tx 8, 11 22 33 44 55 66 77 88  ,ab 34"
+            << spaces(9) + "2000000 2" + spaces(6) + "7ffs tx 8, 11 22 33 44 55 66 77 88  ,ab 34"
             << "2.500000 2 7FF Tx d 8 11 22 33 44 55 66 77 88 ";
         QTest::newRow("extended 25-bit identifier")
-            << frame(0x1FFFFFF, true, 0, 0, 0, 8, "0000000000000000") << qint64(0)
+            << makeFrame(0x1FFFFFF, true, 0, 0, 0, 8, "0000000000000000") << qint64(0)
             << "0x01FFFFFF,ex,0,1,Rx,8,00,00,00,00,00,00,00,00,0,0\n"
-            << sp(15) + "0 1  1ffffffx rx 8, 00 00 00 00 00 00 00 00  ,00 00"
+            << spaces(15) + "0 1  1ffffffx rx 8, 00 00 00 00 00 00 00 00  ,00 00"
             << "0.000000 1 1FFFFFFx Rx d 8 00 00 00 00 00 00 00 00 ";
-        QTest::newRow("dlc 0") << frame(0x100, false, 7, 2, 0, 0, "FFFFFFFFFFFFFFFF") << qint64(0)
+        QTest::newRow("dlc 0") << makeFrame(0x100, false, 7, 2, 0, 0, "FFFFFFFFFFFFFFFF") << qint64(0)
             << "0x100,st,7,3,Rx,0,,,,,,,,,0,0\n"
-            << sp(15) + "7 3" + sp(6) + "100s rx 0, " + sp(24) + " ,00 00"
-            << "0.000007 3 100 Rx d 0 " + sp(24);
+            << spaces(15) + "7 3" + spaces(6) + "100s rx 0, " + spaces(24) + " ,00 00"
+            << "0.000007 3 100 Rx d 0 " + spaces(24);
         QTest::newRow("start after the frame writes 0")
-            << frame(0x12, false, 100, 0, 0, 1, "AB00000000000000") << qint64(200)
+            << makeFrame(0x12, false, 100, 0, 0, 1, "AB00000000000000") << qint64(200)
             << "0x012,st,100,1,Rx,1,AB,,,,,,,,0,0\n"
-            << sp(15) + "0 1" + sp(7) + "12s rx 1, ab" + sp(22) + " ,00 00"
-            << "0.000100 1 12 Rx d 1 ab" + sp(22);
+            << spaces(15) + "0 1" + spaces(7) + "12s rx 1, ab" + spaces(22) + " ,00 00"
+            << "0.000100 1 12 Rx d 1 ab" + spaces(22);
         QTest::newRow("negative start writes the absolute time")
-            << frame(0x12, false, 123456789, 0, 0, 1, "AB00000000000000") << qint64(-1)
+            << makeFrame(0x12, false, 123456789, 0, 0, 1, "AB00000000000000") << qint64(-1)
             << "0x012,st,123456789,1,Rx,1,AB,,,,,,,,0,0\n"
-            << sp(7) + "123456789 1" + sp(7) + "12s rx 1, ab" + sp(22) + " ,00 00"
-            << "123.456789 1 12 Rx d 1 ab" + sp(22);
+            << spaces(7) + "123456789 1" + spaces(7) + "12s rx 1, ab" + spaces(22) + " ,00 00"
+            << "123.456789 1 12 Rx d 1 ab" + spaces(22);
         QTest::newRow("last channel, QZT keeps the low byte of opt2")
-            << frame(0x1, false, 1234567890123, 255, 0, 2, "0102000000000000", 255, 0xFF01) << qint64(-1)
+            << makeFrame(0x1, false, 1234567890123, 255, 0, 2, "0102000000000000", 255, 0xFF01) << qint64(-1)
             << "0x001,st,1234567890123,256,Rx,2,01,02,,,,,,,255,65281\n"
-            << "   1234567890123 256" + sp(8) + "1s rx 2, 01 02" + sp(19) + " ,ff 01"
-            << "1234567.890123 256 1 Rx d 2 01 02" + sp(19);
+            << "   1234567890123 256" + spaces(8) + "1s rx 2, 01 02" + spaces(19) + " ,ff 01"
+            << "1234567.890123 256 1 Rx d 2 01 02" + spaces(19);
         QTest::newRow("nonzero direction other than 1 is transmitted")
-            << frame(0x10, false, 0, 0, 5, 1, "0100000000000000") << qint64(0)
+            << makeFrame(0x10, false, 0, 0, 5, 1, "0100000000000000") << qint64(0)
             << "0x010,st,0,1,Tx,1,01,,,,,,,,0,0\n"
-            << sp(15) + "0 1" + sp(7) + "10s tx 1, 01" + sp(22) + " ,00 00"
-            << "0.000000 1 10 Tx d 1 01" + sp(22);
+            << spaces(15) + "0 1" + spaces(7) + "10s tx 1, 01" + spaces(22) + " ,00 00"
+            << "0.000000 1 10 Tx d 1 01" + spaces(22);
         QTest::newRow("error record prints its full payload under dlc 8")
-            << frame(0xE0000000, false, 0, 0, 0, 8, "80C3050700000000") << qint64(0)
+            << makeFrame(0xE0000000, false, 0, 0, 0, 8, "80C3050700000000") << qint64(0)
             << "0xE0000000,st,0,1,Rx,8,80,C3,05,07,00,00,00,00,0,0\n"
-            << sp(15) + "0 1 e0000000s rx 8, 80 c3 05 07 00 00 00 00  ,00 00"
+            << spaces(15) + "0 1 e0000000s rx 8, 80 c3 05 07 00 00 00 00  ,00 00"
             << "0.000000 1 E0000000 Rx d 8 80 c3 05 07 00 00 00 00 ";
         // A length code beyond the bytes held must not read past them.
         QTest::newRow("dlc beyond the data held")
-            << frame(0x1, false, 0, 0, 0, 8, "0102") << qint64(0)
+            << makeFrame(0x1, false, 0, 0, 0, 8, "0102") << qint64(0)
             << "0x001,st,0,1,Rx,8,01,02,,,,,,,0,0\n"
-            << sp(15) + "0 1" + sp(8) + "1s rx 8, 01 02" + sp(19) + " ,00 00"
-            << "0.000000 1 1 Rx d 8 01 02" + sp(19);
+            << spaces(15) + "0 1" + spaces(8) + "1s rx 8, 01 02" + spaces(19) + " ,00 00"
+            << "0.000000 1 1 Rx d 8 01 02" + spaces(19);
     }
     void lineForms()
     {
@@ -193,13 +178,13 @@ private slots:
     {
         QTest::addColumn<TBscanRawpack>("frame");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("data frame, dlc 3") << frame(0x123, false, 0, 0, 0, 3, "0102030405060708") << QByteArray::fromHex("010203");
-        QTest::newRow("data frame, dlc 0") << frame(0x123, false, 0, 0, 0, 0, "0102030405060708") << QByteArray();
-        QTest::newRow("unreserved 101 counts as data") << frame(0xA0000001, true, 0, 0, 0, 2, "0102030405060708") << QByteArray::fromHex("0102");
-        QTest::newRow("error record, dlc 3") << frame(0xE0000000, false, 0, 0, 0, 3, "0102030405060708") << QByteArray::fromHex("0102030405060708");
-        QTest::newRow("statistics record, dlc 0") << frame(0x80123456, false, 0, 0, 0, 0, "0102030405060708") << QByteArray::fromHex("0102030405060708");
-        QTest::newRow("status record, dlc 1") << frame(0xC0000000, false, 0, 0, 0, 1, "0102030405060708") << QByteArray::fromHex("0102030405060708");
-        QTest::newRow("dlc beyond the data held") << frame(0x1, false, 0, 0, 0, 8, "0102") << QByteArray::fromHex("0102");
+        QTest::newRow("data frame, dlc 3") << makeFrame(0x123, false, 0, 0, 0, 3, "0102030405060708") << QByteArray::fromHex("010203");
+        QTest::newRow("data frame, dlc 0") << makeFrame(0x123, false, 0, 0, 0, 0, "0102030405060708") << QByteArray();
+        QTest::newRow("unreserved 101 counts as data") << makeFrame(0xA0000001, true, 0, 0, 0, 2, "0102030405060708") << QByteArray::fromHex("0102");
+        QTest::newRow("error record, dlc 3") << makeFrame(0xE0000000, false, 0, 0, 0, 3, "0102030405060708") << QByteArray::fromHex("0102030405060708");
+        QTest::newRow("statistics record, dlc 0") << makeFrame(0x80123456, false, 0, 0, 0, 0, "0102030405060708") << QByteArray::fromHex("0102030405060708");
+        QTest::newRow("status record, dlc 1") << makeFrame(0xC0000000, false, 0, 0, 0, 1, "0102030405060708") << QByteArray::fromHex("0102030405060708");
+        QTest::newRow("dlc beyond the data held") << makeFrame(0x1, false, 0, 0, 0, 8, "0102") << QByteArray::fromHex("0102");
     }
     void getData()
     {
@@ -210,7 +195,7 @@ private slots:
 
     void streamLayout()
     {
-        TBscanRawpack f = frame(0x12345678, true, 0x0102030405060708, 1, 1, 2, "AABB000000000000", 3, 0x0405);
+        TBscanRawpack f = makeFrame(0x12345678, true, 0x0102030405060708, 1, 1, 2, "AABB000000000000", 3, 0x0405);
         QCOMPARE(streamed(f).toHex(),
                  QByteArray("12345678" "01" "0102030405060708" "00000001" "01" "00000002"
                             "00000008" "aabb000000000000" "03" "0405"));
@@ -220,18 +205,18 @@ private slots:
     {
         QTest::addColumn<TBscanRawpack>("written");
         QTest::addColumn<TBscanRawpack>("read");
-        TBscanRawpack full = frame(0x1ABCDEF0, true, -5, 200, 1, 5, "0102030405060708", 200, 0xFFFF);
+        TBscanRawpack full = makeFrame(0x1ABCDEF0, true, -5, 200, 1, 5, "0102030405060708", 200, 0xFFFF);
         QTest::newRow("default") << TBscanRawpack() << TBscanRawpack();
         QTest::newRow("every field set") << full << full;
-        QTest::newRow("error record") << frame(0xE0000000, false, 77, 1, 0, 8, "80C3050700000000")
-                                      << frame(0xE0000000, false, 77, 1, 0, 8, "80C3050700000000");
+        QTest::newRow("error record") << makeFrame(0xE0000000, false, 77, 1, 0, 8, "80C3050700000000")
+                                      << makeFrame(0xE0000000, false, 77, 1, 0, 8, "80C3050700000000");
         TBscanRawpack dir5 = full;
         dir5.direction = ECANMsgDrct(5);
         QTest::newRow("direction 5 comes back as 1") << dir5 << full;
-        TBscanRawpack shortData = frame(0x10, false, 0, 0, 0, 3, "010203");
-        QTest::newRow("3 bytes come back as 8") << shortData << frame(0x10, false, 0, 0, 0, 3, "0102030000000000");
-        TBscanRawpack longData = frame(0x10, false, 0, 0, 0, 8, "0102030405060708090A0B0C");
-        QTest::newRow("12 bytes come back as 8") << longData << frame(0x10, false, 0, 0, 0, 8, "0102030405060708");
+        TBscanRawpack shortData = makeFrame(0x10, false, 0, 0, 0, 3, "010203");
+        QTest::newRow("3 bytes come back as 8") << shortData << makeFrame(0x10, false, 0, 0, 0, 3, "0102030000000000");
+        TBscanRawpack longData = makeFrame(0x10, false, 0, 0, 0, 8, "0102030405060708090A0B0C");
+        QTest::newRow("12 bytes come back as 8") << longData << makeFrame(0x10, false, 0, 0, 0, 8, "0102030405060708");
     }
     void streamRoundTrip()
     {
@@ -251,7 +236,7 @@ private slots:
 
     void streamRefusesShortInput()
     {
-        QByteArray const whole = streamed(frame(0x1ABCDEF0, true, 12345, 2, 1, 8, "0102030405060708", 1, 2));
+        QByteArray const whole = streamed(makeFrame(0x1ABCDEF0, true, 12345, 2, 1, 8, "0102030405060708", 1, 2));
         for (int len = 0; len < whole.size(); ++len) {
             QDataStream in(whole.left(len));
             TBscanRawpack back = sentinel();
@@ -300,7 +285,7 @@ private slots:
 
     void flyData()
     {
-        TBscanRawpack f = frame(0x18FEF100, true, 500, 1, 1, 4, "0102030405060708", 9, 10);
+        TBscanRawpack f = makeFrame(0x18FEF100, true, 500, 1, 1, 4, "0102030405060708", 9, 10);
         TCANFlyData fly(f);
         QCOMPARE(fly.id, 0x18FEF100u);
         QCOMPARE(fly.extended, true);
@@ -373,7 +358,7 @@ private slots:
 
     void copiesAreIndependent()
     {
-        TBscanRawpack a = frame(0x1, false, 0, 0, 0, 8, "0102030405060708");
+        TBscanRawpack a = makeFrame(0x1, false, 0, 0, 0, 8, "0102030405060708");
         TBscanRawpack b = a;
         b.data[0] = 0xFF;
         QCOMPARE(a.data[0], quint8(1));

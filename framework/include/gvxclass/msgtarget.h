@@ -79,6 +79,19 @@ protected:                                                                      
 private:                                                                               \
     static TMsgHandlerTable const& s_msgHandlersRef;
 
+// A handler of a base class entered in a derived class's table (such as
+// TMsgTarget::OnActionEnable_update) is called through a converted
+// member pointer. That is well-defined, but GCC's vptr sanitizer checks the
+// adjusted object pointer against the derived class and reports it, so the
+// check is left out of the two lookups.
+#if defined(__GNUC__) && !defined(__clang__)
+#define GVX_MSGMAP_NO_VPTR_CHECK __attribute__((no_sanitize("vptr")))
+#elif defined(__clang__)
+#define GVX_MSGMAP_NO_VPTR_CHECK __attribute__((no_sanitize("vptr")))
+#else
+#define GVX_MSGMAP_NO_VPTR_CHECK
+#endif
+
 #define GVX_IMPLEMENT_MSGMAP(Class, Base)                                              \
     Class::TMsgHandlerTable& Class::msgHandlers()                                      \
     {                                                                                  \
@@ -102,7 +115,7 @@ private:                                                                        
             msgUpdaters().remove(cmdID);                                               \
     }                                                                                  \
     Class::TMsgHandlerTable const& Class::s_msgHandlersRef = Class::_init_msg_handlers(); \
-    bool Class::handleMessage(NS_GvxClass::TAction* action)                            \
+    GVX_MSGMAP_NO_VPTR_CHECK bool Class::handleMessage(NS_GvxClass::TAction* action)   \
     {                                                                                  \
         TMsgHandlerTable const& table = msgHandlers();                                 \
         auto const it = table.constFind(NS_GvxClass::msgCmdID(action));                \
@@ -112,7 +125,7 @@ private:                                                                        
         }                                                                              \
         return Base::handleMessage(action);                                            \
     }                                                                                  \
-    bool Class::updateMessage(NS_GvxClass::TAction* action)                            \
+    GVX_MSGMAP_NO_VPTR_CHECK bool Class::updateMessage(NS_GvxClass::TAction* action)   \
     {                                                                                  \
         TMsgHandlerTable const& table = msgUpdaters();                                 \
         auto const it = table.constFind(NS_GvxClass::msgCmdID(action));                \

@@ -247,6 +247,36 @@ void TApplication::statusMsghint(QString const& text)
         frame->statusMsghint(text);
 }
 
+void TApplication::startPrgDisplay(int minimum, int maximum, QString const& text)
+{
+    if (TMainFrame* frame = getMainFrame())
+        frame->startPrgDisplay(minimum, maximum, text);
+}
+
+void TApplication::updatePrgDisplay(int value, bool processEvents)
+{
+    if (TMainFrame* frame = getMainFrame())
+        frame->updatePrgDisplay(value, processEvents);
+}
+
+void TApplication::finishPrgDisplay()
+{
+    if (TMainFrame* frame = getMainFrame())
+        frame->finishPrgDisplay();
+}
+
+int TApplication::getPrgDisplayMaxminDiff() const
+{
+    TMainFrame* frame = getMainFrame();
+    return frame ? frame->getPrgDisplayMaxminDiff() : 0;
+}
+
+int TApplication::getPrgDisplayCount() const
+{
+    TMainFrame* frame = getMainFrame();
+    return frame ? frame->getPrgDisplayCount() : 0;
+}
+
 // ---- cursors ----
 
 void TApplication::forceBusy()

@@ -4,12 +4,12 @@
 #include <gvxclass/application.h>
 #include <gvxclass/cfrmmeta.h>
 #include <gvxclass/event.h>
+#include <gvxclass/statusbar.h>
 #include <gvxclass/toolbar.h>
 
 #include <QDebug>
 #include <QMenuBar>
 #include <QScreen>
-#include <QStatusBar>
 
 namespace NS_GvxClass {
 
@@ -114,7 +114,45 @@ void TMainFrame::removeAllMenu()
 
 void TMainFrame::statusMsghint(QString const& text)
 {
-    statusBar()->showMessage(text);
+    if (!m_statusBar)
+        installStatusBar();
+    m_statusBar->showMessage(text);
+}
+
+void TMainFrame::installStatusBar()
+{
+    m_statusBar = new TStatusBar(nullptr);
+    setStatusBar(m_statusBar);
+}
+
+void TMainFrame::startPrgDisplay(int minimum, int maximum, QString const& text)
+{
+    if (m_statusBar)
+        m_statusBar->startPrgDisplay(minimum, maximum, text);
+}
+
+void TMainFrame::updatePrgDisplay(int value, bool processEvents)
+{
+    if (m_statusBar)
+        m_statusBar->updatePrgDisplay(value);
+    if (processEvents)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TMainFrame::finishPrgDisplay()
+{
+    if (m_statusBar)
+        m_statusBar->finishPrgDisplay();
+}
+
+int TMainFrame::getPrgDisplayMaxminDiff() const
+{
+    return m_statusBar ? m_statusBar->getPrgDisplayMaxminDiff() : 0;
+}
+
+int TMainFrame::getPrgDisplayCount() const
+{
+    return m_statusBar ? m_statusBar->getPrgDisplayCount() : 0;
 }
 
 void TMainFrame::defaultMessageHandler(TAction* action)
@@ -126,7 +164,7 @@ void TMainFrame::hasReady()
 {
     adjustScaleVal();
     if (shouldVslCstatusbar())
-        statusBar();
+        installStatusBar();
     TCFrmMeta* const kind = makeCFrmMeta();
     kind->setMsgTarget(this);
     setFrmMeta(kind);

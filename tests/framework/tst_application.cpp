@@ -1,6 +1,7 @@
 #include "testframe.h"
 
 #include <gvxclass/event.h>
+#include <gvxclass/statusbar.h>
 
 #include <quillon/optassembly.h>
 
@@ -8,6 +9,7 @@
 #include <QScreen>
 #include <QFile>
 #include <QProcess>
+#include <QProgressBar>
 #include <QThread>
 #include <QtTest>
 
@@ -35,6 +37,17 @@ protected:
         }
         return QObject::event(e);
     }
+};
+
+// An application that keeps the texts of debug events.
+class CollectingApp : public TApplication
+{
+public:
+    using TApplication::TApplication;
+
+    QStringList debugTexts;
+
+    void insertDebugMessage(QString const& text) override { debugTexts << text; }
 };
 
 class HelperProcess : public QProcess
@@ -275,6 +288,49 @@ private slots:
         QCOMPARE(log.types, (QList<int>{QEvent::User + 2, QEvent::User + 4, QEvent::User + 1, QEvent::User + 3}));
     }
 
+    void debugEventReachesProgram()
+    {
+        auto* collecting = static_cast<CollectingApp*>(app());
+        QCoreApplication::postEvent(app(), new TEvtDebug("probe"));
+        QVERIFY(collecting->debugTexts.isEmpty());
+        QCoreApplication::sendPostedEvents(app());
+        QCOMPARE(collecting->debugTexts, QStringList{"probe"});
+    }
+
+    void statusAndProgress()
+    {
+        // Without a main frame nothing happens.
+        app()->startPrgDisplay(0, 10, "x");
+        QCOMPARE(app()->getPrgDisplayMaxminDiff(), 0);
+
+        TestFrame frame(app());
+        QCoreApplication::sendPostedEvents(app());
+        QVERIFY(frame.getStatusBar());
+        app()->statusMsghint("ready");
+        QCOMPARE(frame.getStatusBar()->currentMessage(), QStringLiteral("ready"));
+
+        app()->startPrgDisplay(0, 200, "Loading");
+        app()->updatePrgDisplay(50, true);
+        auto* bar = frame.getStatusBar()->findChild<QProgressBar*>();
+        QVERIFY(bar);
+        QCOMPARE(bar->text(), QStringLiteral("Loading--25%  "));
+        QCOMPARE(app()->getPrgDisplayCount(), 50);
+        QCOMPARE(app()->getPrgDisplayMaxminDiff(), 200);
+
+        // A second start reuses the display.
+        app()->startPrgDisplay(10, 20, "Saving");
+        QCOMPARE(frame.getStatusBar()->findChildren<QProgressBar*>().size(), 1);
+        QCOMPARE(app()->getPrgDisplayCount(), 10);
+
+        app()->finishPrgDisplay();
+        app()->finishPrgDisplay();
+        QCOMPARE(app()->getPrgDisplayCount(), 0);
+        app()->updatePrgDisplay(5, false);
+        QCOMPARE(app()->getPrgDisplayCount(), 0);
+        app()->startPrgDisplay(0, 4, "Again");
+        QCOMPARE(app()->getPrgDisplayMaxminDiff(), 4);
+    }
+
     void unknownEventIsLoggedOnly()
     {
         QTest::ignoreMessage(QtDebugMsg, "Unkonw Event (In TApplication)");
@@ -333,7 +389,7 @@ int main(int argc, char** argv)
     // Start from defaults: no option file left by an earlier run.
     const QFileInfo program(QString::fromLocal8Bit(argv[0]));
     QFile::remove(program.absolutePath() + "/" + program.baseName() + ".opt");
-    TApplication application(argc, argv, 6, QStringLiteral("test"));
+    CollectingApp application(argc, argv, 6, QStringLiteral("test"));
     TestApplication test;
     return QTest::qExec(&test, argc, argv);
 }

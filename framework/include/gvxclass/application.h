@@ -88,7 +88,13 @@ public:
     // Main frame. Setting it posts the main-frame-ready event.
     void setMainFrame(TMainFrame* frame);
     TMainFrame* getMainFrame() const;
+    // Status line and progress display of the main frame.
     void statusMsghint(QString const& text);
+    void startPrgDisplay(int minimum, int maximum, QString const& text);
+    void updatePrgDisplay(int value, bool processEvents);
+    void finishPrgDisplay();
+    int getPrgDisplayMaxminDiff() const;
+    int getPrgDisplayCount() const;
 
     // Cursors.
     void forceBusy();

@@ -18,6 +18,7 @@ class TApplication;
 class TCFrmMeta;
 class TChildFrame;
 class TMenu;
+class TStatusBar;
 class TToolBar;
 
 class TMainFrame : public QMainWindow, public TMsgTarget
@@ -42,6 +43,8 @@ public:
     virtual void updateToolFactors(bool freshVisual);
     virtual void insertMenu(QMenu* menu);
     virtual void removeAllMenu();
+    // Shows the text until the next one, making a status bar if there is
+    // none.
     virtual void statusMsghint(QString const& text);
     virtual void insertChildFrame(TChildFrame* frame) = 0;
     virtual void removeChildFrame(TChildFrame const* frame) = 0;
@@ -72,6 +75,16 @@ public:
     void adjustScaleVal();
     double getScaleVal() const { return m_scale; }
 
+    // The status bar's progress display; without a status bar they do
+    // nothing and the queries give 0. With `processEvents` pending events
+    // other than user input are handled after the value is set.
+    void startPrgDisplay(int minimum, int maximum, QString const& text);
+    void updatePrgDisplay(int value, bool processEvents);
+    void finishPrgDisplay();
+    int getPrgDisplayMaxminDiff() const;
+    int getPrgDisplayCount() const;
+    TStatusBar* getStatusBar() const { return m_statusBar; }
+
     // A tool bar that belongs to no kind: always refreshed while visible.
     void registerFixedToolFactor(Qt::ToolBarArea area, TToolBar* toolBar);
 
@@ -84,8 +97,11 @@ protected:
     void setScaleVal(double scale) { m_scale = scale; }
 
 private:
+    void installStatusBar();
+
     TCFrmMeta* m_frmMetaCRT = nullptr;
     QSet<TToolBar*> m_fixedToolBars;
+    TStatusBar* m_statusBar = nullptr;
     double m_scale = 1.0;
 
     GVX_DECLARE_MSGMAP(TMainFrame)

@@ -1,6 +1,7 @@
 #include <gvxclass/application.h>
 
 #include <gvxclass/action.h>
+#include <gvxclass/curpath.h>
 #include <gvxclass/event.h>
 #include <gvxclass/mainframe.h>
 #include <gvxclass/msgbox.h>
@@ -58,6 +59,22 @@ QFont scaledFont(QFont const& font, double factor)
     return result;
 }
 
+// Hands the file dialogs' folder keeping over to the option file.
+class TAppCurPathKeeper : public ICurPathKeeper
+{
+public:
+    explicit TAppCurPathKeeper(TApplication* app)
+        : m_app(app)
+    {
+    }
+
+    QString getCurPath() const override { return m_app->getCurPath(); }
+    void setCurPath(QString const& path) override { m_app->setCurPath(path); }
+
+private:
+    TApplication* m_app;
+};
+
 } // namespace
 
 TApplication* TApplication::s_inst = nullptr;
@@ -67,14 +84,18 @@ TApplication::TApplication(int& argc, char** argv, unsigned int programKind, QSt
       NS_UTLib::TMsgBox(),
       m_programName(programName),
       m_programKind(programKind),
-      m_options(std::make_unique<NS_UTLib::TOptAssembly>())
+      m_options(std::make_unique<NS_UTLib::TOptAssembly>()),
+      m_curPathKeeper(std::make_unique<TAppCurPathKeeper>(this))
 {
     s_inst = this;
     m_options->open(getOptFilePath());
+    ICurPathKeeper::registerKeeper(m_curPathKeeper.get());
 }
 
 TApplication::~TApplication()
 {
+    if (ICurPathKeeper::instance() == m_curPathKeeper.get())
+        ICurPathKeeper::registerKeeper(nullptr);
     saveOptions();
     m_options.reset();
     qDeleteAll(m_instanceLocks);

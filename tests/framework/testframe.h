@@ -76,13 +76,10 @@ protected:
     {
         auto* dialog = qobject_cast<QDialog*>(watched);
         if (event->type() == QEvent::Show && dialog && dialog->isWindow()) {
-            QStringList parts;
-            const QList<QLabel*> labels = dialog->findChildren<QLabel*>();
-            for (QLabel* label : labels) {
-                if (!label->text().isEmpty())
-                    parts << label->text();
-            }
-            boxes.append({parts.join(QLatin1Char('\n')), dialog->windowTitle(), dialog->parentWidget()});
+            // The framework's boxes show their message in this label.
+            auto* display = dialog->findChild<QLabel*>(QStringLiteral("m_pLBDisplay"));
+            const QString text = display ? display->text() : QString();
+            boxes.append({text, dialog->windowTitle(), dialog->parentWidget()});
         }
         return false;
     }

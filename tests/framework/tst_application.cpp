@@ -1,5 +1,6 @@
 #include "testframe.h"
 
+#include <gvxclass/curpath.h>
 #include <gvxclass/event.h>
 #include <gvxclass/statusbar.h>
 
@@ -115,6 +116,11 @@ private slots:
         app()->setCurPath("/data/dbc");
         QCOMPARE(app()->getCurPath(), QStringLiteral("/data/dbc/"));
         QCOMPARE(app()->option("PROGRAM", "PATH").toString(), QStringLiteral("/data/dbc"));
+
+        // The file dialogs' folder goes to the option file too.
+        ICurPathKeeper::instance()->setCurPath("/data/osc");
+        QCOMPARE(app()->option("PROGRAM", "PATH").toString(), QStringLiteral("/data/osc"));
+        QCOMPARE(ICurPathKeeper::instance()->getCurPath(), QStringLiteral("/data/osc/"));
     }
 
     void errorMessageTexts_data()
@@ -136,6 +142,7 @@ private slots:
         app()->showErrMsg("/a/b.xml", nullptr, static_cast<NS_UTLib::TMsgBox::EMsgType>(type));
         QCOMPARE(watcher.boxes.size(), 1);
         QCOMPARE(watcher.boxes.at(0).text, shown);
+        QCOMPARE(watcher.boxes.at(0).title, QStringLiteral("error"));
         QCOMPARE(watcher.boxes.at(0).parent, &frame);
     }
 

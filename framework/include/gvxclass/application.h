@@ -31,6 +31,7 @@ class TOptAssembly;
 
 namespace NS_GvxClass {
 
+class ICurPathKeeper;
 class TAction;
 class TMainFrame;
 class TMsgTarget;
@@ -72,7 +73,8 @@ public:
 
     // Options and paths.
     QString getOptFilePath() const;
-    // The current working folder, always ending with "/".
+    // The current working folder, always ending with "/". The framework's
+    // file dialogs store every confirmed choice here.
     QString getCurPath() const;
     void setCurPath(QString const& path);
     QVariant option(QString const& group, QString const& key, QVariant const& defaultValue = QVariant()) const;
@@ -157,6 +159,7 @@ private:
     QList<QLockFile*> m_instanceLocks;
     QMultiHash<unsigned int, TAction*> m_actions;
     std::unique_ptr<NS_UTLib::TOptAssembly> m_options;
+    std::unique_ptr<ICurPathKeeper> m_curPathKeeper;
     QSet<TMsgTarget*> m_postTargets;
 };
 

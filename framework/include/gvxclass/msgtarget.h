@@ -83,14 +83,32 @@ private:                                                                        
 // TMsgTarget::OnActionEnable_update) is called through a converted
 // member pointer. That is well-defined, but GCC's vptr sanitizer checks the
 // adjusted object pointer against the derived class and reports it, so the
-// check is left out of the two lookups.
-#if defined(__GNUC__) && !defined(__clang__)
-#define GVX_MSGMAP_NO_VPTR_CHECK __attribute__((no_sanitize("vptr")))
-#elif defined(__clang__)
+// check is left out of the call.
+#if defined(__GNUC__)
 #define GVX_MSGMAP_NO_VPTR_CHECK __attribute__((no_sanitize("vptr")))
 #else
 #define GVX_MSGMAP_NO_VPTR_CHECK
 #endif
+
+namespace NS_GvxClass {
+
+// The command id of an action; lets the message-map macros work where only
+// a forward declaration of TAction is visible.
+unsigned int msgCmdID(TAction const* action);
+
+// Calls the member the table holds for the action's id; false when the id
+// is not in the table.
+template <class Class, class Table>
+GVX_MSGMAP_NO_VPTR_CHECK bool callMsgMap(Table const& table, Class* object, TAction* action)
+{
+    auto const it = table.constFind(msgCmdID(action));
+    if (it == table.constEnd())
+        return false;
+    (object->*it.value())(action);
+    return true;
+}
+
+} // namespace NS_GvxClass
 
 #define GVX_IMPLEMENT_MSGMAP(Class, Base)                                              \
     Class::TMsgHandlerTable& Class::msgHandlers()                                      \
@@ -115,29 +133,11 @@ private:                                                                        
             msgUpdaters().remove(cmdID);                                               \
     }                                                                                  \
     Class::TMsgHandlerTable const& Class::s_msgHandlersRef = Class::_init_msg_handlers(); \
-    GVX_MSGMAP_NO_VPTR_CHECK bool Class::handleMessage(NS_GvxClass::TAction* action)   \
+    bool Class::handleMessage(NS_GvxClass::TAction* action)                            \
     {                                                                                  \
-        TMsgHandlerTable const& table = msgHandlers();                                 \
-        auto const it = table.constFind(NS_GvxClass::msgCmdID(action));                \
-        if (it != table.constEnd()) {                                                  \
-            (this->*it.value())(action);                                               \
-            return true;                                                               \
-        }                                                                              \
-        return Base::handleMessage(action);                                            \
+        return NS_GvxClass::callMsgMap(msgHandlers(), this, action) || Base::handleMessage(action); \
     }                                                                                  \
-    GVX_MSGMAP_NO_VPTR_CHECK bool Class::updateMessage(NS_GvxClass::TAction* action)   \
+    bool Class::updateMessage(NS_GvxClass::TAction* action)                            \
     {                                                                                  \
-        TMsgHandlerTable const& table = msgUpdaters();                                 \
-        auto const it = table.constFind(NS_GvxClass::msgCmdID(action));                \
-        if (it != table.constEnd()) {                                                  \
-            (this->*it.value())(action);                                               \
-            return true;                                                               \
-        }                                                                              \
-        return Base::updateMessage(action);                                            \
+        return NS_GvxClass::callMsgMap(msgUpdaters(), this, action) || Base::updateMessage(action); \
     }
-
-namespace NS_GvxClass {
-// The command id of an action; lets the message-map macros work where only
-// a forward declaration of TAction is visible.
-unsigned int msgCmdID(TAction const* action);
-} // namespace NS_GvxClass

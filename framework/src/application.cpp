@@ -45,17 +45,25 @@ int roundHalfAway(double value)
     return static_cast<int>(std::lround(value));
 }
 
-QRect scaledRect(QRect const& rect, double factor)
+// Multiplies by the scale, or divides by it.
+double applyScale(double value, double scale, bool divide)
 {
-    return QRect(roundHalfAway(rect.left() * factor), roundHalfAway(rect.top() * factor),
-                 roundHalfAway(rect.width() * factor), roundHalfAway(rect.height() * factor));
+    return divide ? value / scale : value * scale;
 }
 
-QFont scaledFont(QFont const& font, double factor)
+QRect scaledRect(QRect const& rect, double scale, bool divide)
+{
+    return QRect(roundHalfAway(applyScale(rect.left(), scale, divide)),
+                 roundHalfAway(applyScale(rect.top(), scale, divide)),
+                 roundHalfAway(applyScale(rect.width(), scale, divide)),
+                 roundHalfAway(applyScale(rect.height(), scale, divide)));
+}
+
+QFont scaledFont(QFont const& font, double scale, bool divide)
 {
     QFont result(font);
-    if (result.pointSizeF() > 0)
-        result.setPointSize(roundHalfAway(result.pointSizeF() * factor));
+    if (result.pointSizeF() > 0) // a font sized in pixels keeps its size
+        result.setPointSize(roundHalfAway(applyScale(result.pointSizeF(), scale, divide)));
     return result;
 }
 
@@ -378,25 +386,25 @@ QSize TApplication::descale(QSize const& size)
 
 QRect TApplication::scale(QRect const& rect)
 {
-    return scaledRect(rect, scaleVal());
+    return scaledRect(rect, scaleVal(), false);
 }
 
 QRect TApplication::descale(QRect const& rect)
 {
     const double s = scaleVal();
-    return s < kScaleThreshold ? rect : scaledRect(rect, 1.0 / s);
+    return s < kScaleThreshold ? rect : scaledRect(rect, s, true);
 }
 
 QFont TApplication::scale(QFont const& font)
 {
     const double s = scaleVal();
-    return s < kScaleThreshold ? font : scaledFont(font, s);
+    return s < kScaleThreshold ? font : scaledFont(font, s, false);
 }
 
 QFont TApplication::descale(QFont const& font)
 {
     const double s = scaleVal();
-    return s < kScaleThreshold ? font : scaledFont(font, 1.0 / s);
+    return s < kScaleThreshold ? font : scaledFont(font, s, true);
 }
 
 QColor TApplication::unifyColorOfBackground()

@@ -222,13 +222,15 @@ void TApplication::setOpt(QString const& group, QString const& key, QVariant con
     m_options->setVal(group, key, value);
 }
 
+// The option store keeps JSON values, which cannot hold raw bytes: the
+// window layout goes in as Base64 text.
 void TApplication::saveMainWindow()
 {
     TMainFrame* frame = getMainFrame();
     if (!frame)
         return;
-    setOpt(kGroup, kKeyWnd, frame->saveState(0));
-    setOpt(kGroup, kKeyGeometry, frame->saveGeometry());
+    setOpt(kGroup, kKeyWnd, QString::fromLatin1(frame->saveState(0).toBase64()));
+    setOpt(kGroup, kKeyGeometry, QString::fromLatin1(frame->saveGeometry().toBase64()));
 }
 
 void TApplication::loadMainWindow()
@@ -236,8 +238,8 @@ void TApplication::loadMainWindow()
     TMainFrame* frame = getMainFrame();
     if (!frame)
         return;
-    frame->restoreState(option(kGroup, kKeyWnd).toByteArray(), 0);
-    frame->restoreGeometry(option(kGroup, kKeyGeometry).toByteArray());
+    frame->restoreState(QByteArray::fromBase64(option(kGroup, kKeyWnd).toString().toLatin1()), 0);
+    frame->restoreGeometry(QByteArray::fromBase64(option(kGroup, kKeyGeometry).toString().toLatin1()));
 }
 
 // ---- version ----

@@ -180,6 +180,46 @@ private slots:
         QCOMPARE(watcher.texts(), (QStringList{"Data invalid!", "No file existed: /x/y.qzd", "done"}));
     }
 
+    void informationAndQuestions()
+    {
+        TestFrame frame(app());
+        BoxWatcher watcher;
+        app()->showInfMsg("saved", nullptr);
+        QVERIFY(!app()->showCfmMsg("remove?", nullptr)); // closed unanswered
+        QCOMPARE(app()->showCfmMsg("keep?", NS_UTLib::TMsgBox::CFM_YES, nullptr), NS_UTLib::TMsgBox::CFM_CANCEL);
+        QCOMPARE(watcher.texts(), (QStringList{"saved", "remove?", "keep?"}));
+        QCOMPARE(watcher.boxes.at(0).title, QStringLiteral("message"));
+        QCOMPARE(watcher.boxes.at(0).parent, &frame);
+        QCOMPARE(watcher.boxes.at(1).parent, &frame);
+        QCOMPARE(watcher.boxes.at(2).parent, nullptr); // the three-way box takes the parent as given
+    }
+
+    void mainWindowLayoutRoundTrip()
+    {
+        TestFrame frame(app());
+        frame.setGeometry(40, 50, 320, 240);
+        app()->saveMainWindow();
+        QVERIFY(!app()->option("PROGRAM", "WND").toString().isEmpty());
+        QVERIFY(!app()->option("PROGRAM", "GEOMERY").toString().isEmpty());
+
+        // Through the option file and back.
+        const QString path = QDir::temp().filePath(QStringLiteral("gvx-layout-%1.opt").arg(QCoreApplication::applicationPid()));
+        {
+            NS_UTLib::TOptAssembly store;
+            store.setVal("PROGRAM", "GEOMERY", app()->option("PROGRAM", "GEOMERY"));
+            QVERIFY(store.save(path));
+        }
+        NS_UTLib::TOptAssembly reread;
+        QVERIFY(reread.open(path));
+        QFile::remove(path);
+        app()->setOpt("PROGRAM", "GEOMERY", reread.value("PROGRAM", "GEOMERY"));
+
+        TestFrame other(app());
+        other.setGeometry(0, 0, 100, 100);
+        app()->loadMainWindow();
+        QCOMPARE(other.size(), QSize(320, 240));
+    }
+
     void fatalErrorSavesOptionsAndExitsNonZero()
     {
         const QString dir = QFileInfo(QStringLiteral(GVX_HELPER_PATH)).absolutePath();

@@ -7,6 +7,18 @@
 namespace NS_GvxClass {
 
 namespace {
+// Qt's own dialog splits the patterns of a filter at blanks only; the
+// Windows dialog takes semicolons.
+QString imageFilter(QStringList const& patterns)
+{
+#ifdef Q_OS_WIN
+    const QLatin1Char separator(';');
+#else
+    const QLatin1Char separator(' ');
+#endif
+    return QStringLiteral("%1(%2)").arg(TFileDialog::tr("Image file"), patterns.join(separator));
+}
+
 void keepFolderOf(QString const& file)
 {
     if (!file.isEmpty())
@@ -61,13 +73,12 @@ QStringList TFileDialog::getOpenFileNames(QWidget* parent, QString const& captio
 QString TFileDialog::getOpenFileNameOfAllImageFormat(QWidget* parent, QString const& directory)
 {
     return getOpenFileName(parent, tr("Open image file"), directory,
-                           QStringLiteral("%1(*.png;*.bmp;*.jpg;*.tiff;*.gif)").arg(tr("Image file")));
+                           imageFilter({"*.png", "*.bmp", "*.jpg", "*.tiff", "*.gif"}));
 }
 
 QString TFileDialog::getOpenFileNameOfPNGFormat(QWidget* parent, QString const& directory)
 {
-    return getOpenFileName(parent, tr("Open image file"), directory,
-                           QStringLiteral("%1(*.png)").arg(tr("Image file")));
+    return getOpenFileName(parent, tr("Open image file"), directory, imageFilter({"*.png"}));
 }
 
 } // namespace NS_GvxClass

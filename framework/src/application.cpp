@@ -272,6 +272,12 @@ TMainFrame* TApplication::getMainFrame() const
     return m_mainFrame.data();
 }
 
+void TApplication::resetMainFrame(TMainFrame* frame)
+{
+    if (m_mainFrame == frame)
+        m_mainFrame = nullptr;
+}
+
 void TApplication::statusMsghint(QString const& text)
 {
     if (TMainFrame* frame = getMainFrame())

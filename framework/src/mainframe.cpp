@@ -28,7 +28,14 @@ TMainFrame::TMainFrame(TApplication* app)
         app->setMainFrame(this);
 }
 
-TMainFrame::~TMainFrame() = default;
+TMainFrame::~TMainFrame()
+{
+    // Child frames still inside are destroyed by the widget base, when this
+    // is no longer a main frame: they must not reach it through the
+    // application any more.
+    if (TApplication* app = TApplication::inst())
+        app->resetMainFrame(this);
+}
 
 TMsgTarget* TMainFrame::currentTarget() const
 {

@@ -694,6 +694,21 @@ private slots:
         QCOMPARE(closed.count(), 1);
     }
 
+    void childFramesGoWithTheMainFrame()
+    {
+        // The program deletes its main window with views still inside.
+        auto* kind = new TCFrmMeta(m_frame);
+        TChildFrame* kept = nullptr;
+        auto* view = new TestView(kind, &kept);
+        kept = view;
+        view->setParent(m_frame);
+        view->setActvTarget(true);
+        delete m_frame;
+        m_frame = nullptr;
+        QVERIFY(!kept);
+        QVERIFY(!TApplication::inst()->getMainFrame());
+    }
+
     void destructionClearsEverything()
     {
         TCFrmMeta kind(m_frame);

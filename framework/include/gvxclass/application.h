@@ -90,6 +90,8 @@ public:
     // Main frame. Setting it posts the main-frame-ready event.
     void setMainFrame(TMainFrame* frame);
     TMainFrame* getMainFrame() const;
+    // Forgets the frame (when it is being destroyed); no event is posted.
+    void resetMainFrame(TMainFrame* frame);
     // Status line and progress display of the main frame.
     void statusMsghint(QString const& text);
     void startPrgDisplay(int minimum, int maximum, QString const& text);

@@ -10,6 +10,17 @@ void setSymbol(QLabel* label, char const* name)
     label->setPixmap(NS_UTLib::TImgConvert::buildPixmapFrmQRC(QLatin1String(name)));
 }
 
+// The question boxes' common dressing, after the form is built so that the
+// title bar shows the title.
+template<typename Box>
+void buildQuestionForm(Box* box, QString const& text, QString const& title)
+{
+    box->setupUi(box);
+    box->setWindowTitle(title);
+    box->m_pLBDisplay->setText(text);
+    setSymbol(box->m_pLBPixmap, "question_black");
+}
+
 void showBox(QString const& text, QWidget* parent, QString const& title, char const* symbol)
 {
     TMsgBox box(text, parent);
@@ -55,10 +66,7 @@ NS_UTLib::TMsgBox::ECfmResult TMsgBox::confirm(QString const& text, NS_UTLib::TM
 TCfmBox::TCfmBox(QString const& text, QWidget* parent)
     : TFlessDialog(parent)
 {
-    setupUi(this);
-    setWindowTitle(tr("confirm"));
-    m_pLBDisplay->setText(text);
-    setSymbol(m_pLBPixmap, "question_black");
+    buildQuestionForm(this, text, tr("confirm"));
     connect(m_pBNYes, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_pBNNo, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -67,10 +75,7 @@ TQstBox::TQstBox(QString const& text, NS_UTLib::TMsgBox::ECfmResult preselected,
     : TFlessDialog(parent)
     , m_answer(preselected)
 {
-    setupUi(this);
-    setWindowTitle(tr("confirm"));
-    m_pLBDisplay->setText(text);
-    setSymbol(m_pLBPixmap, "question_black");
+    buildQuestionForm(this, text, tr("confirm"));
     connect(m_pBNYes, &QPushButton::clicked, this, &TQstBox::accept);
     connect(m_pBNNo, &QPushButton::clicked, this, &TQstBox::accept);
     connect(m_pBNCancel, &QPushButton::clicked, this, &TQstBox::reject);

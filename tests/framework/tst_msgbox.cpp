@@ -27,6 +27,23 @@ TFlessTextheading* titleBar(QWidget* box)
 }
 
 enum EClose { BY_OK, BY_ESCAPE, BY_TITLE_BAR };
+
+// Answers a question box as a user would; a null button is not offered.
+void answer(QWidget* box, QString const& action, QPushButton* yes, QPushButton* no, QPushButton* cancel)
+{
+    if (action == "yes")
+        QTest::mouseClick(yes, Qt::LeftButton);
+    else if (action == "no")
+        QTest::mouseClick(no, Qt::LeftButton);
+    else if (action == "cancel" && cancel)
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    else if (action == "enter")
+        QTest::keyClick(box, Qt::Key_Return);
+    else if (action == "escape")
+        QTest::keyClick(box, Qt::Key_Escape);
+    else
+        QTest::mouseClick(titleBar(box)->m_pBNClose, Qt::LeftButton);
+}
 } // namespace
 
 class TestMsgBox : public QObject
@@ -79,7 +96,7 @@ private slots:
     void confirmation_data()
     {
         QTest::addColumn<QString>("action");
-        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("expected");
         QTest::newRow("yes") << "yes" << true;
         QTest::newRow("no") << "no" << false;
         QTest::newRow("enter takes yes") << "enter" << true;
@@ -89,7 +106,7 @@ private slots:
     void confirmation()
     {
         QFETCH(QString, action);
-        QFETCH(bool, answer);
+        QFETCH(bool, expected);
         onNextModal([&](QWidget* widget) {
             auto* box = qobject_cast<TCfmBox*>(widget);
             QVERIFY(box);
@@ -98,25 +115,16 @@ private slots:
             QCOMPARE(symbolOf(box->m_pLBPixmap), resourceSymbol("question_black"));
             QCOMPARE(box->m_pBNYes->text(), QString("Yes(&O)"));
             QCOMPARE(box->m_pBNNo->text(), QString("No(&N)"));
-            if (action == "yes")
-                QTest::mouseClick(box->m_pBNYes, Qt::LeftButton);
-            else if (action == "no")
-                QTest::mouseClick(box->m_pBNNo, Qt::LeftButton);
-            else if (action == "enter")
-                QTest::keyClick(box, Qt::Key_Return);
-            else if (action == "escape")
-                QTest::keyClick(box, Qt::Key_Escape);
-            else
-                QTest::mouseClick(titleBar(box)->m_pBNClose, Qt::LeftButton);
+            answer(box, action, box->m_pBNYes, box->m_pBNNo, nullptr);
         });
-        QCOMPARE(TMsgBox::confirm("Overwrite the file?"), answer);
+        QCOMPARE(TMsgBox::confirm("Overwrite the file?"), expected);
     }
 
     void question_data()
     {
         QTest::addColumn<int>("preselected");
         QTest::addColumn<QString>("action");
-        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("expected");
         QTest::newRow("enter on preset yes") << 0 << "enter" << 0;
         QTest::newRow("enter on preset no") << 1 << "enter" << 1;
         QTest::newRow("enter on preset cancel") << 2 << "enter" << 2;
@@ -131,7 +139,7 @@ private slots:
     {
         QFETCH(int, preselected);
         QFETCH(QString, action);
-        QFETCH(int, answer);
+        QFETCH(int, expected);
         onNextModal([&](QWidget* widget) {
             auto* box = qobject_cast<TQstBox*>(widget);
             QVERIFY(box);
@@ -143,20 +151,9 @@ private slots:
                                                               : box->m_pBNCancel;
             for (QPushButton* button : {box->m_pBNYes, box->m_pBNNo, box->m_pBNCancel})
                 QCOMPARE(button->isDefault(), button == expectedDefault);
-            if (action == "yes")
-                QTest::mouseClick(box->m_pBNYes, Qt::LeftButton);
-            else if (action == "no")
-                QTest::mouseClick(box->m_pBNNo, Qt::LeftButton);
-            else if (action == "cancel")
-                QTest::mouseClick(box->m_pBNCancel, Qt::LeftButton);
-            else if (action == "enter")
-                QTest::keyClick(box, Qt::Key_Return);
-            else if (action == "escape")
-                QTest::keyClick(box, Qt::Key_Escape);
-            else
-                QTest::mouseClick(titleBar(box)->m_pBNClose, Qt::LeftButton);
+            answer(box, action, box->m_pBNYes, box->m_pBNNo, box->m_pBNCancel);
         });
-        QCOMPARE(int(TMsgBox::confirm("Save project before close?", static_cast<ECfm>(preselected))), answer);
+        QCOMPARE(int(TMsgBox::confirm("Save project before close?", static_cast<ECfm>(preselected))), expected);
     }
 };
 

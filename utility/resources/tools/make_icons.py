@@ -642,18 +642,8 @@ def g_arrows_exchange():
 
 # ---------------------------------------------------------------- the set
 
-def T(name, emblem=None, label=None, color=BLUE):
-    def make():
-        img = tango(name)
-        if emblem is not None:
-            img = with_emblem(img, emblem() if callable(emblem) else emblem)
-        if label:
-            img = badge(img, label, color)
-        return img
-    return make
-
-
 def L(fn, *args, emblem=None, label=None, color=BLUE):
+    """An icon from a drawing function, with an optional emblem and label."""
     def make():
         img = fn(*args)
         if emblem is not None:
@@ -662,6 +652,11 @@ def L(fn, *args, emblem=None, label=None, color=BLUE):
             img = badge(img, label, color)
         return img
     return make
+
+
+def T(name, **kw):
+    """An icon from a Tango picture, with an optional emblem and label."""
+    return L(tango, name, **kw)
 
 
 ICONS = {

@@ -1,0 +1,12 @@
+#include <quillon/msgobj.h>
+
+namespace NS_UTLib {
+
+TPathProvider::~TPathProvider() = default;
+
+QString TPathProvider::getTag() const
+{
+    return QString();
+}
+
+} // namespace NS_UTLib

@@ -1,5 +1,6 @@
 #include <quillon/fmtval.h>
 #include <quillon/msgbox.h>
+#include <quillon/xmlio.h>
 
 #include "longdouble_p.h"
 
@@ -73,6 +74,30 @@ QByteArray streamBytes(TFmtVal const& value)
     QDataStream out(&data, QIODevice::WriteOnly);
     out << value;
     return data;
+}
+
+// The document a value saved under "v" makes.
+QByteArray xmlOf(TFmtVal const& value)
+{
+    NS_UTLib::TXmlWriter writer(QStringLiteral("doc"));
+    value.save(writer, QStringLiteral("v"));
+    QByteArray xml;
+    writer.save(xml);
+    return xml;
+}
+
+// Loads "v" from a document into `value`; the loader must stay at the root.
+void loadFrom(QByteArray const& xml, TFmtVal& value)
+{
+    NS_UTLib::TXmlLoader loader(xml);
+    QVERIFY(loader.isValid());
+    value.load(loader, QStringLiteral("v"));
+    QCOMPARE(loader.getTag(), QStringLiteral("doc"));
+}
+
+QByteArray document(const char* element)
+{
+    return QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<doc>") + element + "</doc>";
 }
 
 } // namespace
@@ -627,6 +652,94 @@ private slots:
         QCOMPARE(TFmtVal::getNumTypeCcText(static_cast<ENumType>(9)), QString());
         for (int order = 0; order < 10; ++order)
             QCOMPARE(TFmtVal::getNumTypeCcText(TNumType::order2NumType(order)), all.at(order));
+    }
+
+    void xmlAttributes_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<long double>("value");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("valueText");
+        QTest::newRow("sint8 -1") << 3 << -1.0L << 0 << "255";
+        QTest::newRow("f64 1.0") << 6 << 1.0L << 0 << "4607182418800017408";
+        QTest::newRow("uint32 max hex") << 1 << 4294967295.0L << 1 << "4294967295";
+        QTest::newRow("sint64 min") << 5 << kI64Min << 1 << "9223372036854775808";
+        QTest::newRow("sint64 -1") << 5 << -1.0L << 2 << "18446744073709551615";
+        QTest::newRow("sint64 2^53+1") << 5 << kTwo53 + 1 << 0 << "9007199254740993";
+        QTest::newRow("f32 0.1") << 2 << 0.1L << 0 << "1036831949";
+        QTest::newRow("none") << 100 << 5.0L << 4 << "0";
+    }
+    void xmlAttributes()
+    {
+        QFETCH(int, type);
+        QFETCH(long double, value);
+        QFETCH(int, format);
+        QFETCH(QString, valueText);
+        const TFmtVal written = valueOf(type, value, format);
+        const QByteArray xml = xmlOf(written);
+
+        NS_UTLib::TXmlLoader loader(xml);
+        QVERIFY(loader.entry(QStringLiteral("v"), NS_UTLib::TXmlLoader::HINT_SILENT));
+        QCOMPARE(loader.getAttr(QStringLiteral("type"), {}), QString::number(type));
+        QCOMPARE(loader.getAttr(QStringLiteral("format"), {}), QString::number(format));
+        QCOMPARE(loader.getAttr(QStringLiteral("value"), {}), valueText);
+        loader.exit();
+
+        TFmtVal read(N8, 9);
+        loadFrom(xml, read);
+        QCOMPARE(int(read.getNumType()), type);
+        QCOMPARE_LD(read.value(), written.value());
+        QCOMPARE(read.getValText(), written.getValText());
+        QCOMPARE(read.binary(), written.binary());
+    }
+
+    void xmlReading_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<long double>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("no attributes") << document("<v/>") << 0 << 0.0L << "0";
+        QTest::newRow("value as element text") << document("<v type=\"6\">12.5</v>") << 6 << 12.5L << "12.5";
+        QTest::newRow("element text wraps") << document("<v type=\"4\" format=\"1\">300</v>") << 4 << 44.0L << "0x2C";
+        QTest::newRow("value not a number") << document("<v type=\"7\" value=\"abc\"/>") << 7 << 0.0L << "0";
+        QTest::newRow("extra value bits ignored") << document("<v type=\"4\" value=\"65791\"/>") << 4 << 255.0L << "255";
+        QTest::newRow("none") << document("<v type=\"100\" value=\"7\"/>") << 100 << 0.0L << "";
+        QTest::newRow("missing element") << document("<w type=\"4\"/>") << 8 << 513.0L << "0x201";
+    }
+    void xmlReading()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(int, type);
+        QFETCH(long double, value);
+        QFETCH(QString, shown);
+        TFmtVal read = valueOf(N16, 513, HEX);
+        loadFrom(xml, read);
+        QCOMPARE(int(read.getNumType()), type);
+        QCOMPARE_LD(read.value(), value);
+        QCOMPARE(read.getValText(), shown);
+    }
+
+    void xmlRefusesUnknownType_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("code 9") << document("<v type=\"9\" format=\"0\" value=\"5\"/>") << "9";
+        QTest::newRow("code -1") << document("<v type=\"-1\" value=\"5\"/>") << "-1";
+        QTest::newRow("not a number") << document("<v type=\"int\" value=\"5\"/>") << "int";
+    }
+    void xmlRefusesUnknownType()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, code);
+        RecordingMsgBox box;
+        const QString message = QStringLiteral("Unknown numeric type code %1, the value is kept!").arg(code);
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(message));
+        TFmtVal kept = valueOf(N16, 513, HEX);
+        loadFrom(xml, kept);
+        QCOMPARE(kept.getNumType(), N16);
+        QCOMPARE(kept.getValText(), QStringLiteral("0x201"));
+        QCOMPARE(box.posted, QStringList{message});
     }
 
     void streamRoundTrip_data()

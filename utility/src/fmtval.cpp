@@ -2,6 +2,7 @@
 
 #include <quillon/msgbox.h>
 #include <quillon/regexp.h>
+#include <quillon/xmlio.h>
 
 #include "numeric_p.h"
 
@@ -43,7 +44,7 @@ void reportRefusal(QString const& message)
         NS_UTLib::TMsgBox::s_inst->postErrMsg(message, NS_UTLib::TMsgBox::MSG_PLAIN);
 }
 
-void reportUnknownType(qint32 code)
+void reportUnknownType(QString const& code)
 {
     reportRefusal(tr("Unknown numeric type code %1, the value is kept!").arg(code));
 }
@@ -551,6 +552,48 @@ QString TFmtVal::getNumTypeUserDescription(ENumType type)
     return numTypeDescLookup().value(type);
 }
 
+// ---- XML ----
+
+void TFmtVal::save(NS_UTLib::TXmlWriter& writer, QString const& tag) const
+{
+    writer.entry(tag);
+    writer.setAttr(QStringLiteral("type"), static_cast<int>(getNumType()));
+    writer.setAttr(QStringLiteral("format"), static_cast<int>(m_format));
+    writer.setAttr(QStringLiteral("value"), binary());
+    writer.exit();
+}
+
+void TFmtVal::load(NS_UTLib::TXmlLoader& loader, QString const& tag)
+{
+    if (!loader.entry(tag, NS_UTLib::TXmlLoader::HINT_SILENT))
+        return;
+    const QString code = loader.getAttr(QStringLiteral("type"), QStringLiteral("0"));
+    bool isNumber = false;
+    TNumType const* type = TNumType::inst(static_cast<ENumType>(code.toInt(&isNumber)));
+    if (!isNumber || !type) {
+        reportUnknownType(code);
+        loader.exit();
+        return;
+    }
+    setNumType(type);
+    m_format = static_cast<ENumFormat>(loader.getAttr(QStringLiteral("format"), QStringLiteral("0")).toInt());
+    if (loader.hasValue()) {
+        // Documents that kept the value as element text.
+        setValue(static_cast<long double>(loader.getValue(QStringLiteral("0")).toDouble()));
+    } else {
+        const unsigned long long bits = loader.getAttr(QStringLiteral("value"), QString()).toULongLong();
+        QVector<unsigned char> bytes;
+        if (type->isTypeOfValue()) {
+            for (int i = 0; i < type->getByteLength(); ++i)
+                bytes << static_cast<unsigned char>(bits >> (8 * i));
+        } else {
+            bytes = type->memory(0);
+        }
+        setValue(bytes);
+    }
+    loader.exit();
+}
+
 // ---- data streams ----
 
 QDataStream& operator<<(QDataStream& stream, TFmtVal const& value)
@@ -582,7 +625,7 @@ QDataStream& operator>>(QDataStream& stream, TFmtVal& value)
     const qint32 typeCode = exact ? code & ~kExactStreamFlag : code;
     TNumType const* type = TNumType::inst(static_cast<ENumType>(typeCode));
     if (!type) {
-        reportUnknownType(typeCode);
+        reportUnknownType(QString::number(typeCode));
         stream.setStatus(QDataStream::ReadCorruptData);
         return stream;
     }

@@ -4,7 +4,7 @@
 // value behind every typed number a user enters or reads. It parses user
 // text (choosing type and format from the text, or into a fixed type with
 // clamping and limit checks), formats as decimal, hexadecimal, binary or
-// character text, calculates, and stores itself in data streams.
+// character text, calculates, and stores itself in XML and data streams.
 
 #include <quillon/numtype.h>
 #include <quillon/quillon_global.h>
@@ -16,6 +16,11 @@
 #include <QVector>
 
 class QDataStream;
+
+namespace NS_UTLib {
+class TXmlLoader;
+class TXmlWriter;
+} // namespace NS_UTLib
 
 namespace NS_GvxClass {
 
@@ -129,6 +134,12 @@ public:
     static QStringList _local_init_num_type_user_text_list_();
     // Indexed by user order; with `withAuto` the list ends with "AUTO".
     static QStringList const& numTypeUserTextByTypeOrdered(bool withAuto);
+
+    // One element named `tag` with the attributes "type", "format" and
+    // "value" (the byte form read as an unsigned decimal).
+    void save(NS_UTLib::TXmlWriter& writer, QString const& tag) const;
+    // Nothing changes when the element is missing or names no known type.
+    void load(NS_UTLib::TXmlLoader& loader, QString const& tag);
 
     friend QUILLON_EXPORT QDataStream& operator<<(QDataStream& stream, TFmtVal const& value);
     friend QUILLON_EXPORT QDataStream& operator>>(QDataStream& stream, TFmtVal& value);

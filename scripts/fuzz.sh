@@ -15,21 +15,7 @@ fi
 cd "$root"
 
 # The normal build's packages, then clang and libFuzzer's runtime.
-"$root/scripts/install-deps.sh"
-missing=()
-for pkg in clang libclang-rt-dev; do
-    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$pkg")
-    fi
-done
-if ((${#missing[@]} > 0)); then
-    echo "Installing: ${missing[*]}"
-    sudo=""
-    if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
-    export DEBIAN_FRONTEND=noninteractive
-    $sudo apt-get update -qq
-    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+"$root/scripts/install-deps.sh" clang libclang-rt-dev
 
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=true

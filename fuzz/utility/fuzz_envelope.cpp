@@ -6,7 +6,7 @@
 
 #include <quillon/xmlio.h>
 
-#include <QtGlobal>
+#include "fuzz_quiet.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,8 +14,6 @@
 using namespace NS_UTLib;
 
 namespace {
-
-void quietMessages(QtMsgType, QMessageLogContext const&, QString const&) {}
 
 QByteArray pack(QByteArray const& content)
 {
@@ -40,12 +38,6 @@ QByteArray unpack(QByteArray const& envelope)
 }
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    qInstallMessageHandler(quietMessages);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

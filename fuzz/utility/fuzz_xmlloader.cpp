@@ -7,7 +7,7 @@
 #include <quillon/rtcval.h>
 #include <quillon/xmlio.h>
 
-#include <QtGlobal>
+#include "fuzz_quiet.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,8 +15,6 @@
 using namespace NS_UTLib;
 
 namespace {
-
-void quietMessages(QtMsgType, QMessageLogContext const&, QString const&) {}
 
 void walk(TXmlLoader& loader, QList<QByteArray> const& sideList, int depth)
 {
@@ -59,12 +57,6 @@ void walk(TXmlLoader& loader, QList<QByteArray> const& sideList, int depth)
 }
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    qInstallMessageHandler(quietMessages);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

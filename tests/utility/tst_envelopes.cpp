@@ -164,53 +164,40 @@ private slots:
         }
     }
 
-    // The documented layout, taken apart by hand with the key in force.
-    void highLevelLayout()
+    // The documented layout of the levelled envelopes, taken apart by hand
+    // with the key in force.
+    void levelledLayout_data()
     {
+        QTest::addColumn<int>("level");
+        QTest::newRow("high") << int(HIGH);
+        QTest::newRow("normal") << int(NORMAL);
+    }
+    void levelledLayout()
+    {
+        QFETCH(int, level);
+        const bool high = level == HIGH;
         const REnvelopeKey key = envelopeKey();
         const QByteArray content = randomBytes(100, 3);
-        const QByteArray envelope = TXmlWriter::encryptHiLevel(content);
+        const QByteArray envelope = pack(level, content);
 
         const quint16 check = __utlib_xxx_16_1010__(ub(content), content.size(), key.crc16Seed);
         const QByteArray copy = xored(content, key.mask, 1);
-        const quint32 copyCheck = __utlib_xxx_aaa__(ub(copy), copy.size(), key.hiCopySeed);
+        const quint32 copyCheck = __utlib_xxx_aaa__(ub(copy), copy.size(), high ? key.hiCopySeed : key.nmCopySeed);
         QCOMPARE(le32(envelope, envelope.size() - 4), copyCheck - key.tailOffset);
 
-        const QByteArray outer = xored(envelope.left(envelope.size() - 4), key.mask, 2);
+        // Outer mask on every second (high) or third (normal) byte.
+        const QByteArray outer = xored(envelope.left(envelope.size() - 4), key.mask, high ? 2 : 3);
         QCOMPARE(static_cast<unsigned char>(outer[1]), static_cast<unsigned char>(check & 0xFF));
         const QByteArray block = qUncompress(outer.mid(2));
-        QCOMPARE(block.size(), 2 + 2 + 4 + copy.size() + 4 + 4);
-        const quint32 inner = __utlib_xxx_aaa__(ub(block), block.size() - 4, key.innerSeed);
-        QCOMPARE(le32(block, block.size() - 4), inner - key.innerOffset);
-        QCOMPARE(static_cast<unsigned char>(outer[0]), static_cast<unsigned char>(inner & 0xFF));
+        QCOMPARE(block.size(), 2 + 2 + 4 + copy.size() + 4 + (high ? 4 : 0));
+        if (high) {
+            const quint32 inner = __utlib_xxx_aaa__(ub(block), block.size() - 4, key.innerSeed);
+            QCOMPARE(le32(block, block.size() - 4), inner - key.innerOffset);
+            QCOMPARE(static_cast<unsigned char>(outer[0]), static_cast<unsigned char>(inner & 0xFF));
+        } else {
+            QCOMPARE(static_cast<unsigned char>(outer[0]), static_cast<unsigned char>(copyCheck & 0xFF));
+        }
 
-        QDataStream stream(block);
-        quint16 iso = 0, storedCheck = 0;
-        QByteArray storedCopy;
-        quint32 storedCopyCheck = 0;
-        stream >> iso >> storedCheck >> storedCopy >> storedCopyCheck;
-        QCOMPARE(iso, qChecksum(content.constData(), uint(content.size())));
-        QCOMPARE(storedCheck, check);
-        QCOMPARE(storedCopy, copy);
-        QCOMPARE(storedCopyCheck, copyCheck);
-    }
-
-    void normalLevelLayout()
-    {
-        const REnvelopeKey key = envelopeKey();
-        const QByteArray content = randomBytes(100, 5);
-        const QByteArray envelope = TXmlWriter::encryptNmLevel(content);
-
-        const quint16 check = __utlib_xxx_16_1010__(ub(content), content.size(), key.crc16Seed);
-        const QByteArray copy = xored(content, key.mask, 1);
-        const quint32 copyCheck = __utlib_xxx_aaa__(ub(copy), copy.size(), key.nmCopySeed);
-        QCOMPARE(le32(envelope, envelope.size() - 4), copyCheck - key.tailOffset);
-
-        const QByteArray outer = xored(envelope.left(envelope.size() - 4), key.mask, 3);
-        QCOMPARE(static_cast<unsigned char>(outer[0]), static_cast<unsigned char>(copyCheck & 0xFF));
-        QCOMPARE(static_cast<unsigned char>(outer[1]), static_cast<unsigned char>(check & 0xFF));
-        const QByteArray block = qUncompress(outer.mid(2));
-        QCOMPARE(block.size(), 2 + 2 + 4 + copy.size() + 4);
         QDataStream stream(block);
         quint16 iso = 0, storedCheck = 0;
         QByteArray storedCopy;

@@ -385,6 +385,15 @@ private slots:
         QVERIFY(loader.entry("a", TXmlLoader::HINT_THROW));
     }
 
+    // Without a message box installed the message goes to the warning log.
+    void messageBoxHintWithoutBox()
+    {
+        QVERIFY(TMsgBox::s_inst == nullptr);
+        TXmlLoader loader(QString("<r/>"));
+        QTest::ignoreMessage(QtWarningMsg, "Failed to find node,the file maybe been damaged[ x @ 1]!");
+        QVERIFY(!loader.entry("x", TXmlLoader::HINT_MSGBOX));
+    }
+
     void silentHintShowsNothing()
     {
         RecordingMsgBox box;

@@ -16,6 +16,28 @@ struct TXmlLoader::RPrvt {
     QDomElement current;
     QVector<QDomElement> stack;
     QString parseError; // empty when the input was parsed
+
+    // Parses a device, string or byte array and makes its root current.
+    template <typename Source>
+    void parse(Source source)
+    {
+        QString message;
+        int line = 0;
+        int column = 0;
+        if (document.setContent(source, &message, &line, &column))
+            current = document.documentElement();
+        else
+            fail(QStringLiteral("error:%1,row:%2,col:%3").arg(message, QString::number(line), QString::number(column)));
+    }
+
+    // Leaves an empty document: every lookup then gives its default.
+    void fail(QString const& error)
+    {
+        document.clear();
+        current = QDomElement();
+        parseError = error;
+        qDebug().noquote() << parseError;
+    }
 };
 
 namespace {
@@ -30,54 +52,29 @@ QString itemTag(int index)
 TXmlLoader::TXmlLoader(QIODevice* device)
     : m_prvt(new RPrvt)
 {
-    QString message;
-    int line = 0;
-    int column = 0;
-    bool ok = false;
-    if (device == nullptr) {
-        message = QStringLiteral("no device");
-    } else if (!device->isOpen() && !device->open(QIODevice::ReadOnly)) {
-        message = device->errorString();
-    } else {
-        ok = m_prvt->document.setContent(device, &message, &line, &column);
-    }
-    parsed(ok, message, line, column);
+    if (device == nullptr)
+        m_prvt->fail(QStringLiteral("error:no device"));
+    else if (!device->isOpen() && !device->open(QIODevice::ReadOnly))
+        m_prvt->fail(QStringLiteral("error:") + device->errorString());
+    else
+        m_prvt->parse(device);
 }
 
 TXmlLoader::TXmlLoader(QString const& text)
     : m_prvt(new RPrvt)
 {
-    QString message;
-    int line = 0;
-    int column = 0;
-    const bool ok = m_prvt->document.setContent(text, &message, &line, &column);
-    parsed(ok, message, line, column);
+    m_prvt->parse(text);
 }
 
 TXmlLoader::TXmlLoader(QByteArray const& bytes)
     : m_prvt(new RPrvt)
 {
-    QString message;
-    int line = 0;
-    int column = 0;
-    const bool ok = m_prvt->document.setContent(bytes, &message, &line, &column);
-    parsed(ok, message, line, column);
+    m_prvt->parse(bytes);
 }
 
 TXmlLoader::~TXmlLoader()
 {
     delete m_prvt;
-}
-
-void TXmlLoader::parsed(bool ok, QString const& message, int line, int column)
-{
-    if (ok) {
-        m_prvt->current = m_prvt->document.documentElement();
-        return;
-    }
-    m_prvt->document.clear();
-    m_prvt->parseError = QStringLiteral("error:%1,row:%2,col:%3").arg(message, QString::number(line), QString::number(column));
-    qDebug().noquote() << m_prvt->parseError;
 }
 
 bool TXmlLoader::isValid() const

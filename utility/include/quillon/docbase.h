@@ -32,6 +32,9 @@ public:
     virtual bool load(QByteArray const& bytes) = 0;
     virtual void clear() = 0;
 
+    // (A document that overrides save() or load() hides the two below; it
+    // brings them back with `using TDOCContent::save;` and `::load;`.)
+
     // Replaces the file with save(). The old file stays intact when the new
     // one cannot be written completely. False on any failure.
     bool save(QString const& path) const;

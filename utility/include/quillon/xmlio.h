@@ -167,8 +167,6 @@ private:
     TXmlLoader(TXmlLoader const&) = delete;
     TXmlLoader& operator=(TXmlLoader const&) = delete;
 
-    void parsed(bool ok, QString const& message, int line, int column);
-
     struct RPrvt;
     RPrvt* m_prvt;
 };

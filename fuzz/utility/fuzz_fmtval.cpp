@@ -3,11 +3,12 @@
 // the XML form. Parsed integers must survive their own text, and every value
 // read from a stream must survive writing and reading again.
 
+#include "fuzz_quiet.h"
+
 #include <quillon/fmtval.h>
 #include <quillon/xmlio.h>
 
 #include <QDataStream>
-#include <QtGlobal>
 
 #include <cstddef>
 #include <cstdint>
@@ -15,8 +16,6 @@
 using namespace NS_GvxClass;
 
 namespace {
-
-void quietMessages(QtMsgType, QMessageLogContext const&, QString const&) {}
 
 void parseText(QString const& text)
 {
@@ -79,12 +78,6 @@ void readXml(QByteArray const& bytes)
 }
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    qInstallMessageHandler(quietMessages);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -119,6 +119,10 @@ private slots:
         QCOMPARE(big.value_i64(), 0x7FFFFFFFFFFFFFFFLL);
         QCOMPARE(big.getValText(), QStringLiteral("0x7FFFFFFFFFFFFFFF"));
 
+        TFmtVal unknownType(static_cast<ENumType>(9), 5);
+        QCOMPARE(unknownType.getNumType(), I32);
+        QCOMPARE(unknownType.value_i64(), 5);
+
         QCOMPARE(TFmtVal::NUM_VAL_0.value_i64(), 0);
         QCOMPARE(TFmtVal::NUM_VAL_1.value_i64(), 1);
         QCOMPARE(TFmtVal::NUM_VAL_1_MINUS.value_i64(), -1);

@@ -49,24 +49,15 @@ void reportUnknownType(QString const& code)
     reportRefusal(tr("Unknown numeric type code %1, the value is kept!").arg(code));
 }
 
-// The value held by bytes of a type; a holder with too few bytes reads as
-// if zero-padded instead of past its end.
-long double decode(TNumType const* type, QVector<unsigned char> const& bytes)
+// A holder's bytes, read through a zero-padded copy when there are fewer
+// than any type reads, so a short holder never reads past its end.
+unsigned char const* readableBytes(QVector<unsigned char> const& bytes, unsigned char (&padded)[8])
 {
-    if (bytes.size() >= type->getByteLength())
-        return type->value(bytes);
-    unsigned char padded[8] = {};
+    if (bytes.size() >= 8)
+        return bytes.constData();
+    std::memset(padded, 0, sizeof padded);
     std::memcpy(padded, bytes.constData(), static_cast<size_t>(bytes.size()));
-    return type->value(static_cast<void const*>(padded));
-}
-
-unsigned long long decodeBits(TNumType const* type, QVector<unsigned char> const& bytes)
-{
-    if (bytes.size() >= type->getByteLength())
-        return type->binary(bytes);
-    unsigned char padded[8] = {};
-    std::memcpy(padded, bytes.constData(), static_cast<size_t>(bytes.size()));
-    return type->binary(padded);
+    return padded;
 }
 
 // Decimal integer text (an optional sign and digits), exact for every value
@@ -164,7 +155,10 @@ TFmtVal::TFmtVal()
 TFmtVal::TFmtVal(ENumType type, long double value)
     : TFmtVal()
 {
-    initNumType(type, value);
+    if (TNumType::inst(type))
+        initNumType(type, value);
+    else
+        setValue(value);
 }
 
 TFmtVal::TFmtVal(ENumFormat format, long long value)
@@ -218,7 +212,9 @@ bool TFmtVal::isIntType() const
 
 long double TFmtVal::value() const
 {
-    return decode(m_type, m_val->val());
+    const QVector<unsigned char> bytes = m_val->val();
+    unsigned char padded[8];
+    return m_type->value(static_cast<void const*>(readableBytes(bytes, padded)));
 }
 
 long long TFmtVal::value_i64() const
@@ -228,7 +224,9 @@ long long TFmtVal::value_i64() const
 
 unsigned long long TFmtVal::binary() const
 {
-    return decodeBits(m_type, m_val->val());
+    const QVector<unsigned char> bytes = m_val->val();
+    unsigned char padded[8];
+    return m_type->binary(readableBytes(bytes, padded));
 }
 
 bool TFmtVal::isTrueOfBool() const
@@ -485,23 +483,23 @@ QString TFmtVal::getFmtValText(long double value, TNumType const* type, ENumForm
     const bool integer = type && type->isIntType(nullptr);
     switch (format) {
     case DEC:
-        return type ? type->fmt2Text(value) : QString();
+        break;
     case HEX:
         if (integer)
             return QStringLiteral("0x") + QString::number(static_cast<qulonglong>(truncToI64(value)), 16).toUpper();
-        return type ? type->fmt2Text(value) : QString();
+        break; // no hexadecimal form of floating values
     case BIN:
         if (integer)
             return QStringLiteral("0b") + QString::number(static_cast<qulonglong>(truncToI64(value)), 2);
-        return type ? type->fmt2Text(value) : QString();
+        break;
     case ASCII:
         if (value >= 32 && value < 127)
             return QStringLiteral("'%1'").arg(QChar(static_cast<ushort>(value)));
         return QCoreApplication::translate(kFactorContext, "NOT CHAR");
-    case FORMAT_NONE:
-        break;
+    default:
+        return QCoreApplication::translate(kFactorContext, "NOT NUMBER");
     }
-    return QCoreApplication::translate(kFactorContext, "NOT NUMBER");
+    return type ? type->fmt2Text(value) : QString();
 }
 
 // ---- type names for users ----

@@ -72,6 +72,7 @@ public:
 
     // sint32 0 in decimal.
     TFmtVal();
+    // A code that names no type gives sint32.
     TFmtVal(ENumType type, long double value);
     // sint64, exact.
     TFmtVal(ENumFormat format, long long value);

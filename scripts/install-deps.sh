@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in scripts/packages.txt that are not
-# installed yet. Says nothing when everything is already there.
+# Installs the Debian packages listed in scripts/packages.txt, and any named
+# as arguments, that are not installed yet. Says nothing when everything is
+# already there.
+# Usage: scripts/install-deps.sh [extra package...]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -10,7 +12,7 @@ while read -r pkg; do
     if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
         missing+=("$pkg")
     fi
-done < "$here/packages.txt"
+done < <(cat "$here/packages.txt"; printf '%s\n' "$@")
 
 ((${#missing[@]} == 0)) && exit 0
 

@@ -1,5 +1,7 @@
 #include <pandrel/bscanpss.h>
 
+#include "xmlattr_p.h"
+
 #include <QtEndian>
 
 namespace NS_Pandrel {
@@ -81,6 +83,59 @@ bool RBscanPssProperty::fillByByteArray(QVector<unsigned char> const& block)
         entries.append(entry);
     }
     return true;
+}
+
+void RBscanPssID::save(NS_UTLib::TXmlWriter& writer, QString const& tag) const
+{
+    writer.entry(tag);
+    writer.setAttr(QStringLiteral("id"), id);
+    writer.setAttr(QStringLiteral("msk"), msk);
+    writer.setAttr(QStringLiteral("format"), format);
+    writer.setAttr(QStringLiteral("mode"), mode);
+    writer.exit();
+}
+
+void RBscanPssID::load(NS_UTLib::TXmlLoader& loader, QString const& tag)
+{
+    if (!loader.entry(tag, NS_UTLib::TXmlLoader::HINT_SILENT))
+        return;
+    QString const one = QStringLiteral("1");
+    id = uintAttr(loader, QStringLiteral("id"));
+    msk = uintAttr(loader, QStringLiteral("msk"));
+    format = flagAttr(loader, QStringLiteral("format"), one);
+    mode = flagAttr(loader, QStringLiteral("mode"), one);
+    loader.exit();
+}
+
+void RBscanPssProperty::save(NS_UTLib::TXmlWriter& writer, QString const& tag) const
+{
+    writer.entry(tag);
+    writer.setAttr(QStringLiteral("method"), int(method));
+    writer.setAttr(QStringLiteral("count"), entries.size());
+    for (int i = 0; i < entries.size(); ++i) {
+        writer.entry(i);
+        entries.at(i)->save(writer, QStringLiteral("idmsk"));
+        writer.exit();
+    }
+    writer.exit();
+}
+
+void RBscanPssProperty::load(NS_UTLib::TXmlLoader& loader, QString const& tag)
+{
+    clear();
+    if (!loader.entry(tag, NS_UTLib::TXmlLoader::HINT_SILENT))
+        return;
+    method = quint32(intAttr(loader, QStringLiteral("method")));
+    int const count = intAttr(loader, QStringLiteral("count"));
+    for (int i = 0; i < count; ++i) {
+        if (!loader.entry(i, NS_UTLib::TXmlLoader::HINT_SILENT))
+            continue;
+        auto* entry = new RBscanPssID;
+        entry->load(loader, QStringLiteral("idmsk"));
+        entries.append(entry);
+        loader.exit();
+    }
+    loader.exit();
 }
 
 } // namespace NS_Pandrel

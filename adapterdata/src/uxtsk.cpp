@@ -1,5 +1,9 @@
 #include <pandrel/uxtsk.h>
 
+#include "xmlattr_p.h"
+
+#include <QtGlobal>
+
 namespace NS_Pandrel {
 
 TUxTsk::TUxTsk()
@@ -47,5 +51,21 @@ TRTOption::TRTOption()
 
 TRTOption::TRTOption(TRTOption const& other) = default;
 TRTOption& TRTOption::operator=(TRTOption const& other) = default;
+
+void TRTOption::save(NS_UTLib::TXmlWriter& writer) const
+{
+    writer.entry(QStringLiteral("rtopt"));
+    writer.setAttr(QStringLiteral("rst_period"), int(period));
+    writer.exit();
+}
+
+void TRTOption::load(NS_UTLib::TXmlLoader& loader)
+{
+    if (!loader.entry(QStringLiteral("rtopt"), NS_UTLib::TXmlLoader::HINT_SILENT))
+        return;
+    int const read = intAttr(loader, QStringLiteral("rst_period"));
+    period = quint32(qBound(int(MinPeriod), read, int(MaxPeriod)));
+    loader.exit();
+}
 
 } // namespace NS_Pandrel

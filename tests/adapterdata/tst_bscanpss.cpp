@@ -1,8 +1,12 @@
 #include <pandrel/bscanpss.h>
 
+#include "xmltext.h"
+
 #include <QtTest>
 
 using namespace NS_Pandrel;
+using NS_UTLib::TXmlLoader;
+using NS_UTLib::TXmlWriter;
 
 namespace {
 
@@ -35,6 +39,15 @@ RBscanPssID* entry(quint32 id, quint32 msk, bool format, bool mode)
     e->format = format;
     e->mode = mode;
     return e;
+}
+
+RBscanPssProperty loadedSet(QString const& xml)
+{
+    TXmlLoader loader(xml);
+    RBscanPssProperty set;
+    set.entries.append(entry(0xDEAD, 0, true, true)); // always replaced
+    set.load(loader, QStringLiteral("pss"));
+    return set;
 }
 
 } // namespace
@@ -165,6 +178,73 @@ private slots:
         c = self; // self-assignment keeps the entries
         QCOMPARE(c.entries.size(), 2);
         QCOMPARE(c.entries[1]->msk, 0x300u);
+    }
+
+    void xmlRoundTrip()
+    {
+        RBscanPssProperty set;
+        set.method = 1;
+        set.entries.append(entry(0x18FEF100, 0x1FFFFFFF, true, true));
+        set.entries.append(entry(0x123, 0x456, false, false));
+        TXmlWriter writer(QStringLiteral("r"));
+        set.save(writer, QStringLiteral("pss"));
+        QString const text = savedText(writer);
+
+        TXmlLoader loader(text);
+        QVERIFY(loader.entry(QStringLiteral("pss"), TXmlLoader::HINT_SILENT));
+        QCOMPARE(loader.getAttr(QStringLiteral("count"), QString()), QStringLiteral("2"));
+        QVERIFY(loader.entry(1, TXmlLoader::HINT_SILENT));
+        QVERIFY(loader.entry(QStringLiteral("idmsk"), TXmlLoader::HINT_SILENT));
+        QCOMPARE(loader.getAttr(QStringLiteral("id"), QString()), QStringLiteral("291"));
+        QCOMPARE(loader.getAttr(QStringLiteral("format"), QString()), QStringLiteral("0"));
+
+        RBscanPssProperty const back = loadedSet(text);
+        QCOMPARE(back.method, 1u);
+        QCOMPARE(back.entries.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(back.entries[i]->id, set.entries[i]->id);
+            QCOMPARE(back.entries[i]->msk, set.entries[i]->msk);
+            QCOMPARE(back.entries[i]->format, set.entries[i]->format);
+            QCOMPARE(back.entries[i]->mode, set.entries[i]->mode);
+        }
+    }
+
+    void xmlCountAndItems_data()
+    {
+        QTest::addColumn<QString>("xml");
+        QTest::addColumn<QList<quint32>>("ids");
+        QString const items = "<xsi_0><idmsk id=\"10\"/></xsi_0><xsi_2><idmsk id=\"12\"/></xsi_2>";
+        QTest::newRow("count beyond the items") << "<pss method=\"2\" count=\"5\">" + items + "</pss>"
+                                                << QList<quint32>{10, 12};
+        QTest::newRow("count 0 ignores items") << "<pss count=\"0\">" + items + "</pss>" << QList<quint32>{};
+        QTest::newRow("negative count") << "<pss count=\"-4\">" + items + "</pss>" << QList<quint32>{};
+        QTest::newRow("count stops early") << "<pss count=\"1\">" + items + "</pss>" << QList<quint32>{10};
+        QTest::newRow("item without idmsk") << "<pss count=\"1\"><xsi_0/></pss>" << QList<quint32>{0};
+        QTest::newRow("element missing") << "<other/>" << QList<quint32>{};
+    }
+    void xmlCountAndItems()
+    {
+        QFETCH(QString, xml);
+        QFETCH(QList<quint32>, ids);
+        RBscanPssProperty const set = loadedSet("<r>" + xml + "</r>");
+        QList<quint32> got;
+        for (RBscanPssID const* e : set.entries)
+            got.append(e->id);
+        QCOMPARE(got, ids);
+    }
+
+    void entryDefaultsWhenAttributesMissing()
+    {
+        TXmlLoader loader(QStringLiteral("<r><idmsk id=\"5\"/></r>"));
+        RBscanPssID id;
+        id.format = false;
+        id.mode = false;
+        id.msk = 9;
+        id.load(loader, QStringLiteral("idmsk"));
+        QCOMPARE(id.id, 5u);
+        QCOMPARE(id.msk, 0u);
+        QVERIFY(id.format);
+        QVERIFY(id.mode);
     }
 };
 

@@ -1,8 +1,12 @@
 #include <pandrel/usrcanfunction.h>
 
+#include "xmltext.h"
+
 #include <QtTest>
 
 using namespace NS_Pandrel;
+using NS_UTLib::TXmlLoader;
+using NS_UTLib::TXmlWriter;
 
 namespace {
 
@@ -51,6 +55,40 @@ private slots:
         f.viewaswnd = viewaswnd;
         f.autodisplay = autodisplay;
         QCOMPARE(f.getTextOfVslHintFunction(), hint);
+    }
+
+    void xmlRoundTrip()
+    {
+        TFunction f;
+        f.autodisplay = true;
+        f.viewaswnd = false;
+        f.dosel = true;
+        TXmlWriter writer(QStringLiteral("r"));
+        f.save(writer, QStringLiteral("fn"));
+        TXmlLoader loader(savedText(writer));
+        TFunction back;
+        back.load(loader, QStringLiteral("fn"));
+        QVERIFY(back.autodisplay);
+        QVERIFY(!back.viewaswnd);
+        QVERIFY(back.dosel);
+    }
+
+    void loadMissingAttributesAndElement()
+    {
+        TFunction f;
+        f.autodisplay = true;
+        f.viewaswnd = false;
+        f.dosel = true;
+        TXmlLoader missing(QStringLiteral("<r><other/></r>"));
+        f.load(missing, QStringLiteral("fn"));
+        QVERIFY(f.autodisplay); // no element: unchanged
+        QVERIFY(!f.viewaswnd);
+
+        TXmlLoader bare(QStringLiteral("<r><fn/></r>"));
+        f.load(bare, QStringLiteral("fn"));
+        QVERIFY(!f.autodisplay);
+        QVERIFY(f.viewaswnd);
+        QVERIFY(!f.dosel);
     }
 };
 

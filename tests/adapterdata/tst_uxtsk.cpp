@@ -1,8 +1,12 @@
 #include <pandrel/uxtsk.h>
 
+#include "xmltext.h"
+
 #include <QtTest>
 
 using namespace NS_Pandrel;
+using NS_UTLib::TXmlLoader;
+using NS_UTLib::TXmlWriter;
 
 class TestUxTsk : public QObject
 {
@@ -76,9 +80,34 @@ private slots:
         QCOMPARE(copy.bytes, (QVector<unsigned char>{1, 2}));
     }
 
-    void rtOptionDefault()
+    void rtOptionSaved()
     {
-        QCOMPARE(TRTOption().period, 50u);
+        TXmlWriter writer(QStringLiteral("r"));
+        TRTOption().save(writer);
+        TXmlLoader loader(savedText(writer));
+        QVERIFY(loader.entry(QStringLiteral("rtopt"), TXmlLoader::HINT_SILENT));
+        QCOMPARE(loader.getAttr(QStringLiteral("rst_period"), QString()), QStringLiteral("50"));
+    }
+
+    void rtOptionLoaded_data()
+    {
+        QTest::addColumn<QString>("xml");
+        QTest::addColumn<uint>("period");
+        QTest::newRow("in range") << "<rtopt rst_period=\"200\"/>" << 200u;
+        QTest::newRow("below 5") << "<rtopt rst_period=\"2\"/>" << 5u;
+        QTest::newRow("above 1000") << "<rtopt rst_period=\"5000\"/>" << 1000u;
+        QTest::newRow("attribute missing") << "<rtopt/>" << 5u;
+        QTest::newRow("element missing") << "<other rst_period=\"300\"/>" << 77u;
+    }
+    void rtOptionLoaded()
+    {
+        QFETCH(QString, xml);
+        QFETCH(uint, period);
+        TXmlLoader loader("<r>" + xml + "</r>");
+        TRTOption option;
+        option.period = 77;
+        option.load(loader);
+        QCOMPARE(option.period, period);
     }
 };
 

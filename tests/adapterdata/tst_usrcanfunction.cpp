@@ -19,6 +19,14 @@ public:
     void closeFunction() override {}
 };
 
+// Every option turned from its default.
+void setAllChanged(TQZUserCANFunction& f)
+{
+    f.autodisplay = true;
+    f.viewaswnd = false;
+    f.dosel = true;
+}
+
 } // namespace
 
 class TestUsrCanFunction : public QObject
@@ -60,9 +68,7 @@ private slots:
     void xmlRoundTrip()
     {
         TFunction f;
-        f.autodisplay = true;
-        f.viewaswnd = false;
-        f.dosel = true;
+        setAllChanged(f);
         TXmlWriter writer(QStringLiteral("r"));
         f.save(writer, QStringLiteral("fn"));
         TXmlLoader loader(savedText(writer));
@@ -76,9 +82,7 @@ private slots:
     void loadMissingAttributesAndElement()
     {
         TFunction f;
-        f.autodisplay = true;
-        f.viewaswnd = false;
-        f.dosel = true;
+        setAllChanged(f);
         TXmlLoader missing(QStringLiteral("<r><other/></r>"));
         f.load(missing, QStringLiteral("fn"));
         QVERIFY(f.autodisplay); // no element: unchanged

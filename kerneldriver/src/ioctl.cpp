@@ -1,0 +1,195 @@
+// Read and write requests (device tasks over the bulk pipes) and the
+// I/O controls of the default queue.
+
+#include "zendrip.h"
+
+namespace NS_Zendrip {
+
+namespace {
+
+ULONG read_u32(const void* input)
+{
+    const auto* b = static_cast<const UCHAR*>(input);
+    return ULONG(b[0]) | (ULONG(b[1]) << 8) | (ULONG(b[2]) << 16) | (ULONG(b[3]) << 24);
+}
+
+// An adapter without a bulk pipe still starts; its reads and writes are
+// refused here instead of reaching the missing pipe.
+constexpr NTSTATUS STATUS_NO_BULK_PIPE = STATUS_INVALID_DEVICE_STATE;
+
+NTSTATUS bulk_transfer(WDFUSBPIPE pipe, WDFREQUEST request, WDFMEMORY memory, ULONG timeout_ms, bool in,
+                       ULONG* transferred)
+{
+    WDF_MEMORY_DESCRIPTOR descriptor;
+    WDF_MEMORY_DESCRIPTOR_INIT_HANDLE(&descriptor, memory, nullptr);
+    WDF_REQUEST_SEND_OPTIONS options;
+    WDF_REQUEST_SEND_OPTIONS_INIT(&options, 0);
+    WDF_REQUEST_SEND_OPTIONS_SET_TIMEOUT(&options, WDF_REL_TIMEOUT_IN_MS(timeout_ms));
+    return in ? WdfUsbTargetPipeReadSynchronously(pipe, request, &options, &descriptor, transferred)
+              : WdfUsbTargetPipeWriteSynchronously(pipe, request, &options, &descriptor, transferred);
+}
+
+// Fetches the input buffer of an I/O control; false (with the status set)
+// when the framework refuses it.
+bool input_buffer(WDFREQUEST request, size_t input_length, PVOID* buffer, NTSTATUS* status)
+{
+    *status = WdfRequestRetrieveInputBuffer(request, input_length, buffer, nullptr);
+    if (NT_SUCCESS(*status))
+        return true;
+    ZTRACE("Failed to get input buffter %d\n", *status);
+    return false;
+}
+
+bool output_buffer(WDFREQUEST request, size_t output_length, PVOID* buffer, NTSTATUS* status)
+{
+    *status = WdfRequestRetrieveOutputBuffer(request, output_length, buffer, nullptr);
+    if (NT_SUCCESS(*status))
+        return true;
+    ZTRACE("Failed to get out buffer %d\n", *status);
+    return false;
+}
+
+} // namespace
+
+void io_read(WDFQUEUE queue, WDFREQUEST request, size_t)
+{
+    RUsbPrvt* ctx = device_context(WdfIoQueueGetDevice(queue));
+    WDFMEMORY memory;
+    NTSTATUS status = WdfRequestRetrieveOutputMemory(request, &memory);
+    if (!NT_SUCCESS(status)) {
+        ZTRACE("WdfRequestRetrieveMemory error 0x%x pipe %p \n", status, static_cast<void*>(ctx->bulk_in_pipe));
+        WdfRequestCompleteWithInformation(request, status, 0);
+        return;
+    }
+    if (!ctx->bulk_in_pipe) {
+        WdfRequestCompleteWithInformation(request, STATUS_NO_BULK_PIPE, 0);
+        return;
+    }
+    ULONG bytes = 0;
+    status = bulk_transfer(ctx->bulk_in_pipe, request, memory, ctx->read_timeout_ms, true, &bytes);
+    WdfRequestCompleteWithInformation(request, status, NT_SUCCESS(status) ? bytes : 0);
+}
+
+void io_write(WDFQUEUE queue, WDFREQUEST request, size_t)
+{
+    RUsbPrvt* ctx = device_context(WdfIoQueueGetDevice(queue));
+    WDFMEMORY memory;
+    NTSTATUS status = WdfRequestRetrieveInputMemory(request, &memory);
+    if (!NT_SUCCESS(status)) {
+        ZTRACE("WdfRequestRetrieveMemory error 0x%x pipe %p \n", status, static_cast<void*>(ctx->bulk_out_pipe));
+        WdfRequestCompleteWithInformation(request, status, 0);
+        return;
+    }
+    if (!ctx->bulk_out_pipe) {
+        WdfRequestCompleteWithInformation(request, STATUS_NO_BULK_PIPE, 0);
+        return;
+    }
+    ULONG bytes = 0;
+    status = bulk_transfer(ctx->bulk_out_pipe, request, memory, ctx->write_timeout_ms, false, &bytes);
+    if (!NT_SUCCESS(status)) {
+        ZTRACE("Failed to send buffer %d\n", status);
+        bytes = 0;
+    }
+    WdfRequestCompleteWithInformation(request, status, bytes);
+}
+
+void io_device_control(WDFQUEUE queue, WDFREQUEST request, size_t output_length, size_t input_length, ULONG code)
+{
+    RUsbPrvt* ctx = device_context(WdfIoQueueGetDevice(queue));
+    RFilePrvt* file = file_context(WdfRequestGetFileObject(request));
+    const bool owner = file->slot == ctx->owner_slot;
+    NTSTATUS status = STATUS_INVALID_DEVICE_REQUEST;
+    ULONG_PTR information = 0;
+    PVOID in = nullptr;
+    PVOID out = nullptr;
+
+    switch (code) {
+    case IOCTL_SET_WRITE_TIMEOUT:
+    case IOCTL_SET_READ_TIMEOUT:
+        if (!input_buffer(request, input_length, &in, &status))
+            break;
+        status = STATUS_INVALID_DEVICE_REQUEST;
+        if (input_length != 4)
+            break;
+        (code == IOCTL_SET_WRITE_TIMEOUT ? ctx->write_timeout_ms : ctx->read_timeout_ms) = read_u32(in);
+        status = STATUS_SUCCESS;
+        break;
+    case IOCTL_ECHO:
+        if (!input_buffer(request, input_length, &in, &status) || !output_buffer(request, output_length, &out, &status))
+            break;
+        if (input_length != output_length) {
+            ZTRACE("lenthe failed\n");
+            status = STATUS_UNSUCCESSFUL;
+            break;
+        }
+        // Buffered: input and output may be one and the same buffer.
+        if (out != in)
+            __builtin_memmove(out, in, input_length);
+        information = input_length;
+        status = STATUS_SUCCESS;
+        break;
+    case IOCTL_SET_CANSERIAL_EVENT:
+        if (!input_buffer(request, input_length, &in, &status))
+            break;
+        status = STATUS_INVALID_DEVICE_REQUEST;
+        if (input_length != 8)
+            break;
+        set_canserial_event(file, in);
+        status = STATUS_SUCCESS;
+        break;
+    case IOCTL_READ_CANSERIAL_RING: {
+        ULONG records = 0;
+        status = read_canserial_ring(file, request, output_length, &records);
+        information = records;
+        break;
+    }
+    case IOCTL_START_CANSERIAL:
+        if (!input_buffer(request, input_length, &in, &status))
+            break;
+        status = STATUS_INVALID_DEVICE_REQUEST;
+        if (input_length != 1)
+            break;
+        start_canserial(file, *static_cast<UCHAR*>(in));
+        status = STATUS_SUCCESS;
+        break;
+    case IOCTL_SET_RSTDATA_EVENT:
+        if (!input_buffer(request, input_length, &in, &status))
+            break;
+        status = STATUS_INVALID_DEVICE_REQUEST;
+        if (input_length != 8 || !owner)
+            break;
+        set_rstdata_event(ctx, in);
+        status = STATUS_SUCCESS;
+        break;
+    case IOCTL_READ_RSTDATA_RING: {
+        ULONG records = 0;
+        status = read_rstdata_ring(ctx, file, request, output_length, &records);
+        information = records;
+        break;
+    }
+    case IOCTL_START_RSTDATA:
+        if (!input_buffer(request, input_length, &in, &status))
+            break;
+        status = STATUS_INVALID_DEVICE_REQUEST;
+        if (input_length != 1 || !owner)
+            break;
+        start_rstdata(ctx, *static_cast<UCHAR*>(in));
+        status = STATUS_SUCCESS;
+        break;
+    case IOCTL_QUERY_OWNER:
+        if (!output_buffer(request, output_length, &out, &status))
+            break;
+        status = STATUS_INVALID_DEVICE_REQUEST;
+        if (output_length != 1)
+            break;
+        *static_cast<UCHAR*>(out) = owner ? 1 : 0;
+        information = 1;
+        status = STATUS_SUCCESS;
+        break;
+    default:
+        break;
+    }
+    WdfRequestCompleteWithInformation(request, status, information);
+}
+
+} // namespace NS_Zendrip

@@ -42,6 +42,12 @@ TSimAdapter::RPipe* TSimAdapter::pipe(std::uint8_t endpoint)
     return it == m_pipes.end() ? nullptr : &it->second;
 }
 
+void TSimAdapter::wakeAll()
+{
+    for (auto& entry : m_pipes)
+        entry.second.cond.notify_all();
+}
+
 bool TSimAdapter::plug()
 {
     {
@@ -78,7 +84,7 @@ NTSTATUS TSimAdapter::requestRemoval()
         std::lock_guard<std::mutex> lock(m_mutex);
         m_connected = false;
         m_id = 0;
-        m_cond.notify_all();
+        wakeAll();
     }
     return status;
 }
@@ -91,7 +97,7 @@ void TSimAdapter::unplug()
         m_connected = false;
         id = m_id;
         m_id = 0;
-        m_cond.notify_all();
+        wakeAll();
     }
     if (id)
         N_Pnp::surpriseRemoval(id);
@@ -115,7 +121,7 @@ bool TSimAdapter::queueInterrupt(std::uint8_t endpoint, const void* data, size_t
         std::memcpy(packet.bytes.data(), data, length);
     packet.length = static_cast<std::uint8_t>(length);
     ++p->count;
-    m_cond.notify_all();
+    p->cond.notify_all();
     return true;
 }
 
@@ -125,8 +131,8 @@ bool TSimAdapter::waitInterruptIdle(std::uint8_t endpoint, int timeoutMs)
     RPipe* p = pipe(endpoint);
     if (!p)
         return false;
-    return m_cond.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                           [p] { return p->count == 0 && !p->inFlight; });
+    return p->cond.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                            [p] { return p->count == 0 && !p->inFlight; });
 }
 
 void TSimAdapter::failNextTransfer(std::uint8_t endpoint, NTSTATUS status)
@@ -134,7 +140,7 @@ void TSimAdapter::failNextTransfer(std::uint8_t endpoint, NTSTATUS status)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (RPipe* p = pipe(endpoint)) {
         p->failure = status;
-        m_cond.notify_all();
+        p->cond.notify_all();
     }
 }
 
@@ -152,14 +158,14 @@ void TSimAdapter::queueBulkIn(const void* data, size_t length)
         return;
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     p->responses.emplace_back(bytes, bytes + length);
-    m_cond.notify_all();
+    p->cond.notify_all();
 }
 
 void TSimAdapter::setBulkOutStalled(bool stalled)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_stalled = stalled;
-    m_cond.notify_all();
+    wakeAll();
 }
 
 USB_DEVICE_DESCRIPTOR TSimAdapter::deviceDescriptor() const
@@ -223,12 +229,12 @@ NTSTATUS TSimAdapter::transferIn(std::uint8_t endpoint, void* buffer, ULONG leng
     if (p->inFlight) {
         // The host is back for the next transfer: the last one is done.
         p->inFlight = false;
-        m_cond.notify_all();
+        p->cond.notify_all();
     }
     auto ready = [this, p] { return !m_connected || p->aborted || p->failure || p->hasData(); };
     if (timeoutMs == 0)
-        m_cond.wait(lock, ready);
-    else if (!m_cond.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready))
+        p->cond.wait(lock, ready);
+    else if (!p->cond.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready))
         return STATUS_IO_TIMEOUT;
     if (!m_connected)
         return STATUS_DEVICE_NOT_CONNECTED;
@@ -244,7 +250,6 @@ NTSTATUS TSimAdapter::transferIn(std::uint8_t endpoint, void* buffer, ULONG leng
         p->head = (p->head + 1) % p->ring.size();
         --p->count;
         p->inFlight = true;
-        m_cond.notify_all();
         if (packet.length > length)
             return STATUS_DATA_OVERRUN;
         std::memcpy(buffer, packet.bytes.data(), packet.length);
@@ -272,8 +277,8 @@ NTSTATUS TSimAdapter::transferOut(std::uint8_t endpoint, void const* buffer, ULO
             return STATUS_INVALID_PARAMETER;
         auto ready = [this, p] { return !m_connected || p->aborted || !m_stalled; };
         if (timeoutMs == 0)
-            m_cond.wait(lock, ready);
-        else if (!m_cond.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready))
+            p->cond.wait(lock, ready);
+        else if (!p->cond.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready))
             return STATUS_IO_TIMEOUT;
         if (!m_connected)
             return STATUS_DEVICE_NOT_CONNECTED;
@@ -294,7 +299,7 @@ void TSimAdapter::abortEndpoint(std::uint8_t endpoint)
     if (RPipe* p = pipe(endpoint)) {
         p->aborted = true;
         p->inFlight = false;
-        m_cond.notify_all();
+        p->cond.notify_all();
     }
 }
 

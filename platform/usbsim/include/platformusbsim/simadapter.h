@@ -107,16 +107,20 @@ private:
         bool aborted = false;
         bool inFlight = false;
         NTSTATUS failure = 0;
+        // Waiters on this endpoint only, so that records on one pipe do not
+        // wake the readers of the others.
+        std::condition_variable cond;
         bool hasData() const { return count || !responses.empty(); }
     };
 
     TSimAdapter(std::uint16_t vendorId, std::uint16_t productId, std::vector<REndpoint> endpoints);
     RPipe* pipe(std::uint8_t endpoint);
+    // Wakes every waiter: the device came or went, a stall was lifted.
+    void wakeAll();
 
     const std::uint16_t m_vendorId;
     const std::uint16_t m_productId;
     mutable std::mutex m_mutex;
-    std::condition_variable m_cond;
     std::map<std::uint8_t, RPipe> m_pipes;
     std::vector<REndpoint> m_endpoints;
     BulkOutHook m_hook;

@@ -374,6 +374,33 @@ private slots:
         QCOMPARE(done, DWORD(0));
     }
 
+    // Every request goes through one sequential queue: a ring read-out sent
+    // while a read waits for its response completes only after that read.
+    void requestsRunOneAtATime()
+    {
+        plugAndOpen();
+        QVERIFY(setU32(m_device, IOCTL_SET_READ_TIMEOUT, 5000));
+        std::atomic<bool> readOk{false};
+        std::thread reader([&] {
+            std::uint8_t buffer[64];
+            DWORD done = 0;
+            readOk = ReadFile(m_device, buffer, 64, &done, nullptr) && done == 3;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::chrono::steady_clock::time_point drained;
+        std::thread drainer([&] {
+            readCan(m_device);
+            drained = std::chrono::steady_clock::now();
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const auto answered = std::chrono::steady_clock::now();
+        m_adapter->queueBulkIn("abc", 3);
+        reader.join();
+        drainer.join();
+        QVERIFY(readOk);
+        QVERIFY(drained >= answered);
+    }
+
     void missingBulkPipesRefuseTransfers()
     {
         plugAndOpen(0x0003, "Tarnvik",

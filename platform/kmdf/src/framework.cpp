@@ -255,14 +255,6 @@ void surpriseRemoval(int id)
     state.devices.erase(it);
 }
 
-bool isStarted(int id)
-{
-    auto& state = pnp();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    auto it = state.devices.find(id);
-    return it != state.devices.end() && it->second.node;
-}
-
 } // namespace N_Pnp
 
 // ---- Driver and device ----------------------------------------------------

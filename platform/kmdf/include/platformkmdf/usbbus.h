@@ -48,8 +48,6 @@ PLATFORMKMDF_EXPORT NTSTATUS requestRemoval(int id);
 // The device left the bus: no veto, open handles stay valid but their
 // requests fail; the framework deletes the device when the last one closes.
 PLATFORMKMDF_EXPORT void surpriseRemoval(int id);
-// Whether the framework still has a started device under this id.
-PLATFORMKMDF_EXPORT bool isStarted(int id);
 
 } // namespace N_Pnp
 

@@ -17,18 +17,6 @@ ULONG read_u32(const void* input)
 // refused here instead of reaching the missing pipe.
 constexpr NTSTATUS STATUS_NO_BULK_PIPE = STATUS_INVALID_DEVICE_STATE;
 
-NTSTATUS bulk_transfer(WDFUSBPIPE pipe, WDFREQUEST request, WDFMEMORY memory, ULONG timeout_ms, bool in,
-                       ULONG* transferred)
-{
-    WDF_MEMORY_DESCRIPTOR descriptor;
-    WDF_MEMORY_DESCRIPTOR_INIT_HANDLE(&descriptor, memory, nullptr);
-    WDF_REQUEST_SEND_OPTIONS options;
-    WDF_REQUEST_SEND_OPTIONS_INIT(&options, 0);
-    WDF_REQUEST_SEND_OPTIONS_SET_TIMEOUT(&options, WDF_REL_TIMEOUT_IN_MS(timeout_ms));
-    return in ? WdfUsbTargetPipeReadSynchronously(pipe, request, &options, &descriptor, transferred)
-              : WdfUsbTargetPipeWriteSynchronously(pipe, request, &options, &descriptor, transferred);
-}
-
 // Fetches the input buffer of an I/O control; false (with the status set)
 // when the framework refuses it.
 bool input_buffer(WDFREQUEST request, size_t input_length, PVOID* buffer, NTSTATUS* status)
@@ -49,48 +37,48 @@ bool output_buffer(WDFREQUEST request, size_t output_length, PVOID* buffer, NTST
     return false;
 }
 
+// A device-task frame out or its response in: one synchronous transfer of
+// the request's whole buffer, bounded by the device's time-out.
+void bulk_request(WDFQUEUE queue, WDFREQUEST request, bool in)
+{
+    RUsbPrvt* ctx = device_context(WdfIoQueueGetDevice(queue));
+    WDFUSBPIPE pipe = in ? ctx->bulk_in_pipe : ctx->bulk_out_pipe;
+    WDFMEMORY memory;
+    NTSTATUS status = in ? WdfRequestRetrieveOutputMemory(request, &memory)
+                         : WdfRequestRetrieveInputMemory(request, &memory);
+    if (!NT_SUCCESS(status)) {
+        ZTRACE("WdfRequestRetrieveMemory error 0x%x pipe %p \n", status, static_cast<void*>(pipe));
+        WdfRequestCompleteWithInformation(request, status, 0);
+        return;
+    }
+    if (!pipe) {
+        WdfRequestCompleteWithInformation(request, STATUS_NO_BULK_PIPE, 0);
+        return;
+    }
+    WDF_MEMORY_DESCRIPTOR descriptor;
+    WDF_MEMORY_DESCRIPTOR_INIT_HANDLE(&descriptor, memory, nullptr);
+    WDF_REQUEST_SEND_OPTIONS options;
+    WDF_REQUEST_SEND_OPTIONS_INIT(&options, 0);
+    WDF_REQUEST_SEND_OPTIONS_SET_TIMEOUT(&options,
+                                         WDF_REL_TIMEOUT_IN_MS(in ? ctx->read_timeout_ms : ctx->write_timeout_ms));
+    ULONG bytes = 0;
+    status = in ? WdfUsbTargetPipeReadSynchronously(pipe, request, &options, &descriptor, &bytes)
+                : WdfUsbTargetPipeWriteSynchronously(pipe, request, &options, &descriptor, &bytes);
+    if (!NT_SUCCESS(status) && !in)
+        ZTRACE("Failed to send buffer %d\n", status);
+    WdfRequestCompleteWithInformation(request, status, NT_SUCCESS(status) ? bytes : 0);
+}
+
 } // namespace
 
 void io_read(WDFQUEUE queue, WDFREQUEST request, size_t)
 {
-    RUsbPrvt* ctx = device_context(WdfIoQueueGetDevice(queue));
-    WDFMEMORY memory;
-    NTSTATUS status = WdfRequestRetrieveOutputMemory(request, &memory);
-    if (!NT_SUCCESS(status)) {
-        ZTRACE("WdfRequestRetrieveMemory error 0x%x pipe %p \n", status, static_cast<void*>(ctx->bulk_in_pipe));
-        WdfRequestCompleteWithInformation(request, status, 0);
-        return;
-    }
-    if (!ctx->bulk_in_pipe) {
-        WdfRequestCompleteWithInformation(request, STATUS_NO_BULK_PIPE, 0);
-        return;
-    }
-    ULONG bytes = 0;
-    status = bulk_transfer(ctx->bulk_in_pipe, request, memory, ctx->read_timeout_ms, true, &bytes);
-    WdfRequestCompleteWithInformation(request, status, NT_SUCCESS(status) ? bytes : 0);
+    bulk_request(queue, request, true);
 }
 
 void io_write(WDFQUEUE queue, WDFREQUEST request, size_t)
 {
-    RUsbPrvt* ctx = device_context(WdfIoQueueGetDevice(queue));
-    WDFMEMORY memory;
-    NTSTATUS status = WdfRequestRetrieveInputMemory(request, &memory);
-    if (!NT_SUCCESS(status)) {
-        ZTRACE("WdfRequestRetrieveMemory error 0x%x pipe %p \n", status, static_cast<void*>(ctx->bulk_out_pipe));
-        WdfRequestCompleteWithInformation(request, status, 0);
-        return;
-    }
-    if (!ctx->bulk_out_pipe) {
-        WdfRequestCompleteWithInformation(request, STATUS_NO_BULK_PIPE, 0);
-        return;
-    }
-    ULONG bytes = 0;
-    status = bulk_transfer(ctx->bulk_out_pipe, request, memory, ctx->write_timeout_ms, false, &bytes);
-    if (!NT_SUCCESS(status)) {
-        ZTRACE("Failed to send buffer %d\n", status);
-        bytes = 0;
-    }
-    WdfRequestCompleteWithInformation(request, status, bytes);
+    bulk_request(queue, request, false);
 }
 
 void io_device_control(WDFQUEUE queue, WDFREQUEST request, size_t output_length, size_t input_length, ULONG code)

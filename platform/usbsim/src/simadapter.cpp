@@ -218,6 +218,21 @@ std::vector<std::uint8_t> TSimAdapter::configurationDescriptor() const
     return out;
 }
 
+template <typename Ready>
+NTSTATUS TSimAdapter::waitOn(RPipe& p, std::unique_lock<std::mutex>& lock, ULONG timeoutMs, Ready ready)
+{
+    auto done = [&] { return !m_connected || p.aborted || ready(); };
+    if (timeoutMs == 0)
+        p.cond.wait(lock, done);
+    else if (!p.cond.wait_for(lock, std::chrono::milliseconds(timeoutMs), done))
+        return STATUS_IO_TIMEOUT;
+    if (!m_connected)
+        return STATUS_DEVICE_NOT_CONNECTED;
+    if (p.aborted)
+        return STATUS_CANCELLED;
+    return STATUS_SUCCESS;
+}
+
 NTSTATUS TSimAdapter::transferIn(std::uint8_t endpoint, void* buffer, ULONG length, ULONG timeoutMs,
                                  ULONG* transferred)
 {
@@ -231,15 +246,9 @@ NTSTATUS TSimAdapter::transferIn(std::uint8_t endpoint, void* buffer, ULONG leng
         p->inFlight = false;
         p->cond.notify_all();
     }
-    auto ready = [this, p] { return !m_connected || p->aborted || p->failure || p->hasData(); };
-    if (timeoutMs == 0)
-        p->cond.wait(lock, ready);
-    else if (!p->cond.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready))
-        return STATUS_IO_TIMEOUT;
-    if (!m_connected)
-        return STATUS_DEVICE_NOT_CONNECTED;
-    if (p->aborted)
-        return STATUS_CANCELLED;
+    const NTSTATUS waited = waitOn(*p, lock, timeoutMs, [p] { return p->failure || p->hasData(); });
+    if (waited)
+        return waited;
     if (p->failure) {
         const NTSTATUS failure = p->failure;
         p->failure = 0;
@@ -275,15 +284,9 @@ NTSTATUS TSimAdapter::transferOut(std::uint8_t endpoint, void const* buffer, ULO
         RPipe* p = pipe(endpoint);
         if (!p || (endpoint & USB_ENDPOINT_DIRECTION_MASK))
             return STATUS_INVALID_PARAMETER;
-        auto ready = [this, p] { return !m_connected || p->aborted || !m_stalled; };
-        if (timeoutMs == 0)
-            p->cond.wait(lock, ready);
-        else if (!p->cond.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready))
-            return STATUS_IO_TIMEOUT;
-        if (!m_connected)
-            return STATUS_DEVICE_NOT_CONNECTED;
-        if (p->aborted)
-            return STATUS_CANCELLED;
+        const NTSTATUS waited = waitOn(*p, lock, timeoutMs, [this] { return !m_stalled; });
+        if (waited)
+            return waited;
         hook = m_hook;
     }
     // The hook answers outside the lock: it queues responses itself.

@@ -196,42 +196,48 @@ BOOL DeviceIoControl(HANDLE device, DWORD ioControlCode, LPVOID inBuffer, DWORD 
     return TRUE;
 }
 
-BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD numberOfBytesToRead, LPDWORD numberOfBytesRead,
-              LPOVERLAPPED overlapped)
+namespace {
+
+// ReadFile and WriteFile: one synchronous request on a device file opened
+// with the right access.
+template <typename Call>
+BOOL transferFile(HANDLE file, DWORD access, bool hasBuffer, DWORD length, LPDWORD transferred,
+                  LPOVERLAPPED overlapped, Call call)
 {
-    if (numberOfBytesRead)
-        *numberOfBytesRead = 0;
-    if (overlapped || (numberOfBytesToRead && !buffer))
+    if (transferred)
+        *transferred = 0;
+    if (overlapped || (length && !hasBuffer))
         return fail(ERROR_INVALID_PARAMETER);
-    TObjectRef<TFileObject> object(file, GENERIC_READ, EObjectType::File);
+    TObjectRef<TFileObject> object(file, access, EObjectType::File);
     if (!object.get())
         return fail(object.error());
     ULONG information = 0;
-    const NTSTATUS status = object->node().read(*object.get(), buffer, numberOfBytesToRead, &information);
-    if (numberOfBytesRead)
-        *numberOfBytesRead = information;
+    const NTSTATUS status = call(*object.get(), &information);
+    if (transferred)
+        *transferred = information;
     if (!NT_SUCCESS(status))
         return fail(errorFromStatus(status));
     return TRUE;
 }
 
+} // namespace
+
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD numberOfBytesToRead, LPDWORD numberOfBytesRead,
+              LPOVERLAPPED overlapped)
+{
+    return transferFile(file, GENERIC_READ, buffer, numberOfBytesToRead, numberOfBytesRead, overlapped,
+                        [&](TFileObject& object, ULONG* information) {
+                            return object.node().read(object, buffer, numberOfBytesToRead, information);
+                        });
+}
+
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD numberOfBytesToWrite, LPDWORD numberOfBytesWritten,
                LPOVERLAPPED overlapped)
 {
-    if (numberOfBytesWritten)
-        *numberOfBytesWritten = 0;
-    if (overlapped || (numberOfBytesToWrite && !buffer))
-        return fail(ERROR_INVALID_PARAMETER);
-    TObjectRef<TFileObject> object(file, GENERIC_WRITE, EObjectType::File);
-    if (!object.get())
-        return fail(object.error());
-    ULONG information = 0;
-    const NTSTATUS status = object->node().write(*object.get(), buffer, numberOfBytesToWrite, &information);
-    if (numberOfBytesWritten)
-        *numberOfBytesWritten = information;
-    if (!NT_SUCCESS(status))
-        return fail(errorFromStatus(status));
-    return TRUE;
+    return transferFile(file, GENERIC_WRITE, buffer, numberOfBytesToWrite, numberOfBytesWritten, overlapped,
+                        [&](TFileObject& object, ULONG* information) {
+                            return object.node().write(object, buffer, numberOfBytesToWrite, information);
+                        });
 }
 
 HANDLE CreateEventW(LPSECURITY_ATTRIBUTES eventAttributes, BOOL manualReset, BOOL initialState, LPCWSTR name)

@@ -117,6 +117,10 @@ private:
     RPipe* pipe(std::uint8_t endpoint);
     // Wakes every waiter: the device came or went, a stall was lifted.
     void wakeAll();
+    // Waits on the endpoint until `ready`, the device goes or the endpoint
+    // is aborted; 0 when ready, else the transfer's failure.
+    template <typename Ready>
+    NTSTATUS waitOn(RPipe& p, std::unique_lock<std::mutex>& lock, ULONG timeoutMs, Ready ready);
 
     const std::uint16_t m_vendorId;
     const std::uint16_t m_productId;

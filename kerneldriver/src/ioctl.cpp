@@ -88,21 +88,30 @@ void io_device_control(WDFQUEUE queue, WDFREQUEST request, size_t output_length,
     const bool owner = file->slot == ctx->owner_slot;
     NTSTATUS status = STATUS_INVALID_DEVICE_REQUEST;
     ULONG_PTR information = 0;
-    PVOID in = nullptr;
-    PVOID out = nullptr;
+
+    // Codes with an input of fixed length: the buffer first, then the
+    // length, then (for owner-only codes) the owner, then the effect.
+    auto with_input = [&](size_t required, bool allowed, auto act) {
+        PVOID in = nullptr;
+        if (!input_buffer(request, input_length, &in, &status))
+            return;
+        status = STATUS_INVALID_DEVICE_REQUEST;
+        if (input_length != required || !allowed)
+            return;
+        act(static_cast<UCHAR*>(in));
+        status = STATUS_SUCCESS;
+    };
 
     switch (code) {
     case IOCTL_SET_WRITE_TIMEOUT:
-    case IOCTL_SET_READ_TIMEOUT:
-        if (!input_buffer(request, input_length, &in, &status))
-            break;
-        status = STATUS_INVALID_DEVICE_REQUEST;
-        if (input_length != 4)
-            break;
-        (code == IOCTL_SET_WRITE_TIMEOUT ? ctx->write_timeout_ms : ctx->read_timeout_ms) = read_u32(in);
-        status = STATUS_SUCCESS;
+        with_input(4, true, [&](UCHAR* in) { ctx->write_timeout_ms = read_u32(in); });
         break;
-    case IOCTL_ECHO:
+    case IOCTL_SET_READ_TIMEOUT:
+        with_input(4, true, [&](UCHAR* in) { ctx->read_timeout_ms = read_u32(in); });
+        break;
+    case IOCTL_ECHO: {
+        PVOID in = nullptr;
+        PVOID out = nullptr;
         if (!input_buffer(request, input_length, &in, &status) || !output_buffer(request, output_length, &out, &status))
             break;
         if (input_length != output_length) {
@@ -116,55 +125,29 @@ void io_device_control(WDFQUEUE queue, WDFREQUEST request, size_t output_length,
         information = input_length;
         status = STATUS_SUCCESS;
         break;
-    case IOCTL_SET_CANSERIAL_EVENT:
-        if (!input_buffer(request, input_length, &in, &status))
-            break;
-        status = STATUS_INVALID_DEVICE_REQUEST;
-        if (input_length != 8)
-            break;
-        set_canserial_event(file, in);
-        status = STATUS_SUCCESS;
-        break;
-    case IOCTL_READ_CANSERIAL_RING: {
-        ULONG records = 0;
-        status = read_canserial_ring(file, request, output_length, &records);
-        information = records;
-        break;
     }
+    case IOCTL_SET_CANSERIAL_EVENT:
+        with_input(8, true, [&](UCHAR* in) { set_canserial_event(file, in); });
+        break;
     case IOCTL_START_CANSERIAL:
-        if (!input_buffer(request, input_length, &in, &status))
-            break;
-        status = STATUS_INVALID_DEVICE_REQUEST;
-        if (input_length != 1)
-            break;
-        start_canserial(file, *static_cast<UCHAR*>(in));
-        status = STATUS_SUCCESS;
+        with_input(1, true, [&](UCHAR* in) { start_canserial(file, *in); });
         break;
     case IOCTL_SET_RSTDATA_EVENT:
-        if (!input_buffer(request, input_length, &in, &status))
-            break;
-        status = STATUS_INVALID_DEVICE_REQUEST;
-        if (input_length != 8 || !owner)
-            break;
-        set_rstdata_event(ctx, in);
-        status = STATUS_SUCCESS;
+        with_input(8, owner, [&](UCHAR* in) { set_rstdata_event(ctx, in); });
         break;
+    case IOCTL_START_RSTDATA:
+        with_input(1, owner, [&](UCHAR* in) { start_rstdata(ctx, *in); });
+        break;
+    case IOCTL_READ_CANSERIAL_RING:
     case IOCTL_READ_RSTDATA_RING: {
         ULONG records = 0;
-        status = read_rstdata_ring(ctx, file, request, output_length, &records);
+        status = code == IOCTL_READ_CANSERIAL_RING ? read_canserial_ring(file, request, output_length, &records)
+                                                   : read_rstdata_ring(ctx, file, request, output_length, &records);
         information = records;
         break;
     }
-    case IOCTL_START_RSTDATA:
-        if (!input_buffer(request, input_length, &in, &status))
-            break;
-        status = STATUS_INVALID_DEVICE_REQUEST;
-        if (input_length != 1 || !owner)
-            break;
-        start_rstdata(ctx, *static_cast<UCHAR*>(in));
-        status = STATUS_SUCCESS;
-        break;
-    case IOCTL_QUERY_OWNER:
+    case IOCTL_QUERY_OWNER: {
+        PVOID out = nullptr;
         if (!output_buffer(request, output_length, &out, &status))
             break;
         status = STATUS_INVALID_DEVICE_REQUEST;
@@ -174,6 +157,7 @@ void io_device_control(WDFQUEUE queue, WDFREQUEST request, size_t output_length,
         information = 1;
         status = STATUS_SUCCESS;
         break;
+    }
     default:
         break;
     }

@@ -74,7 +74,9 @@ void FxReader::run()
         auto* data = static_cast<std::uint8_t*>(memory.buffer) + config.HeaderLength;
         const NTSTATUS status = bus.transferIn(pipe->info.EndpointAddress, data,
                                                static_cast<ULONG>(config.TransferLength), 0, &transferred);
-        if (stopping.load())
+        // Stopped, or the device left the bus: nothing to report, the
+        // framework is taking the target down.
+        if (stopping.load() || status == STATUS_DEVICE_NOT_CONNECTED)
             break;
         if (!NT_SUCCESS(status)) {
             // Without a readers-failed callback the framework resets the pipe

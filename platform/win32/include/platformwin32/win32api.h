@@ -6,7 +6,8 @@
 // and run-time loading of shared libraries. Regular files are not served
 // here; the suite uses Qt for those.
 //
-// Failures set the calling thread's last error, as Win32 does.
+// Failures set the calling thread's last error, as Win32 does. WCHAR is the
+// platform's wchar_t (UTF-32 here): pass names as QString::toStdWString().
 
 #include <platformwin32/platformwin32_global.h>
 

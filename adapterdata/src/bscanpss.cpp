@@ -126,7 +126,7 @@ void RBscanPssProperty::load(NS_UTLib::TXmlLoader& loader, QString const& tag)
     if (!loader.entry(tag, NS_UTLib::TXmlLoader::HINT_SILENT))
         return;
     method = quint32(intAttr(loader, QStringLiteral("method")));
-    int const count = intAttr(loader, QStringLiteral("count"));
+    int const count = loader.getListCount(QStringLiteral("count"));
     for (int i = 0; i < count; ++i) {
         if (!loader.entry(i, NS_UTLib::TXmlLoader::HINT_SILENT))
             continue;

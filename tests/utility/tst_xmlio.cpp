@@ -262,6 +262,27 @@ private slots:
         QCOMPARE(loader.getTag(), QStringLiteral("r"));
     }
 
+    void listCountIsBounded_data()
+    {
+        QTest::addColumn<QString>("xml");
+        QTest::addColumn<int>("count");
+        QTest::newRow("as stated") << "<l count=\"2\"><xsi_0/><xsi_1/></l>" << 2;
+        QTest::newRow("fewer stated") << "<l count=\"1\"><xsi_0/><xsi_1/></l>" << 1;
+        QTest::newRow("huge") << "<l count=\"2147483647\"><xsi_0/><xsi_1/></l>" << 2;
+        QTest::newRow("gap keeps the last item") << "<l count=\"9\"><xsi_0/><xsi_4/></l>" << 5;
+        QTest::newRow("other children do not count") << "<l count=\"9\"><a/><b/><xsi_x/></l>" << 0;
+        QTest::newRow("negative") << "<l count=\"-3\"><xsi_0/></l>" << 0;
+        QTest::newRow("not a number") << "<l count=\"many\"><xsi_0/></l>" << 0;
+        QTest::newRow("missing") << "<l><xsi_0/></l>" << 0;
+    }
+    void listCountIsBounded()
+    {
+        QFETCH(QString, xml);
+        QFETCH(int, count);
+        TXmlLoader loader(xml);
+        QCOMPARE(loader.getListCount(QStringLiteral("count")), count);
+    }
+
     void blobSideList()
     {
         QList<QByteArray> sideList;

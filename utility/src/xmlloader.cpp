@@ -121,6 +121,25 @@ void TXmlLoader::exit()
         m_prvt->current = m_prvt->stack.takeLast();
 }
 
+int TXmlLoader::getListCount(QString const& name) const
+{
+    const int stated = m_prvt->current.attribute(name).toInt();
+    if (stated <= 0)
+        return 0;
+    const QString prefix = QStringLiteral("xsi_");
+    int end = 0;
+    for (QDomElement child = m_prvt->current.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        const QString tag = child.tagName();
+        if (!tag.startsWith(prefix))
+            continue;
+        bool ok = false;
+        const int index = tag.midRef(prefix.size()).toInt(&ok);
+        if (ok && index >= 0 && index < stated)
+            end = qMax(end, index + 1);
+    }
+    return end;
+}
+
 QString TXmlLoader::getAttr(QString const& name, QString const& defaultValue) const
 {
     if (!m_prvt->current.hasAttribute(name))

@@ -133,6 +133,11 @@ public:
     void exit();
 
     QString getAttr(QString const& name, QString const& defaultValue) const;
+    // The item count of a list stored in attribute `name` of the current
+    // element, bounded to 0 and to one past the highest list item present:
+    // a damaged count never makes a reader walk more items than the file
+    // holds, and a list with gaps still reads every item it has.
+    int getListCount(QString const& name) const;
     bool hasAttr(QString const& name) const;
     // Hexadecimal text to bytes (blanks ignored, either case); empty when absent.
     QByteArray getAttrByteArray(QString const& name) const;

@@ -18,10 +18,12 @@ inline unsigned char const* bytesOf(QByteArray const& payload)
     return reinterpret_cast<unsigned char const*>(payload.constData());
 }
 
-// 2^n; exact for every length a field may have.
-inline double pow2(int n)
+// 2^n; exact for every length a field may have. Any stored length is safe.
+inline double pow2(long long n)
 {
-    return n >= 0 && n < 64 ? double(1ULL << n) : std::ldexp(1.0, n);
+    if (n >= 0 && n < 64)
+        return double(1ULL << n);
+    return std::ldexp(1.0, int(qBound(-4096LL, n, 4096LL)));
 }
 
 QString numberText(NS_GvxClass::ENumType code, double value)
@@ -210,7 +212,7 @@ double IDataDetail::getMax() const
     case BS_UINT:
         return offset + (pow2(len) - 1.0) * factor;
     case BS_SINT:
-        return offset + (pow2(len - 1) - 1.0) * factor;
+        return offset + (pow2(static_cast<long long>(len) - 1) - 1.0) * factor;
     case BS_FLOAT32:
         return offset + 3.4e38 * factor;
     default:
@@ -227,7 +229,7 @@ double IDataDetail::getMin() const
     case BS_UINT:
         return offset;
     case BS_SINT:
-        return offset - pow2(len - 1) * factor;
+        return offset - pow2(static_cast<long long>(len) - 1) * factor;
     // Float fields are signed: the range mirrors the maximum.
     case BS_FLOAT32:
         return offset - 3.4e38 * factor;

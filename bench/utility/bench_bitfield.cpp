@@ -2,6 +2,8 @@
 // through here, per signal per frame. Each benchmark also counts heap
 // allocations inside its loop (the "allocs" counter must stay 0).
 
+#include "testsignal_p.h"
+
 #include <quillon/bitfield.h>
 #include <quillon/datadetail.h>
 
@@ -28,52 +30,9 @@ using namespace NS_UTLib;
 
 namespace {
 
-class TBenchSignal final : public IDataDetail
-{
-public:
-    TBenchSignal(EByteOrder order, EBsNumType type, int bytePos, int bitPos, int len, double factor, double offset)
-        : m_order(order), m_type(type), m_bytePos(bytePos), m_bitPos(bitPos), m_len(len), m_factor(factor),
-          m_offset(offset)
-    {
-    }
-    void save(TXmlWriter& writer) const override { IDataDetail::save(writer); }
-    void load(TXmlLoader& loader) override { IDataDetail::load(loader); }
-    double getLsb() const override { return m_factor; }
-    double getOffset() const override { return m_offset; }
-    int getLen() const override { return m_len; }
-    int getBytePos() const override { return m_bytePos; }
-    int getBitPos() const override { return m_bitPos; }
-    QString getName() const override { return QString(); }
-    QString getUnit() const override { return QString(); }
-    QString getComment() const override { return QString(); }
-    double getMinActivity() const override { return 0.0; }
-    double getMaxActivity() const override { return 0.0; }
-    EByteOrder getByteOrder() const override { return m_order; }
-    EBsNumType getBsNumType() const override { return m_type; }
-    void setBytePos(int) override {}
-    void setBitPos(int) override {}
-    void setLen(int) override {}
-    void setLsb(double) override {}
-    void setOffset(double) override {}
-    void setName(QString const&) override {}
-    void setUnit(QString const&) override {}
-    void setComment(QString const&) override {}
-    void setMinActivity(double) override {}
-    void setMaxActivity(double) override {}
-
-private:
-    EByteOrder m_order;
-    EBsNumType m_type;
-    int m_bytePos;
-    int m_bitPos;
-    int m_len;
-    double m_factor;
-    double m_offset;
-};
-
 // Arguments: byte order, number type, length. Fields start at bit 3 (bit 0
 // for 64-bit floats) so that they cross byte boundaries.
-TBenchSignal signalFor(benchmark::State const& state)
+TTestSignal signalFor(benchmark::State const& state)
 {
     const EByteOrder order = static_cast<EByteOrder>(state.range(0));
     const EBsNumType type = static_cast<EBsNumType>(state.range(1));
@@ -82,7 +41,7 @@ TBenchSignal signalFor(benchmark::State const& state)
     const int lenBytes = len_byte(bitPos, len);
     const int bytePos = order == EBO_LSB ? 0 : lenBytes - 1;
     const bool isFloat = type == BS_FLOAT32 || type == BS_FLOAT64;
-    return TBenchSignal(order, type, bytePos, bitPos, len, isFloat ? 1.0 : 0.25, isFloat ? 0.0 : -40.0);
+    return TTestSignal(order, type, bytePos, bitPos, len, isFloat ? 1.0 : 0.25, isFloat ? 0.0 : -40.0);
 }
 
 void reportAllocations(benchmark::State& state, long long before)
@@ -93,7 +52,7 @@ void reportAllocations(benchmark::State& state, long long before)
 
 void BM_Decode(benchmark::State& state)
 {
-    const TBenchSignal signal = signalFor(state);
+    const TTestSignal signal = signalFor(state);
     const QByteArray payload = QByteArray::fromHex("A15C37E9026BF43D");
     const long long before = g_allocations.load();
     for (auto _ : state) {
@@ -105,7 +64,7 @@ void BM_Decode(benchmark::State& state)
 
 void BM_Encode(benchmark::State& state)
 {
-    const TBenchSignal signal = signalFor(state);
+    const TTestSignal signal = signalFor(state);
     QByteArray payload = QByteArray::fromHex("A15C37E9026BF43D");
     double value = 12.75;
     const long long before = g_allocations.load();
@@ -119,7 +78,7 @@ void BM_Encode(benchmark::State& state)
 
 void BM_DecodeVector(benchmark::State& state)
 {
-    const TBenchSignal signal = signalFor(state);
+    const TTestSignal signal = signalFor(state);
     const QVector<unsigned char> payload{0xA1, 0x5C, 0x37, 0xE9, 0x02, 0x6B, 0xF4, 0x3D};
     const long long before = g_allocations.load();
     for (auto _ : state) {

@@ -1,7 +1,7 @@
 #pragma once
 
-// A plain signal for tests: every field stored as given, no clamping, so
-// tests can also hold the odd values a file may contain.
+// A plain signal for tests and benchmarks: every field stored as given, no
+// clamping, so tests can also hold the odd values a file may contain.
 
 #include <quillon/datadetail.h>
 

@@ -78,6 +78,18 @@ quint64 rawOf(EByteOrder order, int bytePos, int bitPos, int len, QByteArray con
                             : byte_array_rawval_msb(bytePos, bitPos, len, data, payload.size());
 }
 
+// Position, number type and scaling of one field.
+void addFieldColumns()
+{
+    QTest::addColumn<EByteOrder>("order");
+    QTest::addColumn<int>("bytePos");
+    QTest::addColumn<int>("bitPos");
+    QTest::addColumn<int>("len");
+    QTest::addColumn<EBsNumType>("type");
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<double>("offset");
+}
+
 } // namespace
 
 class TestDataDetail : public QObject
@@ -120,13 +132,7 @@ private slots:
 
     void decoding_data()
     {
-        QTest::addColumn<EByteOrder>("order");
-        QTest::addColumn<int>("bytePos");
-        QTest::addColumn<int>("bitPos");
-        QTest::addColumn<int>("len");
-        QTest::addColumn<EBsNumType>("type");
-        QTest::addColumn<double>("factor");
-        QTest::addColumn<double>("offset");
+        addFieldColumns();
         QTest::addColumn<QByteArray>("payload");
         QTest::addColumn<double>("expected");
         QTest::newRow("lsb across a byte boundary") << EBO_LSB << 0 << 4 << 8 << BS_UINT << 1.0 << 0.0 << hex("30A1") << 19.0;
@@ -217,13 +223,7 @@ private slots:
 
     void encoding_data()
     {
-        QTest::addColumn<EByteOrder>("order");
-        QTest::addColumn<int>("bytePos");
-        QTest::addColumn<int>("bitPos");
-        QTest::addColumn<int>("len");
-        QTest::addColumn<EBsNumType>("type");
-        QTest::addColumn<double>("factor");
-        QTest::addColumn<double>("offset");
+        addFieldColumns();
         QTest::addColumn<double>("value");
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<QByteArray>("after");

@@ -234,7 +234,10 @@ private slots:
         QTest::newRow("trailing text") << "[2]<0:a><1:b>x" << QStringList();
         QTest::newRow("key not a number") << "[2]<x:a><1:b>" << QStringList();
         QTest::newRow("empty text") << "[2]<0:><1:b>" << QStringList{"0:", "1:b"};
+        // The count and the pieces between "><" must agree.
         QTest::newRow("item without key") << "[2]<0:a><b><1:c>" << QStringList();
+        QTest::newRow("'<' inside a text") << "[2]<1:a<-5:b>" << QStringList();
+        QTest::newRow("'><' inside a text") << "[2]<1:a><x><-5:b>" << QStringList();
         QTest::newRow("three entries") << "[3]<10:ten><20:twenty><-30:minus>"
                                        << QStringList{"-30:minus", "10:ten", "20:twenty"};
     }

@@ -144,14 +144,17 @@ void parseTextForm(QString const& text, QHash<long long, RValData*>& entries)
     if (!ok || count < 2 || itemPart.count(items) != count)
         return;
 
-    QHash<long long, RValData*> parsed;
+    // The items are counted by where a match can start, but taken apart at
+    // "><": a "<" or "><" inside an entry's text makes the two disagree, and
+    // such an ambiguous form gives no table rather than a wrong one.
     const QStringList pieces = itemPart.mid(1, itemPart.size() - 2).split(QStringLiteral("><"));
+    if (pieces.size() != count)
+        return;
+    QHash<long long, RValData*> parsed;
     for (QString const& raw : pieces) {
         const QString piece = raw.trimmed();
         const int colon = piece.indexOf(QLatin1Char(':'));
         const long long key = piece.left(colon).toLongLong(&ok);
-        // A "><" inside an entry's text splits it into pieces without a key:
-        // the form is then ambiguous and nothing is taken.
         if (colon < 0 || !ok) {
             clearEntries(parsed);
             return;

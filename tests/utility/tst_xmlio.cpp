@@ -265,22 +265,26 @@ private slots:
     void listCountIsBounded_data()
     {
         QTest::addColumn<QString>("xml");
+        QTest::addColumn<QString>("prefix");
         QTest::addColumn<int>("count");
-        QTest::newRow("as stated") << "<l count=\"2\"><xsi_0/><xsi_1/></l>" << 2;
-        QTest::newRow("fewer stated") << "<l count=\"1\"><xsi_0/><xsi_1/></l>" << 1;
-        QTest::newRow("huge") << "<l count=\"2147483647\"><xsi_0/><xsi_1/></l>" << 2;
-        QTest::newRow("gap keeps the last item") << "<l count=\"9\"><xsi_0/><xsi_4/></l>" << 5;
-        QTest::newRow("other children do not count") << "<l count=\"9\"><a/><b/><xsi_x/></l>" << 0;
-        QTest::newRow("negative") << "<l count=\"-3\"><xsi_0/></l>" << 0;
-        QTest::newRow("not a number") << "<l count=\"many\"><xsi_0/></l>" << 0;
-        QTest::newRow("missing") << "<l><xsi_0/></l>" << 0;
+        const QString xsi = QStringLiteral("xsi_");
+        QTest::newRow("as stated") << "<l count=\"2\"><xsi_0/><xsi_1/></l>" << xsi << 2;
+        QTest::newRow("fewer stated") << "<l count=\"1\"><xsi_0/><xsi_1/></l>" << xsi << 1;
+        QTest::newRow("huge") << "<l count=\"2147483647\"><xsi_0/><xsi_1/></l>" << xsi << 2;
+        QTest::newRow("gap keeps the last item") << "<l count=\"9\"><xsi_0/><xsi_4/></l>" << xsi << 5;
+        QTest::newRow("other children do not count") << "<l count=\"9\"><a/><b/><xsi_x/></l>" << xsi << 0;
+        QTest::newRow("negative") << "<l count=\"-3\"><xsi_0/></l>" << xsi << 0;
+        QTest::newRow("not a number") << "<l count=\"many\"><xsi_0/></l>" << xsi << 0;
+        QTest::newRow("missing") << "<l><xsi_0/></l>" << xsi << 0;
+        QTest::newRow("own item prefix") << "<l count=\"99\"><d_0/><d_1/><xsi_7/></l>" << "d_" << 2;
     }
     void listCountIsBounded()
     {
         QFETCH(QString, xml);
+        QFETCH(QString, prefix);
         QFETCH(int, count);
         TXmlLoader loader(xml);
-        QCOMPARE(loader.getListCount(QStringLiteral("count")), count);
+        QCOMPARE(loader.getListCount(QStringLiteral("count"), prefix), count);
     }
 
     void blobSideList()

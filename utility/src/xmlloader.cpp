@@ -121,19 +121,18 @@ void TXmlLoader::exit()
         m_prvt->current = m_prvt->stack.takeLast();
 }
 
-int TXmlLoader::getListCount(QString const& name) const
+int TXmlLoader::getListCount(QString const& name, QString const& itemPrefix) const
 {
     const int stated = m_prvt->current.attribute(name).toInt();
     if (stated <= 0)
         return 0;
-    const QString prefix = QStringLiteral("xsi_");
     int end = 0;
     for (QDomElement child = m_prvt->current.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
         const QString tag = child.tagName();
-        if (!tag.startsWith(prefix))
+        if (!tag.startsWith(itemPrefix))
             continue;
         bool ok = false;
-        const int index = tag.midRef(prefix.size()).toInt(&ok);
+        const int index = tag.midRef(itemPrefix.size()).toInt(&ok);
         if (ok && index >= 0 && index < stated)
             end = qMax(end, index + 1);
     }

@@ -134,10 +134,11 @@ public:
 
     QString getAttr(QString const& name, QString const& defaultValue) const;
     // The item count of a list stored in attribute `name` of the current
-    // element, bounded to 0 and to one past the highest list item present:
-    // a damaged count never makes a reader walk more items than the file
-    // holds, and a list with gaps still reads every item it has.
-    int getListCount(QString const& name) const;
+    // element, bounded to 0 and to one past the highest item present (child
+    // elements named `itemPrefix` and an index): a damaged count never makes
+    // a reader walk more items than the file holds, and a list with gaps
+    // still reads every item it has.
+    int getListCount(QString const& name, QString const& itemPrefix = QStringLiteral("xsi_")) const;
     bool hasAttr(QString const& name) const;
     // Hexadecimal text to bytes (blanks ignored, either case); empty when absent.
     QByteArray getAttrByteArray(QString const& name) const;

@@ -1,0 +1,145 @@
+// Decoding and encoding one signal: every physical value a view shows passes
+// through here, per signal per frame. Each benchmark also counts heap
+// allocations inside its loop (the "allocs" counter must stay 0).
+
+#include "testsignal_p.h"
+
+#include <quillon/bitfield.h>
+#include <quillon/datadetail.h>
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QVector>
+
+#include <atomic>
+#include <cstddef>
+
+// Every allocation of the process goes through malloc; count them.
+extern "C" void* __libc_malloc(std::size_t size);
+namespace {
+std::atomic<long long> g_allocations{0};
+}
+extern "C" void* malloc(std::size_t size)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(size);
+}
+
+using namespace NS_UTLib;
+
+namespace {
+
+// Arguments: byte order, number type, length. Fields start at bit 3 (bit 0
+// for 64-bit floats) so that they cross byte boundaries.
+TTestSignal signalFor(benchmark::State const& state)
+{
+    const EByteOrder order = static_cast<EByteOrder>(state.range(0));
+    const EBsNumType type = static_cast<EBsNumType>(state.range(1));
+    const int len = int(state.range(2));
+    const int bitPos = type == BS_FLOAT64 ? 0 : 3;
+    const int lenBytes = len_byte(bitPos, len);
+    const int bytePos = order == EBO_LSB ? 0 : lenBytes - 1;
+    const bool isFloat = type == BS_FLOAT32 || type == BS_FLOAT64;
+    return TTestSignal(order, type, bytePos, bitPos, len, isFloat ? 1.0 : 0.25, isFloat ? 0.0 : -40.0);
+}
+
+void reportAllocations(benchmark::State& state, long long before)
+{
+    state.counters["allocs"] = benchmark::Counter(double(g_allocations.load() - before),
+                                                  benchmark::Counter::kAvgIterations);
+}
+
+void BM_Decode(benchmark::State& state)
+{
+    const TTestSignal signal = signalFor(state);
+    const QByteArray payload = QByteArray::fromHex("A15C37E9026BF43D");
+    const long long before = g_allocations.load();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(payload.constData());
+        benchmark::DoNotOptimize(signal.value(payload));
+    }
+    reportAllocations(state, before);
+}
+
+void BM_Encode(benchmark::State& state)
+{
+    const TTestSignal signal = signalFor(state);
+    QByteArray payload = QByteArray::fromHex("A15C37E9026BF43D");
+    double value = 12.75;
+    const long long before = g_allocations.load();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(value);
+        signal.fill(payload, value);
+        benchmark::ClobberMemory();
+    }
+    reportAllocations(state, before);
+}
+
+void BM_DecodeVector(benchmark::State& state)
+{
+    const TTestSignal signal = signalFor(state);
+    const QVector<unsigned char> payload{0xA1, 0x5C, 0x37, 0xE9, 0x02, 0x6B, 0xF4, 0x3D};
+    const long long before = g_allocations.load();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(payload.constData());
+        benchmark::DoNotOptimize(signal.value(payload));
+    }
+    reportAllocations(state, before);
+}
+
+// The free function alone, without the signal's virtual getters.
+void BM_DecodeFree(benchmark::State& state)
+{
+    const unsigned char payload[8] = {0xA1, 0x5C, 0x37, 0xE9, 0x02, 0x6B, 0xF4, 0x3D};
+    const int len = int(state.range(2));
+    const bool msb = state.range(0) == EBO_MSB;
+    const EBsNumType type = static_cast<EBsNumType>(state.range(1));
+    const int bytePos = msb ? len_byte(3, len) - 1 : 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(payload);
+        benchmark::DoNotOptimize(msb ? byte_array_value_msb(bytePos, 3, len, 0.25, -40.0, type, payload, 8)
+                                     : byte_array_value_lsb(bytePos, 3, len, 0.25, -40.0, type, payload, 8));
+    }
+}
+
+void BM_EncodeFree(benchmark::State& state)
+{
+    unsigned char payload[8] = {0xA1, 0x5C, 0x37, 0xE9, 0x02, 0x6B, 0xF4, 0x3D};
+    const int len = int(state.range(2));
+    const bool msb = state.range(0) == EBO_MSB;
+    const EBsNumType type = static_cast<EBsNumType>(state.range(1));
+    const int bytePos = msb ? len_byte(3, len) - 1 : 0;
+    double value = 12.75;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(value);
+        if (msb)
+            byte_array_fill_msb(value, bytePos, 3, len, 0.25, -40.0, type, payload, 8);
+        else
+            byte_array_fill_lsb(value, bytePos, 3, len, 0.25, -40.0, type, payload, 8);
+        benchmark::ClobberMemory();
+    }
+}
+
+void fieldArgs(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"order", "type", "len"});
+    for (int order : {EBO_LSB, EBO_MSB}) {
+        for (int len : {1, 8, 12, 16, 32})
+            b->Args({order, BS_UINT, len});
+        for (int len : {4, 16, 32})
+            b->Args({order, BS_SINT, len});
+        b->Args({order, BS_FLOAT32, 32});
+        b->Args({order, BS_FLOAT64, 64});
+    }
+}
+
+BENCHMARK(BM_Decode)->Apply(fieldArgs);
+BENCHMARK(BM_Encode)->Apply(fieldArgs);
+BENCHMARK(BM_DecodeVector)->Args({EBO_LSB, BS_UINT, 16})->Args({EBO_MSB, BS_SINT, 16});
+BENCHMARK(BM_DecodeFree)->Args({EBO_LSB, BS_UINT, 16})->Args({EBO_MSB, BS_UINT, 16});
+BENCHMARK(BM_EncodeFree)->Args({EBO_LSB, BS_UINT, 16})->Args({EBO_MSB, BS_UINT, 16});
+
+} // namespace
+
+BENCHMARK_MAIN();

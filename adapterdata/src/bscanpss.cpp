@@ -126,10 +126,12 @@ void RBscanPssProperty::load(NS_UTLib::TXmlLoader& loader, QString const& tag)
     if (!loader.entry(tag, NS_UTLib::TXmlLoader::HINT_SILENT))
         return;
     method = quint32(intAttr(loader, QStringLiteral("method")));
+    // Only the items present are visited: a damaged count cannot drive the
+    // loop through billions of missing items.
     int const count = intAttr(loader, QStringLiteral("count"));
-    for (int i = 0; i < count; ++i) {
-        if (!loader.entry(i, NS_UTLib::TXmlLoader::HINT_SILENT))
-            continue;
+    for (int i : loader.listItemIndices()) {
+        if (i >= count || !loader.entry(i, NS_UTLib::TXmlLoader::HINT_SILENT))
+            break;
         auto* entry = new RBscanPssID;
         entry->load(loader, QStringLiteral("idmsk"));
         entries.append(entry);

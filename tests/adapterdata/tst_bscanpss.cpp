@@ -218,6 +218,7 @@ private slots:
                                                 << QList<quint32>{10, 12};
         QTest::newRow("count 0 ignores items") << "<pss count=\"0\">" + items + "</pss>" << QList<quint32>{};
         QTest::newRow("negative count") << "<pss count=\"-4\">" + items + "</pss>" << QList<quint32>{};
+        QTest::newRow("huge count") << "<pss count=\"2147483647\">" + items + "</pss>" << QList<quint32>{10, 12};
         QTest::newRow("count stops early") << "<pss count=\"1\">" + items + "</pss>" << QList<quint32>{10};
         QTest::newRow("item without idmsk") << "<pss count=\"1\"><xsi_0/></pss>" << QList<quint32>{0};
         QTest::newRow("element missing") << "<other/>" << QList<quint32>{};

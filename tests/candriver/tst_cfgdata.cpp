@@ -382,6 +382,18 @@ private slots:
         QVERIFY(cfg.usartRSKLN.isEmpty());
     }
 
+    // A filter set whose count is damaged loads the entries present, at once.
+    void damagedFilterCount()
+    {
+        RCfgData cfg(profileOf(6));
+        loadFrom(cfg, "<LqCANCfg><CAN_CFG><CAN_0><pss_property method=\"1\" count=\"2147483647\">"
+                      "<xsi_0><idmsk id=\"291\"/></xsi_0></pss_property></CAN_0></CAN_CFG></LqCANCfg>");
+        auto const& pss = cfg.bscanConfigs[0].pss_property;
+        QCOMPARE(pss.method, 1u);
+        QCOMPARE(pss.entries.size(), 1);
+        QCOMPARE(pss.entries[0]->id, 291u);
+    }
+
     // Numbers that are no numbers of their field read as 0, never wrapped.
     void damagedNumbers_data()
     {

@@ -262,6 +262,31 @@ private slots:
         QCOMPARE(loader.getTag(), QStringLiteral("r"));
     }
 
+    // Only tags entry(int) would find count, ascending and once each.
+    void listItemIndices_data()
+    {
+        QTest::addColumn<QString>("xml");
+        QTest::addColumn<QVector<int>>("indices");
+        QTest::newRow("in order") << "<r><xsi_0/><xsi_1/><xsi_2/></r>" << QVector<int>{0, 1, 2};
+        QTest::newRow("gaps and disorder") << "<r><xsi_7/><other/><xsi_2/></r>" << QVector<int>{2, 7};
+        QTest::newRow("duplicates once") << "<r><xsi_1/><xsi_1/></r>" << QVector<int>{1};
+        QTest::newRow("malformed skipped")
+            << "<r><xsi_/><xsi_01/><xsi_-1/><xsi_3x/><xsi_99999999999/><xsi_4/></r>" << QVector<int>{4};
+        QTest::newRow("grandchildren not counted") << "<r><a><xsi_0/></a></r>" << QVector<int>{};
+        QTest::newRow("none") << "<r/>" << QVector<int>{};
+    }
+    void listItemIndices()
+    {
+        QFETCH(QString, xml);
+        QFETCH(QVector<int>, indices);
+        TXmlLoader loader(xml);
+        QCOMPARE(loader.listItemIndices(), indices);
+        for (int i : indices) {
+            QVERIFY(loader.entry(i, TXmlLoader::HINT_SILENT));
+            loader.exit();
+        }
+    }
+
     void blobSideList()
     {
         QList<QByteArray> sideList;

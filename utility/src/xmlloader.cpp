@@ -9,6 +9,8 @@
 #include <QVector>
 #include <QtDebug>
 
+#include <algorithm>
+
 namespace NS_UTLib {
 
 struct TXmlLoader::RPrvt {
@@ -170,6 +172,26 @@ void TXmlLoader::retvChildValue(unsigned long long* value, QString const& tag, Q
 QString TXmlLoader::getTag() const
 {
     return m_prvt->current.tagName();
+}
+
+QVector<int> TXmlLoader::listItemIndices() const
+{
+    QString const prefix = QStringLiteral("xsi_");
+    QVector<int> indices;
+    for (QDomElement child = m_prvt->current.firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement()) {
+        QString const tag = child.tagName();
+        if (!tag.startsWith(prefix))
+            continue;
+        bool ok = false;
+        int const index = tag.midRef(prefix.size()).toInt(&ok);
+        // Only the form entry(int) looks for: no sign, no leading zeros.
+        if (ok && index >= 0 && itemTag(index) == tag)
+            indices.append(index);
+    }
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    return indices;
 }
 
 QByteArray TXmlLoader::loadAsBinval(QString const& name, QList<QByteArray> const& sideList,

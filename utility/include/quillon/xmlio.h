@@ -23,6 +23,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QVector>
 
 class QIODevice;
 class QTextStream;
@@ -149,6 +150,12 @@ public:
     void retvChildValue(unsigned long long* value, QString const& tag, QString const& defaultValue) const;
 
     QString getTag() const;
+
+    // The indices n of the current element's list items "xsi_<n>",
+    // ascending, each once. A reader walks the items present with these
+    // instead of trusting a stored count, which a damaged file may give as
+    // any number.
+    QVector<int> listItemIndices() const;
 
     // The side-list entry recorded under "__<name>_binres_index__", or
     // `defaultValue` when the index is missing or outside the list.

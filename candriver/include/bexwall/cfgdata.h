@@ -74,7 +74,7 @@ public:
     // The channel as the element `tag`.
     void save(NS_UTLib::TXmlWriter& writer, QString const& tag) const;
     // Nothing when the element is absent; missing attributes take fixed
-    // defaults, numbers that do not fit their field read as missing.
+    // defaults; text that is no number of its field's range reads as 0.
     void load(NS_UTLib::TXmlLoader& loader, QString const& tag);
 
     quint32 baudrate = 250000; // bit/s

@@ -114,7 +114,12 @@ TApplication::~TApplication()
 
 TApplication* TApplication::inst()
 {
-    return s_inst;
+    // Every shared library that shares the framework carries its own copy of
+    // this class, and with it an s_inst that the program's constructor never
+    // sets. There the running object is found through Qt's instance.
+    if (s_inst)
+        return s_inst;
+    return dynamic_cast<TApplication*>(QCoreApplication::instance());
 }
 
 void TApplication::saveOptions() const

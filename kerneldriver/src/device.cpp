@@ -18,23 +18,10 @@ const GUID kInterfaceClass = {DEVICE_INTERFACE_CLASS.data1,
 // Pool tag "QNYW" as it reads in memory.
 constexpr ULONG kPoolTag = ULONG('Q') | (ULONG('N') << 8) | (ULONG('Y') << 16) | (ULONG('W') << 24);
 
-// The user-mode configuration keeps the same names per hardware type.
+// The names live in the public header, which the CAN library shares.
 PCWSTR link_name(USHORT id_product)
 {
-    switch (id_product) {
-    case 0x0002: return L"\\DosDevices\\Merlask";
-    case 0x0003: return L"\\DosDevices\\Tarnvik";
-    case 0x0004: return L"\\DosDevices\\Harvoly";
-    case 0x0005: return L"\\DosDevices\\Fenlowe";
-    case 0x0006: return L"\\DosDevices\\Jorpest";
-    case 0x0100: return L"\\DosDevices\\WYNQ_GHWDEV0";
-    case 0x0101: return L"\\DosDevices\\WYNQ_GHWDEV1";
-    case 0x0102: return L"\\DosDevices\\WYNQ_GHWDEV2";
-    case 0x0103: return L"\\DosDevices\\WYNQ_GHWDEV3";
-    case 0x0104: return L"\\DosDevices\\WYNQ_GHWDEV4";
-    case 0x0A0F: return L"\\DosDevices\\OSTRAN_CAN_CALIB_IF";
-    default: return L"\\DosDevices\\WYNQ_DEVICE";
-    }
+    return linkPathOf(id_product);
 }
 
 void driver_unload(WDFDRIVER)

@@ -4,6 +4,7 @@
 
 #include <platformkmdf/wdf.h>
 #include <zendrip/ioctlcodes.h>
+#include <zendrip/linknames.h>
 
 namespace NS_Zendrip {
 

@@ -3,6 +3,7 @@
 
 #include "modalhelper.h"
 
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -23,6 +24,17 @@ public:
     int sets = 0;
 };
 
+// Chooses as a user would: selects the entry and types it into the name field
+// (selectFile leaves that field alone while it has the focus, which depends on
+// how fast the dialog came up), then confirms.
+void typeAndAccept(QFileDialog* dialog, QString const& choice)
+{
+    dialog->selectFile(choice);
+    if (auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        nameEdit->setText(choice);
+    static_cast<QDialog*>(dialog)->accept();
+}
+
 void chooseOrCancel(QStringList const& names, bool confirm)
 {
     onNextModal([names, confirm](QWidget* widget) {
@@ -35,8 +47,7 @@ void chooseOrCancel(QStringList const& names, bool confirm)
         QStringList quoted;
         for (QString const& name : names)
             quoted << '"' + name + '"';
-        dialog->selectFile(names.size() == 1 ? names.first() : quoted.join(' '));
-        static_cast<QDialog*>(dialog)->accept();
+        typeAndAccept(dialog, names.size() == 1 ? names.first() : quoted.join(' '));
     });
 }
 } // namespace
@@ -139,8 +150,7 @@ private slots:
             QVERIFY(dialog);
             QCOMPARE(dialog->windowTitle(), QString("Open image file"));
             QCOMPARE(dialog->nameFilters(), QStringList{"Image file(*.png *.bmp *.jpg *.tiff *.gif)"});
-            dialog->selectFile("pic.png");
-            static_cast<QDialog*>(dialog)->accept();
+            typeAndAccept(dialog, "pic.png");
         });
         QCOMPARE(TFileDialog::getOpenFileNameOfAllImageFormat(nullptr, m_other), m_other + "/pic.png");
         QCOMPARE(m_keeper.path, m_other);

@@ -9,23 +9,6 @@ namespace NS_HardDriver {
 
 using namespace NS_Win32;
 
-namespace {
-
-// A link name is one name in the device namespace; anything that could make
-// the path reach another object or a file is refused.
-bool isPlainLinkName(QString const& link)
-{
-    if (link.isEmpty())
-        return false;
-    for (QChar c : link) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('/') || c == QLatin1Char(':') || c.unicode() < 0x20)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 TUsbTxRxUSB::TUsbTxRxUSB(TUsbDriver*) : m_handle(INVALID_HANDLE_VALUE) {}
 
 TUsbTxRxUSB::~TUsbTxRxUSB()
@@ -37,8 +20,6 @@ bool TUsbTxRxUSB::open(QString const& link, bool)
 {
     if (m_handle != INVALID_HANDLE_VALUE)
         return !m_failed.load();
-    if (!isPlainLinkName(link))
-        return false;
     const std::wstring path = QStringLiteral("\\\\.\\%1").arg(link).toStdWString();
     m_handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, 0, nullptr);

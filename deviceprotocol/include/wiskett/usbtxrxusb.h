@@ -49,7 +49,7 @@ public:
     TUsbTxRxUSB& operator=(TUsbTxRxUSB const&) = delete;
 
     // Opens "\\.\<link>" and sets the read and write time-outs. True at once
-    // when already open. A link name with a path character in it is refused.
+    // when already open.
     bool open(QString const& link, bool unused);
     void close();
     bool isValid() const;

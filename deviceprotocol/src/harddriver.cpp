@@ -81,21 +81,18 @@ int THardDriver::ux_recvresp(unsigned char* buffer, int capacity, void* user, vo
     const auto now = steady_clock::now();
 
     if (self->m_request->rxAttempt == 0) {
-        self->m_respDeadline = now + (seconds ? milliseconds(qint64(seconds) * 1000) : milliseconds(DefaultRespWaitMs));
+        self->m_respDeadline = now + milliseconds(seconds ? qint64(seconds) * 1000 : DefaultRespWaitMs);
         if (!seconds)
             return self->doRxDevResp(buffer, capacity);
         self->setDevRespWaitElpased(seconds);
-        const int read = self->doRxDevResp(buffer, capacity);
-        self->setDevRespWaitElpased(-1);
-        return read;
+    } else {
+        // A late answer to an earlier task was skipped: wait only for what
+        // is left of this task's time-out.
+        const qint64 left = duration_cast<milliseconds>(self->m_respDeadline - now).count();
+        if (left <= 0)
+            return -1;
+        self->setDevRespWaitMsec(left > INT_MAX ? INT_MAX : int(left));
     }
-
-    // A late answer to an earlier task was skipped: wait only for what is
-    // left of this task's time-out.
-    const qint64 left = duration_cast<milliseconds>(self->m_respDeadline - now).count();
-    if (left <= 0)
-        return -1;
-    self->setDevRespWaitMsec(left > INT_MAX ? INT_MAX : int(left));
     const int read = self->doRxDevResp(buffer, capacity);
     self->setDevRespWaitElpased(-1);
     return read;

@@ -82,16 +82,15 @@ bool TUsbDriver::doDevstart()
 {
     // Whatever the rings hold from before the start is stale.
     std::vector<unsigned char> buffer(TUsbTxRxUSB::BscanReadoutSize);
-    for (;;) {
-        unsigned long size = TUsbTxRxUSB::BscanReadoutSize;
-        if (!m_access->queryBscanRawpack(buffer.data(), &size) || size == 0)
-            break;
-    }
-    for (;;) {
-        unsigned long size = TUsbTxRxUSB::AuxReadoutSize;
-        if (!m_access->queryAuxRawpack(buffer.data(), &size) || size == 0)
-            break;
-    }
+    auto empty = [&](bool (TUsbTxRxUSB::*readOut)(unsigned char*, unsigned long*), unsigned long bufferSize) {
+        for (;;) {
+            unsigned long size = bufferSize;
+            if (!(m_access->*readOut)(buffer.data(), &size) || size == 0)
+                return;
+        }
+    };
+    empty(&TUsbTxRxUSB::queryBscanRawpack, TUsbTxRxUSB::BscanReadoutSize);
+    empty(&TUsbTxRxUSB::queryAuxRawpack, TUsbTxRxUSB::AuxReadoutSize);
     m_access->startCANSerial(true);
     return m_access->startRstData(true);
 }

@@ -79,9 +79,7 @@ bool TUsbTxRxUSB::setU32(unsigned int code, unsigned int value)
 
 bool TUsbTxRxUSB::setDevRespWaitElpased(int seconds)
 {
-    if (seconds < 1)
-        return setU32(IoctlSetReadTimeout, DefaultReadTimeoutMs);
-    return setDevRespWaitMsec(seconds > INT_MAX / 1000 ? INT_MAX : seconds * 1000);
+    return setDevRespWaitMsec(seconds < 1 ? 0 : seconds > INT_MAX / 1000 ? INT_MAX : seconds * 1000);
 }
 
 bool TUsbTxRxUSB::setDevRespWaitMsec(int milliseconds)

@@ -82,10 +82,12 @@ bool TUsbDriver::doDevstart()
 {
     // Whatever the rings hold from before the start is stale.
     std::vector<unsigned char> buffer(TUsbTxRxUSB::BscanReadoutSize);
-    auto empty = [&](bool (TUsbTxRxUSB::*readOut)(unsigned char*, unsigned long*), unsigned long bufferSize) {
+    TUsbTxRxUSB* access = m_access;
+    auto empty = [access, &buffer](bool (TUsbTxRxUSB::*readOut)(unsigned char*, unsigned long*),
+                                   unsigned long bufferSize) {
         for (;;) {
             unsigned long size = bufferSize;
-            if (!(m_access->*readOut)(buffer.data(), &size) || size == 0)
+            if (!(access->*readOut)(buffer.data(), &size) || size == 0)
                 return;
         }
     };

@@ -7,8 +7,8 @@
 //
 // Threads: the driver thread runs open, close, device tasks and the start
 // and stop steps; the CAN receive thread calls queryBscanRawpack and the
-// auxiliary receive thread queryAuxRawpack. The object has no locks; each
-// piece of state belongs to one of those threads. Callbacks run on the
+// auxiliary receive thread queryAuxRawpack. The object has no locks; each group
+// of state belongs to one of those threads. Callbacks run on the
 // receive thread that parsed the record and get a record that lives only for
 // the call.
 

@@ -168,6 +168,12 @@ void TSimAdapter::setBulkOutStalled(bool stalled)
     wakeAll();
 }
 
+void TSimAdapter::setBulkOutAcceptLimit(size_t bytes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_acceptLimit = bytes;
+}
+
 USB_DEVICE_DESCRIPTOR TSimAdapter::deviceDescriptor() const
 {
     USB_DEVICE_DESCRIPTOR d{};
@@ -279,6 +285,7 @@ NTSTATUS TSimAdapter::transferOut(std::uint8_t endpoint, void const* buffer, ULO
 {
     *transferred = 0;
     BulkOutHook hook;
+    ULONG taken = length;
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         RPipe* p = pipe(endpoint);
@@ -288,11 +295,13 @@ NTSTATUS TSimAdapter::transferOut(std::uint8_t endpoint, void const* buffer, ULO
         if (waited)
             return waited;
         hook = m_hook;
+        if (m_acceptLimit && m_acceptLimit < length)
+            taken = static_cast<ULONG>(m_acceptLimit);
     }
     // The hook answers outside the lock: it queues responses itself.
     if (hook)
-        hook(*this, static_cast<const std::uint8_t*>(buffer), length);
-    *transferred = length;
+        hook(*this, static_cast<const std::uint8_t*>(buffer), taken);
+    *transferred = taken;
     return STATUS_SUCCESS;
 }
 

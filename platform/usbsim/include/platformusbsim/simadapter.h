@@ -80,6 +80,9 @@ public:
     void queueBulkIn(const void* data, size_t length);
     // While the OUT pipe is stalled, writes wait until their time-out.
     void setBulkOutStalled(bool stalled);
+    // The adapter takes at most `bytes` of each bulk OUT write and reports
+    // that count (0: every byte); the hook sees only what was taken.
+    void setBulkOutAcceptLimit(size_t bytes);
 
     // Bus side, called by the framework.
     NS_Kmdf::USB_DEVICE_DESCRIPTOR deviceDescriptor() const override;
@@ -130,6 +133,7 @@ private:
     BulkOutHook m_hook;
     bool m_connected = false;
     bool m_stalled = false;
+    size_t m_acceptLimit = 0;
     int m_id = 0;
 };
 

@@ -1,0 +1,166 @@
+#pragma once
+
+// The user-mode side of one USB adapter. THardDriver holds what does not
+// depend on the transport: the device-task framing context, the device
+// identity and the receive callbacks; TUsbDriver implements the transport
+// over the kernel driver's device.
+//
+// Threads: the driver thread runs open, close, device tasks and the start
+// and stop steps; the CAN receive thread calls queryBscanRawpack and the
+// auxiliary receive thread queryAuxRawpack. The object has no locks; each group
+// of state belongs to one of those threads. Callbacks run on the
+// receive thread that parsed the record and get a record that lives only for
+// the call.
+
+#include <wiskett/wiskett_global.h>
+
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+struct RFlagDisplay;
+
+namespace NS_Pandrel {
+class TBscanRawpack;
+class RBscanBustracingAll;
+class RUsartRxpack;
+class TUxTsk;
+} // namespace NS_Pandrel
+
+namespace NS_HardDriver {
+
+struct RUxReqeust_t;
+class TUsbTxRxUSB;
+
+// A device interface class identifier, laid out as the system lays out its
+// GUIDs.
+struct RGuid {
+    std::uint32_t data1;
+    std::uint16_t data2;
+    std::uint16_t data3;
+    std::uint8_t data4[8];
+};
+
+// The device interface class that the kernel driver registers for the
+// adapter.
+WISKETT_EXPORT extern const RGuid g_guid;
+
+class WISKETT_EXPORT THardDriver
+{
+public:
+    using SendFunction = bool (*)(unsigned char const*, int, void*);
+    using BscanRawpackCBack = void (*)(NS_Pandrel::TBscanRawpack const&, void*);
+    using FlagDisplayCBack = void (*)(RFlagDisplay const&, void*);
+    using BscanBustracingCBack = void (*)(NS_Pandrel::RBscanBustracingAll const&, void*);
+    using UsartRawpackCBack = void (*)(NS_Pandrel::RUsartRxpack const&, void*);
+
+    // The identity used until the adapter reports its own.
+    static constexpr std::uint64_t DefaultDeviceIdentity = 0xFFFFFFFFFFFFFFFFull;
+    // How long a response is awaited unless a task asks for its own wait.
+    static constexpr int DefaultRespWaitMs = 5000;
+
+    // `send` is always called with this object as its context and returns
+    // true when the whole frame was written.
+    explicit THardDriver(SendFunction send);
+    virtual ~THardDriver();
+    THardDriver(THardDriver const&) = delete;
+    THardDriver& operator=(THardDriver const&) = delete;
+
+    // The transport for the adapter with the given link name is open. The
+    // bool carries nothing.
+    virtual bool open(QString const& link, bool unused) = 0;
+    virtual void close() = 0;
+    virtual bool isValid() const = 0;
+    virtual void doQueryBscanRawpack() = 0;
+    virtual void doQueryAuxRawpack() = 0;
+    // One device-task response into the buffer: its byte count, or -1.
+    virtual int doRxDevResp(unsigned char* buffer, int capacity) = 0;
+    // After a successful start task: both rings emptied, delivery on.
+    virtual bool doDevstart() = 0;
+    // After the stop task: delivery off.
+    virtual bool doDevstop() = 0;
+    // Responses are awaited seconds x 1000 ms from now on, or the default
+    // below 1 second.
+    virtual void setDevRespWaitElpased(int seconds) = 0;
+    // The same in milliseconds (the default below 1 ms): what is left of a
+    // time-out after a late answer to an earlier task was skipped.
+    virtual void setDevRespWaitMsec(int milliseconds) = 0;
+
+    // A null function switches the matching records off: they are dropped.
+    void setBscanRawpackCBackFunction(BscanRawpackCBack function, void* context);
+    void setFlagDisplayCBackFunction(FlagDisplayCBack function, void* context);
+    void setBscanBustracingCBackFunction(BscanBustracingCBack function, void* context);
+    void setUsartRawpackCBackFunction(UsartRawpackCBack function, void* context);
+
+    // What the receive threads call each time their event is signalled.
+    void queryBscanRawpack();
+    void queryAuxRawpack();
+
+    // Runs one device task; true on success. On success with response the
+    // task's response bytes hold the response payload; on failure they are
+    // unchanged. The task's spare field is its response wait in seconds (0
+    // or less: the default).
+    bool handleUxTsk(NS_Pandrel::TUxTsk* task);
+
+    std::uint64_t deviceIdentity() const { return m_deviceIdentity; }
+
+    // The framing callbacks, bound to this object by the constructor.
+    static int ux_transmit(unsigned char const* frame, int length, void* context);
+    static int ux_recvresp(unsigned char* buffer, int capacity, void* user, void* context);
+    static void ux_procresp(unsigned char code, unsigned char const* payload, int length, void* user,
+                            void* context);
+
+protected:
+    BscanRawpackCBack m_bscanRawpackCBack = nullptr;
+    void* m_bscanRawpackContext = nullptr;
+    FlagDisplayCBack m_flagDisplayCBack = nullptr;
+    void* m_flagDisplayContext = nullptr;
+    BscanBustracingCBack m_bscanBustracingCBack = nullptr;
+    void* m_bscanBustracingContext = nullptr;
+    UsartRawpackCBack m_usartRawpackCBack = nullptr;
+    void* m_usartRawpackContext = nullptr;
+
+private:
+    SendFunction m_send;
+    RUxReqeust_t* m_request;
+    std::uint64_t m_deviceIdentity = DefaultDeviceIdentity;
+    // End of the response wait of the task under way, for repeated reads.
+    std::chrono::steady_clock::time_point m_respDeadline;
+};
+
+class WISKETT_EXPORT TUsbDriver : public THardDriver
+{
+public:
+    TUsbDriver();
+    ~TUsbDriver() override;
+
+    bool open(QString const& link, bool unused) override;
+    void close() override;
+    bool isValid() const override;
+    void doQueryBscanRawpack() override;
+    void doQueryAuxRawpack() override;
+    int doRxDevResp(unsigned char* buffer, int capacity) override;
+    bool doDevstart() override;
+    bool doDevstop() override;
+    void setDevRespWaitElpased(int seconds) override;
+    void setDevRespWaitMsec(int milliseconds) override;
+
+    // The send function: one write of the whole frame; a failure leaves the
+    // device open.
+    static bool transmit(unsigned char const* data, int length, void* context);
+
+    // The address of the caller's variable holding the event that the kernel
+    // driver sets when records arrive.
+    bool setBscanQueryEvent(void** event);
+    bool setAuxQueryEvent(void** event);
+
+private:
+    TUsbTxRxUSB* m_access;
+    // One read-out buffer per ring, each used by its own receive thread.
+    std::unique_ptr<unsigned char[]> m_bscanBuffer;
+    std::unique_ptr<unsigned char[]> m_auxBuffer;
+};
+
+} // namespace NS_HardDriver

@@ -1,7 +1,5 @@
 #include <quillon/multiplexer.h>
 
-#include "signalxml_p.h"
-
 #include <quillon/textdisplay.h>
 #include <quillon/xmlio.h>
 
@@ -11,8 +9,6 @@
 #include <cmath>
 
 namespace NS_UTLib {
-
-using namespace N_SignalXml;
 
 namespace {
 
@@ -28,6 +24,18 @@ const QString kGroupMarkerTag = QStringLiteral("i_detail_group");
 inline double roundedSwitchValue(double x)
 {
     return std::floor(x + 0.5);
+}
+
+// A missing attribute reads as the default written as text (doubles with six
+// significant digits); text that is no number reads as 0.
+int attrInt(TXmlLoader const& loader, QString const& name, int defaultValue)
+{
+    return loader.getAttr(name, QString::number(defaultValue)).toInt();
+}
+
+double attrDouble(TXmlLoader const& loader, QString const& name, double defaultValue)
+{
+    return loader.getAttr(name, QString::number(defaultValue)).toDouble();
 }
 
 } // namespace
@@ -66,6 +74,21 @@ void TMultiplexer::save(TXmlWriter& writer) const
 {
     writer.entry(kMultiplexerTag);
     IDataDetail::save(writer);
+    saveAttributes(writer);
+    writer.exit();
+}
+
+void TMultiplexer::load(TXmlLoader& loader)
+{
+    if (!loader.entry(kMultiplexerTag, TXmlLoader::HINT_SILENT))
+        return;
+    IDataDetail::load(loader);
+    loadAttributes(loader);
+    loader.exit();
+}
+
+void TMultiplexer::saveAttributes(TXmlWriter& writer) const
+{
     writer.setAttr(QStringLiteral("byte_pos"), m_bytePos);
     writer.setAttr(QStringLiteral("bit_pos"), m_bitPos);
     writer.setAttr(QStringLiteral("len"), m_len);
@@ -75,14 +98,13 @@ void TMultiplexer::save(TXmlWriter& writer) const
     writer.setAttr(QStringLiteral("max_actv"), m_maxActivity);
     writer.setAttr(QStringLiteral("byte_order"), int(m_byteOrder));
     writer.setAttr(QStringLiteral("bin_unsigned"), int(m_type));
-    writer.exit();
 }
 
-void TMultiplexer::load(TXmlLoader& loader)
+// Stores what the file holds, unchecked; missing numbers read as 0, missing
+// activity bounds keep the current value (to six significant digits) and a
+// missing number type reads as unsigned.
+void TMultiplexer::loadAttributes(TXmlLoader& loader)
 {
-    if (!loader.entry(kMultiplexerTag, TXmlLoader::HINT_SILENT))
-        return;
-    IDataDetail::load(loader);
     m_bytePos = attrInt(loader, QStringLiteral("byte_pos"), 0);
     m_bitPos = attrInt(loader, QStringLiteral("bit_pos"), 0);
     m_len = attrInt(loader, QStringLiteral("len"), 0);
@@ -91,8 +113,7 @@ void TMultiplexer::load(TXmlLoader& loader)
     m_minActivity = attrDouble(loader, QStringLiteral("min_actv"), m_minActivity);
     m_maxActivity = attrDouble(loader, QStringLiteral("max_actv"), m_maxActivity);
     m_byteOrder = static_cast<EByteOrder>(attrInt(loader, QStringLiteral("byte_order"), 0));
-    m_type = attrBsNumType(loader);
-    loader.exit();
+    m_type = static_cast<EBsNumType>(qBound(0, attrInt(loader, QStringLiteral("bin_unsigned"), BS_UINT), 3));
 }
 
 double TMultiplexer::getLsb() const { return m_factor; }
@@ -237,7 +258,8 @@ double IDataDetail_multiplexer::value(QByteArray const& payload, double inactive
     return shouldActvForMswCondition(payload) ? IDataDetail::value(payload) : inactiveValue;
 }
 
-QString IDataDetail_multiplexer::getDispText(QVector<unsigned char> const& payload, QString const& inactiveText) const
+template <class Payload>
+QString IDataDetail_multiplexer::gatedText(Payload const& payload, QString const& inactiveText) const
 {
     if (!shouldActvForMswCondition(payload))
         return inactiveText;
@@ -246,13 +268,14 @@ QString IDataDetail_multiplexer::getDispText(QVector<unsigned char> const& paylo
     return IDataDetail::getDispText(payload);
 }
 
+QString IDataDetail_multiplexer::getDispText(QVector<unsigned char> const& payload, QString const& inactiveText) const
+{
+    return gatedText(payload, inactiveText);
+}
+
 QString IDataDetail_multiplexer::getDispText(QByteArray const& payload, QString const& inactiveText) const
 {
-    if (!shouldActvForMswCondition(payload))
-        return inactiveText;
-    if (TTextDisplay const* display = getTextDisplay())
-        return display->dispText(payload, this);
-    return IDataDetail::getDispText(payload);
+    return gatedText(payload, inactiveText);
 }
 
 QWidget* IDataDetail_multiplexer::createEditor(QWidget* parent) const
@@ -308,18 +331,22 @@ bool IDataDetail_multiplexer::shouldActvForMswCondition(int switchValue) const
     return isPresent(switchValue);
 }
 
-bool IDataDetail_multiplexer::shouldActvForMswCondition(QVector<unsigned char> const& payload) const
+template <class Payload>
+bool IDataDetail_multiplexer::isPresentIn(Payload const& payload) const
 {
     if (getDataDetailType() != DDT_TARGET)
-        return true;
+        return true; // the switch need not be decoded
     return isPresent(roundedSwitchValue(m_multiplexer.value(payload)));
+}
+
+bool IDataDetail_multiplexer::shouldActvForMswCondition(QVector<unsigned char> const& payload) const
+{
+    return isPresentIn(payload);
 }
 
 bool IDataDetail_multiplexer::shouldActvForMswCondition(QByteArray const& payload) const
 {
-    if (getDataDetailType() != DDT_TARGET)
-        return true;
-    return isPresent(roundedSwitchValue(m_multiplexer.value(payload)));
+    return isPresentIn(payload);
 }
 
 QList<RMswCondition> const& IDataDetail_multiplexer::getMswCondition() const
@@ -531,18 +558,11 @@ void IDetailGroup_multiplexer::setDataDetailTypeToMultiplexer_target(IDataDetail
 {
     if (!m_switchTargets.contains(switchSignal))
         setDataDetailTypeToMultiplexer_switch(switchSignal);
-    switch (target->getDataDetailType()) {
-    case DDT_SWITCH:
-        removeMultiplexer_switch(target);
-        break;
-    case DDT_TARGET:
-        removeMultiplexer_target(target);
-        break;
-    case DDT_NORMAL:
-        break;
-    default:
+    const EDataDetailType role = target->getDataDetailType();
+    if (role != DDT_NORMAL && role != DDT_SWITCH && role != DDT_TARGET)
         return;
-    }
+    // Drops the relations the signal had in its former role.
+    setDataDetailTypeToMultiplexer_normal(target);
     m_switchTargets[switchSignal].insert(target);
     m_targetSwitch.insert(target, switchSignal);
     target->setDataDetailType(DDT_TARGET);

@@ -1,7 +1,5 @@
 #include <quillon/signaldef.h>
 
-#include "signalxml_p.h"
-
 #include <quillon/xmlio.h>
 
 #include <QCoreApplication>
@@ -9,8 +7,6 @@
 #include <cmath>
 
 namespace NS_UTLib {
-
-using namespace N_SignalXml;
 
 namespace {
 
@@ -24,16 +20,16 @@ QString itemTag(int index)
 
 } // namespace
 
-TDataDetail::TDataDetail(EByteOrder order) : m_byteOrder(order) {}
+TDataDetail::TDataDetail(EByteOrder order)
+{
+    m_coding.setByteOrder(order);
+}
 
 TDataDetail::TDataDetail(TDataDetail const& other) = default;
 
 TDataDetail::TDataDetail(IDataDetail_multiplexer const& source)
-    : IDataDetail_multiplexer(source), m_bytePos(source.getBytePos()), m_bitPos(source.getBitPos()),
-      m_len(source.getLen()), m_factor(source.getLsb()), m_offset(source.getOffset()),
-      m_minActivity(source.getMinActivity()), m_maxActivity(source.getMaxActivity()), m_name(source.getName()),
-      m_unit(source.getUnit()), m_comment(source.getComment()), m_byteOrder(source.getByteOrder()),
-      m_type(source.getBsNumType())
+    : IDataDetail_multiplexer(source), m_coding(source), m_name(source.getName()), m_unit(source.getUnit()),
+      m_comment(source.getComment())
 {
 }
 
@@ -46,17 +42,9 @@ void TDataDetail::save(TXmlWriter& writer) const
     writer.entry(kDetailTag);
     IDataDetail_multiplexer::save(writer);
     writer.setAttr(QStringLiteral("name"), m_name);
-    writer.setAttr(QStringLiteral("byte_pos"), m_bytePos);
-    writer.setAttr(QStringLiteral("bit_pos"), m_bitPos);
-    writer.setAttr(QStringLiteral("len"), m_len);
-    writer.setAttr(QStringLiteral("lsb"), m_factor);
-    writer.setAttr(QStringLiteral("offset"), m_offset);
-    writer.setAttr(QStringLiteral("min_actv"), m_minActivity);
-    writer.setAttr(QStringLiteral("max_actv"), m_maxActivity);
     writer.setAttr(QStringLiteral("unit"), m_unit);
     writer.setAttr(QStringLiteral("comment"), m_comment);
-    writer.setAttr(QStringLiteral("byte_order"), int(m_byteOrder));
-    writer.setAttr(QStringLiteral("bin_unsigned"), int(m_type));
+    m_coding.saveAttributes(writer);
     writer.exit();
 }
 
@@ -68,63 +56,55 @@ void TDataDetail::load(TXmlLoader& loader)
     m_name = loader.getAttr(QStringLiteral("name"), QString());
     m_unit = loader.getAttr(QStringLiteral("unit"), QString());
     m_comment = loader.getAttr(QStringLiteral("comment"), QString());
-    m_bytePos = attrInt(loader, QStringLiteral("byte_pos"), 0);
-    m_bitPos = attrInt(loader, QStringLiteral("bit_pos"), 0);
-    m_len = attrInt(loader, QStringLiteral("len"), 0);
-    m_byteOrder = static_cast<EByteOrder>(attrInt(loader, QStringLiteral("byte_order"), 0));
-    m_factor = attrDouble(loader, QStringLiteral("lsb"), 0.0);
-    m_offset = attrDouble(loader, QStringLiteral("offset"), 0.0);
-    m_minActivity = attrDouble(loader, QStringLiteral("min_actv"), m_minActivity);
-    m_maxActivity = attrDouble(loader, QStringLiteral("max_actv"), m_maxActivity);
-    m_type = attrBsNumType(loader);
+    m_coding.loadAttributes(loader);
     loader.exit();
 }
 
-double TDataDetail::getLsb() const { return m_factor; }
-double TDataDetail::getOffset() const { return m_offset; }
+double TDataDetail::getLsb() const { return m_coding.getLsb(); }
+double TDataDetail::getOffset() const { return m_coding.getOffset(); }
 
 int TDataDetail::getLen() const
 {
     switch (getBsNumType()) {
     case BS_FLOAT32: return 32;
     case BS_FLOAT64: return 64;
-    default: return m_len;
+    default: return m_coding.getLen();
     }
 }
 
-int TDataDetail::getBytePos() const { return m_bytePos; }
+int TDataDetail::getBytePos() const { return m_coding.getBytePos(); }
 
 int TDataDetail::getBitPos() const
 {
-    return getBsNumType() == BS_FLOAT64 ? 0 : m_bitPos;
+    return getBsNumType() == BS_FLOAT64 ? 0 : m_coding.getBitPos();
 }
 
 QString TDataDetail::getName() const { return m_name; }
 QString TDataDetail::getUnit() const { return m_unit; }
 QString TDataDetail::getComment() const { return m_comment; }
-double TDataDetail::getMinActivity() const { return m_minActivity; }
-double TDataDetail::getMaxActivity() const { return m_maxActivity; }
-EByteOrder TDataDetail::getByteOrder() const { return m_byteOrder; }
-EBsNumType TDataDetail::getBsNumType() const { return m_type; }
+double TDataDetail::getMinActivity() const { return m_coding.getMinActivity(); }
+double TDataDetail::getMaxActivity() const { return m_coding.getMaxActivity(); }
+EByteOrder TDataDetail::getByteOrder() const { return m_coding.getByteOrder(); }
+EBsNumType TDataDetail::getBsNumType() const { return m_coding.getBsNumType(); }
 
-void TDataDetail::setByteOrder(EByteOrder order) { m_byteOrder = order; }
+void TDataDetail::setByteOrder(EByteOrder order) { m_coding.setByteOrder(order); }
 
 void TDataDetail::setBytePos(int bytePos)
 {
-    m_bytePos = qMax(0, bytePos);
+    m_coding.setBytePos(qMax(0, bytePos));
 }
 
 void TDataDetail::setBitPos(int bitPos)
 {
-    m_bitPos = getBsNumType() == BS_FLOAT64 ? 0 : qBound(0, bitPos, 7);
+    m_coding.setBitPos(getBsNumType() == BS_FLOAT64 ? 0 : qBound(0, bitPos, 7));
 }
 
 void TDataDetail::setLen(int len)
 {
     switch (getBsNumType()) {
-    case BS_FLOAT64: m_len = 64; break;
-    case BS_FLOAT32: m_len = 32; break;
-    default: m_len = qBound(1, len, 32); break;
+    case BS_FLOAT64: m_coding.setLen(64); break;
+    case BS_FLOAT32: m_coding.setLen(32); break;
+    default: m_coding.setLen(qBound(1, len, 32)); break;
     }
 }
 
@@ -132,23 +112,23 @@ void TDataDetail::setLsb(double factor)
 {
     // A negative factor is a valid scaling (the range runs downward); a zero
     // or non-finite factor cannot be divided back when encoding.
-    m_factor = std::isfinite(factor) && factor != 0.0 ? factor : 0.0;
+    m_coding.setLsb(std::isfinite(factor) && factor != 0.0 ? factor : 0.0);
 }
 
-void TDataDetail::setOffset(double offset) { m_offset = offset; }
+void TDataDetail::setOffset(double offset) { m_coding.setOffset(offset); }
 void TDataDetail::setName(QString const& name) { m_name = name; }
 void TDataDetail::setUnit(QString const& unit) { m_unit = unit; }
 void TDataDetail::setComment(QString const& comment) { m_comment = comment; }
 
 void TDataDetail::setBsNumType(EBsNumType type)
 {
-    m_type = type;
+    m_coding.setBsNumType(type);
     setLen(getLen());
     setBitPos(getBitPos());
 }
 
-void TDataDetail::setMinActivity(double value) { m_minActivity = value; }
-void TDataDetail::setMaxActivity(double value) { m_maxActivity = value; }
+void TDataDetail::setMinActivity(double value) { m_coding.setMinActivity(value); }
+void TDataDetail::setMaxActivity(double value) { m_coding.setMaxActivity(value); }
 
 QString TDataDetail::limitCheck(TDataDetail const* signal, int totalBits)
 {

@@ -83,6 +83,12 @@ public:
     void setBsNumType(EBsNumType type) override;
 
 private:
+    // The nine fields as attributes of the current element; the concrete
+    // signal stores its coding in a TMultiplexer and writes the same ones.
+    friend class TDataDetail;
+    void saveAttributes(TXmlWriter& writer) const;
+    void loadAttributes(TXmlLoader& loader);
+
     int m_bytePos = 0;
     int m_bitPos = 0;
     int m_len = 8;
@@ -165,6 +171,10 @@ protected:
 
 private:
     bool isPresent(double switchValue) const;
+    template <class Payload>
+    bool isPresentIn(Payload const& payload) const;
+    template <class Payload>
+    QString gatedText(Payload const& payload, QString const& inactiveText) const;
 
     TMultiplexer m_multiplexer;
     int m_mswId = -1;

@@ -77,18 +77,12 @@ public:
     static void loadFrmByteArray(TDataDetail& signal, QByteArray const& bytes);
 
 private:
-    int m_bytePos = 0;
-    int m_bitPos = 0;
-    int m_len = 8;
-    double m_factor = 1.0;
-    double m_offset = 0.0;
-    double m_minActivity = 0.0;
-    double m_maxActivity = 255.0;
+    // Position, scaling, activity range, byte order and number type, stored
+    // as given (the setters here do the clamping).
+    TMultiplexer m_coding;
     QString m_name = QStringLiteral("-");
     QString m_unit;
     QString m_comment;
-    EByteOrder m_byteOrder;
-    EBsNumType m_type = BS_UINT;
 };
 
 } // namespace NS_UTLib

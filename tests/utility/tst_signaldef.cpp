@@ -291,6 +291,14 @@ private slots:
         QCOMPARE(int(loadedFrom(QStringLiteral("<t_data_detail bin_unsigned=\"7\"/>")).getBsNumType()), int(BS_FLOAT64));
         QCOMPARE(int(loadedFrom(QStringLiteral("<t_data_detail bin_unsigned=\"-4\"/>")).getBsNumType()), int(BS_SINT));
         QCOMPARE(int(loadedFrom(QStringLiteral("<t_data_detail lsb=\"-2\"/>")).getLsb()), -2);
+
+        // Stored positions at the ends of the int range are checked without overflow.
+        const TDataDetail lowest = loadedFrom(QStringLiteral("<t_data_detail byte_order=\"1\" bit_pos=\"-2147483648\" "
+                                                             "len=\"2147483647\" byte_pos=\"2147483647\"/>"));
+        QVERIFY(!TDataDetail::limitCheck(&lowest, 64).isEmpty());
+        const TDataDetail highest = loadedFrom(QStringLiteral("<t_data_detail bit_pos=\"2147483647\" "
+                                                              "len=\"2147483647\" byte_pos=\"2147483647\"/>"));
+        QVERIFY(!TDataDetail::limitCheck(&highest, 64).isEmpty());
     }
 
     void lists()

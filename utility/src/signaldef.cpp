@@ -132,9 +132,10 @@ void TDataDetail::setMaxActivity(double value) { m_coding.setMaxActivity(value);
 
 QString TDataDetail::limitCheck(TDataDetail const* signal, int totalBits)
 {
+    // Wide enough for whatever positions a file stored.
     const long long bytePos = signal->getBytePos();
-    const int bitPos = signal->getBitPos();
-    const int len = signal->getLen();
+    const long long bitPos = signal->getBitPos();
+    const long long len = signal->getLen();
     bool fits;
     if (signal->getByteOrder() == EBO_LSB) {
         fits = bytePos * 8 + bitPos + len <= totalBits;
@@ -147,9 +148,8 @@ QString TDataDetail::limitCheck(TDataDetail const* signal, int totalBits)
     }
     if (fits)
         return QString();
-    return QStringLiteral("%1%2!")
-        .arg(QCoreApplication::translate("NS_UTLib::TDataDetail", "data len is longer than"))
-        .arg(totalBits);
+    return QStringLiteral("%1%2!").arg(QCoreApplication::translate("NS_UTLib::TDataDetail", "data len is longer than"),
+                                        QString::number(totalBits));
 }
 
 void TDataDetail::saveAsXml(QList<TDataDetail> const& details, TXmlWriter& writer)

@@ -44,7 +44,7 @@ class QUILLON_EXPORT TMultiplexer : public IDataDetail
 public:
     TMultiplexer();
     // Copies the coding through the source's getters.
-    TMultiplexer(IDataDetail const& source);
+    explicit TMultiplexer(IDataDetail const& source);
     TMultiplexer(TMultiplexer const& other);
     TMultiplexer& operator=(TMultiplexer const& other);
     ~TMultiplexer() override;

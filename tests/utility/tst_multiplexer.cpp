@@ -298,6 +298,27 @@ private slots:
         QCOMPARE(signal.getDispText(QByteArray::fromHex("FF"), QStringLiteral("--")), QStringLiteral("255"));
     }
 
+    // A signal that keeps its display elsewhere is honoured by the display
+    // queries and the gated text.
+    void displayKeptElsewhere()
+    {
+        class TOwnDisplay : public TDataDetail
+        {
+        public:
+            TOwnDisplay() : TDataDetail(EBO_LSB) {}
+            void setTextDisplay(TTextDisplay* display) override { m_own.reset(display); }
+            TTextDisplay* getTextDisplay() const override { return m_own.data(); }
+
+        private:
+            QScopedPointer<TTextDisplay> m_own;
+        };
+        TOwnDisplay signal;
+        signal.setTextDisplay(new TTextDisplay_PCODE);
+        QCOMPARE(signal.getDispType(), 8);
+        QCOMPARE(signal.getDispText(QByteArray::fromHex("C1"), QStringLiteral("--")), QStringLiteral("P00C1"));
+        QVERIFY(!signal.IDataDetail_multiplexer::getTextDisplay());
+    }
+
     void copiesOwnTheirDisplay()
     {
         TDataDetail signal(EBO_LSB);

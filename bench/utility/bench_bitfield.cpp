@@ -32,7 +32,7 @@ namespace {
 
 // Arguments: byte order, number type, length. Fields start at bit 3 (bit 0
 // for 64-bit floats) so that they cross byte boundaries.
-TTestSignal signalFor(benchmark::State const& state)
+TDataDetail signalFor(benchmark::State const& state)
 {
     const EByteOrder order = static_cast<EByteOrder>(state.range(0));
     const EBsNumType type = static_cast<EBsNumType>(state.range(1));
@@ -41,7 +41,7 @@ TTestSignal signalFor(benchmark::State const& state)
     const int lenBytes = len_byte(bitPos, len);
     const int bytePos = order == EBO_LSB ? 0 : lenBytes - 1;
     const bool isFloat = type == BS_FLOAT32 || type == BS_FLOAT64;
-    return TTestSignal(order, type, bytePos, bitPos, len, isFloat ? 1.0 : 0.25, isFloat ? 0.0 : -40.0);
+    return makeDetail(order, type, bytePos, bitPos, len, isFloat ? 1.0 : 0.25, isFloat ? 0.0 : -40.0);
 }
 
 void reportAllocations(benchmark::State& state, long long before)
@@ -52,7 +52,7 @@ void reportAllocations(benchmark::State& state, long long before)
 
 void BM_Decode(benchmark::State& state)
 {
-    const TTestSignal signal = signalFor(state);
+    const TDataDetail signal = signalFor(state);
     const QByteArray payload = QByteArray::fromHex("A15C37E9026BF43D");
     const long long before = g_allocations.load();
     for (auto _ : state) {
@@ -64,7 +64,7 @@ void BM_Decode(benchmark::State& state)
 
 void BM_Encode(benchmark::State& state)
 {
-    const TTestSignal signal = signalFor(state);
+    const TDataDetail signal = signalFor(state);
     QByteArray payload = QByteArray::fromHex("A15C37E9026BF43D");
     double value = 12.75;
     const long long before = g_allocations.load();
@@ -78,7 +78,7 @@ void BM_Encode(benchmark::State& state)
 
 void BM_DecodeVector(benchmark::State& state)
 {
-    const TTestSignal signal = signalFor(state);
+    const TDataDetail signal = signalFor(state);
     const QVector<unsigned char> payload{0xA1, 0x5C, 0x37, 0xE9, 0x02, 0x6B, 0xF4, 0x3D};
     const long long before = g_allocations.load();
     for (auto _ : state) {
@@ -121,6 +121,25 @@ void BM_EncodeFree(benchmark::State& state)
     }
 }
 
+// A multiplexed target as the views read it: the switch is decoded and
+// tested against the target's conditions before the target itself.
+// Argument: whether the payload's switch value selects the target.
+void BM_GatedValue(benchmark::State& state)
+{
+    TDataDetail target = makeDetail(EBO_LSB, BS_UINT, 2, 3, 12, 0.25, -40.0);
+    target.setDataDetailType(DDT_TARGET);
+    target.setMswCondition(QList<QPair<int, int>>{{0, 3}, {8, 10}, {20, 20}});
+    target.freshMultiplexerNswitchValueCalInformation(makeDetail(EBO_LSB, BS_UINT, 0, 0, 8));
+    QByteArray payload = QByteArray::fromHex("A15C37E9026BF43D");
+    payload[0] = state.range(0) ? char(20) : char(15);
+    const long long before = g_allocations.load();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(payload.constData());
+        benchmark::DoNotOptimize(target.value(payload, -1.0));
+    }
+    reportAllocations(state, before);
+}
+
 void fieldArgs(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"order", "type", "len"});
@@ -136,6 +155,7 @@ void fieldArgs(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_Decode)->Apply(fieldArgs);
 BENCHMARK(BM_Encode)->Apply(fieldArgs);
+BENCHMARK(BM_GatedValue)->ArgName("present")->Arg(1)->Arg(0);
 BENCHMARK(BM_DecodeVector)->Args({EBO_LSB, BS_UINT, 16})->Args({EBO_MSB, BS_SINT, 16});
 BENCHMARK(BM_DecodeFree)->Args({EBO_LSB, BS_UINT, 16})->Args({EBO_MSB, BS_UINT, 16});
 BENCHMARK(BM_EncodeFree)->Args({EBO_LSB, BS_UINT, 16})->Args({EBO_MSB, BS_UINT, 16});

@@ -1,9 +1,11 @@
 #pragma once
 
-// A plain signal for tests and benchmarks: every field stored as given, no
-// clamping, so tests can also hold the odd values a file may contain.
+// Signals for tests and benchmarks. TTestSignal stores every field as given,
+// without clamping, so tests can also hold the odd values a file may contain;
+// makeDetail builds the library's own signal through its setters.
 
 #include <quillon/datadetail.h>
+#include <quillon/signaldef.h>
 
 class TTestSignal : public NS_UTLib::IDataDetail
 {
@@ -54,3 +56,16 @@ private:
     double m_offset;
     QString m_name;
 };
+
+inline NS_UTLib::TDataDetail makeDetail(NS_UTLib::EByteOrder order, EBsNumType type, int bytePos, int bitPos, int len,
+                                        double factor = 1.0, double offset = 0.0)
+{
+    NS_UTLib::TDataDetail detail(order);
+    detail.setBsNumType(type);
+    detail.setBytePos(bytePos);
+    detail.setBitPos(bitPos);
+    detail.setLen(len);
+    detail.setLsb(factor);
+    detail.setOffset(offset);
+    return detail;
+}

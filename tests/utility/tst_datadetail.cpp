@@ -323,7 +323,7 @@ private slots:
         QFETCH(double, offset);
         QFETCH(double, value);
         QFETCH(double, stored);
-        TTestSignal signal(order, type, 0, 0, 8, factor, offset);
+        const TDataDetail signal = makeDetail(order, type, 0, 0, 8, factor, offset);
         QVERIFY(signal.getMax() < signal.getMin());
         QByteArray payload(1, '\x5A');
         signal.fill(payload, value);
@@ -504,7 +504,7 @@ private slots:
             for (char& c : payload)
                 c = char(rng.bounded(256));
             const QByteArray before = payload;
-            TTestSignal signal(order, type, bytePos, bitPos, len, f, o);
+            const TDataDetail signal = makeDetail(order, type, bytePos, bitPos, len, f, o);
             signal.fill(payload, value);
 
             const QString where = QStringLiteral("order %1 type %2 B %3 b %4 L %5 f %6 o %7 value %8")
@@ -545,7 +545,7 @@ private slots:
         QFETCH(double, offset);
         QFETCH(double, max);
         QFETCH(double, min);
-        TTestSignal signal(EBO_LSB, type, 0, 0, len, factor, offset);
+        const TDataDetail signal = makeDetail(EBO_LSB, type, 0, 0, len, factor, offset);
         QCOMPARE(signal.getMax(), max);
         QCOMPARE(signal.getMin(), min);
     }
@@ -577,11 +577,11 @@ private slots:
 
     void displayText()
     {
-        TTestSignal unsignedSignal(EBO_LSB, BS_UINT, 0, 0, 8);
+        const TDataDetail unsignedSignal = makeDetail(EBO_LSB, BS_UINT, 0, 0, 8);
         QCOMPARE(unsignedSignal.getDispText(hex("FF")), QStringLiteral("255"));
-        TTestSignal signedSignal(EBO_LSB, BS_SINT, 0, 0, 8);
+        const TDataDetail signedSignal = makeDetail(EBO_LSB, BS_SINT, 0, 0, 8);
         QCOMPARE(signedSignal.getDispText(QVector<unsigned char>{0xFF}), QStringLiteral("-1"));
-        TTestSignal scaled(EBO_MSB, BS_UINT, 0, 0, 8, 0.5);
+        const TDataDetail scaled = makeDetail(EBO_MSB, BS_UINT, 0, 0, 8, 0.5);
         QCOMPARE(scaled.getDispText(hex("03")), NS_GvxClass::TNumType::inst(NS_GvxClass::F32)->fmt2Text(1.5L));
 
         // A signal that shows no numeric type falls back to six digits.
@@ -598,19 +598,19 @@ private slots:
 
     void positions()
     {
-        TTestSignal lsb(EBO_LSB, BS_UINT, 2, 4, 12);
+        const TDataDetail lsb = makeDetail(EBO_LSB, BS_UINT, 2, 4, 12);
         QVERIFY(lsb.isTtlLenValid(4));
         QVERIFY(!lsb.isTtlLenValid(3));
         QCOMPARE(lsb.getLowBytePos(), 2);
         QCOMPARE(lsb.getOverallBitPos(), 20);
         QCOMPARE(lsb.getKeyOfIdentifier(), 20004);
 
-        TTestSignal msb(EBO_MSB, BS_UINT, 2, 4, 12);
+        const TDataDetail msb = makeDetail(EBO_MSB, BS_UINT, 2, 4, 12);
         QVERIFY(msb.isTtlLenValid(3));
         QVERIFY(!msb.isTtlLenValid(2));
         QCOMPARE(msb.getLowBytePos(), 1);
 
-        TTestSignal far(EBO_LSB, BS_UINT, INT_MAX, 4, 12);
+        const TDataDetail far = makeDetail(EBO_LSB, BS_UINT, INT_MAX, 4, 12);
         QVERIFY(!far.isTtlLenValid(8));
     }
 
@@ -639,7 +639,7 @@ private slots:
 
     void fillDetachesAndKeepsSize()
     {
-        TTestSignal signal(EBO_LSB, BS_UINT, 0, 0, 8);
+        const TDataDetail signal = makeDetail(EBO_LSB, BS_UINT, 0, 0, 8);
         const QByteArray original = hex("0000");
         QByteArray shared = original;
         signal.fill(shared, 7.0);
@@ -652,7 +652,7 @@ private slots:
         QCOMPARE(vOriginal, (QVector<unsigned char>{0, 0}));
         QCOMPARE(vShared, (QVector<unsigned char>{9, 0}));
 
-        TTestSignal wide(EBO_LSB, BS_UINT, 1, 0, 16);
+        const TDataDetail wide = makeDetail(EBO_LSB, BS_UINT, 1, 0, 16);
         QByteArray shortPayload = hex("11");
         wide.fill(shortPayload, 0x1234);
         QCOMPARE(shortPayload, hex("11"));

@@ -153,7 +153,7 @@ private slots:
         QFETCH(double, offset);
         QFETCH(QByteArray, payload);
         QFETCH(QString, text);
-        TTestSignal signal(EBO_LSB, BS_UINT, 0, 0, 8, factor, offset);
+        const TDataDetail signal = makeDetail(EBO_LSB, BS_UINT, 0, 0, 8, factor, offset);
         TDisplayPtr display(TTextDisplay::makeInst(kind, QString()));
         QCOMPARE(display->dispText(payload, &signal), text);
         QCOMPARE(display->dispText(QVector<unsigned char>(payload.begin(), payload.end()), &signal), text);
@@ -162,7 +162,7 @@ private slots:
     void hexUsesTheSignalsNumericType()
     {
         // A fractional factor shows the value as a float: no hexadecimal form.
-        TTestSignal scaled(EBO_LSB, BS_UINT, 0, 0, 8, 0.5);
+        const TDataDetail scaled = makeDetail(EBO_LSB, BS_UINT, 0, 0, 8, 0.5);
         TTextDisplay_hex_val display;
         const QString text = display.dispText(QByteArray::fromHex("05"), &scaled);
         QCOMPARE(text, NS_GvxClass::TNumType::inst(NS_GvxClass::F32)->fmt2Text(2.5L) + " <3>");
@@ -199,7 +199,7 @@ private slots:
     {
         // raw 4 is physical 4 x 0.5 + 10 = 12
         RTable table{{4, "raw four"}, {12, "physical twelve"}};
-        TTestSignal signal(EBO_MSB, BS_UINT, 0, 0, 8, 0.5, 10.0);
+        const TDataDetail signal = makeDetail(EBO_MSB, BS_UINT, 0, 0, 8, 0.5, 10.0);
         const QByteArray payload = QByteArray::fromHex("04");
         TTextDisplay_enum byRaw(table.entries, true, false, QString());
         TTextDisplay_enum byValue(table.entries, false, false, QString());
@@ -547,7 +547,7 @@ private slots:
         QFETCH(double, back);
         RTable table{{0, "OFF"}, {1, "ON"}, {-3, "neg"}};
         TTextDisplay_enum display(table.entries, rawAsCond, false, QString());
-        TTestSignal signal(EBO_LSB, BS_SINT, 0, 0, 8, 0.5, 10.0);
+        const TDataDetail signal = makeDetail(EBO_LSB, BS_SINT, 0, 0, 8, 0.5, 10.0);
         QWidget parent;
         QWidget* editor = display.createEditor(&parent);
         auto* combo = qobject_cast<QComboBox*>(editor);

@@ -47,18 +47,20 @@ inline QIcon icon(char const* name)
 
 // A kind with one menu and one tool bar of two commands; it goes with its
 // parent, the main window whose tool bars it holds.
-inline NS_GvxClass::TCFrmMeta* makeKind(QObject* parent, QString const& menuTitle, QString const& barTitle, unsigned int first,
-                                        QString const& firstText, unsigned int second, QString const& secondText)
+inline NS_GvxClass::TCFrmMeta* makeKind(QObject* parent, char const* iconName, QString const& menuTitle,
+                                        QString const& barTitle, unsigned int first, QString const& firstText,
+                                        unsigned int second, QString const& secondText)
 {
     auto* kind = new NS_GvxClass::TCFrmMeta(parent);
+    kind->setIcon(icon(iconName));
     NS_GvxClass::TMenu* menu = kind->insertMenu(menuTitle);
     menu->insertAction(first, firstText);
     menu->insertAction(second, secondText);
     NS_GvxClass::TToolBar* bar = kind->insertToolBar(barTitle);
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     bar->setIconSize(QSize(16, 16));
-    bar->insertAction(first, icon("actv_view"))->setText(firstText);
-    bar->insertAction(second, icon("action_blank"))->setText(secondText);
+    bar->insertAction(first, icon("system_start"))->setText(firstText);
+    bar->insertAction(second, icon("clear"))->setText(secondText);
     return kind;
 }
 
@@ -194,10 +196,10 @@ public:
     void openViews()
     {
         if (!traceKind) {
-            traceKind = makeKind(this, QStringLiteral("TRACE(&T)"), QStringLiteral("trace"), ID_TRACE_START,
+            traceKind = makeKind(this, "trst_view", QStringLiteral("TRACE(&T)"), QStringLiteral("trace"), ID_TRACE_START,
                                  QStringLiteral("Start"), ID_TRACE_CLEAR, QStringLiteral("Clear"));
             traceKind->insertMenu(getMenuOfChildList());
-            plotKind = makeKind(this, QStringLiteral("PLOT(&P)"), QStringLiteral("plot"), ID_PLOT_ZOOM,
+            plotKind = makeKind(this, "osc_view", QStringLiteral("PLOT(&P)"), QStringLiteral("plot"), ID_PLOT_ZOOM,
                                 QStringLiteral("Zoom"), ID_PLOT_FIT, QStringLiteral("Fit"));
             plotKind->insertMenu(getMenuOfChildList());
         }

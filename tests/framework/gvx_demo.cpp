@@ -1,12 +1,16 @@
 // The framework's demonstration window, for looking at the style sheets:
 //
-//     gvx_demo [--style N] [--shot PREFIX]
+//     gvx_demo [--colour N] [--shot PREFIX]
 //
 // N is a style colour (0 none, 1 green, 2 blue, 3 purple, 4 gray). With
-// --shot the program saves PREFIX.png (the main window) and PREFIX-menu.png
-// (its window menu opened) once the views are up, and ends.
+// --shot the program saves PREFIX.png (the main window tiled),
+// PREFIX-menu.png (its window menu opened), PREFIX-cascade.png (the views
+// cascaded) and PREFIX-box.png (a message box) once the views are up, and
+// ends.
 
 #include "demowindow.h"
+
+#include <gvxclass/msgbox.h>
 
 #include <QCommandLineParser>
 #include <QTimer>
@@ -23,7 +27,18 @@ void saveShots(demo::DemoWindow* window, QString const& prefix)
     QTimer::singleShot(200, window, [window, menu, prefix] {
         menu->grab().save(prefix + QStringLiteral("-menu.png"));
         menu->hide();
-        window->close();
+        window->getCentralFrame()->cascade();
+        QTimer::singleShot(200, window, [window, prefix] {
+            window->grab().save(prefix + QStringLiteral("-cascade.png"));
+            QTimer::singleShot(300, window, [prefix] {
+                if (QWidget* box = QApplication::activeModalWidget()) {
+                    box->grab().save(prefix + QStringLiteral("-box.png"));
+                    box->close();
+                }
+            });
+            TMsgBox::message(QStringLiteral("The adapter is connected."), window);
+            window->close();
+        });
     });
 }
 
@@ -33,9 +48,10 @@ int main(int argc, char** argv)
 {
     TApplication app(argc, argv, 0, QStringLiteral("demo"));
     QCoreApplication::setApplicationName(QStringLiteral("GvxDemo"));
+    QApplication::setWindowIcon(demo::icon("computer"));
 
     QCommandLineParser parser;
-    QCommandLineOption style(QStringLiteral("style"), QStringLiteral("style colour 0 to 4"), QStringLiteral("N"));
+    QCommandLineOption style(QStringLiteral("colour"), QStringLiteral("style colour 0 to 4"), QStringLiteral("N"));
     QCommandLineOption shot(QStringLiteral("shot"), QStringLiteral("save screenshots and end"),
                             QStringLiteral("PREFIX"));
     parser.addOptions({style, shot});

@@ -43,6 +43,16 @@ TMainFrame::TMainFrame(TApplication* app)
     : QMainWindow(nullptr), TMsgTarget(nullptr)
 {
     initFrameworkResources();
+    // Qt drops its style-sheet bookkeeping when the last style-sheet style
+    // goes, which clearing the application's sheet does; widgets that live
+    // on through that are then never forgotten when they are destroyed, and
+    // the next sheet change reaches them after they are gone. A hidden child
+    // with a sheet of its own keeps the bookkeeping alive for the frame's
+    // lifetime.
+    auto* styleKeeper = new QWidget(this);
+    styleKeeper->setObjectName(QStringLiteral("gvx_style_keeper"));
+    styleKeeper->hide();
+    styleKeeper->setStyleSheet(QStringLiteral("#gvx_style_keeper {}"));
     if (app)
         app->setMainFrame(this);
 }

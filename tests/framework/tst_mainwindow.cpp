@@ -248,6 +248,28 @@ private slots:
         QVERIFY(!enabledAfterUpdate(TAction::CMD_CSS_NONE));
     }
 
+    // Clearing the sheet and setting one again, with widgets destroyed in
+    // between, leaves nothing behind that a later change would reach.
+    void styleChangesOutliveDestroyedWidgets()
+    {
+        makeWindow();
+        m_window->openViews();
+        m_window->styleNotify(NS_UTLib::CSS_NONE);
+        m_window->styleNotify(NS_UTLib::CSS_GREEN);
+        m_window->closeChildFrame(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(m_window->listOfChildFrameAll().isEmpty());
+        m_window->styleNotify(NS_UTLib::CSS_BLUE);
+        m_window->styleNotify(NS_UTLib::CSS_NONE);
+        m_window->styleNotify(NS_UTLib::CSS_PURPLE);
+        delete m_window;
+        m_window = nullptr;
+        // The next window's ready handling changes the sheet again.
+        makeWindow();
+        m_window->styleNotify(NS_UTLib::CSS_GRAY);
+        QCOMPARE(m_window->getCssColor(), NS_UTLib::CSS_GRAY);
+    }
+
     void windowMenuLayout()
     {
         makeWindow();
@@ -274,13 +296,14 @@ private slots:
 
     void singleViewFrames()
     {
+        app()->setOpt("PROGRAM", "STYLE", 1);
         TMainToplevel toplevel(app());
         QCoreApplication::sendPostedEvents(app());
         QVERIFY(toplevel.windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(toplevel.getMenuOfChildList(), toplevel.getStyleMenu());
         QCOMPARE(toplevel.getStyleMenu()->title(), QStringLiteral("SYTLE(&W)"));
         QCOMPARE(toplevel.getFrmMetaCRT(), toplevel.getFrmMeta());
-        QCOMPARE(toplevel.getCssColor(), NS_UTLib::CSS_BLUE);
+        QCOMPARE(toplevel.getCssColor(), NS_UTLib::CSS_GREEN);
         auto* entry = qobject_cast<TAction*>(toplevel.getStyleMenu()->actions().value(0));
         QVERIFY(entry && entry->getCmdID() == TAction::CMD_CSS_BLUE);
         toplevel.insertChildFrame(nullptr);

@@ -10,9 +10,7 @@ namespace NS_GvxClass {
 TMainDialog::TMainDialog(TApplication* app)
     : TMainFrame(app)
 {
-    auto* styleMenu = new TMenu(tr("SYTLE(&W)"), this);
-    insertBlueStyleEntry(styleMenu, tr("Blue style"));
-    setStyleMenu(styleMenu);
+    installStyleMenu(new TMenu(tr("SYTLE(&W)"), this), tr("Blue style"));
 }
 
 void TMainDialog::insertChildFrame(TChildFrame*)
@@ -49,9 +47,7 @@ TMainToplevel::TMainToplevel(TApplication* app)
     : TMainFrame(app)
 {
     setWindowFlag(Qt::FramelessWindowHint);
-    auto* styleMenu = new TMenu(tr("SYTLE(&W)"), this);
-    insertBlueStyleEntry(styleMenu, tr("Blue style"));
-    setStyleMenu(styleMenu);
+    installStyleMenu(new TMenu(tr("SYTLE(&W)"), this), tr("Blue style"));
 }
 
 void TMainToplevel::insertChildFrame(TChildFrame*)

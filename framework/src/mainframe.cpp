@@ -312,10 +312,11 @@ void TMainFrame::setOwnKindCurrent()
     setFrmMetaCRT(kind);
 }
 
-void TMainFrame::insertBlueStyleEntry(TMenu* styleMenu, QString const& text)
+void TMainFrame::installStyleMenu(TMenu* menu, QString const& blueText)
 {
-    QAction* blue = styleMenu->insertAction(TAction::CMD_CSS_BLUE, text);
+    QAction* blue = menu->insertAction(TAction::CMD_CSS_BLUE, blueText);
     blue->setIcon(QIcon(QStringLiteral(":menu/res/png/action_16.png")));
+    m_styleMenu = menu;
 }
 
 void TMainFrame::adjustScaleVal()

@@ -52,9 +52,7 @@ TMainWindow::TMainWindow(TApplication* app, EPosDrct tabPosition)
         ->setIcon(menuIcon("wnd_layout_ver_16.png"));
     m_pWndMenu->insertAction(TAction::CMD_CHILD_TILE_BOX, tr("BOXLAYOUT(&G)"))
         ->setIcon(menuIcon("wnd_layout_box_16.png"));
-    TMenu* styleMenu = m_pWndMenu->insertMenu(tr("Style(&S)"));
-    insertBlueStyleEntry(styleMenu, tr("Blue style"));
-    setStyleMenu(styleMenu);
+    installStyleMenu(m_pWndMenu->insertMenu(tr("Style(&S)")), tr("Blue style"));
     m_pWndMenu->insertSeparator();
     m_pWndMenu->insertAction(TAction::CMD_CHILD_CLOSE_ALL, tr("CLOSE ALL(&X)"));
     m_pWndMenu->insertSeparator();

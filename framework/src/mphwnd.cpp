@@ -10,9 +10,7 @@ TMphWnd::TMphWnd(TApplication* app)
 {
     m_pMphControl = new TMphControl(this);
     setCentralWidget(m_pMphControl);
-    auto* styleMenu = new TMenu(tr("SYTLE(&W)"), this);
-    insertBlueStyleEntry(styleMenu, tr("Blue style"));
-    setStyleMenu(styleMenu);
+    installStyleMenu(new TMenu(tr("SYTLE(&W)"), this), tr("Blue style"));
 }
 
 void TMphWnd::appendActivity(TMphActivity_toplay* activity)

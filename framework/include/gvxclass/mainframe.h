@@ -131,11 +131,10 @@ public:
 
 protected:
     void setScaleVal(double scale) { m_scale = scale; }
-    // Each kind of main frame makes its style menu in its constructor.
-    void setStyleMenu(TMenu* menu) { m_styleMenu = menu; }
-    // The entry every kind's style menu starts with: command 43 with its
-    // icon and the kind's translation of "Blue style".
-    static void insertBlueStyleEntry(TMenu* styleMenu, QString const& text);
+    // Each kind of main frame makes its style menu in its constructor and
+    // hands it over here; every style menu starts with command 43, shown
+    // with its icon and the kind's translation of "Blue style".
+    void installStyleMenu(TMenu* menu, QString const& blueText);
     // The option "PROGRAM"/"STYLE" (blue when none is stored) applied.
     void applyStoredStyle();
     // The frame's own kind gets the frame as its target and becomes current.

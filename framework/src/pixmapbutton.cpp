@@ -1,5 +1,7 @@
 #include <gvxclass/pixmapbutton.h>
 
+#include "resources_p.h"
+
 #include <quillon/color.h>
 
 #include <QApplication>
@@ -10,13 +12,6 @@
 #include <qdrawutil.h>
 
 #include <algorithm>
-
-// The framework is a static library: its resource set must be pulled in by
-// name, outside any namespace.
-static void initFrameworkResources()
-{
-    Q_INIT_RESOURCE(GvxClass);
-}
 
 namespace NS_GvxClass {
 

@@ -1,0 +1,83 @@
+#pragma once
+
+// The MDI area of the main window. Every child frame lives in a sub-window
+// of its own and has a tab in the tab bar beside the area; the tab's
+// position is the frame's index. The workspace shows, activates, tiles and
+// removes child frames and keeps tabs and indexes in step.
+
+#include <QList>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMultiHash>
+#include <QPointer>
+
+class QTabBar;
+
+namespace NS_GvxClass {
+
+class TChildFrame;
+
+// The sub-window that hosts one child frame; deleted when it closes.
+class TMdiWindow : public QMdiSubWindow
+{
+    Q_OBJECT
+
+public:
+    TMdiWindow();
+
+protected:
+    // The close goes ahead only when the child frame and the main window
+    // both permit it.
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+};
+
+class TWorkspace : public QMdiArea
+{
+    Q_OBJECT
+
+public:
+    // The tab bar is not owned; a TMdiTabBar's requests are served.
+    TWorkspace(QTabBar* tabBar, QWidget* parent);
+    ~TWorkspace() override;
+
+    void insertChildFrame(TChildFrame* frame);
+    // Removes and deletes the frame's sub-window (and the frame) without
+    // asking it; null does so for every frame.
+    void removeChildFrame(TChildFrame const* frame);
+    // Closes the frame's sub-window, which the frame may refuse; null asks
+    // every frame.
+    void closeChildFrame(TChildFrame* frame);
+    // The frame of the current sub-window, or null.
+    TChildFrame* getActiveChildFrame() const;
+    QList<TChildFrame*> listOfChildFrameAll() const;
+    int getChildFrameCount() const { return m_children.size(); }
+
+public slots:
+    // Shows and activates the frame; exclusive closes every other first.
+    void showChildFrame(NS_GvxClass::TChildFrame* frame, bool exclusive);
+    // One above the other.
+    void tileVertical();
+    void tileCascade();
+    // Side by side.
+    void tileHorizontal();
+    // A grid of about the square root of the count per row and column.
+    void tileBoxLayout();
+    void slotChildFrameDeleted(NS_GvxClass::TChildFrame* frame);
+    void slotChildFrameActivated(QMdiSubWindow* window);
+    void slotChildFrameTitleChanged(NS_GvxClass::TChildFrame* frame);
+    void slotVslChildFrame(int index);
+    void slotCloseChildFrame(int index);
+    void slotVslTabBar(bool visible, NS_GvxClass::TChildFrame* frame);
+
+private:
+    TChildFrame* frameOfTab(int index) const;
+    // The frames in table order, after showing the current sub-window
+    // normal; empty when there is nothing to lay out.
+    QList<TMdiWindow*> windowsForTiling();
+
+    QMultiHash<TChildFrame const*, TMdiWindow*> m_children;
+    QPointer<QTabBar> m_tabBar;
+};
+
+} // namespace NS_GvxClass

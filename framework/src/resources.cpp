@@ -1,0 +1,18 @@
+#include "resources_p.h"
+
+#include <QtGlobal>
+
+// Q_INIT_RESOURCE must be used outside any namespace.
+static void initGvxClassResources()
+{
+    Q_INIT_RESOURCE(GvxClass);
+}
+
+namespace NS_GvxClass {
+
+void initFrameworkResources()
+{
+    initGvxClassResources();
+}
+
+} // namespace NS_GvxClass

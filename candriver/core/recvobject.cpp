@@ -1,0 +1,149 @@
+#include <bexwall/recvobject.h>
+
+#include <bexwall/virtualdriver.h>
+#include <bexwall/wdrdriver.h>
+
+#include <wiskett/harddriver.h>
+
+#include <gvxclass/application.h>
+#include <pandrel/recordevents.h>
+
+#include <QTimerEvent>
+
+namespace NS_CANDriver {
+
+TRecvObject::TRecvObject(QObject* target)
+    : QObject(nullptr), m_target(target)
+{
+}
+
+TRecvObject::~TRecvObject() = default;
+
+void TRecvObject::postToTarget(QEvent* event) const
+{
+    NS_GvxClass::TApplication::postEventByOrder(m_target, event);
+}
+
+void TRecvObject::postFrame(NS_Pandrel::TBscanRawpack const& frame) const
+{
+    postToTarget(new NS_Pandrel::TEvtCANdata(frame));
+}
+
+TROVirtual::TROVirtual(QObject* target, TCANVirtualDriver* driver)
+    : TRecvObject(target), m_driver(driver)
+{
+    // The driver lives in the manager thread, this object in the driver
+    // thread: the timer is started and stopped in its own thread.
+    connect(this, &TROVirtual::sgnlStartTimer, driver, &TCANVirtualDriver::startTimer, Qt::QueuedConnection);
+    connect(this, &TROVirtual::sgnlStopTimer, driver, &TCANVirtualDriver::stopTimer, Qt::QueuedConnection);
+}
+
+TROVirtual::~TROVirtual() = default;
+
+void TROVirtual::recv_can_data_callback(NS_Pandrel::TBscanRawpack const& frame, TROVirtual* self)
+{
+    self->postFrame(frame);
+}
+
+void TROVirtual::devstart(bool start, bool*)
+{
+    // The manager thread, which owns the driver, waits while this runs.
+    if (start) {
+        m_driver->setCANdataRecvCallBack(&TROVirtual::recv_can_data_callback, this);
+        emit sgnlStartTimer();
+    } else {
+        emit sgnlStopTimer();
+        m_driver->setCANdataRecvCallBack(nullptr, nullptr);
+    }
+}
+
+} // namespace NS_CANDriver
+
+// ---- real adapters ----
+
+namespace NS_CANDriver {
+
+TCANWdrDriver::~TCANWdrDriver() = default;
+
+TROVykBoard::TROVykBoard(QObject* target, TCANWdrDriver* driver)
+    : TRecvObject(target), m_driver(driver)
+{
+    NS_HardDriver::THardDriver* device = driver->getHardDriver();
+    device->setFlagDisplayCBackFunction(&TROVykBoard::flag_display_cback_function, this);
+    device->setBscanRawpackCBackFunction(&TROVykBoard::bscan_rawpack_callback, this);
+    device->setUsartRawpackCBackFunction(&TROVykBoard::usart_rawpack_callback, this);
+    device->setBscanBustracingCBackFunction(&TROVykBoard::bscan_bustracing_cback_function, this);
+}
+
+TROVykBoard::~TROVykBoard()
+{
+    m_started.store(false, std::memory_order_release);
+    NS_HardDriver::THardDriver* device = m_driver->getHardDriver();
+    device->setFlagDisplayCBackFunction(nullptr, nullptr);
+    device->setBscanRawpackCBackFunction(nullptr, nullptr);
+    device->setUsartRawpackCBackFunction(nullptr, nullptr);
+    device->setBscanBustracingCBackFunction(nullptr, nullptr);
+}
+
+void TROVykBoard::devstart(bool start, bool*)
+{
+    m_started.store(start, std::memory_order_release);
+}
+
+void TROVykBoard::flag_display_cback_function(RFlagDisplay const& item, void* context)
+{
+    auto* self = static_cast<TROVykBoard*>(context);
+    if (self && self->isStarted())
+        self->postToTarget(new NS_Pandrel::TEvtRstData(item));
+}
+
+void TROVykBoard::bscan_rawpack_callback(NS_Pandrel::TBscanRawpack const& frame, void* context)
+{
+    auto* self = static_cast<TROVykBoard*>(context);
+    if (self && self->isStarted())
+        self->postFrame(frame);
+}
+
+void TROVykBoard::usart_rawpack_callback(NS_Pandrel::RUsartRxpack const& pack, void* context)
+{
+    auto* self = static_cast<TROVykBoard*>(context);
+    if (self && self->isStarted())
+        self->postToTarget(new NS_Pandrel::TEvtUsartRxpack(pack));
+}
+
+void TROVykBoard::bscan_bustracing_cback_function(NS_Pandrel::RBscanBustracingAll const& counters, void* context)
+{
+    auto* self = static_cast<TROVykBoard*>(context);
+    if (self && self->isStarted())
+        self->postToTarget(new NS_Pandrel::TEvtBscanBustracing(counters));
+}
+
+TROVykBoard_cycle::TROVykBoard_cycle(QObject* target, TCANWdrDriver* driver)
+    : TROVykBoard(target, driver)
+{
+}
+
+TROVykBoard_cycle::~TROVykBoard_cycle() = default;
+
+void TROVykBoard_cycle::devstart(bool start, bool* result)
+{
+    TROVykBoard::devstart(start, result);
+    if (start && m_timerId < 1) {
+        m_timerId = startTimer(PollIntervalMs);
+    } else if (!start && m_timerId > 0) {
+        killTimer(m_timerId);
+        m_timerId = -1;
+    }
+}
+
+void TROVykBoard_cycle::timerEvent(QTimerEvent* event)
+{
+    QObject::timerEvent(event);
+    if (event->timerId() != m_timerId)
+        return;
+    NS_HardDriver::THardDriver* device = driver()->getHardDriver();
+    device->queryBscanRawpack();
+    device->queryAuxRawpack();
+}
+
+} // namespace NS_CANDriver

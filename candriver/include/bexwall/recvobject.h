@@ -1,0 +1,136 @@
+#pragma once
+
+// Receive objects: made by a driver inside the driver thread, they take the
+// records the device side hands them, wrap each in an event and post it, at
+// the lowest priority, to the communication manager.
+
+#include <bexwall/bexwall_global.h>
+
+#include <QObject>
+
+#include <atomic>
+
+class QEvent;
+class QTimerEvent;
+struct RFlagDisplay;
+
+namespace NS_Pandrel {
+class RBscanBustracingAll;
+class RUsartRxpack;
+class TBscanRawpack;
+} // namespace NS_Pandrel
+
+namespace NS_CANDriver {
+
+class TCANVirtualDriver;
+class TCANWdrDriver;
+
+class BEXWALL_EXPORT TRecvObject : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TRecvObject(QObject* target);
+    ~TRecvObject() override;
+
+    QObject* target() const { return m_target; }
+
+public slots:
+    // Start (true) or stop delivering. Runs in the driver thread while the
+    // manager thread waits; `result` is the start result, which no receive
+    // object changes.
+    virtual void devstart(bool start, bool* result) = 0;
+
+protected:
+    // Posts at the lowest priority to the target; Qt owns the event.
+    void postToTarget(QEvent* event) const;
+    void postFrame(NS_Pandrel::TBscanRawpack const& frame) const;
+
+private:
+    QObject* m_target;
+};
+
+// Receive object of the virtual adapter: registers its frame callback with
+// the driver while started and asks the driver, in its own thread, to start
+// and stop the delivery timer.
+class BEXWALL_EXPORT TROVirtual : public TRecvObject
+{
+    Q_OBJECT
+
+public:
+    TROVirtual(QObject* target, TCANVirtualDriver* driver);
+    ~TROVirtual() override;
+
+    // The driver's frame callback: posts the frame to the target.
+    static void recv_can_data_callback(NS_Pandrel::TBscanRawpack const& frame, TROVirtual* self);
+
+public slots:
+    void devstart(bool start, bool* result) override;
+
+signals:
+    void sgnlStartTimer();
+    void sgnlStopTimer();
+
+private:
+    TCANVirtualDriver* m_driver;
+};
+
+// Receive object of a real adapter. Its callbacks run in whatever thread
+// the device protocol object drains its rings in (the USB receive threads,
+// or the driver thread when polled); between the start and the stop
+// notification they post every record, outside it they drop them.
+class BEXWALL_EXPORT TROVykBoard : public TRecvObject
+{
+    Q_OBJECT
+
+public:
+    // Registers the four callbacks with the driver's device protocol object.
+    TROVykBoard(QObject* target, TCANWdrDriver* driver);
+    // Withdraws the callbacks, so that the device protocol object never calls
+    // into a deleted receive object.
+    ~TROVykBoard() override;
+
+    bool isStarted() const { return m_started.load(std::memory_order_acquire); }
+
+    static void flag_display_cback_function(RFlagDisplay const& item, void* context);
+    static void bscan_rawpack_callback(NS_Pandrel::TBscanRawpack const& frame, void* context);
+    static void usart_rawpack_callback(NS_Pandrel::RUsartRxpack const& pack, void* context);
+    static void bscan_bustracing_cback_function(NS_Pandrel::RBscanBustracingAll const& counters, void* context);
+
+public slots:
+    void devstart(bool start, bool* result) override;
+
+protected:
+    TCANWdrDriver* driver() const { return m_driver; }
+
+private:
+    TCANWdrDriver* m_driver;
+    // Written in the driver thread, read in the receive threads.
+    std::atomic<bool> m_started{false};
+};
+
+// Receive object of a polled adapter: while started, a 10 ms timer of the
+// driver thread drains both rings.
+class BEXWALL_EXPORT TROVykBoard_cycle : public TROVykBoard
+{
+    Q_OBJECT
+
+public:
+    static constexpr int PollIntervalMs = 10;
+
+    TROVykBoard_cycle(QObject* target, TCANWdrDriver* driver);
+    ~TROVykBoard_cycle() override;
+
+    int pollTimerId() const { return m_timerId; }
+
+public slots:
+    void devstart(bool start, bool* result) override;
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    int m_timerId = -1;
+};
+
+} // namespace NS_CANDriver

@@ -1,6 +1,6 @@
 #include <bexwall/candriver.h>
 
-#include <pandrel/bscanconfig.h>
+#include <pandrel/bscandevcfg.h>
 
 namespace NS_CANDriver {
 
@@ -37,16 +37,16 @@ void TCANDriver::convertBscanOption(NS_Pandrel::RBscanConfig& out, RBscanConfig 
     out.brp = static_cast<quint16>(in.brp);
     quint8 flags = 0;
     if (in.mark_ack)
-        flags |= Device::FLAG_MARK_ACK;
+        flags |= Device::OPTION_MARK_ACK;
     if (in.roll_back)
-        flags |= Device::FLAG_ROLL_BACK;
+        flags |= Device::OPTION_ROLL_BACK;
     if (in.auto_rec_busoff)
-        flags |= Device::FLAG_AUTO_REC_BUSOFF;
+        flags |= Device::OPTION_AUTO_REC_BUSOFF;
     if (in.actv_tres)
-        flags |= Device::FLAG_ACTV_TRES;
+        flags |= Device::OPTION_ACTV_TRES;
     if (RCfgData::BE_VALID_APP_BSCAN_LOSPEED(channel, profile) && in.hilospd == 1)
-        flags |= Device::FLAG_LOW_SPEED;
-    out.flags = flags;
+        flags |= Device::OPTION_LOW_SPEED;
+    out.option = flags;
 }
 
 } // namespace NS_CANDriver

@@ -1,4 +1,5 @@
 #include <wiskett/harddriver.h>
+#include <wiskett/musbepadjust.h>
 #include <wiskett/uxframe.h>
 
 #include <pandrel/uxtsk.h>
@@ -10,8 +11,13 @@ namespace NS_HardDriver {
 
 const RGuid g_guid = {0xD0229F75, 0x305A, 0x4D7D, {0x88, 0xEA, 0x2A, 0x8F, 0x93, 0xD4, 0xC4, 0x60}};
 
-THardDriver::THardDriver(SendFunction send) : m_send(send), m_request(new RUxReqeust_t)
+THardDriver::THardDriver(SendFunction send)
+    : m_epAdjust(new TMUsbEpAdjust(this)), m_send(send), m_request(new RUxReqeust_t)
 {
+    // Room for the largest pack, so that assembling one never allocates.
+    m_usartPack.data.reserve(UsartReassemblyCapacity);
+    for (auto& count : m_dropped)
+        count.store(0, std::memory_order_relaxed);
     std::memset(m_request, 0, sizeof *m_request);
     ux_request_initial(&THardDriver::ux_transmit, &THardDriver::ux_recvresp, &THardDriver::ux_procresp, this,
                        m_request);
@@ -19,6 +25,7 @@ THardDriver::THardDriver(SendFunction send) : m_send(send), m_request(new RUxReq
 
 THardDriver::~THardDriver()
 {
+    delete m_epAdjust;
     delete m_request;
 }
 

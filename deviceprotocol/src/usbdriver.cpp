@@ -1,14 +1,17 @@
 #include <wiskett/harddriver.h>
 #include <wiskett/usbtxrxusb.h>
 
+#include <QDebug>
+#include <QtEndian>
+
 #include <vector>
 
 namespace NS_HardDriver {
 
 TUsbDriver::TUsbDriver()
     : THardDriver(&TUsbDriver::transmit), m_access(new TUsbTxRxUSB(this)),
-      m_bscanBuffer(new unsigned char[TUsbTxRxUSB::BscanReadoutSize]),
-      m_auxBuffer(new unsigned char[TUsbTxRxUSB::AuxReadoutSize])
+      m_bscanBuffer(new unsigned char[TUsbTxRxUSB::BscanReadoutSize]()),
+      m_auxBuffer(new unsigned char[TUsbTxRxUSB::AuxReadoutSize]())
 {
 }
 
@@ -64,18 +67,42 @@ bool TUsbDriver::setAuxQueryEvent(void** event)
     return m_access->setAuxQueryEvent(event);
 }
 
-// The records are read out of the ring, which also resets the event the
-// receive thread waits on; turning them into frames is not wired in yet.
+long TUsbDriver::readRing(bool (TUsbTxRxUSB::*readOut)(unsigned char*, unsigned long*), unsigned char* buffer,
+                          unsigned long size, unsigned long maxRecords)
+{
+    unsigned long records = size;
+    if (!(m_access->*readOut)(buffer, &records))
+        return -1;
+    // A count beyond the read-out's record area is never walked.
+    return long(qMin(records, maxRecords));
+}
+
 void TUsbDriver::doQueryBscanRawpack()
 {
-    unsigned long size = TUsbTxRxUSB::BscanReadoutSize;
-    m_access->queryBscanRawpack(m_bscanBuffer.get(), &size);
+    unsigned char* buffer = m_bscanBuffer.get();
+    const long records = readRing(&TUsbTxRxUSB::queryBscanRawpack, buffer, TUsbTxRxUSB::BscanReadoutSize,
+                                  TUsbTxRxUSB::BscanLostOffset / TUsbTxRxUSB::RecordSize);
+    if (records < 0)
+        return;
+    const quint32 lost = qFromLittleEndian<quint32>(buffer + TUsbTxRxUSB::BscanLostOffset);
+    if (lost)
+        qDebug() << "USB driver CAN lost: " << lost;
+    for (long i = 0; i < records; ++i)
+        dispatchBscanRecord(buffer + TUsbTxRxUSB::RecordSize * i);
 }
 
 void TUsbDriver::doQueryAuxRawpack()
 {
-    unsigned long size = TUsbTxRxUSB::AuxReadoutSize;
-    m_access->queryAuxRawpack(m_auxBuffer.get(), &size);
+    unsigned char* buffer = m_auxBuffer.get();
+    const long records = readRing(&TUsbTxRxUSB::queryAuxRawpack, buffer, TUsbTxRxUSB::AuxReadoutSize,
+                                  TUsbTxRxUSB::AuxLostOffset / TUsbTxRxUSB::RecordSize);
+    if (records < 0)
+        return;
+    for (long i = 0; i < records; ++i)
+        dispatchAuxRecord(buffer + TUsbTxRxUSB::RecordSize * i);
+    const quint32 lost = qFromLittleEndian<quint32>(buffer + TUsbTxRxUSB::AuxLostOffset);
+    if (lost)
+        qDebug() << "USB driver RST lost: " << lost;
 }
 
 bool TUsbDriver::doDevstart()

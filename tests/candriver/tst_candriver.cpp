@@ -3,7 +3,7 @@
 
 #include <bexwall/candriver.h>
 
-#include <pandrel/bscanconfig.h>
+#include <pandrel/bscandevcfg.h>
 
 #include <QtTest>
 
@@ -70,9 +70,9 @@ private slots:
         in.hilospd = hilospd;
         in.valid = false; // not carried
         Device out;
-        out.flags = 0xFF;
+        out.option = 0xFF;
         TCANDriver::convertBscanOption(out, in, channel, RAppProfile{kind, 0});
-        QCOMPARE(int(out.flags), flags);
+        QCOMPARE(int(out.option), flags);
     }
 };
 

@@ -211,6 +211,22 @@ private slots:
         QCOMPARE(byteArray2UDSDTCAsJ1939Format(back), QStringLiteral("%1-3").arg(0x12345));
     }
 
+    // Least significant byte first at the index; a shared vector is detached
+    // and a vector too short for the value is left untouched.
+    void fillLsb()
+    {
+        QVector<unsigned char> bytes(7, 0xEE);
+        const QVector<unsigned char> shared = bytes;
+        fillByteArrayLsb<unsigned int>(0x12345678u, bytes, 1);
+        fillByteArrayLsb<unsigned short>(0xABCDu, bytes, 5);
+        QCOMPARE(bytes, QVector<unsigned char>({0xEE, 0x78, 0x56, 0x34, 0x12, 0xCD, 0xAB}));
+        QCOMPARE(shared, QVector<unsigned char>(7, 0xEE));
+        fillByteArrayLsb<unsigned int>(0xFFFFFFFFu, bytes, 4);
+        fillByteArrayLsb<unsigned int>(0xFFFFFFFFu, bytes, -1);
+        QCOMPARE(bytes.size(), 7);
+        QCOMPARE(bytes.at(4), 0x12);
+    }
+
     void pointersAndNumbers()
     {
         int object = 0;

@@ -1,8 +1,7 @@
 #pragma once
 
-// A user variant: a 32-bit word and a 64-bit value that a program sends to
-// the adapter as they are. A plain record, copied by value; kept as a plain
-// header so that every library on the transmit road can carry it.
+// A user variant for the adapter: a 32-bit word and a 64-bit value that the
+// adapter's user program interprets. A plain record copied by value.
 
 #include <QMetaType>
 #include <QtGlobal>

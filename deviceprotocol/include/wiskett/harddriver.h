@@ -14,18 +14,24 @@
 
 #include <wiskett/wiskett_global.h>
 
-#include <QString>
+#include <pandrel/bscaninfo.h>
+#include <pandrel/usartpack.h>
 
+#include <QString>
+#include <QVector>
+
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 
 struct RFlagDisplay;
+struct RUsrVariant;
 
 namespace NS_Pandrel {
 class TBscanRawpack;
-class RBscanBustracingAll;
-class RUsartRxpack;
+class RBscanPssProperty;
+struct RBscanConfig;
 class TUxTsk;
 } // namespace NS_Pandrel
 
@@ -33,6 +39,7 @@ namespace NS_HardDriver {
 
 struct RUxReqeust_t;
 class TUsbTxRxUSB;
+class TMUsbEpAdjust;
 
 // A device interface class identifier, laid out as the system lays out its
 // GUIDs.
@@ -98,6 +105,69 @@ public:
     void queryBscanRawpack();
     void queryAuxRawpack();
 
+    // Device commands. Each returns whether its task succeeded; invalid
+    // arguments are refused before anything is sent.
+    //
+    // Connect: the adapter's identity comes from the first 8 bytes of its
+    // answer; a shorter answer fails and keeps the identity.
+    bool devcnnt();
+    // Start with a mode (1, or 2 for the second program type): resets the
+    // reordering and the serial reassembly, sends the start handshake and,
+    // when the adapter took it, empties the rings and turns delivery on.
+    bool devstart(unsigned char mode);
+    // Stop task, then delivery off whatever the task's result.
+    void devstop();
+    // CAN channel, its acceptance filter (at most 12 entries) written into
+    // on-chip memory, then applied. A failed step ends it at once.
+    bool devcfg(int channel, NS_Pandrel::RBscanConfig const& config, NS_Pandrel::RBscanPssProperty const& filter);
+    // Serial channel of a link; a filter count outside 0 to 8 is refused.
+    bool devcfg(int channel, NS_Pandrel::RUsartConfig const& config, NS_Pandrel::EUsartHardlink link);
+    // One CAN frame of at most 8 bytes.
+    bool devTxBscan(unsigned int id, int channel, int extended, unsigned char const* data, int length);
+    // One serial pack of 1 to 52 bytes on a link from 0 to 3.
+    bool devTxUsart(NS_Pandrel::RUsartTxpack const& pack);
+    bool devTxUsrVariant(RUsrVariant const& variant);
+    // Writes `data` into on-chip memory from `address`, 32 bytes a task.
+    bool fillOnchipNmlmemory(QVector<unsigned char> const& data, unsigned int address);
+
+    // Configuration payloads. An empty result means the input cannot be
+    // expressed (more than 12 filter entries, a serial filter count outside
+    // 0 to 8).
+    static QVector<unsigned char> setupConfigAsByteArray(int channel, NS_Pandrel::RBscanConfig const& config);
+    static QVector<unsigned char> setupConfigAsByteArray(NS_Pandrel::RBscanPssProperty const& filter);
+    static QVector<unsigned char> setupConfigAsByteArray(int channel, NS_Pandrel::RUsartConfig const& config,
+                                                         NS_Pandrel::EUsartHardlink link);
+
+    // Record parsers: one 64-byte record each (the length is not read).
+    // 0xA9: up to 4 CAN frames of one endpoint.
+    void assemblyBscanRawpack(int length, unsigned char const* record);
+    void assemblyBscanRawpack_UsbOneEndpoint(int length, unsigned char const* record);
+    // 0xAB: CAN frames with a sequence number, reordered first.
+    void assemblyBscanRawpackM(int length, unsigned char const* record);
+    // 0xA8: bus-tracing counters of both channels.
+    bool assemblyBscanBustracing(int length, unsigned char const* record);
+    // 0xAA: one fragment of a serial pack.
+    void assemblyUsartRawpack(int length, unsigned char const* record);
+    // 0xA2: flag-display items.
+    bool assemblyFlagDisplay(int length, unsigned char const* record);
+
+    // Records refused by the parsers, by reason. Read from any thread.
+    enum EDropReason {
+        DROP_FRAME_COUNT,        // a CAN record claiming more frames than it holds
+        DROP_UNKNOWN_HEADER,     // a record of no known kind
+        DROP_LATE_SEQUENCE,      // a numbered record older than the expected one
+        DROP_DUPLICATE_SEQUENCE, // a held record replaced by a second one of its number
+        DROP_SERIAL_ORDER,       // a serial fragment out of order
+        DROP_SERIAL_OVERSIZE,    // a serial fragment longer than its record or its pack
+        DROP_FLAG_ITEM,          // a flag item larger than its value or past the record
+        DROP_REASON_COUNT
+    };
+    std::uint64_t droppedRecords(EDropReason reason) const;
+    // Counted by the parsers and the reordering.
+    void countDrop(EDropReason reason);
+
+    TMUsbEpAdjust& epAdjust() { return *m_epAdjust; }
+
     // Runs one device task; true on success. On success with response the
     // task's response bytes hold the response payload; on failure they are
     // unchanged. The task's spare field is its response wait in seconds (0
@@ -112,7 +182,19 @@ public:
     static void ux_procresp(unsigned char code, unsigned char const* payload, int length, void* user,
                             void* context);
 
+    // Serial packs are assembled in this many bytes at most.
+    static constexpr int UsartReassemblyCapacity = 288;
+    // Data bytes one serial fragment record can carry.
+    static constexpr int UsartFragmentCapacity = 53;
+
 protected:
+    friend class TMUsbEpAdjust;
+
+    // Hands one record of the CAN ring, or the auxiliary ring, to its parser
+    // by its header byte.
+    void dispatchBscanRecord(unsigned char const* record);
+    void dispatchAuxRecord(unsigned char const* record);
+
     BscanRawpackCBack m_bscanRawpackCBack = nullptr;
     void* m_bscanRawpackContext = nullptr;
     FlagDisplayCBack m_flagDisplayCBack = nullptr;
@@ -123,6 +205,21 @@ protected:
     void* m_usartRawpackContext = nullptr;
 
 private:
+    // A task without response from a payload on the caller's stack.
+    bool sendUnanswered(unsigned char code, unsigned char const* payload, int length);
+    void resetUsartAssembly();
+
+    // Auxiliary receive thread: the serial pack being assembled and the
+    // bus-tracing set, both reused record after record.
+    NS_Pandrel::RUsartRxpack m_usartPack;
+    int m_usartNext = -1; // next fragment index, -1 idle
+    int m_usartLength = 0;
+    unsigned char m_usartBuffer[UsartReassemblyCapacity];
+    NS_Pandrel::RBscanBustracingAll m_bustracing;
+
+    TMUsbEpAdjust* m_epAdjust;
+    std::atomic<std::uint64_t> m_dropped[DROP_REASON_COUNT];
+
     SendFunction m_send;
     RUxReqeust_t* m_request;
     std::uint64_t m_deviceIdentity = DefaultDeviceIdentity;
@@ -157,6 +254,10 @@ public:
     bool setAuxQueryEvent(void** event);
 
 private:
+    // Runs a ring read-out; the number of records it delivered, or -1.
+    long readRing(bool (TUsbTxRxUSB::*readOut)(unsigned char*, unsigned long*), unsigned char* buffer,
+                  unsigned long size, unsigned long maxRecords);
+
     TUsbTxRxUSB* m_access;
     // One read-out buffer per ring, each used by its own receive thread.
     std::unique_ptr<unsigned char[]> m_bscanBuffer;

@@ -11,6 +11,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <type_traits>
+
 namespace NS_UTLib {
 
 // Numbers to text
@@ -63,5 +65,19 @@ QUILLON_EXPORT QString unifyPath(QString const& path);
 QUILLON_EXPORT QString unifyNativePath(QString const& path);
 QUILLON_EXPORT QString formatGridPosition(int row, int column, QString const& text);
 QUILLON_EXPORT QString buildQZPrvtFileNaming(QString const& name);
+
+// Writes the bytes of an unsigned `value`, least significant first, at
+// `index` and the following positions of `bytes` (detached first). The
+// vector does not grow: positions it does not hold are not written.
+template <typename T>
+void fillByteArrayLsb(T value, QVector<unsigned char>& bytes, int index)
+{
+    static_assert(std::is_unsigned<T>::value, "unsigned integer types only");
+    if (index < 0 || index > bytes.size() || bytes.size() - index < int(sizeof(T)))
+        return;
+    unsigned char* at = bytes.data() + index;
+    for (size_t i = 0; i < sizeof(T); ++i)
+        at[i] = static_cast<unsigned char>(value >> (8 * i));
+}
 
 } // namespace NS_UTLib

@@ -1,0 +1,103 @@
+#pragma once
+
+// A simulated USB-CAN adapter's firmware side: it answers the device
+// commands (connect with its identity, start after checking the handshake,
+// stop, channel and serial configuration, on-chip memory, user variants)
+// and, while started, reports traffic as the adapter does: CAN frames as
+// 64-byte records on the CAN interrupt pipes, frames the host sent looped
+// back with the transmitted direction, bus-tracing counters and serial packs
+// as fragments on the auxiliary pipe.
+//
+// Frames come from a test (injectFrames) or from a traffic generator that
+// sends one frame per period on each channel it was started for. Records
+// are either one-endpoint records (0xA9) on the first CAN pipe or numbered
+// multi-endpoint records (0xAB) spread over the three CAN pipes, optionally
+// shuffled within the host's reordering window.
+//
+// Every injection returns once the host has taken its records off the pipes,
+// so they are in the kernel driver's rings when it returns.
+
+#include <wiskettsim/simtaskdevice.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace NS_HardDriver {
+
+class WISKETTSIM_EXPORT TSimBoard
+{
+public:
+    using Bytes = TSimTaskDevice::Bytes;
+
+    enum ERecordKind { RECORDS_ONE_ENDPOINT, RECORDS_MULTI_ENDPOINT };
+
+    struct RFrame {
+        std::uint32_t id = 0;
+        int channel = 0; // 0 or 1
+        bool extended = false;
+        bool transmitted = false;
+        Bytes data;      // at most 8 bytes
+    };
+
+    struct RVariant {
+        std::uint32_t word;
+        std::uint64_t value;
+    };
+
+    // Frames per record of each kind.
+    static constexpr int OneEndpointFrames = 4;
+    static constexpr int MultiEndpointFrames = 3;
+
+    explicit TSimBoard(std::shared_ptr<NS_UsbSim::TSimAdapter> adapter,
+                       std::uint64_t identity = TSimTaskDevice::DefaultIdentity);
+    ~TSimBoard();
+    TSimBoard(TSimBoard const&) = delete;
+    TSimBoard& operator=(TSimBoard const&) = delete;
+
+    // The task server underneath: every request frame as written.
+    TSimTaskDevice& tasks();
+
+    void setRecordKind(ERecordKind kind);
+    // Multi-endpoint records go out in reversed groups of five numbers.
+    void setShuffle(bool shuffle);
+    // Data bytes per serial fragment, 1 to 53.
+    void setSerialFragmentSize(int bytes);
+
+    bool isStarted() const;
+    int startMode() const;
+    // Start tasks whose handshake code was wrong; they got no answer.
+    int refusedStarts() const;
+
+    // The last configuration payload of a CAN channel, or of serial channel
+    // `channel` of configuration kind 2 to 5; empty when none came.
+    Bytes canConfig(int channel) const;
+    Bytes serialConfig(int kind, int channel) const;
+    // The acceptance-filter table applied to a CAN channel (100 bytes).
+    Bytes filterTable(int channel) const;
+    Bytes memory(unsigned int address, int length) const;
+    std::vector<RVariant> variants() const;
+
+    // Frames received from the bus, packed into as few records as their
+    // kind allows. False when the board is not started.
+    bool injectFrames(std::vector<RFrame> const& frames);
+    // One serial pack received on a channel, as fragments.
+    bool injectSerial(int channel, int link, int protocol, Bytes const& data, bool flag = false);
+    // The bus-tracing counters gathered since the last report, both
+    // channels valid; the counters restart.
+    bool sendBustracing();
+
+    // One frame every `periodMs` on `channel` with the identifier `id`
+    // and a running count in its data, while the board is started.
+    void startTraffic(int channel, std::uint32_t id, int periodMs);
+    void stopTraffic();
+
+    struct RState;
+
+private:
+    std::shared_ptr<NS_UsbSim::TSimAdapter> m_adapter;
+    std::shared_ptr<RState> m_state;
+    std::unique_ptr<TSimTaskDevice> m_tasks;
+};
+
+} // namespace NS_HardDriver

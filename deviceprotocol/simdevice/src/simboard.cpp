@@ -1,0 +1,513 @@
+#include <wiskettsim/simboard.h>
+
+#include <wiskett/devhandshake.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace NS_HardDriver {
+
+namespace {
+
+using NS_UsbSim::TSimAdapter;
+using Record = std::array<std::uint8_t, 64>;
+
+constexpr int IdleWaitMs = 5000;
+constexpr int MemorySize = 4096;
+constexpr int FilterTableSize = 100;
+constexpr int ReorderWindow = 5;
+
+std::uint32_t getU32(std::uint8_t const* at)
+{
+    return std::uint32_t(at[0]) | (std::uint32_t(at[1]) << 8) | (std::uint32_t(at[2]) << 16)
+           | (std::uint32_t(at[3]) << 24);
+}
+
+void putLsb(std::uint8_t* at, std::uint64_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        at[i] = std::uint8_t(value >> (8 * i));
+}
+
+// Frames and data bytes of one kind and direction, as bus tracing counts
+// them.
+struct RCounters {
+    std::uint32_t stdCount = 0, stdBytes = 0, extCount = 0, extBytes = 0;
+    void add(TSimBoard::RFrame const& frame)
+    {
+        const std::uint32_t bytes = std::uint32_t(std::min<size_t>(frame.data.size(), 8));
+        if (frame.extended) {
+            ++extCount;
+            extBytes += bytes;
+        } else {
+            ++stdCount;
+            stdBytes += bytes;
+        }
+    }
+};
+
+} // namespace
+
+struct TSimBoard::RState {
+    std::shared_ptr<TSimAdapter> adapter;
+    const std::chrono::steady_clock::time_point born = std::chrono::steady_clock::now();
+
+    mutable std::mutex data;
+    std::uint64_t identity;
+    bool started = false;
+    int mode = 0;
+    int refused = 0;
+    ERecordKind kind = RECORDS_ONE_ENDPOINT;
+    bool shuffle = false;
+    int fragmentSize = 53;
+    std::map<int, Bytes> canConfigs;
+    std::map<std::pair<int, int>, Bytes> serialConfigs;
+    std::map<int, Bytes> filters;
+    Bytes memory = Bytes(MemorySize, 0xFF);
+    std::vector<RVariant> variants;
+    // Index 0 received, 1 transmitted; per channel.
+    RCounters counters[2][2];
+
+    // Held while records are built and queued, so that sequence numbers and
+    // pipe order agree.
+    std::mutex emit;
+    std::uint64_t sequence = 0;
+    int nextPipe = 0;
+
+    std::mutex trafficLock;
+    std::condition_variable trafficWake;
+    bool trafficRun = false;
+    struct RSource {
+        int channel;
+        std::uint32_t id;
+        int periodMs;
+        std::chrono::steady_clock::time_point due;
+        std::uint32_t count;
+    };
+    std::vector<RSource> sources;
+    std::thread traffic;
+
+    std::uint64_t micros() const
+    {
+        return std::uint64_t(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - born).count());
+    }
+
+    bool isStarted() const
+    {
+        std::lock_guard<std::mutex> lock(data);
+        return started;
+    }
+
+    std::optional<Bytes> handle(std::uint8_t code, Bytes const& payload);
+    bool emitFrames(std::vector<RFrame> const& frames, int direction);
+    bool emitSerial(int channel, int link, int protocol, Bytes const& payload, bool flag);
+    bool emitBustracing();
+    bool queue(std::uint8_t pipe, Record const& record)
+    {
+        return adapter->queueInterrupt(pipe, record.data(), record.size());
+    }
+    void trafficLoop();
+};
+
+std::optional<TSimBoard::Bytes> TSimBoard::RState::handle(std::uint8_t code, Bytes const& payload)
+{
+    switch (code) {
+    case 1: { // connect
+        std::lock_guard<std::mutex> lock(data);
+        if (payload.size() != 4 || getU32(payload.data()) != RDevHandshake::ConnectCode)
+            return Bytes();
+        Bytes reply(8);
+        putLsb(reply.data(), identity, 8);
+        return reply;
+    }
+    case 2: { // start
+        std::lock_guard<std::mutex> lock(data);
+        if (payload.size() != 5 || getU32(payload.data() + 1) != RDevHandshake::startCode(identity)) {
+            ++refused;
+            return std::nullopt;
+        }
+        started = true;
+        mode = payload[0];
+        return Bytes();
+    }
+    case 3: { // stop
+        std::lock_guard<std::mutex> lock(data);
+        started = false;
+        return std::nullopt;
+    }
+    case 4: { // configure
+        std::lock_guard<std::mutex> lock(data);
+        if (payload.size() == 24 && payload[0] == 1) {
+            canConfigs[payload[1]] = payload;
+        } else if (payload.size() == 25 && payload[0] >= 2 && payload[0] <= 5) {
+            serialConfigs[{payload[0], payload[1]}] = payload;
+        } else if (payload.size() == 2 && payload[0] == 0x80) {
+            filters[payload[1]] = Bytes(memory.begin(), memory.begin() + FilterTableSize);
+        }
+        return Bytes();
+    }
+    case 5: { // frame transmit: sent on the bus, reported back
+        if (payload.size() != 16)
+            return std::nullopt;
+        RFrame frame;
+        frame.id = getU32(payload.data());
+        frame.extended = payload[4] != 0;
+        frame.channel = payload[5] & 1;
+        frame.transmitted = true;
+        frame.data.assign(payload.begin() + 8, payload.begin() + 8 + std::min<int>(payload[6], 8));
+        bool rollBack = true;
+        {
+            std::lock_guard<std::mutex> lock(data);
+            if (!started)
+                return std::nullopt;
+            auto config = canConfigs.find(frame.channel);
+            if (config != canConfigs.end())
+                rollBack = (config->second[7] & 0x02) != 0;
+            counters[frame.channel][1].add(frame);
+        }
+        if (rollBack)
+            emitFrames({frame}, 1);
+        return std::nullopt;
+    }
+    case 7: { // on-chip memory
+        if (payload.size() >= 6 && payload[0] == 1) {
+            std::lock_guard<std::mutex> lock(data);
+            const std::uint32_t address = getU32(payload.data() + 2);
+            const size_t length = payload.size() - 6;
+            if (address <= std::uint32_t(MemorySize) && length <= MemorySize - address)
+                std::copy(payload.begin() + 6, payload.end(), memory.begin() + address);
+        }
+        return Bytes();
+    }
+    case 13: { // user variant
+        if (payload.size() == 12) {
+            std::uint64_t value = 0;
+            for (int i = 7; i >= 0; --i)
+                value = (value << 8) | payload[size_t(4 + i)];
+            std::lock_guard<std::mutex> lock(data);
+            variants.push_back({getU32(payload.data()), value});
+        }
+        return std::nullopt;
+    }
+    case 15: { // serial transmit: looped back as fragments
+        if (payload.size() < 3 || isStarted() == false)
+            return std::nullopt;
+        const int count = std::min<int>(payload[2] & 0x3F, int(payload.size()) - 3);
+        emitSerial(0, (payload[0] >> 2) & 3, payload[0] & 3, Bytes(payload.begin() + 3, payload.begin() + 3 + count),
+                   false);
+        return std::nullopt;
+    }
+    default:
+        return TSimTaskDevice::standardAnswer(code, payload, identity);
+    }
+}
+
+bool TSimBoard::RState::emitFrames(std::vector<RFrame> const& frames, int direction)
+{
+    ERecordKind recordKind;
+    bool shuffled;
+    {
+        std::lock_guard<std::mutex> lock(data);
+        if (!started)
+            return false;
+        recordKind = kind;
+        shuffled = shuffle;
+        if (direction == 0) {
+            for (RFrame const& frame : frames)
+                counters[frame.channel & 1][0].add(frame);
+        }
+    }
+    std::lock_guard<std::mutex> order(emit);
+    const std::uint64_t now = micros();
+    std::vector<Record> records;
+    const int perRecord = recordKind == RECORDS_ONE_ENDPOINT ? OneEndpointFrames : MultiEndpointFrames;
+    for (size_t first = 0; first < frames.size(); first += size_t(perRecord)) {
+        const int n = int(std::min(frames.size() - first, size_t(perRecord)));
+        Record record{};
+        if (recordKind == RECORDS_ONE_ENDPOINT) {
+            // Time in 100 us steps; frames of one record share the base.
+            record[0] = 0xA9;
+            record[1] = std::uint8_t(n);
+            putLsb(&record[2], now / 100, 6);
+        } else {
+            record[0] = 0xAB;
+            record[1] = std::uint8_t(n);
+            putLsb(&record[2], sequence++, 8);
+            putLsb(&record[10], now, 8);
+            record[63] = 0;
+        }
+        for (int i = 0; i < n; ++i) {
+            RFrame const& frame = frames[first + size_t(i)];
+            const int length = int(std::min<size_t>(frame.data.size(), 8));
+            std::uint8_t flags = std::uint8_t(length);
+            if (frame.channel & 1)
+                flags |= 0x80;
+            if (frame.transmitted || direction)
+                flags |= 0x40;
+            if (frame.extended)
+                flags |= 0x10;
+            // Flags, time offset (0), identifier word, 8 data bytes.
+            const bool one = recordKind == RECORDS_ONE_ENDPOINT;
+            const size_t at = one ? size_t(8 + 14 * i) : size_t(18 + 15 * i);
+            const size_t idAt = at + (one ? 2 : 3);
+            if (idAt + 12 > record.size())
+                break;
+            record[at] = flags;
+            putLsb(&record[idAt], frame.id, 4);
+            std::copy(frame.data.begin(), frame.data.begin() + length, record.begin() + long(idAt + 4));
+        }
+        records.push_back(record);
+    }
+    if (recordKind == RECORDS_ONE_ENDPOINT) {
+        for (Record const& record : records) {
+            if (!queue(TSimAdapter::kCanIn0, record))
+                return false;
+        }
+        return adapter->waitInterruptIdle(TSimAdapter::kCanIn0, IdleWaitMs);
+    }
+    if (shuffled) {
+        for (size_t first = 0; first < records.size(); first += ReorderWindow)
+            std::reverse(records.begin() + long(first),
+                         records.begin() + long(std::min(records.size(), first + ReorderWindow)));
+    }
+    // Each record is taken off its pipe before the next goes out, so the
+    // order in the ring is the order chosen here.
+    static constexpr std::uint8_t pipes[3] = {TSimAdapter::kCanIn0, TSimAdapter::kCanIn1, TSimAdapter::kCanIn2};
+    for (Record const& record : records) {
+        const std::uint8_t pipe = pipes[nextPipe];
+        nextPipe = (nextPipe + 1) % 3;
+        if (!queue(pipe, record) || !adapter->waitInterruptIdle(pipe, IdleWaitMs))
+            return false;
+    }
+    return true;
+}
+
+bool TSimBoard::RState::emitSerial(int channel, int link, int protocol, Bytes const& payload, bool flag)
+{
+    int size;
+    {
+        std::lock_guard<std::mutex> lock(data);
+        if (!started)
+            return false;
+        size = fragmentSize;
+    }
+    const int fragments = std::max(1, int((payload.size() + size_t(size) - 1) / size_t(size)));
+    if (fragments > 15)
+        return false;
+    std::lock_guard<std::mutex> order(emit);
+    const std::uint64_t time = micros() / 100;
+    for (int f = 0; f < fragments; ++f) {
+        const size_t first = size_t(f * size);
+        const int n = int(std::min(payload.size() - std::min(payload.size(), first), size_t(size)));
+        Record record{};
+        record[0] = 0xAA;
+        record[1] = std::uint8_t(((f + 1) << 4) | fragments);
+        putLsb(&record[2], time, 6);
+        record[8] = std::uint8_t(((channel & 0x0F) << 4) | ((link & 3) << 2) | (protocol & 3));
+        record[10] = std::uint8_t((flag ? 0x80 : 0) | n);
+        std::copy(payload.begin() + long(first), payload.begin() + long(first) + n, &record[11]);
+        if (!queue(TSimAdapter::kAuxIn, record))
+            return false;
+    }
+    return adapter->waitInterruptIdle(TSimAdapter::kAuxIn, IdleWaitMs);
+}
+
+bool TSimBoard::RState::emitBustracing()
+{
+    Record record{};
+    record[0] = 0xA8;
+    record[1] = 1;
+    {
+        std::lock_guard<std::mutex> lock(data);
+        if (!started)
+            return false;
+        putLsb(&record[2], micros() / 1000, 4);
+        for (int c = 0; c < 2; ++c) {
+            std::uint8_t* entry = &record[size_t(6 + 29 * c)];
+            entry[0] = 1;
+            for (int group = 0; group < 2; ++group) {
+                RCounters const& k = counters[c][group];
+                std::uint8_t* at = entry + 1 + 14 * group;
+                putLsb(at + 4, k.stdCount, 2);
+                putLsb(at + 6, k.stdBytes, 3);
+                putLsb(at + 9, k.extCount, 2);
+                putLsb(at + 11, k.extBytes, 3);
+                counters[c][group] = RCounters();
+            }
+        }
+    }
+    std::lock_guard<std::mutex> order(emit);
+    return queue(TSimAdapter::kAuxIn, record) && adapter->waitInterruptIdle(TSimAdapter::kAuxIn, IdleWaitMs);
+}
+
+void TSimBoard::RState::trafficLoop()
+{
+    std::unique_lock<std::mutex> lock(trafficLock);
+    while (trafficRun) {
+        auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+        for (RSource const& source : sources)
+            next = std::min(next, source.due);
+        trafficWake.wait_until(lock, next);
+        if (!trafficRun)
+            break;
+        const auto now = std::chrono::steady_clock::now();
+        std::vector<RFrame> frames;
+        for (RSource& source : sources) {
+            if (source.due > now)
+                continue;
+            source.due = now + std::chrono::milliseconds(source.periodMs);
+            RFrame frame;
+            frame.id = source.id;
+            frame.channel = source.channel;
+            frame.extended = source.id > 0x7FF;
+            frame.data = Bytes(8, 0);
+            putLsb(frame.data.data(), source.count++, 4);
+            frames.push_back(frame);
+        }
+        if (frames.empty())
+            continue;
+        lock.unlock();
+        emitFrames(frames, 0);
+        lock.lock();
+    }
+}
+
+TSimBoard::TSimBoard(std::shared_ptr<NS_UsbSim::TSimAdapter> adapter, std::uint64_t identity)
+    : m_adapter(adapter), m_state(std::make_shared<RState>()), m_tasks(std::make_unique<TSimTaskDevice>(adapter))
+{
+    m_state->adapter = std::move(adapter);
+    m_state->identity = identity;
+    m_tasks->setIdentity(identity);
+    RState* state = m_state.get();
+    m_tasks->setHandler([state](std::uint8_t code, Bytes const& payload) { return state->handle(code, payload); });
+}
+
+TSimBoard::~TSimBoard()
+{
+    stopTraffic();
+    m_tasks.reset();
+}
+
+TSimTaskDevice& TSimBoard::tasks()
+{
+    return *m_tasks;
+}
+
+void TSimBoard::setRecordKind(ERecordKind kind)
+{
+    std::lock_guard<std::mutex> lock(m_state->data);
+    m_state->kind = kind;
+}
+
+void TSimBoard::setShuffle(bool shuffle)
+{
+    std::lock_guard<std::mutex> lock(m_state->data);
+    m_state->shuffle = shuffle;
+}
+
+void TSimBoard::setSerialFragmentSize(int bytes)
+{
+    std::lock_guard<std::mutex> lock(m_state->data);
+    m_state->fragmentSize = std::max(1, std::min(bytes, 53));
+}
+
+bool TSimBoard::isStarted() const
+{
+    return m_state->isStarted();
+}
+
+int TSimBoard::startMode() const
+{
+    std::lock_guard<std::mutex> lock(m_state->data);
+    return m_state->mode;
+}
+
+int TSimBoard::refusedStarts() const
+{
+    std::lock_guard<std::mutex> lock(m_state->data);
+    return m_state->refused;
+}
+
+TSimBoard::Bytes TSimBoard::canConfig(int channel) const
+{
+    std::lock_guard<std::mutex> lock(m_state->data);
+    auto found = m_state->canConfigs.find(channel);
+    return found == m_state->canConfigs.end() ? Bytes() : found->second;
+}
+
+TSimBoard::Bytes TSimBoard::serialConfig(int kind, int channel) const
+{
+    std::lock_guard<std::mutex> lock(m_state->data);
+    auto found = m_state->serialConfigs.find({kind, channel});
+    return found == m_state->serialConfigs.end() ? Bytes() : found->second;
+}
+
+TSimBoard::Bytes TSimBoard::filterTable(int channel) const
+{
+    std::lock_guard<std::mutex> lock(m_state->data);
+    auto found = m_state->filters.find(channel);
+    return found == m_state->filters.end() ? Bytes() : found->second;
+}
+
+TSimBoard::Bytes TSimBoard::memory(unsigned int address, int length) const
+{
+    std::lock_guard<std::mutex> lock(m_state->data);
+    if (length < 0 || address > unsigned(MemorySize) || unsigned(length) > MemorySize - address)
+        return Bytes();
+    return Bytes(m_state->memory.begin() + long(address), m_state->memory.begin() + long(address) + length);
+}
+
+std::vector<TSimBoard::RVariant> TSimBoard::variants() const
+{
+    std::lock_guard<std::mutex> lock(m_state->data);
+    return m_state->variants;
+}
+
+bool TSimBoard::injectFrames(std::vector<RFrame> const& frames)
+{
+    return m_state->emitFrames(frames, 0);
+}
+
+bool TSimBoard::injectSerial(int channel, int link, int protocol, Bytes const& data, bool flag)
+{
+    return m_state->emitSerial(channel, link, protocol, data, flag);
+}
+
+bool TSimBoard::sendBustracing()
+{
+    return m_state->emitBustracing();
+}
+
+void TSimBoard::startTraffic(int channel, std::uint32_t id, int periodMs)
+{
+    std::lock_guard<std::mutex> lock(m_state->trafficLock);
+    m_state->sources.push_back(
+        {channel & 1, id, std::max(1, periodMs), std::chrono::steady_clock::now(), 0});
+    if (!m_state->trafficRun) {
+        m_state->trafficRun = true;
+        RState* state = m_state.get();
+        m_state->traffic = std::thread([state] { state->trafficLoop(); });
+    }
+    m_state->trafficWake.notify_all();
+}
+
+void TSimBoard::stopTraffic()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_state->trafficLock);
+        m_state->trafficRun = false;
+        m_state->sources.clear();
+        m_state->trafficWake.notify_all();
+    }
+    if (m_state->traffic.joinable())
+        m_state->traffic.join();
+}
+
+} // namespace NS_HardDriver

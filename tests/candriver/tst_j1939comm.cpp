@@ -3,6 +3,8 @@
 // channel it receives on the other. The manager's own sender and receive
 // manager talk to each other, and raw frames stand in for a foreign node.
 
+#include "j1939testutil.h"
+
 #include <bexwall/cfgdata.h>
 #include <bexwall/commng.h>
 #include <bexwall/recvobserver.h>
@@ -22,14 +24,6 @@ namespace {
 constexpr int Wait = 10000;
 // Priority 6, PGN 0xFECA, source address 0x10.
 constexpr unsigned MsgId = 0x18FECA10;
-
-QByteArray pattern(int size)
-{
-    QByteArray data(size, '\0');
-    for (int i = 0; i < size; ++i)
-        data[i] = char(i * 11 + 3);
-    return data;
-}
 
 TAppcanRawpack message(int size)
 {

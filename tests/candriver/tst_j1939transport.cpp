@@ -3,6 +3,8 @@
 // acknowledgement answers, the sender transfer states, and the multi-packet
 // definition record.
 
+#include "j1939testutil.h"
+
 #include <bexwall/j1939transport.h>
 
 #include <quillon/xmlio.h>
@@ -17,37 +19,6 @@ using NS_Pandrel::ECANMsgDrct;
 using NS_Pandrel::TBscanRawpack;
 
 namespace {
-
-struct TRecorder : TCANTransmitter
-{
-    void transmit(RTrsMsg const& message) override { sent.append(message); }
-    QList<RTrsMsg> sent;
-};
-
-QByteArray bytesOf(RTrsMsg const& msg)
-{
-    return QByteArray(reinterpret_cast<char const*>(msg.rawDataConst()), msg.getLength());
-}
-
-QByteArray pattern(int size)
-{
-    QByteArray data(size, '\0');
-    for (int i = 0; i < size; ++i)
-        data[i] = char(i * 13 + 5);
-    return data;
-}
-
-TBscanRawpack frameOf(unsigned id, QByteArray const& d, ECANMsgDrct direction = CANMSG_DRCT_RX, int channel = 0)
-{
-    TBscanRawpack frame;
-    frame.id = id;
-    frame.extended = true;
-    frame.channel = quint8(channel);
-    frame.direction = direction;
-    frame.data = NS_Pandrel::TCANBytes(reinterpret_cast<unsigned char const*>(d.constData()), d.size());
-    frame.dlc = d.size();
-    return frame;
-}
 
 constexpr unsigned Pgn = 0xFECA;
 // Priority 6 transport identifiers from 0x10 to 0x20.

@@ -4,6 +4,7 @@
 // queue of three messages per announcement identifier.
 
 #include "j1939peer.h"
+#include "j1939testutil.h"
 
 #include <bexwall/trsmsg.h>
 #include <bexwall/txj1939.h>
@@ -18,25 +19,6 @@ using NS_Pandrel::TAppcanRawpack;
 using NS_Pandrel::TBscanRawpack;
 
 namespace {
-
-struct TRecorder : TCANTransmitter
-{
-    void transmit(RTrsMsg const& message) override { sent.append(message); }
-    QList<RTrsMsg> sent;
-};
-
-QByteArray bytesOf(RTrsMsg const& msg)
-{
-    return QByteArray(reinterpret_cast<char const*>(msg.rawDataConst()), msg.getLength());
-}
-
-QByteArray pattern(int size)
-{
-    QByteArray data(size, '\0');
-    for (int i = 0; i < size; ++i)
-        data[i] = char(i * 7 + 1);
-    return data;
-}
 
 // Priority 6, PGN 0xFECA, source address 0x10.
 constexpr unsigned MsgId = 0x18FECA10;
@@ -54,14 +36,7 @@ TAppcanRawpack message(int size, unsigned id = MsgId, int channel = 0)
 
 TBscanRawpack received(J1939_21::Frame const& f, int channel = 0)
 {
-    TBscanRawpack frame;
-    frame.id = f.id;
-    frame.extended = true;
-    frame.channel = quint8(channel);
-    frame.direction = NS_Pandrel::CANMSG_DRCT_RX;
-    frame.data = NS_Pandrel::TCANBytes(reinterpret_cast<unsigned char const*>(f.data.constData()), 8);
-    frame.dlc = 8;
-    return frame;
+    return frameOf(f.id, f.data, NS_Pandrel::CANMSG_DRCT_RX, channel);
 }
 
 // A sender wired to a recorder, and the standard receiver answering it.

@@ -73,25 +73,25 @@ void TRxj1939::initRecv()
 {
     for (TMulPackRecv* reassembler : qAsConst(m_reassemblers))
         reassembler->reset();
-    for (TRecvObserver_j1939* observer : qAsConst(m_observers))
+    for (TRecvObserver_j1939* observer : m_observers)
         observer->initRecv();
 }
 
 void TRxj1939::joinRecv()
 {
-    for (TRecvObserver_j1939* observer : qAsConst(m_observers))
+    for (TRecvObserver_j1939* observer : m_observers)
         observer->joinRecv();
 }
 
 void TRxj1939::tmntForInitFailed()
 {
-    for (TRecvObserver_j1939* observer : qAsConst(m_observers))
+    for (TRecvObserver_j1939* observer : m_observers)
         observer->tmntForInitFailed();
 }
 
 void TRxj1939::tmntRecv(NS_GvxClass::TTskArray* tasks)
 {
-    for (TRecvObserver_j1939* observer : qAsConst(m_observers))
+    for (TRecvObserver_j1939* observer : m_observers)
         observer->tmntRecv(tasks);
 }
 

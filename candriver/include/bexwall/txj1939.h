@@ -5,7 +5,10 @@
 // transfers (request to send, clear to send, end-of-message acknowledgement).
 // Each message is one task; tasks with the same announcement identifier and
 // channel wait in one queue, at most three of them; a 10 ms timer drives the
-// active task of every queue.
+// active task of every queue. A destination-specific transfer sends the
+// packets each clear-to-send grants, from the packet it names, and then
+// waits for the next grant; a grant of none holds the transfer, an abort
+// from the receiver ends it.
 
 #include <bexwall/bexwall_global.h>
 

@@ -3,6 +3,7 @@
 // channel it receives on the other. The manager's own sender and receive
 // manager talk to each other, and raw frames stand in for a foreign node.
 
+#include "j1939peer.h"
 #include "j1939testutil.h"
 
 #include <bexwall/cfgdata.h>
@@ -140,6 +141,16 @@ private slots:
         } else {
             QCOMPARE(bus.frames.count(0, 0xEC), 0);
         }
+        // What the sender put on the bus, read by the standard's rules.
+        J1939_21::Peer reader(0x20, 255);
+        for (TBscanRawpack const& f : bus.frames.received) {
+            if (f.channel == 1)
+                reader.see(f.id, f.data.toByteArray(), 1);
+        }
+        QCOMPARE(reader.violations, QStringList());
+        QCOMPARE(reader.messages.size(), 1);
+        QCOMPARE(reader.messages[0].pgn, 0xFECAu);
+        QCOMPARE(reader.messages[0].data, pattern(size));
     }
 
     // Nobody asked for the message: no clear-to-send, the transfer stalls;
@@ -228,6 +239,7 @@ private slots:
 
         bus.raw(0, 0x18EC2010, "100e0002ffcafe00");
         bus.raw(0, 0x18EB2010, p1);
+        bus.raw(0, 0x1CEB2010, "01aaaaaaaaaaaaaa"); // another priority: not this transfer's
         bus.raw(0, 0x18EB2010, p2);
         QTRY_COMPARE_WITH_TIMEOUT(bus.messages.received.size(), 1, Wait);
         QCOMPARE(bus.messages.received[0].data, m);

@@ -625,13 +625,16 @@ private slots:
     void applicationMessagesPassThrough_data()
     {
         QTest::addColumn<bool>("j1939Mode");
-        QTest::newRow("plain") << false;
-        QTest::newRow("J1939 mode") << true;
+        QTest::addColumn<QList<unsigned int>>("frames");
+        QTest::newRow("plain") << false << QList<unsigned int>{0x18FEF100};
+        // A broadcast announcement and two data packets.
+        QTest::newRow("J1939 mode") << true << QList<unsigned int>{0x18ECFF00, 0x18EBFF00, 0x18EBFF00};
     }
 
     void applicationMessagesPassThrough()
     {
         QFETCH(bool, j1939Mode);
+        QFETCH(QList<unsigned int>, frames);
         TDrvImpl::setDriverMaker(230, &makeFake);
         TComMng mng;
         mng.config(typedCfg(230));
@@ -640,7 +643,7 @@ private slots:
         message.id = 0x18FEF100;
         message.data = QByteArray(12, '\x5A');
         mng.transmit(message, NS_Pandrel::TAppcanProperty_j1939tx());
-        QTRY_COMPARE(g_log.sent, QList<unsigned int>{0x18FEF100});
+        QTRY_COMPARE(g_log.sent, frames);
     }
 
     void j1939Settings()

@@ -2,9 +2,13 @@
 
 // The J1939 receive manager: one of the communication manager's frame
 // observers, between the frame stream and the observers of whole
-// application messages. This form hands every data frame on unchanged as an
-// application message; multi-packet messages are not reassembled yet. It
-// keeps the registrations of application receivers by message key.
+// application messages. With J1939 reception off, or for standard frames, it
+// hands every frame on unchanged as an application message. With reception
+// on it reassembles transport-protocol messages (one reassembler per
+// announcing identifier) and hands on only the completed message; transport
+// frames themselves are not passed on. A destination-specific transfer is
+// answered with clear-to-send and acknowledgement only when an application
+// receiver registered for the message; all others are followed passively.
 
 #include <bexwall/bexwall_global.h>
 #include <bexwall/recvobserver.h>
@@ -20,6 +24,10 @@ class TAppcan_j1939rx;
 namespace NS_CANDriver {
 
 class TComMng;
+
+namespace N_j1939 {
+class TMulPackRecv;
+}
 
 class BEXWALL_EXPORT TRxj1939 : public TRecvObserver, public TCANTransmitter
 {
@@ -53,8 +61,12 @@ protected:
 
 private:
     static unsigned long long receiverKey(unsigned int id, int channel);
+    void handOut(NS_Pandrel::TAppcanRawpack const& message);
+    void retvTransport(NS_Pandrel::TBscanRawpack const& frame, unsigned int pgn);
 
     QSet<TRecvObserver_j1939*> m_observers;
+    // By the key of the announcing TP.CM identifier; owned.
+    QHash<unsigned long long, N_j1939::TMulPackRecv*> m_reassemblers;
     QHash<unsigned long long, QSet<NS_Pandrel::TAppcan_j1939rx const*>> m_appReceivers;
     TComMng* m_manager;
 };

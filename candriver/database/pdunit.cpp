@@ -1,0 +1,20 @@
+#include <bexwall/pdunit.h>
+
+namespace NS_CANDriver {
+namespace N_j1939 {
+
+bool TPDUnit::numOfMulPDUnit(unsigned char const* data, int size, unsigned int& pgn)
+{
+    if (size != 8 || (data[0] != 0x10 && data[0] != 0x20))
+        return false;
+    pgn = data[5] | (unsigned int)data[6] << 8 | (unsigned int)data[7] << 16;
+    return true;
+}
+
+bool TPDUnit::numOfMulPDUnit(QVector<unsigned char> const& data, unsigned int& pgn)
+{
+    return numOfMulPDUnit(data.constData(), data.size(), pgn);
+}
+
+} // namespace N_j1939
+} // namespace NS_CANDriver

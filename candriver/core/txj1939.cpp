@@ -27,11 +27,15 @@ unsigned int pgnOf(TTsk const* task)
 
 // The data bytes of a TP.CM frame that the task's destination sent to its
 // source address about its PGN on its channel; null for any other frame.
+// Peers answer at a priority of their own (usually 7), so the priority bits
+// take no part in the match.
 unsigned char const* controlFor(NS_Pandrel::TBscanRawpack const& frame, TTsk const* task)
 {
+    constexpr unsigned int kWithoutPriority = 0x03FFFFFFu;
     unsigned int const swapped = (frame.id & ~0xFFFFu) | ((frame.id & 0xFFu) << 8) | ((frame.id >> 8) & 0xFFu);
-    if (swapped != task->getCANidOfMultDecl() || frame.channel != task->message.channel
-        || frame.direction != NS_Pandrel::CANMSG_DRCT_RX)
+    if ((swapped & kWithoutPriority) != (task->getCANidOfMultDecl() & kWithoutPriority)
+        || frame.channel != task->message.channel || frame.direction != NS_Pandrel::CANMSG_DRCT_RX
+        || frame.data.size() < 8)
         return nullptr;
     unsigned char const* d = frame.data.constData();
     unsigned int const pgn = pgnOf(task);

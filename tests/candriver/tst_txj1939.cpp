@@ -214,6 +214,17 @@ private slots:
         QCOMPARE(bytesOf(bus.out.sent.last()).left(2), QByteArray::fromHex("101e"));
     }
 
+    // Standard peers answer at priority 7 whatever priority the sender used.
+    void peerAnsweringAtAnotherPriority()
+    {
+        TBus bus;
+        bus.answering = false;
+        QVERIFY(bus.tx.append(message(20), TAppcanProperty_j1939tx(0x20, false, 0)));
+        bus.tx.dataArrived(received(J1939_21::Peer::cts(7, 0x20, Own, 0xFECA, 3, 1)));
+        bus.tick(10);
+        QCOMPARE(bus.out.sent.size(), 4);
+    }
+
     void foreignControlFramesIgnored_data()
     {
         QTest::addColumn<unsigned>("id");

@@ -212,12 +212,12 @@ void TComMng::transmit(NS_Pandrel::RObdApppack const& request, NS_Pandrel::TObdL
     m_obdControl->append(request, listener);
 }
 
-void TComMng::transmit(NS_Pandrel::TAppcanRawpack const& message, NS_Pandrel::TAppcanProperty_j1939tx const& property)
+bool TComMng::transmit(NS_Pandrel::TAppcanRawpack const& message, NS_Pandrel::TAppcanProperty_j1939tx const& property)
 {
     if (m_j1939Tx)
-        m_txj1939->append(message, property);
-    else
-        transmit(RTrsMsg(message));
+        return m_txj1939->append(message, property);
+    transmit(RTrsMsg(message));
+    return true;
 }
 
 // ---- device tasks ----

@@ -187,8 +187,9 @@ private slots:
         TBus bus;
         QVERIFY(bus.started);
         bus.mng.insertAppcan_j1939rx(MsgId, 1, &bus.receiver);
-        for (int size : {20, 21, 22, 23})
-            bus.mng.transmit(message(size), TAppcanProperty_j1939tx(0x20, false, 0));
+        for (int size : {20, 21, 22})
+            QVERIFY(bus.mng.transmit(message(size), TAppcanProperty_j1939tx(0x20, false, 0)));
+        QVERIFY(!bus.mng.transmit(message(23), TAppcanProperty_j1939tx(0x20, false, 0)));
         QTRY_COMPARE_WITH_TIMEOUT(bus.messages.received.size(), 3, Wait);
         QTest::qWait(100);
         QCOMPARE(bus.messages.received.size(), 3);

@@ -89,7 +89,10 @@ public:
     void transmit(RTrsMsg const& message) override;
     void transmit(NS_Pandrel::RUsartTxpack const& pack);
     void transmit(NS_Pandrel::RObdApppack const& request, NS_Pandrel::TObdListener* listener);
-    void transmit(NS_Pandrel::TAppcanRawpack const& message, NS_Pandrel::TAppcanProperty_j1939tx const& property);
+    // False when the message cannot be sent as asked (in J1939 mode: a long
+    // message on a standard identifier, over 1785 bytes, or a fourth message
+    // waiting for the same announcement); nothing is sent then.
+    bool transmit(NS_Pandrel::TAppcanRawpack const& message, NS_Pandrel::TAppcanProperty_j1939tx const& property);
 
     // Device tasks.
     void newUxTskUnblocked(NS_Pandrel::TUxTsk const& task);

@@ -18,6 +18,8 @@
 #include <platformwin32/win32api.h>
 #include <quillon/checksums.h>
 
+#include "kerneldriver_p.h"
+
 #include <QtTest>
 
 #include <array>
@@ -71,11 +73,6 @@ std::uint32_t expectedStartCode(std::uint64_t identity)
     return NS_UTLib::__utlib_xxx_aaa__(id.data(), 8, first);
 }
 
-struct REvent {
-    NS_Win32::HANDLE handle = NS_Win32::CreateEventW(nullptr, NS_Win32::TRUE, NS_Win32::FALSE, nullptr);
-    ~REvent() { NS_Win32::CloseHandle(handle); }
-    bool signalled(int ms = 0) const { return NS_Win32::WaitForSingleObject(handle, NS_Win32::DWORD(ms)) == 0; }
-};
 
 NS_Pandrel::RBscanPssProperty filterOf(int entries)
 {
@@ -199,7 +196,7 @@ class TestDevCommands : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(NS_Win32::LoadLibraryW(QStringLiteral(ZENDRIP_PATH).toStdWString().c_str()));
+        QVERIFY(loadKernelDriver());
     }
 
     void init()

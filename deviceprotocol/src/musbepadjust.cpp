@@ -110,6 +110,8 @@ void TMUsbEpAdjust::setupAndDispatch(int count, unsigned char const* record, uns
 
 void TMUsbEpAdjust::setupTo(int count, unsigned char const* record, int slot, unsigned long long timeBase)
 {
+    if (slot < 0 || slot >= SlotCount)
+        return;
     ROnePack& pack = m_slots[slot];
     pack.count = qBound(0, count, int(ROnePack::Capacity));
     for (int i = 0; i < pack.count; ++i)
@@ -118,6 +120,8 @@ void TMUsbEpAdjust::setupTo(int count, unsigned char const* record, int slot, un
 
 void TMUsbEpAdjust::dispatch(int slot)
 {
+    if (slot < 0 || slot >= SlotCount)
+        return;
     ROnePack& pack = m_slots[slot];
     if (m_owner->m_bscanRawpackCBack) {
         for (int i = 0; i < pack.count; ++i)

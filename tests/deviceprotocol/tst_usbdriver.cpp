@@ -11,6 +11,8 @@
 #include <platformwin32/win32api.h>
 #include <zendrip/ioctlcodes.h>
 
+#include "kerneldriver_p.h"
+
 #include <QtTest>
 
 #include <array>
@@ -47,13 +49,6 @@ qint64 msSince(Clock::time_point started)
     return std::chrono::duration_cast<milliseconds>(Clock::now() - started).count();
 }
 
-// An event of the kind the receive threads wait on.
-struct REvent {
-    NS_Win32::HANDLE handle = NS_Win32::CreateEventW(nullptr, NS_Win32::TRUE, NS_Win32::FALSE, nullptr);
-    ~REvent() { NS_Win32::CloseHandle(handle); }
-    bool signalled(int ms = 0) const { return NS_Win32::WaitForSingleObject(handle, DWORD(ms)) == 0; }
-    using DWORD = NS_Win32::DWORD;
-};
 
 } // namespace
 
@@ -85,7 +80,7 @@ class TestUsbDriver : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(NS_Win32::LoadLibraryW(QStringLiteral(ZENDRIP_PATH).toStdWString().c_str()));
+        QVERIFY(loadKernelDriver());
     }
 
     void init()

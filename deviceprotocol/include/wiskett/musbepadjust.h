@@ -5,8 +5,8 @@
 // sequence number, because records of different endpoints can reach the
 // ring out of order. TMUsbEpAdjust hands their frames to the owner's CAN
 // callback in sequence order: it holds up to five records that came early,
-// releases them as the gap closes and stops waiting for a record that is
-// more than five numbers behind the newest one.
+// releases them as the gap closes, and gives up waiting for missing numbers
+// when a record arrives more than five numbers ahead of the expected one.
 //
 // Record (64 bytes, least significant byte first):
 //   0       0xAB
@@ -70,6 +70,7 @@ public:
     static void setup(unsigned char const* frame, unsigned long long timeBase, NS_Pandrel::TBscanRawpack& out,
                       unsigned char option);
     void setupAndDispatch(int count, unsigned char const* record, unsigned long long timeBase);
+    // Slots outside 0 to 5 are ignored.
     void setupTo(int count, unsigned char const* record, int slot, unsigned long long timeBase);
     void dispatch(int slot);
     // "CAN PACK ORDER = <kind> ,ORG= <expected> ,NEW = <number>"

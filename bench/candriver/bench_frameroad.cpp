@@ -1,0 +1,102 @@
+// The receive road of the communication core in one thread: frames sent on
+// the virtual adapter loop back into its ring, its tick hands them to the
+// receive object, which posts one event per frame to the communication
+// manager; the manager's event handler sorts them to its observers (the
+// J1939 receive manager and the counting observers here). The threads of a
+// running program only add the hand-over of the queued transmit request.
+
+#include <bexwall/commng.h>
+#include <bexwall/recvobject.h>
+#include <bexwall/recvobserver.h>
+#include <bexwall/trsmsg.h>
+#include <bexwall/virtualdriver.h>
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+using namespace NS_CANDriver;
+
+namespace {
+
+class TCountingObserver : public TRecvObserver
+{
+public:
+    void initRecv() override {}
+    void tmntRecv(NS_GvxClass::TTskArray*) override {}
+    void retvRecv(NS_Pandrel::TBscanRawpack const& frame) override
+    {
+        ++frames;
+        bytes += frame.dlc;
+    }
+
+    long long frames = 0;
+    long long bytes = 0;
+};
+
+RCfgData loopCfg()
+{
+    RCfgData cfg(RAppProfile{});
+    cfg.bscanConfigs[0].roll_back = true; // two records per transmit
+    cfg.bscanConfigs[1].roll_back = false;
+    return cfg;
+}
+
+void BM_FrameRoad(benchmark::State& state)
+{
+    int const observerCount = int(state.range(0));
+    int const length = int(state.range(1));
+    TComMng mng;
+    mng.config(loopCfg());
+    std::vector<TCountingObserver> observers(static_cast<size_t>(observerCount));
+    for (TCountingObserver& o : observers)
+        mng.insertRecvObserver(&o);
+    if (!mng.devactv(nullptr)) {
+        state.SkipWithError("virtual adapter did not start");
+        return;
+    }
+
+    // A driver of this thread feeding the manager as the manager's own
+    // driver does from the manager thread.
+    TCANVirtualDriver_virtual driver;
+    driver.setCfgParameter(loopCfg());
+    driver.openDriver();
+    driver.devstart(1);
+    TROVirtual recv(&mng, &driver);
+    driver.setCANdataRecvCallBack(&TROVirtual::recv_can_data_callback, &recv);
+
+    QVector<unsigned char> data(length, 0x5A);
+    int const perTick = TCANVirtualDriver_virtual::RingCapacity / 2;
+    QVector<RTrsMsg> messages;
+    for (int i = 0; i < perTick; ++i)
+        messages.append(RTrsMsg(true, 0x18FEF100u + unsigned(i), 0, data));
+
+    for (auto _ : state) {
+        for (RTrsMsg const& m : messages)
+            driver.transmit(m);
+        driver.slotRecved();
+        QCoreApplication::sendPostedEvents();
+    }
+    long long const frames = observers.front().frames;
+    if (frames != state.iterations() * 2 * perTick)
+        state.SkipWithError("frames lost on the road");
+    state.SetItemsProcessed(frames);
+    state.counters["frames_per_s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+    state.counters["cpu_per_frame"] =
+        benchmark::Counter(double(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    mng.devinav();
+}
+BENCHMARK(BM_FrameRoad)->Args({1, 8})->Args({1, 2})->Args({4, 8});
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,237 @@
+#include <bexwall/drvimpl.h>
+
+#include <bexwall/candriver.h>
+#include <bexwall/recvobject.h>
+#include <bexwall/trsmsg.h>
+#include <bexwall/virtualdriver.h>
+#include <bexwall/vykinitdata.h>
+
+#include <pandrel/bscanrawpack.h>
+#include <pandrel/bscanrawrecord.h>
+#include <pandrel/flagdisplay.h>
+#include <pandrel/usartpack.h>
+#include <pandrel/uxtsk.h>
+
+#include <QDebug>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace NS_CANDriver {
+
+namespace {
+
+// Stands in for a hardware type that no driver serves in this build: every
+// operation fails, so the failure shows where the user asks for something.
+class TUnservedDriver : public TCANDriver
+{
+public:
+    TRecvObject* makeRecvObject(QObject* target) override { return new TIdleRecvObject(target); }
+    bool isDrvValid() const override { return false; }
+    bool openDriver() override { return false; }
+    bool closeDriver() override { return true; }
+    bool devcnnt() override { return false; }
+    bool devcfg(RCfgData const*) override { return false; }
+    bool devstart(unsigned char) override { return false; }
+    void devstop() override {}
+    bool transmit(RTrsMsg const&) override { return false; }
+    bool transmit(RUsrVariant const&) override { return false; }
+    bool transmit(NS_Pandrel::RUsartTxpack const&) override { return false; }
+    bool handleUxTsk(NS_Pandrel::TUxTsk*) override { return false; }
+
+private:
+    class TIdleRecvObject : public TRecvObject
+    {
+    public:
+        using TRecvObject::TRecvObject;
+        void devstart(bool, bool*) override {}
+    };
+};
+
+struct TMakerTable
+{
+    QMutex mutex;
+    QHash<int, TDrvImpl::FDriverMaker> byType;
+    TDrvImpl::FDriverMaker fallback = nullptr;
+};
+
+TMakerTable& makerTable()
+{
+    static TMakerTable table;
+    return table;
+}
+
+} // namespace
+
+TDrvImpl::TDrvImpl(RCfgData const& cfg, NS_Pandrel::RBscanRawrecord const& recorded, QObject* target)
+    : QThread(nullptr), m_target(target), m_recorded(&recorded)
+{
+    registerMetaTypes();
+    setCANParameter(cfg);
+}
+
+TDrvImpl::~TDrvImpl()
+{
+    if (m_driver)
+        m_driver->closeDriver();
+    quit();
+    wait();
+    delete m_driver;
+}
+
+void TDrvImpl::registerMetaTypes()
+{
+    qRegisterMetaType<NS_Pandrel::TUxTsk>("NS_Pandrel::TUxTsk");
+    qRegisterMetaType<NS_Pandrel::TBscanRawpack>("NS_Pandrel::TBscanRawpack");
+    qRegisterMetaType<RTrsMsg>("NS_CANDriver::RTrsMsg");
+    qRegisterMetaType<RCfgData>("NS_CANDriver::RCfgData");
+    qRegisterMetaType<NS_Pandrel::RUsartTxpack>("NS_Pandrel::RUsartTxpack");
+    qRegisterMetaType<RFlagDisplay>("RFlagDisplay");
+    qRegisterMetaType<RUsrVariant>("RUsrVariant");
+}
+
+void TDrvImpl::setDriverMaker(int hardwareType, FDriverMaker maker)
+{
+    TMakerTable& table = makerTable();
+    QMutexLocker lock(&table.mutex);
+    if (maker)
+        table.byType.insert(hardwareType, maker);
+    else
+        table.byType.remove(hardwareType);
+}
+
+void TDrvImpl::setDefaultDriverMaker(FDriverMaker maker)
+{
+    TMakerTable& table = makerTable();
+    QMutexLocker lock(&table.mutex);
+    table.fallback = maker;
+}
+
+TCANDriver* TDrvImpl::makeDriver(RCfgData const& cfg, NS_Pandrel::RBscanRawrecord const* recorded)
+{
+    int const type = cfg.hardParameter.type;
+    FDriverMaker maker = nullptr;
+    {
+        TMakerTable& table = makerTable();
+        QMutexLocker lock(&table.mutex);
+        maker = table.byType.value(type, nullptr);
+        if (!maker && type != RHardParameter::VirtualType)
+            maker = table.fallback;
+    }
+    if (maker) {
+        if (TCANDriver* driver = maker(cfg, recorded))
+            return driver;
+    }
+    if (type == RHardParameter::VirtualType)
+        return new TCANVirtualDriver_virtual;
+    return new TUnservedDriver;
+}
+
+void TDrvImpl::setCANParameter(RCfgData const& cfg)
+{
+    if (m_driver && m_driver->hardwareType() == cfg.hardParameter.type) {
+        m_driver->setCfgParameter(cfg);
+        return;
+    }
+    if (isRunning()) {
+        quit();
+        wait(); // the end of run() deletes the old receive object
+    }
+    if (m_driver) {
+        if (!m_driver->closeDriver())
+            qWarning() << "Fail To Close CAN Driver!";
+        delete m_driver;
+        m_driver = nullptr;
+    }
+    m_driver = makeDriver(cfg, m_recorded);
+    m_driver->setCfgParameter(cfg);
+    if (!m_driver->openDriver())
+        qDebug() << "driver failed";
+    start(QThread::InheritPriority);
+    // Until run() has connected the receive object a start request would
+    // reach nobody and report a start that never happened.
+    m_recvReady.acquire();
+}
+
+void TDrvImpl::run()
+{
+    m_recvObject = m_driver->makeRecvObject(m_target);
+    connect(this, &TDrvImpl::sgnlDevstartNotify, m_recvObject, &TRecvObject::devstart,
+            Qt::BlockingQueuedConnection);
+    m_recvReady.release();
+    exec();
+    delete m_recvObject;
+    m_recvObject = nullptr;
+}
+
+void TDrvImpl::devcnnt(bool* result)
+{
+    *result = m_driver->devcnnt();
+}
+
+void TDrvImpl::devstart(TVykInitData* init)
+{
+    if (!m_driver->devcfg(nullptr)) {
+        init->started = false;
+        return;
+    }
+    unsigned char const mode = init->progType == VYK_PROG_MODE2 ? 2 : 1;
+    bool started = false;
+    if (m_driver->devstart(mode)) {
+        started = true;
+        emit sgnlDevstartNotify(true, &started);
+    }
+    init->started = started;
+}
+
+void TDrvImpl::devstop()
+{
+    if (!m_driver)
+        return;
+    m_driver->devstop();
+    bool result = false;
+    emit sgnlDevstartNotify(false, &result);
+}
+
+void TDrvImpl::discnnt()
+{
+    m_driver->closeDriver();
+}
+
+void TDrvImpl::newUxTsk(NS_Pandrel::TUxTsk const& task)
+{
+    NS_Pandrel::TUxTsk copy(task);
+    m_driver->handleUxTsk(&copy);
+}
+
+void TDrvImpl::newUxTsk(NS_Pandrel::TUxTsk* task, bool* result)
+{
+    *result = m_driver->handleUxTsk(task);
+}
+
+void TDrvImpl::transmit(RTrsMsg const& message)
+{
+    m_driver->transmit(message);
+}
+
+void TDrvImpl::transmit(RUsrVariant const& variant)
+{
+    m_driver->transmit(variant);
+}
+
+void TDrvImpl::transmit(NS_Pandrel::RUsartTxpack const& pack)
+{
+    m_driver->transmit(pack);
+}
+
+void TDrvImpl::dbgTrst(NS_Pandrel::TBscanRawpack const& frame)
+{
+    m_driver->dbgTrst(frame);
+}
+
+void TDrvImpl::slotTimeTickElapsed(RDbgCANdata* data)
+{
+    m_driver->timeTickElapsed(data);
+}
+
+} // namespace NS_CANDriver

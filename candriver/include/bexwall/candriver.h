@@ -1,0 +1,74 @@
+#pragma once
+
+// The driver interface: one object per opened adapter kind. It opens and
+// closes the device, connects, configures, starts and stops it, transmits
+// frames, serial packs and user variants, runs device tasks and makes the
+// receive object that turns the device's records into events for the
+// communication manager. Every operation runs in the manager thread.
+
+#include <bexwall/bexwall_global.h>
+#include <bexwall/cfgdata.h>
+
+#include <pandrel/bscanrawpack.h>
+#include <pandrel/usrvariant.h>
+
+#include <QList>
+
+class QObject;
+
+namespace NS_Pandrel {
+class RUsartTxpack;
+class TUxTsk;
+} // namespace NS_Pandrel
+
+namespace NS_CANDriver {
+
+class RTrsMsg;
+class TRecvObject;
+
+// What one time tick of a simulated adapter yields: the queued frames and
+// whether a new second has begun.
+struct BEXWALL_EXPORT RDbgCANdata
+{
+    QList<NS_Pandrel::TBscanRawpack> frames;
+    bool newSecond = false;
+};
+
+class BEXWALL_EXPORT TCANDriver
+{
+public:
+    TCANDriver();
+    virtual ~TCANDriver();
+
+    // A new receive object posting to `target`; the caller owns it.
+    virtual TRecvObject* makeRecvObject(QObject* target) = 0;
+    virtual bool isDrvValid() const = 0;
+    // Takes a copy of the configuration.
+    virtual void setCfgParameter(RCfgData const& cfg);
+    virtual bool openDriver() = 0;
+    virtual bool closeDriver() = 0;
+    virtual void timeTickElapsed(RDbgCANdata* data);
+    virtual void dbgTrst(NS_Pandrel::TBscanRawpack const& frame);
+    virtual bool devcnnt() = 0;
+    // A null configuration means the driver's own.
+    virtual bool devcfg(RCfgData const* cfg) = 0;
+    virtual bool devstart(unsigned char mode) = 0;
+    virtual void devstop() = 0;
+    virtual bool transmit(RTrsMsg const& message) = 0;
+    virtual bool transmit(RUsrVariant const& variant) = 0;
+    virtual bool transmit(NS_Pandrel::RUsartTxpack const& pack) = 0;
+    // Fills the task's response in place.
+    virtual bool handleUxTsk(NS_Pandrel::TUxTsk* task) = 0;
+
+    RCfgData const& cfgData() const { return m_cfg; }
+    int hardwareType() const { return m_cfg.hardParameter.type; }
+
+protected:
+    RCfgData m_cfg;
+
+private:
+    TCANDriver(TCANDriver const&) = delete;
+    TCANDriver& operator=(TCANDriver const&) = delete;
+};
+
+} // namespace NS_CANDriver

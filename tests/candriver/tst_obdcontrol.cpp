@@ -118,12 +118,13 @@ QByteArray sequence(int count, int first = 0)
     return bytes;
 }
 
-// One controller with its transmitter and a listener.
+// One controller with its transmitter and a listener. Listeners outlive the
+// controller, as their owners withdraw before they go.
 struct TRig
 {
     TRecorder wire;
-    TTestControl control{&wire};
     TListener listener;
+    TTestControl control{&wire};
 
     int sentCount() const { return wire.sent.size(); }
     Bytes last() const { return bytesOf(wire.sent.last()); }
@@ -356,9 +357,9 @@ private slots:
 
     void queuePerDevice()
     {
-        TRig rig;
         TListener second;
         TListener other;
+        TRig rig;
         rig.control.append(request(0x01, QByteArray("\x0C", 1)), &rig.listener);
         rig.control.append(request(0x01, QByteArray("\x0D", 1)), &second);
         QCOMPARE(second.hints, QStringList{"put into request queue"});
@@ -401,8 +402,8 @@ private slots:
 
     void abortCurrentStartsNext()
     {
-        TRig rig;
         TListener next;
+        TRig rig;
         rig.control.append(request(0x01, QByteArray("\x0C", 1)), &rig.listener);
         rig.control.append(request(0x01, QByteArray("\x0D", 1)), &rig.listener);
         rig.control.append(request(0x01, QByteArray("\x0E", 1)), &next);
@@ -449,8 +450,8 @@ private slots:
     void startAndStopCancelRequests()
     {
         QFETCH(bool, stop);
-        TRig rig;
         TListener queued;
+        TRig rig;
         rig.control.append(request(0x01, QByteArray("\x0C", 1)), &rig.listener);
         rig.control.append(request(0x01, QByteArray("\x0D", 1)), &queued);
         if (stop)
@@ -488,8 +489,8 @@ private slots:
 
     void nextRequestFromResultCallback()
     {
-        TRig rig;
         TListener waiting;
+        TRig rig;
         rig.control.append(request(0x01, QByteArray("\x0C", 1)), &rig.listener);
         rig.control.append(request(0x01, QByteArray("\x0D", 1)), &waiting);
         rig.listener.onFinished = [&] {
@@ -518,8 +519,8 @@ private slots:
 
     void prependRestartsInterrupted()
     {
-        TRig rig;
         TListener urgent;
+        TRig rig;
         rig.control.append(request(0x09, QByteArray("\x02", 1)), &rig.listener);
         rig.confirm();
         rig.device({0x10, 0x14, 0x49, 0x02, 1, 2, 3, 4});
@@ -580,8 +581,8 @@ private slots:
     void flowControlEnds()
     {
         QFETCH(unsigned char, status);
-        TRig rig;
         TListener next;
+        TRig rig;
         rig.control.append(request(0x2E, sequence(9)), &rig.listener);
         rig.control.append(request(0x01, QByteArray("\x00", 1)), &next);
         rig.confirm();

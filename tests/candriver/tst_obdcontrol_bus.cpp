@@ -186,9 +186,9 @@ struct TBus
         mng.removeRecvObserver(&ecu);
     }
 
+    TListener listener; // outlives the manager's requests
     TComMng mng;
     TEcu ecu{mng};
-    TListener listener;
 };
 
 } // namespace
@@ -277,8 +277,8 @@ private slots:
 
     void queueServedInOrder()
     {
-        TBus bus;
         TListener other;
+        TBus bus;
         QVERIFY(bus.mng.devactv(nullptr));
         for (int i = 0; i < 8; ++i) {
             bool const vin = i % 3 == 1;
@@ -296,8 +296,8 @@ private slots:
 
     void abortWhileWaiting()
     {
-        TBus bus;
         TListener next;
+        TBus bus;
         bus.ecu.responseGapMs = 300;
         bus.ecu.service = [](QByteArray const& payload) {
             if (payload.at(0) == 0x31) // slow routine: pending first
@@ -378,8 +378,8 @@ private slots:
 
     void stopCancels()
     {
-        TBus bus;
         TListener queued;
+        TBus bus;
         bus.ecu.service = nullptr; // never answers
         QVERIFY(bus.mng.devactv(nullptr));
         bus.mng.transmit(request(0x01, QByteArray("\x0D", 1)), &bus.listener);

@@ -132,7 +132,8 @@ public:
     virtual ~TObdListener();
 
     // The request finished. `result`: 0 success, above 0 the device's
-    // negative response code, below 0 a time-out of the request machinery.
+    // negative response code, below 0 a failure of the request machinery
+    // (EKwpRsltflag).
     // `pack` holds the response data, empty unless successful.
     virtual void notifyObdFinished(qint32 result, RObdApppack const* pack) = 0;
     // A progress text for the user.

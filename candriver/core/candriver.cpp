@@ -1,5 +1,7 @@
 #include <bexwall/candriver.h>
 
+#include <pandrel/bscanconfig.h>
+
 namespace NS_CANDriver {
 
 TCANDriver::TCANDriver() = default;
@@ -17,6 +19,34 @@ void TCANDriver::timeTickElapsed(RDbgCANdata*)
 
 void TCANDriver::dbgTrst(NS_Pandrel::TBscanRawpack const&)
 {
+}
+
+void TCANDriver::convertBscanOption(NS_Pandrel::RBscanConfig& out, RBscanConfig const& in, int channel)
+{
+    convertBscanOption(out, in, channel, RAppProfile::current());
+}
+
+void TCANDriver::convertBscanOption(NS_Pandrel::RBscanConfig& out, RBscanConfig const& in, int channel,
+                                    RAppProfile const& profile)
+{
+    using Device = NS_Pandrel::RBscanConfig;
+    out.baudrate = in.baudrate;
+    out.tseg1 = in.tseg1;
+    out.tseg2 = in.tseg2;
+    out.swj = in.swj;
+    out.brp = static_cast<quint16>(in.brp);
+    quint8 flags = 0;
+    if (in.mark_ack)
+        flags |= Device::FLAG_MARK_ACK;
+    if (in.roll_back)
+        flags |= Device::FLAG_ROLL_BACK;
+    if (in.auto_rec_busoff)
+        flags |= Device::FLAG_AUTO_REC_BUSOFF;
+    if (in.actv_tres)
+        flags |= Device::FLAG_ACTV_TRES;
+    if (RCfgData::BE_VALID_APP_BSCAN_LOSPEED(channel, profile) && in.hilospd == 1)
+        flags |= Device::FLAG_LOW_SPEED;
+    out.flags = flags;
 }
 
 } // namespace NS_CANDriver

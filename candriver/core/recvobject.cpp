@@ -1,9 +1,14 @@
 #include <bexwall/recvobject.h>
 
 #include <bexwall/virtualdriver.h>
+#include <bexwall/wdrdriver.h>
+
+#include <wiskett/harddriver.h>
 
 #include <gvxclass/application.h>
 #include <pandrel/recordevents.h>
+
+#include <QTimerEvent>
 
 namespace NS_CANDriver {
 
@@ -50,6 +55,95 @@ void TROVirtual::devstart(bool start, bool*)
         emit sgnlStopTimer();
         m_driver->setCANdataRecvCallBack(nullptr, nullptr);
     }
+}
+
+} // namespace NS_CANDriver
+
+// ---- real adapters ----
+
+namespace NS_CANDriver {
+
+TCANWdrDriver::~TCANWdrDriver() = default;
+
+TROVykBoard::TROVykBoard(QObject* target, TCANWdrDriver* driver)
+    : TRecvObject(target), m_driver(driver)
+{
+    NS_HardDriver::THardDriver* device = driver->getHardDriver();
+    device->setFlagDisplayCBackFunction(&TROVykBoard::flag_display_cback_function, this);
+    device->setBscanRawpackCBackFunction(&TROVykBoard::bscan_rawpack_callback, this);
+    device->setUsartRawpackCBackFunction(&TROVykBoard::usart_rawpack_callback, this);
+    device->setBscanBustracingCBackFunction(&TROVykBoard::bscan_bustracing_cback_function, this);
+}
+
+TROVykBoard::~TROVykBoard()
+{
+    m_started.store(false, std::memory_order_release);
+    NS_HardDriver::THardDriver* device = m_driver->getHardDriver();
+    device->setFlagDisplayCBackFunction(nullptr, nullptr);
+    device->setBscanRawpackCBackFunction(nullptr, nullptr);
+    device->setUsartRawpackCBackFunction(nullptr, nullptr);
+    device->setBscanBustracingCBackFunction(nullptr, nullptr);
+}
+
+void TROVykBoard::devstart(bool start, bool*)
+{
+    m_started.store(start, std::memory_order_release);
+}
+
+void TROVykBoard::flag_display_cback_function(RFlagDisplay const& item, void* context)
+{
+    auto* self = static_cast<TROVykBoard*>(context);
+    if (self && self->isStarted())
+        self->postToTarget(new NS_Pandrel::TEvtRstData(item));
+}
+
+void TROVykBoard::bscan_rawpack_callback(NS_Pandrel::TBscanRawpack const& frame, void* context)
+{
+    auto* self = static_cast<TROVykBoard*>(context);
+    if (self && self->isStarted())
+        self->postFrame(frame);
+}
+
+void TROVykBoard::usart_rawpack_callback(NS_Pandrel::RUsartRxpack const& pack, void* context)
+{
+    auto* self = static_cast<TROVykBoard*>(context);
+    if (self && self->isStarted())
+        self->postToTarget(new NS_Pandrel::TEvtUsartRxpack(pack));
+}
+
+void TROVykBoard::bscan_bustracing_cback_function(NS_Pandrel::RBscanBustracingAll const& counters, void* context)
+{
+    auto* self = static_cast<TROVykBoard*>(context);
+    if (self && self->isStarted())
+        self->postToTarget(new NS_Pandrel::TEvtBscanBustracing(counters));
+}
+
+TROVykBoard_cycle::TROVykBoard_cycle(QObject* target, TCANWdrDriver* driver)
+    : TROVykBoard(target, driver)
+{
+}
+
+TROVykBoard_cycle::~TROVykBoard_cycle() = default;
+
+void TROVykBoard_cycle::devstart(bool start, bool* result)
+{
+    TROVykBoard::devstart(start, result);
+    if (start && m_timerId < 1) {
+        m_timerId = startTimer(PollIntervalMs);
+    } else if (!start && m_timerId > 0) {
+        killTimer(m_timerId);
+        m_timerId = -1;
+    }
+}
+
+void TROVykBoard_cycle::timerEvent(QTimerEvent* event)
+{
+    QObject::timerEvent(event);
+    if (event->timerId() != m_timerId)
+        return;
+    NS_HardDriver::THardDriver* device = driver()->getHardDriver();
+    device->queryBscanRawpack();
+    device->queryAuxRawpack();
 }
 
 } // namespace NS_CANDriver

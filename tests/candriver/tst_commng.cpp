@@ -76,7 +76,7 @@ public:
     }
     void checkThread()
     {
-        if (QThread::currentThread() != qApp->thread())
+        if (QThread::currentThread() != QCoreApplication::instance()->thread())
             wrongThread = true;
     }
 

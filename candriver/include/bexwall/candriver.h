@@ -17,6 +17,7 @@
 class QObject;
 
 namespace NS_Pandrel {
+struct RBscanConfig;
 class RUsartTxpack;
 class TUxTsk;
 } // namespace NS_Pandrel
@@ -59,6 +60,13 @@ public:
     virtual bool transmit(NS_Pandrel::RUsartTxpack const& pack) = 0;
     // Fills the task's response in place.
     virtual bool handleUxTsk(NS_Pandrel::TUxTsk* task) = 0;
+
+    // The device's record of configured channel `channel`; the low-speed
+    // flag only where the running program (or the given one) offers
+    // low-speed CAN on that channel.
+    static void convertBscanOption(NS_Pandrel::RBscanConfig& out, RBscanConfig const& in, int channel);
+    static void convertBscanOption(NS_Pandrel::RBscanConfig& out, RBscanConfig const& in, int channel,
+                                   RAppProfile const& profile);
 
     RCfgData const& cfgData() const { return m_cfg; }
     int hardwareType() const { return m_cfg.hardParameter.type; }

@@ -8,15 +8,22 @@
 
 #include <QObject>
 
+#include <atomic>
+
 class QEvent;
+class QTimerEvent;
+struct RFlagDisplay;
 
 namespace NS_Pandrel {
+class RBscanBustracingAll;
+class RUsartRxpack;
 class TBscanRawpack;
-}
+} // namespace NS_Pandrel
 
 namespace NS_CANDriver {
 
 class TCANVirtualDriver;
+class TCANWdrDriver;
 
 class BEXWALL_EXPORT TRecvObject : public QObject
 {
@@ -66,6 +73,64 @@ signals:
 
 private:
     TCANVirtualDriver* m_driver;
+};
+
+// Receive object of a real adapter. Its callbacks run in whatever thread
+// the device protocol object drains its rings in (the USB receive threads,
+// or the driver thread when polled); between the start and the stop
+// notification they post every record, outside it they drop them.
+class BEXWALL_EXPORT TROVykBoard : public TRecvObject
+{
+    Q_OBJECT
+
+public:
+    // Registers the four callbacks with the driver's device protocol object.
+    TROVykBoard(QObject* target, TCANWdrDriver* driver);
+    // Withdraws the callbacks, so that the device protocol object never calls
+    // into a deleted receive object.
+    ~TROVykBoard() override;
+
+    bool isStarted() const { return m_started.load(std::memory_order_acquire); }
+
+    static void flag_display_cback_function(RFlagDisplay const& item, void* context);
+    static void bscan_rawpack_callback(NS_Pandrel::TBscanRawpack const& frame, void* context);
+    static void usart_rawpack_callback(NS_Pandrel::RUsartRxpack const& pack, void* context);
+    static void bscan_bustracing_cback_function(NS_Pandrel::RBscanBustracingAll const& counters, void* context);
+
+public slots:
+    void devstart(bool start, bool* result) override;
+
+protected:
+    TCANWdrDriver* driver() const { return m_driver; }
+
+private:
+    TCANWdrDriver* m_driver;
+    // Written in the driver thread, read in the receive threads.
+    std::atomic<bool> m_started{false};
+};
+
+// Receive object of a polled adapter: while started, a 10 ms timer of the
+// driver thread drains both rings.
+class BEXWALL_EXPORT TROVykBoard_cycle : public TROVykBoard
+{
+    Q_OBJECT
+
+public:
+    static constexpr int PollIntervalMs = 10;
+
+    TROVykBoard_cycle(QObject* target, TCANWdrDriver* driver);
+    ~TROVykBoard_cycle() override;
+
+    int pollTimerId() const { return m_timerId; }
+
+public slots:
+    void devstart(bool start, bool* result) override;
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    int m_timerId = -1;
 };
 
 } // namespace NS_CANDriver

@@ -316,9 +316,11 @@ void TPhs_wait_dev_first::dataArrived(TBscanRawpack const& frame, RObdApppack co
         if (d[1] == positive) {
             target->notifyFinished(NS_Pandrel::KWP_RSLT_OK, payloadBytes(d + 2, length - 1), request);
         } else if (d[1] == NegativeResponse && length >= 3 && d[2] == request->sid) {
+            // Code 0 is no negative response code; taken as one it would
+            // read as success.
             if (d[3] == ResponsePending)
                 target->startWait(ResponseTime);
-            else
+            else if (d[3] != 0)
                 target->notifyFinished(static_cast<EKwpRsltflag>(d[3]), QByteArray(), request);
         }
         return;

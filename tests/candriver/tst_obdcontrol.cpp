@@ -215,8 +215,10 @@ private slots:
         rig.control.advance(9000);
         rig.device({0x03, 0x7F, 0x01, 0x78});
         rig.control.advance(9000);
-        // A negative response to another service is not ours.
+        // A negative response to another service is not ours, nor one
+        // without a response code.
         rig.device({0x03, 0x7F, 0x22, 0x31});
+        rig.device({0x03, 0x7F, 0x01, 0x00});
         QVERIFY(rig.listener.results.isEmpty());
         rig.device({0x03, 0x7F, 0x01, 0x22});
         QCOMPARE(rig.listener.results.size(), 1);

@@ -75,6 +75,27 @@ public:
     QList<qint32> extra;
 };
 
+// How a diagnostic request ended, as its listener hears it: 0 success, 1 to
+// 255 the device's negative response code, below 0 a failure of the request
+// machinery.
+enum EKwpRsltflag : qint32 {
+    KWP_RSLT_OK = 0,
+    // Dropped without an answer because the device was started or stopped.
+    KWP_RSLT_CANCELLED = -1,
+    // No response in time.
+    KWP_RSLT_NO_RESPONSE = -2,
+    // Refused: the service identifier and data exceed 4095 bytes.
+    KWP_RSLT_TOO_LONG = -3,
+    // No flow control, or no consecutive frame of the response, in time.
+    KWP_RSLT_NO_FLOWCTRL = -4,
+    // The first frame was not confirmed as sent.
+    KWP_RSLT_FF_NOT_SENT = -5,
+    // A single, consecutive or flow control frame was not confirmed as sent.
+    KWP_RSLT_NOT_SENT = -6,
+    // The device's flow control reported an overflow or an unknown status.
+    KWP_RSLT_FLOWCTRL_ABORT = -7,
+};
+
 // One OBD request or response over CAN.
 class PANDREL_EXPORT RObdApppack
 {
@@ -111,7 +132,8 @@ public:
     virtual ~TObdListener();
 
     // The request finished. `result`: 0 success, above 0 the device's
-    // negative response code, below 0 a time-out of the request machinery.
+    // negative response code, below 0 a failure of the request machinery
+    // (EKwpRsltflag).
     // `pack` holds the response data, empty unless successful.
     virtual void notifyObdFinished(qint32 result, RObdApppack const* pack) = 0;
     // A progress text for the user.

@@ -21,7 +21,7 @@
 #include <QtTest>
 
 #include <array>
-#include <thread>
+#include <cstring>
 
 using namespace NS_HardDriver;
 using NS_UsbSim::TSimAdapter;
@@ -107,6 +107,44 @@ struct RSink {
         self->events.append(QStringLiteral("pack"));
     }
     static void set(NS_Pandrel::RBscanBustracingAll const& s, void* c) { static_cast<RSink*>(c)->sets.append(s); }
+};
+
+// A transport that answers every task at once, and whose start step can
+// fail.
+class TScriptedDriver : public THardDriver
+{
+public:
+    TScriptedDriver() : THardDriver(&TScriptedDriver::send) {}
+    bool startStepWorks = true;
+    int startSteps = 0;
+    Bytes last;
+
+    static bool send(unsigned char const* frame, int length, void* context)
+    {
+        static_cast<TScriptedDriver*>(context)->last.assign(frame, frame + length);
+        return true;
+    }
+    int doRxDevResp(unsigned char* buffer, int capacity) override
+    {
+        if (last.size() < 4 || capacity < 4)
+            return -1;
+        const unsigned char answer[4] = {0x2B, 0x00, last[2], last[3]};
+        std::memcpy(buffer, answer, 4);
+        return 4;
+    }
+    bool doDevstart() override
+    {
+        ++startSteps;
+        return startStepWorks;
+    }
+    bool open(QString const&, bool) override { return true; }
+    void close() override {}
+    bool isValid() const override { return true; }
+    void doQueryBscanRawpack() override {}
+    void doQueryAuxRawpack() override {}
+    bool doDevstop() override { return true; }
+    void setDevRespWaitElpased(int) override {}
+    void setDevRespWaitMsec(int) override {}
 };
 
 RSink* g_logSink = nullptr;
@@ -226,6 +264,17 @@ private slots:
         QVERIFY(m_adapter->queueInterrupt(TSimAdapter::kCanIn0, record.data(), record.size()));
         QVERIFY(m_adapter->waitInterruptIdle(TSimAdapter::kCanIn0, 5000));
         QVERIFY(!m_canEvent->signalled(100));
+    }
+
+    // A start whose delivery could not be turned on is no start.
+    void startFailsWhenDeliveryCannotBeTurnedOn()
+    {
+        TScriptedDriver driver;
+        QVERIFY(driver.devstart(1));
+        QCOMPARE(driver.startSteps, 1);
+        driver.startStepWorks = false;
+        QVERIFY(!driver.devstart(1));
+        QCOMPARE(driver.startSteps, 2);
     }
 
     void commandPayloads_data()

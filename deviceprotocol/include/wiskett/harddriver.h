@@ -163,8 +163,6 @@ public:
         DROP_REASON_COUNT
     };
     std::uint64_t droppedRecords(EDropReason reason) const;
-    // Counted by the parsers and the reordering.
-    void countDrop(EDropReason reason);
 
     TMUsbEpAdjust& epAdjust() { return *m_epAdjust; }
 
@@ -189,6 +187,9 @@ public:
 
 protected:
     friend class TMUsbEpAdjust;
+
+    // Counted by the parsers and the reordering.
+    void countDrop(EDropReason reason);
 
     // Hands one record of the CAN ring, or the auxiliary ring, to its parser
     // by its header byte.

@@ -272,15 +272,19 @@ void TCANWdrRecvThread::run()
 {
     registerEvent();
     m_registered.release();
+    // A drain that fails (the adapter was pulled out) leaves the event set,
+    // and the wait would return at once for ever. Under load the event is
+    // often set again by the time a drain ends, too; so only a long run of
+    // such wake-ups makes the thread pause a millisecond between drains,
+    // which a ring of 2048 records easily bridges.
+    int busyWakeups = 0;
     while (m_run.load(std::memory_order_acquire)) {
         NS_Win32::WaitForSingleObject(*m_event, NS_Win32::INFINITE);
         query();
-        // A device that failed (pulled out) never resets the event: wait for
-        // the close to wake us instead of spinning. The flag is read after
-        // the reset, and the closer clears it before it sets the event, so
-        // that wake-up cannot be lost.
-        if (!m_device->isValid())
-            NS_Win32::ResetEvent(*m_event);
+        if (NS_Win32::WaitForSingleObject(*m_event, 0) != NS_Win32::WAIT_OBJECT_0)
+            busyWakeups = 0;
+        else if (++busyWakeups >= BusyWakeupsBeforePause)
+            QThread::msleep(1);
     }
 }
 

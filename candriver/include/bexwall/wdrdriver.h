@@ -125,6 +125,10 @@ public:
     TCANWdrRecvThread(void** event, NS_HardDriver::TUsbDriver* device, QObject* unused);
     ~TCANWdrRecvThread() override;
 
+    // Wake-ups in a row that find the event set again after the drain,
+    // after which the thread pauses between drains.
+    static constexpr int BusyWakeupsBeforePause = 64;
+
     // Clears the run flag; the caller then sets the event to wake the thread.
     void tryQuit() { m_run.store(false, std::memory_order_release); }
     // Waits until the thread has handed its event to the device protocol

@@ -147,19 +147,14 @@ void TDrvImpl::setCANParameter(RCfgData const& cfg)
     }
     // The device is closed first: a board driver's receive threads call into
     // the receive object until then, and the end of run() deletes it.
-    bool closed = true;
-    if (m_driver)
-        closed = m_driver->closeDriver();
+    if (m_driver && !m_driver->closeDriver())
+        qWarning() << "Fail To Close CAN Driver!";
     if (isRunning()) {
         quit();
         wait();
     }
-    if (m_driver) {
-        if (!closed)
-            qWarning() << "Fail To Close CAN Driver!";
-        delete m_driver;
-        m_driver = nullptr;
-    }
+    delete m_driver;
+    m_driver = nullptr;
     m_driver = makeDriver(cfg, m_recorded);
     m_driver->setCfgParameter(cfg);
     if (!m_driver->openDriver())

@@ -457,6 +457,24 @@ private slots:
         QVERIFY(deviceFree());
     }
 
+    // Another hardware type while frames come in: the adapter's driver is
+    // closed, its receive threads end before its receive object goes, and
+    // the device is free again.
+    void replacedWhileReceiving()
+    {
+        TComMng mng;
+        TObserver observer;
+        setUp(mng, observer, kEventType);
+        QVERIFY(mng.devactv(nullptr));
+        m_board->startTraffic(0, 0x10, 1);
+        m_board->startTraffic(1, 0x11, 1);
+        QTRY_VERIFY(observer.frames.size() >= 10);
+        mng.config(RCfgData(RAppProfile{}));
+        QVERIFY(deviceFree());
+        m_board->stopTraffic();
+        mng.devinav();
+    }
+
     // Opening twice makes one pair of threads; closing ends them and frees
     // the device; a driver that never opened closes fine.
     void openAndCloseTwice()
@@ -504,5 +522,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstWdrDriver)
+QTEST_GUILESS_MAIN(TstWdrDriver)
 #include "tst_wdrdriver.moc"

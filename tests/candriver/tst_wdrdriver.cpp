@@ -13,11 +13,12 @@
 #include <pandrel/usartpack.h>
 #include <platformusbsim/simadapter.h>
 #include <platformwin32/win32api.h>
-#include <quillon/msgbox.h>
 #include <wiskett/harddriver.h>
 #include <wiskettsim/simboard.h>
 
 #include <QtTest>
+
+#include "msgcatcher.h"
 
 using namespace NS_CANDriver;
 using NS_HardDriver::TSimBoard;
@@ -32,22 +33,6 @@ constexpr int kEventType = 2;                 // event-driven, two CAN channels
 constexpr int kPolledType = 242;
 const QString kLink = QStringLiteral("Merlask");
 constexpr std::uint64_t kIdentity = 0x1122334455667788ull;
-
-class TMsgCatcher : public NS_UTLib::TMsgBox
-{
-public:
-    void showErrMsg(QString const& message, EMsgType) override { errors.append(message); }
-    void showErrMsg(QString const& message, QWidget*, EMsgType) override { errors.append(message); }
-    void showErrMsg(EErrType, QWidget*) override {}
-    void showFatalMsg(QString const&, bool) override {}
-    void postErrMsg(QString const&, EMsgType) override {}
-    void postErrMsg(EErrType) override {}
-    void showInfMsg(QString const&, QWidget*) override {}
-    bool showCfmMsg(QString const&, QWidget*) override { return true; }
-    void postInfMsg(QString const&) override {}
-
-    QStringList errors;
-};
 
 class TObserver : public TRecvObserver, public TBscanBusinfoListening
 {
@@ -130,6 +115,13 @@ class TstWdrDriver : public QObject
     std::shared_ptr<TSimAdapter> m_adapter;
     std::unique_ptr<TSimBoard> m_board;
     TMsgCatcher m_msg;
+
+    static void addDriverKinds()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("event-driven") << kEventType;
+        QTest::newRow("polled") << kPolledType;
+    }
 
     // A manager with the observer in place, configured for `type`.
     void setUp(TComMng& mng, TObserver& observer, int type)
@@ -227,9 +219,7 @@ private slots:
 
     void serialPacksAndBusTracing_data()
     {
-        QTest::addColumn<int>("type");
-        QTest::newRow("event-driven") << kEventType;
-        QTest::newRow("polled") << kPolledType;
+        addDriverKinds();
     }
 
     void serialPacksAndBusTracing()
@@ -269,9 +259,7 @@ private slots:
     // a new start from what was received before it.
     void nothingAfterStop_data()
     {
-        QTest::addColumn<int>("type");
-        QTest::newRow("event-driven") << kEventType;
-        QTest::newRow("polled") << kPolledType;
+        addDriverKinds();
     }
 
     void nothingAfterStop()
@@ -405,9 +393,7 @@ private slots:
     // next start reopens the device.
     void unpluggedWhileStarted_data()
     {
-        QTest::addColumn<int>("type");
-        QTest::newRow("event-driven") << kEventType;
-        QTest::newRow("polled") << kPolledType;
+        addDriverKinds();
     }
 
     void unpluggedWhileStarted()

@@ -130,6 +130,9 @@ bool TComMng::devactv(QWidget* parent)
 {
     if (!forceDevcnnt(parent))
         return false;
+    // The connect ran after any earlier stop, so what is queued now was
+    // received before that stop and belongs to no reception.
+    dropQueuedRecords();
     initRecv();
     TVykInitData init(VYK_PROG_NORMAL, nullptr);
     emit sgnlDevstartRequest(&init);
@@ -152,6 +155,13 @@ void TComMng::devinav()
 void TComMng::discnnt()
 {
     emit sgnlDiscnntRequest();
+}
+
+void TComMng::dropQueuedRecords()
+{
+    // Bus tracing is not tied to a reception and stays queued.
+    QCoreApplication::removePostedEvents(this, NS_Pandrel::EVT_CAN_DATA);
+    QCoreApplication::removePostedEvents(this, NS_Pandrel::EVT_USART_RXPACK);
 }
 
 // ---- reception notifications ----
@@ -184,8 +194,8 @@ void TComMng::tmntForInitFailed()
 void TComMng::tmntRecv()
 {
     m_started = false;
-    // No frame may reach an observer after its tmntRecv.
-    QCoreApplication::removePostedEvents(this, NS_Pandrel::EVT_CAN_DATA);
+    // No frame or serial pack may reach an observer after its tmntRecv.
+    dropQueuedRecords();
     NS_GvxClass::TTskArray tasks(NS_GvxClass::TSK_ID_RECV_END);
     for (TRecvObserver* observer : qAsConst(m_observers))
         observer->tmntRecv(&tasks);

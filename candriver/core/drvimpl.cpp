@@ -4,6 +4,7 @@
 #include <bexwall/recvobject.h>
 #include <bexwall/trsmsg.h>
 #include <bexwall/virtualdriver.h>
+#include <bexwall/wdrdriver.h>
 #include <bexwall/vykinitdata.h>
 
 #include <pandrel/bscanrawpack.h>
@@ -122,9 +123,20 @@ TCANDriver* TDrvImpl::makeDriver(RCfgData const& cfg, NS_Pandrel::RBscanRawrecor
         if (TCANDriver* driver = maker(cfg, recorded))
             return driver;
     }
-    if (type == RHardParameter::VirtualType)
+    switch (type) {
+    case RHardParameter::VirtualType:
         return new TCANVirtualDriver_virtual;
-    return new TUnservedDriver;
+    case 242:
+    case 243:
+        return new TCANWdrDriver_cycle;
+    case 225: // demo playback
+    case 226: // automatic run
+    case 240: // legacy device library
+    case 241:
+        return new TUnservedDriver;
+    default:
+        return new TCANWdrDriver_usb;
+    }
 }
 
 void TDrvImpl::setCANParameter(RCfgData const& cfg)
@@ -133,16 +145,16 @@ void TDrvImpl::setCANParameter(RCfgData const& cfg)
         m_driver->setCfgParameter(cfg);
         return;
     }
+    // The device is closed first: a board driver's receive threads call into
+    // the receive object until then, and the end of run() deletes it.
+    if (m_driver && !m_driver->closeDriver())
+        qWarning() << "Fail To Close CAN Driver!";
     if (isRunning()) {
         quit();
-        wait(); // the end of run() deletes the old receive object
+        wait();
     }
-    if (m_driver) {
-        if (!m_driver->closeDriver())
-            qWarning() << "Fail To Close CAN Driver!";
-        delete m_driver;
-        m_driver = nullptr;
-    }
+    delete m_driver;
+    m_driver = nullptr;
     m_driver = makeDriver(cfg, m_recorded);
     m_driver->setCfgParameter(cfg);
     if (!m_driver->openDriver())
@@ -188,9 +200,11 @@ void TDrvImpl::devstop()
 {
     if (!m_driver)
         return;
-    m_driver->devstop();
+    // The receive object first: once it has stopped nothing more is posted,
+    // and a polled driver no longer drains the device it closes now.
     bool result = false;
     emit sgnlDevstartNotify(false, &result);
+    m_driver->devstop();
 }
 
 void TDrvImpl::discnnt()

@@ -8,6 +8,7 @@
 #include <gvxclass/application.h>
 #include <pandrel/recordevents.h>
 
+#include <QThread>
 #include <QTimerEvent>
 
 namespace NS_CANDriver {
@@ -63,8 +64,6 @@ void TROVirtual::devstart(bool start, bool*)
 
 namespace NS_CANDriver {
 
-TCANWdrDriver::~TCANWdrDriver() = default;
-
 TROVykBoard::TROVykBoard(QObject* target, TCANWdrDriver* driver)
     : TRecvObject(target), m_driver(driver)
 {
@@ -77,7 +76,7 @@ TROVykBoard::TROVykBoard(QObject* target, TCANWdrDriver* driver)
 
 TROVykBoard::~TROVykBoard()
 {
-    m_started.store(false, std::memory_order_release);
+    TROVykBoard::devstart(false, nullptr);
     NS_HardDriver::THardDriver* device = m_driver->getHardDriver();
     device->setFlagDisplayCBackFunction(nullptr, nullptr);
     device->setBscanRawpackCBackFunction(nullptr, nullptr);
@@ -87,35 +86,68 @@ TROVykBoard::~TROVykBoard()
 
 void TROVykBoard::devstart(bool start, bool*)
 {
-    m_started.store(start, std::memory_order_release);
+    m_started.store(start);
+    if (start)
+        return;
+    // A callback that saw the flag set may still be posting: once this
+    // returns, nothing more reaches the target.
+    while (m_delivering.load() != 0)
+        QThread::yieldCurrentThread();
+}
+
+bool TROVykBoard::enterDelivery(void* context)
+{
+    auto* self = static_cast<TROVykBoard*>(context);
+    if (!self)
+        return false;
+    // Announced before the flag is read, so that the stop either sees this
+    // callback or the callback sees the stop (both sequentially consistent).
+    self->m_delivering.fetch_add(1);
+    if (self->m_started.load())
+        return true;
+    self->m_delivering.fetch_sub(1);
+    return false;
+}
+
+void TROVykBoard::leaveDelivery()
+{
+    m_delivering.fetch_sub(1);
 }
 
 void TROVykBoard::flag_display_cback_function(RFlagDisplay const& item, void* context)
 {
+    if (!enterDelivery(context))
+        return;
     auto* self = static_cast<TROVykBoard*>(context);
-    if (self && self->isStarted())
-        self->postToTarget(new NS_Pandrel::TEvtRstData(item));
+    self->postToTarget(new NS_Pandrel::TEvtRstData(item));
+    self->leaveDelivery();
 }
 
 void TROVykBoard::bscan_rawpack_callback(NS_Pandrel::TBscanRawpack const& frame, void* context)
 {
+    if (!enterDelivery(context))
+        return;
     auto* self = static_cast<TROVykBoard*>(context);
-    if (self && self->isStarted())
-        self->postFrame(frame);
+    self->postFrame(frame);
+    self->leaveDelivery();
 }
 
 void TROVykBoard::usart_rawpack_callback(NS_Pandrel::RUsartRxpack const& pack, void* context)
 {
+    if (!enterDelivery(context))
+        return;
     auto* self = static_cast<TROVykBoard*>(context);
-    if (self && self->isStarted())
-        self->postToTarget(new NS_Pandrel::TEvtUsartRxpack(pack));
+    self->postToTarget(new NS_Pandrel::TEvtUsartRxpack(pack));
+    self->leaveDelivery();
 }
 
 void TROVykBoard::bscan_bustracing_cback_function(NS_Pandrel::RBscanBustracingAll const& counters, void* context)
 {
+    if (!enterDelivery(context))
+        return;
     auto* self = static_cast<TROVykBoard*>(context);
-    if (self && self->isStarted())
-        self->postToTarget(new NS_Pandrel::TEvtBscanBustracing(counters));
+    self->postToTarget(new NS_Pandrel::TEvtBscanBustracing(counters));
+    self->leaveDelivery();
 }
 
 TROVykBoard_cycle::TROVykBoard_cycle(QObject* target, TCANWdrDriver* driver)

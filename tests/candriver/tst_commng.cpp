@@ -17,12 +17,13 @@
 #include <pandrel/recordevents.h>
 #include <pandrel/usartpack.h>
 #include <pandrel/uxtsk.h>
-#include <quillon/msgbox.h>
 #include <quillon/xmlio.h>
 
 #include <QBuffer>
 #include <QMutex>
 #include <QtTest>
+
+#include "msgcatcher.h"
 
 #include <atomic>
 
@@ -31,23 +32,6 @@ using NS_Pandrel::TBscanRawpack;
 using Bytes = QVector<unsigned char>;
 
 namespace {
-
-// Catches what the library tells the user.
-class TMsgCatcher : public NS_UTLib::TMsgBox
-{
-public:
-    void showErrMsg(QString const& message, EMsgType) override { errors.append(message); }
-    void showErrMsg(QString const& message, QWidget*, EMsgType) override { errors.append(message); }
-    void showErrMsg(EErrType, QWidget*) override {}
-    void showFatalMsg(QString const&, bool) override {}
-    void postErrMsg(QString const&, EMsgType) override {}
-    void postErrMsg(EErrType) override {}
-    void showInfMsg(QString const&, QWidget*) override {}
-    bool showCfmMsg(QString const&, QWidget*) override { return true; }
-    void postInfMsg(QString const&) override {}
-
-    QStringList errors;
-};
 
 class TObserver : public TRecvObserver
 {

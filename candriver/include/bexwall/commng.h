@@ -152,6 +152,9 @@ protected:
 
 private:
     void showStartFailure(QWidget* parent) const;
+    // Drops the received frames and serial packs still waiting in the event
+    // queue.
+    void dropQueuedRecords();
 
     TDrvImpl* m_drvImpl = nullptr;
     RCfgData* m_cfg;

@@ -86,11 +86,12 @@ class BEXWALL_EXPORT TROVykBoard : public TRecvObject
 public:
     // Registers the four callbacks with the driver's device protocol object.
     TROVykBoard(QObject* target, TCANWdrDriver* driver);
-    // Withdraws the callbacks, so that the device protocol object never calls
-    // into a deleted receive object.
+    // Withdraws the callbacks. The driver's receive threads must have ended
+    // (the driver closed) before: withdrawing does not wait for a drain
+    // under way.
     ~TROVykBoard() override;
 
-    bool isStarted() const { return m_started.load(std::memory_order_acquire); }
+    bool isStarted() const { return m_started.load(); }
 
     static void flag_display_cback_function(RFlagDisplay const& item, void* context);
     static void bscan_rawpack_callback(NS_Pandrel::TBscanRawpack const& frame, void* context);
@@ -98,15 +99,22 @@ public:
     static void bscan_bustracing_cback_function(NS_Pandrel::RBscanBustracingAll const& counters, void* context);
 
 public slots:
+    // Stopping returns once no callback is posting any more.
     void devstart(bool start, bool* result) override;
 
 protected:
     TCANWdrDriver* driver() const { return m_driver; }
 
 private:
+    // True when the callback may post; it then ends with leaveDelivery().
+    static bool enterDelivery(void* context);
+    void leaveDelivery();
+
     TCANWdrDriver* m_driver;
     // Written in the driver thread, read in the receive threads.
     std::atomic<bool> m_started{false};
+    // Callbacks between their flag test and the end of their post.
+    std::atomic<int> m_delivering{0};
 };
 
 // Receive object of a polled adapter: while started, a 10 ms timer of the

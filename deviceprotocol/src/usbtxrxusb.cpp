@@ -156,6 +156,13 @@ bool TUsbTxRxUSB::readRing(unsigned int code, unsigned char* buffer, unsigned lo
     unsigned int records = 0;
     const bool ok = control(code, nullptr, 0, buffer, static_cast<unsigned int>(*size), &records);
     *size = ok ? records : 0;
+    // A read that finds the device gone marks it failed, so the receive
+    // threads and the next task see it at once instead of waking for ever.
+    if (!ok) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_DEVICE_NOT_CONNECTED || error == ERROR_FILE_NOT_FOUND)
+            m_failed = true;
+    }
     return ok;
 }
 

@@ -395,6 +395,23 @@ private slots:
         m_adapter->setBulkOutAcceptLimit(0);
     }
 
+    // A ring read that finds the adapter gone marks the device failed, with
+    // no other call needed; a plain short buffer does not.
+    void ringReadAfterRemovalMarksFailed()
+    {
+        TUsbTxRxUSB access(nullptr);
+        QVERIFY(access.open(kLink, true));
+        std::vector<unsigned char> buffer(TUsbTxRxUSB::BscanReadoutSize);
+        unsigned long small = 16;
+        QVERIFY(!access.queryBscanRawpack(buffer.data(), &small));
+        QVERIFY(access.isValid());
+        m_adapter->unplug();
+        unsigned long size = TUsbTxRxUSB::BscanReadoutSize;
+        QVERIFY(!access.queryBscanRawpack(buffer.data(), &size));
+        QVERIFY(!access.isValid());
+        QVERIFY(m_adapter->plug());
+    }
+
     // A failure marks the device failed; the handle stays open for threads
     // that may still use it until its owner closes it.
     void failureMarksInsteadOfClosing()

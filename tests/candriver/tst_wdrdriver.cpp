@@ -436,8 +436,8 @@ private slots:
             setUp(mng, observer, kEventType);
             QVERIFY(mng.devactv(nullptr));
             QVERIFY(m_board->injectFrames({simFrame(1, 0, false, {})}));
-            m_adapter->unplug();
             QTRY_COMPARE(observer.frames.size(), 1);
+            m_adapter->unplug();
         }
         QVERIFY(m_adapter->plug());
         QVERIFY(deviceFree());

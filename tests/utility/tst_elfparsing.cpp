@@ -348,7 +348,10 @@ private slots:
         elf = buildElf({{".text", 1, "abcd", 0}}, 1);
         put16(elf.bytes, 44, 3);
         put16(elf.bytes, 42, 0);
-        QTest::newRow("program entry size 0 reads one header again") << elf << QString() << 0;
+        QTest::newRow("program entry size 0") << elf << "program headers have entry size 0" << 0;
+        elf = buildElf({{".text", 1, "abcd", 0}});
+        put16(elf.bytes, 46, 0);
+        QTest::newRow("section entry size 0") << elf << "section headers have entry size 0" << 0;
 
         elf = buildElf({{".text", 1, "abcd", 0}});
         put16(elf.bytes, 48, 4);
@@ -372,6 +375,32 @@ private slots:
         elf = symbolsElf();
         put32(elf.bytes, elf.sectionHeader(2) + 36, 0x7FFFFFFF);
         QTest::newRow("symbol entry size huge") << elf << QString() << 0;
+
+        elf = symbolsElf();
+        put32(elf.bytes, elf.sectionHeader(2) + 36, 1);
+        QTest::newRow("symbol entry size 1")
+            << elf << "symbol table 2 holds more symbols than the file has room for" << 0;
+        // Many section headers naming the same symbol table.
+        elf = symbolsElf();
+        QByteArray copy = elf.bytes.mid(elf.sectionHeader(2), 40);
+        put32(elf.bytes, 32, quint32(elf.bytes.size()));
+        put16(elf.bytes, 48, 64);
+        put16(elf.bytes, 50, 0xFFFF);
+        for (int i = 0; i < 64; ++i)
+            elf.bytes += copy;
+        QTest::newRow("one symbol table named 64 times")
+            << elf
+            << QStringLiteral("symbol table %1 holds more symbols than the file has room for")
+                   .arg(elf.bytes.size() / 16 / 4)
+            << 0;
+        elf = symbolsElf();
+        copy = elf.bytes.mid(elf.sectionHeader(4), 40);
+        put32(elf.bytes, 32, quint32(elf.bytes.size()));
+        put16(elf.bytes, 48, 1000);
+        put16(elf.bytes, 50, 0xFFFF);
+        for (int i = 0; i < 1000; ++i)
+            elf.bytes += copy;
+        QTest::newRow("one string table named 1000 times") << elf << QString() << 0;
 
         // A symbol table at the very end whose size is not a whole number
         // of entries: its last entry would be read past the end.

@@ -137,6 +137,12 @@ void TELFParsing::doParsing(unsigned char const* data, int size)
     h.e_shnum = u16(data, 48);
     h.e_shstrndx = u16(data, 50);
 
+    // With entry size 0 every header would be the same bytes read again.
+    if (h.e_phnum != 0 && h.e_phentsize == 0)
+        throw tr("program headers have entry size 0");
+    if (h.e_shnum != 0 && h.e_shentsize == 0)
+        throw tr("section headers have entry size 0");
+
     for (int i = 0; i < h.e_phnum; ++i) {
         const quint64 offset = quint64(h.e_phoff) + quint64(i) * h.e_phentsize;
         if (!bytes.holds(offset, kPhdrSize))
@@ -154,6 +160,13 @@ void TELFParsing::doParsing(unsigned char const* data, int size)
         p->p_align = u32(at, 28);
     }
 
+    // At most as many symbols as the file has room for, whatever the
+    // tables claim: overlapping or repeated tables cannot multiply them.
+    const int symbolRoom = size / kSymSize;
+    // The string tables are copied once, after the walk: a file naming the
+    // same large table thousands of times costs no more than one copy.
+    Elf32_Shdr const* sectionNames = nullptr;
+    Elf32_Shdr const* symbolNames = nullptr;
     for (int j = 0; j < h.e_shnum; ++j) {
         const quint64 offset = quint64(h.e_shoff) + quint64(j) * h.e_shentsize;
         if (!bytes.holds(offset, kShdrSize))
@@ -179,9 +192,12 @@ void TELFParsing::doParsing(unsigned char const* data, int size)
             continue;
         if (!bytes.holds(s->sh_offset, s->sh_size))
             throw tr("section %1 lies outside the file").arg(j);
-        if (names || strings) {
-            QByteArray& table = names ? m_sectionNames : m_symbolNames;
-            table = QByteArray(reinterpret_cast<char const*>(bytes.at(s->sh_offset)), int(s->sh_size));
+        if (names) {
+            sectionNames = s;
+            continue;
+        }
+        if (strings) {
+            symbolNames = s; // a later one replaces an earlier one
             continue;
         }
         if (s->sh_entsize == 0)
@@ -190,6 +206,8 @@ void TELFParsing::doParsing(unsigned char const* data, int size)
             const quint64 symOffset = quint64(s->sh_offset) + k;
             if (!bytes.holds(symOffset, kSymSize))
                 throw tr("a symbol of section %1 lies outside the file").arg(j);
+            if (m_symbols.size() >= symbolRoom)
+                throw tr("symbol table %1 holds more symbols than the file has room for").arg(j);
             unsigned char const* sat = bytes.at(symOffset);
             Elf32_Sym* sym = new Elf32_Sym;
             m_symbols.append(sym);
@@ -201,6 +219,13 @@ void TELFParsing::doParsing(unsigned char const* data, int size)
             sym->st_shndx = u16(sat, 14);
         }
     }
+    auto copyOf = [&](Elf32_Shdr const* s) {
+        return QByteArray(reinterpret_cast<char const*>(bytes.at(s->sh_offset)), int(s->sh_size));
+    };
+    if (sectionNames)
+        m_sectionNames = copyOf(sectionNames);
+    if (symbolNames)
+        m_symbolNames = copyOf(symbolNames);
 }
 
 void TELFParsing::pickupVariant(void (*callback)(QString const&, unsigned int, int, void*), void* context) const

@@ -7,8 +7,10 @@
 // The fixed 32-bit layouts are read at the offsets the header gives, little-
 // endian whatever the header itself says; a 64-bit file is read as if it
 // were a 32-bit one. Every header, table and symbol must lie inside the
-// given bytes: one that does not, or a symbol table with entry size 0,
-// makes parsing fail with a text naming it. A name offset beyond its
+// given bytes: one that does not, headers or a symbol table with entry
+// size 0, or
+// symbol tables claiming more symbols than the file has room for (16 bytes
+// each) make parsing fail with a text naming them. A name offset beyond its
 // string table gives an empty section name in the dump and leaves the
 // object out of the walk.
 

@@ -308,7 +308,7 @@ void TELFParsing::display(void (*callback)(QString const&, bool, void*), void* c
     pickupVariant(
         [](QString const& name, unsigned int addr, int size, void*) {
             const QString hex = QStringLiteral("%1").arg(addr, 8, 16, QLatin1Char('0')).toUpper();
-            qDebug().noquote() << QStringLiteral("%1,%2,0x%3").arg(name).arg(size).arg(hex);
+            qDebug().noquote() << QStringLiteral("%1,%2,0x%3").arg(name, QString::number(size), hex);
         },
         nullptr);
 }

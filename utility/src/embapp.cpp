@@ -30,7 +30,7 @@ bool readNextLine(QFile& file, QByteArray& line, bool& failed)
 
 QString lineErrorText(QString const& path, int lineNumber, QString const& message)
 {
-    return QStringLiteral("%1:line number = %2:%3").arg(path).arg(lineNumber).arg(message);
+    return QStringLiteral("%1:line number = %2:%3").arg(path, QString::number(lineNumber), message);
 }
 
 // Partitions from records in file order: a record that continues the

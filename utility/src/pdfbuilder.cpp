@@ -3,7 +3,6 @@
 #include <quillon/color.h>
 
 #include <QFontMetricsF>
-#include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPainterPath>

@@ -39,12 +39,14 @@ struct QUILLON_EXPORT REmbPartitial
 // A flat image: `image` starts at `startAddr`.
 struct QUILLON_EXPORT REmbApp
 {
-    QString fileName;         // the path given to the reader
+    QString fileName; // the path given to the reader
     unsigned int startAddr = 0;
     unsigned int entryAddr = 0;
     QByteArray image;
-    QString header;           // an S-record file's header text
-    char fillByte = char(0xFF); // set by the caller; Intel HEX gaps get it
+    QString header; // an S-record file's header text
+    // Set by the caller; gaps in an Intel HEX image get it, S-record gaps
+    // are always 0xFF.
+    char fillByte = char(0xFF);
 };
 
 // A partitioned image and its byte form (a Qt data stream: version 1, file
@@ -76,11 +78,11 @@ struct QUILLON_EXPORT REmbLineContent
 // One Intel HEX record.
 struct QUILLON_EXPORT REmbLineContentIHEX
 {
-    unsigned int addr = 0;   // the record's 16-bit address field
+    unsigned int addr = 0; // the record's 16-bit address field
     QByteArray data;
     unsigned char check = 0; // two's complement of the sum of the record's bytes
     int lineNumber = 0;
-    unsigned int type = 0;   // 0 to 5
+    unsigned int type = 0; // 0 to 5
 };
 
 // An error of the S-record reader; `lineNumber` is -1 when no single line

@@ -8,9 +8,10 @@
 # Exits non-zero when any target finds a fault.
 #
 # With --grow the kept inputs grow with the fuzzing: each target's seed folder
-# fuzz/<area>/corpus/<short> is replaced by a minimised merge of itself and
-# the new corpus (inputs at most FUZZ_MAX_LEN bytes, default 4096; no more
-# than FUZZ_MAX_FILES files, default 200, so the replay stays quick), and
+# fuzz/<area>/corpus/<short> takes the new inputs that reach code its own do
+# not (libFuzzer's minimising merge; inputs at most FUZZ_MAX_LEN bytes,
+# default 4096; no more than FUZZ_MAX_FILES files in all, default 200, so the
+# replay stays quick), and
 # every faulting input is copied to fuzz/<area>/regressions/<short>/ under
 # libFuzzer's name (crash-, leak-, timeout-, oom- and its digest): rename it
 # to say what it showed once the fault is understood, and commit it.
@@ -64,19 +65,20 @@ for target in "$build"/fuzz/*; do
     grep -E '^(Done [0-9]+ runs|stat::new_units_added|stat::peak_rss_mb)' "$build/$name.log" || true
 
     if ((grow)); then
+        # The kept inputs stay as they are, named for what they show; the
+        # merge adds only the new inputs that reach code they do not.
+        seed="$area/corpus/$short"
+        mkdir -p "$seed"
         merged=$(mktemp -d)
+        cp -r "$seed"/. "$merged"/
         "$target" -merge=1 -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
-            "$merged" "${seeds[@]}" "$corpus" >"$build/$name.merge.log" 2>&1 || true
+            "$merged" "$corpus" >"$build/$name.merge.log" 2>&1 || true
         count=$(find "$merged" -type f | wc -l)
-        if ((count == 0)); then
-            echo "   corpus kept: the merge produced nothing (see $build/$name.merge.log)"
-        elif ((count > max_files)); then
+        if ((count > max_files)); then
             echo "   corpus kept: the merge holds $count inputs, over FUZZ_MAX_FILES=$max_files"
         else
-            rm -rf "$area/corpus/$short"
-            mkdir -p "$area/corpus/$short"
-            cp "$merged"/* "$area/corpus/$short/"
-            echo "   corpus $area/corpus/$short: $count inputs"
+            cp -n "$merged"/* "$seed"/ 2>/dev/null || true
+            echo "   corpus $seed: $count inputs"
         fi
         rm -rf "$merged"
         for found in "$artifacts"/*; do

@@ -1,0 +1,113 @@
+#include <nuvarix/dbcparser.h>
+
+#include <nuvarix/dbcast.h>
+#include <nuvarix/dbctotal.h>
+
+#include "grammar_p.h"
+#include "scanner_p.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <memory>
+#include <new>
+
+namespace NS_Nuvarix {
+
+TDBCParser::TDBCParser() = default;
+
+TDBCParser::~TDBCParser()
+{
+    clearRun();
+}
+
+void TDBCParser::clearRun()
+{
+    delete scanner;
+    scanner = nullptr;
+    root = nullptr;
+    qDeleteAll(nodes);
+    nodes.clear();
+    warnings.clear();
+    stringBuffer.clear();
+}
+
+TDBCTotal* TDBCParser::process(QString const& input)
+{
+    nsOver = false;
+    readPos = 0;
+    root = nullptr;
+    clearRun();
+    scanner = new N_Dbc::TScanner(this, input.toUtf8());
+    try {
+        N_Dbc::TGrammar grammar(this, scanner);
+        grammar.parse();
+        std::unique_ptr<TDBCTotal> total(new TDBCTotal);
+        total->warnings = warnings;
+        if (root)
+            root->fillDBCTotal(total.get());
+        return total.release();
+    } catch (std::bad_alloc const&) {
+        // Out of memory reads as an error of the text where it happened.
+        fatal(scanner->line() - 1, scanner->column(),
+              QCoreApplication::translate("NS_Nuvarix::TDBCParser", "cbd file syntax error!"));
+    }
+}
+
+TAst_dbctotal const* TDBCParser::getRoot() const
+{
+    return root;
+}
+
+QString TDBCParser::getCstringOfCurrent() const
+{
+    return QString::fromUtf8(stringBuffer);
+}
+
+void TDBCParser::setRoot(TAst_dbctotal* node)
+{
+    root = node;
+}
+
+void TDBCParser::appendAst(TAst const* node)
+{
+    nodes.append(node);
+}
+
+bool TDBCParser::isNsOver() const
+{
+    return nsOver;
+}
+
+void TDBCParser::setNsOver()
+{
+    nsOver = true;
+}
+
+void TDBCParser::fatal(int row, int col, QString const& message) const
+{
+    throw QStringLiteral("<%1,%2>%3").arg(row + 1).arg(col + 1).arg(message);
+}
+
+void TDBCParser::parseWarning(int row, int col, QString const& message)
+{
+    warnings.append(TDBCTotal::formatToWarning(row, col, message));
+}
+
+QString TAcsData::open(QString const& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QCoreApplication::translate("NS_Nuvarix::TAcsData", "Failed to open file %1").arg(path);
+    QByteArray const bytes = file.readAll();
+    QString const text = QString::fromUtf8(bytes.constData(), bytes.size());
+    TDBCParser parser;
+    try {
+        delete parser.process(text);
+    } catch (QString const& error) {
+        return error;
+    }
+    return QString();
+}
+
+} // namespace NS_Nuvarix

@@ -49,6 +49,7 @@ class TestDbcParser : public QObject
     Q_OBJECT
 
 private slots:
+    // A text in which no statement reads throws its first error.
     void syntaxErrors_data()
     {
         QTest::addColumn<QByteArray>("text");
@@ -56,26 +57,16 @@ private slots:
 
         QTest::newRow("empty text") << QByteArray() << "<1,2>cbd file syntax error!";
         QTest::newRow("blanks only") << QByteArray(" \n\t\n") << "<1,2>cbd file syntax error!";
-        QTest::newRow("first character of line 3")
-            << QByteArray("VERSION \"\"\n\n:") << "<3,1>cbd file syntax error!";
-        QTest::newRow("at the lookahead token")
-            << QByteArray("VERSION \"\"\nBO_ 1 A: 8 X\n" " SG_ S : 0|8@1+ (1,0) [0|255] \"\" ;")
-            << "<3,34>cbd file syntax error!";
-        QTest::newRow("early end at the last token")
-            << QByteArray("VERSION \"\"\nBO_ 12 Msg") << "<2,8>cbd file syntax error!";
-        QTest::newRow("VERSION first") << QByteArray("BO_ 1 A: 8 X") << "<1,1>cbd file syntax error!";
-        QTest::newRow("start bit must be unsigned")
-            << QByteArray("VERSION \"\"\nBO_ 1 A: 8 X\n SG_ S : -1|8@1+ (1,0) [0|255] \"\" X")
-            << "<3,10>cbd file syntax error!";
-        QTest::newRow("a receiver is needed")
-            << QByteArray("VERSION \"\"\nBO_ 1 A: 8 X\n SG_ S : 0|8@1+ (1,0) [0|255] \"\"\n")
-            << "<3,32>cbd file syntax error!";
+        QTest::newRow("first character of line 3") << QByteArray("\n\n: x") << "<3,1>cbd file syntax error!";
+        QTest::newRow("early end at the last token") << QByteArray("BO_ 12 Msg") << "<1,8>cbd file syntax error!";
+        QTest::newRow("the first of several errors")
+            << QByteArray("BO_ 1 A 8 X\nCM_ 1 \"x\";") << "<1,9>cbd file syntax error!";
         // Beyond 64 bits is an error at the number, never the value 0.
         QTest::newRow("identifier beyond 64 bits")
-            << QByteArray("VERSION \"\"\nBO_ 18446744073709551616 A: 8 X") << "<2,5>cbd file syntax error!";
+            << QByteArray("BO_ 18446744073709551616 A: 8 X") << "<1,5>cbd file syntax error!";
         // Columns count bytes.
         QTest::newRow("column after a two-byte character")
-            << QByteArray("VERSION \"\xC3\xA9\" ;") << "<1,14>cbd file syntax error!";
+            << QByteArray("\"\xC3\xA9\" ;") << "<1,4>cbd file syntax error!";
     }
 
     void syntaxErrors()
@@ -83,6 +74,37 @@ private slots:
         QFETCH(QByteArray, text);
         QFETCH(QString, error);
         QCOMPARE(errorOf(text), error);
+    }
+
+    // Otherwise a failed statement is a warning at the offending token.
+    void syntaxWarnings_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("warning");
+
+        QTest::newRow("at the lookahead token")
+            << QByteArray("VERSION \"\"\nBO_ 1 A: 8 X\n" " SG_ S : 0|8@1+ (1,0) [0|255] \"\" ;")
+            << "DBC file<3,34>:cbd file syntax error!";
+        QTest::newRow("early end at the last token")
+            << QByteArray("VERSION \"\"\nBO_ 12 Msg") << "DBC file<2,8>:cbd file syntax error!";
+        QTest::newRow("VERSION only first")
+            << QByteArray("VERSION \"\"\nVERSION \"\"") << "DBC file<2,1>:cbd file syntax error!";
+        QTest::newRow("start bit must be unsigned")
+            << QByteArray("VERSION \"\"\nBO_ 1 A: 8 X\n SG_ S : -1|8@1+ (1,0) [0|255] \"\" X")
+            << "DBC file<3,10>:cbd file syntax error!";
+        QTest::newRow("identifier beyond 64 bits")
+            << QByteArray("VERSION \"\"\nBO_ 18446744073709551616 A: 8 X") << "DBC file<2,5>:cbd file syntax error!";
+        QTest::newRow("column after a two-byte character")
+            << QByteArray("VERSION \"\xC3\xA9\" ;") << "DBC file<1,14>:cbd file syntax error!";
+    }
+
+    void syntaxWarnings()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, warning);
+        auto total = parse(text);
+        QVERIFY(total);
+        QCOMPARE(total->warnings, QStringList{warning});
     }
 
     void messagesAndSignals()
@@ -151,7 +173,8 @@ private slots:
     // Decimal unless 0x: the Part's octal reading would give 8 and 0 here.
     void numbersAreDecimal()
     {
-        auto total = parse("VERSION \"\"\nBO_ 010 A: 08 X\n SG_ S : 010|08@1+ (1,0) [0|0x10] \"\" X\n");
+        auto total = parse("VERSION \"\"\nBO_ 010 A: 08 X\n SG_ S : 010|08@1+ (1,0) [0|0x10] \"\" X\n"
+                           " SG_ L : 0|64@1+ (1,0) [0|18446744073709551615] \"\" X\n");
         QVERIFY(total);
         TDBCMessage const* message = total->messages.value(0);
         QVERIFY(message);
@@ -160,6 +183,8 @@ private slots:
         QCOMPARE(message->details.at(0)->startBit, 10);
         QCOMPARE(message->details.at(0)->bitLength, 8);
         QCOMPARE(message->details.at(0)->maximum, 16.0);
+        // The whole unsigned 64-bit range reads as itself.
+        QCOMPARE(message->details.at(1)->maximum, 18446744073709551615.0);
     }
 
     // Names keep their UTF-8 bytes, so two such names stay two.
@@ -244,8 +269,7 @@ private slots:
     {
         for (int i = 0; i < 3; ++i) {
             TDBCParser parser;
-            QVERIFY_EXCEPTION_THROWN(parser.process(QStringLiteral("VERSION \"\"\nBO_ 1 A: 8 X\n SG_ S : 0|8@1+ (")),
-                                     QString);
+            QVERIFY_EXCEPTION_THROWN(parser.process(QStringLiteral("BO_ 1 A: 8")), QString);
             if (i == 1)
                 delete parser.process(QStringLiteral("VERSION \"\""));
         }
@@ -303,9 +327,9 @@ private slots:
         QString const bad = dir.filePath(QStringLiteral("bad.dbc"));
         QFile badFile(bad);
         QVERIFY(badFile.open(QIODevice::WriteOnly));
-        badFile.write("VERSION \"\xC3\xA9\" ;");
+        badFile.write("\"\xC3\xA9\" ;");
         badFile.close();
-        QCOMPARE(acs.open(bad), QStringLiteral("<1,14>cbd file syntax error!"));
+        QCOMPARE(acs.open(bad), QStringLiteral("<1,4>cbd file syntax error!"));
     }
 };
 

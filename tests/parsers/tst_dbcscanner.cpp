@@ -148,9 +148,11 @@ private slots:
             << QByteArray(".5 .25e1")
             << QStringList{"REAL .5=0.5 @1:0", "REAL .25e1=2.5 @1:3", "END @1:3"};
         QTest::newRow("integers at the 64-bit limits")
-            << QByteArray("9223372036854775807 9223372036854775808 0xFFFFFFFFFFFFFFFF 0x10000000000000000")
-            << QStringList{"INTEGER 9223372036854775807=9223372036854775807 @1:0", "BAD_NUMBER @1:20",
-                           "INTEGER 0xFFFFFFFFFFFFFFFF=-1 @1:40", "BAD_NUMBER @1:59", "END @1:59"};
+            << QByteArray("9223372036854775807 18446744073709551615 18446744073709551616 0xFFFFFFFFFFFFFFFF "
+                          "0x10000000000000000")
+            << QStringList{"INTEGER 9223372036854775807=9223372036854775807 @1:0",
+                           "INTEGER 18446744073709551615=-1 @1:20", "BAD_NUMBER @1:41",
+                           "INTEGER 0xFFFFFFFFFFFFFFFF=-1 @1:62", "BAD_NUMBER @1:81", "END @1:81"};
         // Bytes of UTF-8 sequences stay in names; a zero byte is skipped.
         QTest::newRow("UTF-8 names keep their bytes")
             << QByteArray("Temp\xC3\xA9 Temp\xC3\xA8 \xC3\xA9t\xC3\xA9")

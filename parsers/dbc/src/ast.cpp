@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 
 namespace NS_Nuvarix {
 
@@ -60,13 +61,16 @@ void TAstNumN64::setText(char const* t)
 {
     TAstNumVal::setText(t);
     value = 0;
-    if (t && !N_Dbc::parseInteger(t, int(std::strlen(t)), value))
+    aboveSigned = false;
+    if (t && !N_Dbc::parseInteger(t, int(std::strlen(t)), value, aboveSigned)) {
         value = 0;
+        aboveSigned = false;
+    }
 }
 
 double TAstNumN64::getValue_F64() const
 {
-    return double(value);
+    return aboveSigned ? double(quint64(value)) : double(value);
 }
 
 qint64 TAstNumN64::getValue_I64() const
@@ -254,14 +258,20 @@ namespace N_DbcBuild {
 
 namespace {
 
-// Every builder's first steps: the node, its parser, its registration.
+// Every builder's first steps: the node in the parser's memory, its
+// registration (from then on the parser destroys it), its parser.
 template<class T>
 T* make(TDBCParser* parser)
 {
-    std::unique_ptr<T> node(new T);
+    T* node = new (parser->allocateAst(sizeof(T))) T;
+    try {
+        parser->appendAst(node);
+    } catch (...) {
+        node->~T();
+        throw;
+    }
     node->setDBCParser(parser);
-    parser->appendAst(node.get());
-    return node.release();
+    return node;
 }
 
 template<class T>
@@ -272,11 +282,6 @@ T* done(T* node)
 }
 
 } // namespace
-
-TAstFlag* newAstFlag(int row, int col, char const* text, int size, TDBCParser* parser)
-{
-    return newAstFlag(row, col, QString::fromUtf8(text, size), parser);
-}
 
 TAstFlag* newAstFlag(int row, int col, QString const& text, TDBCParser* parser)
 {
@@ -295,23 +300,24 @@ TAstCstring* newAstCstring(int row, int col, TDBCParser* parser)
     return done(node);
 }
 
-TAstNumN64* newAstNumN64(int row, int col, char const* text, int size, qint64 value, TDBCParser* parser)
+TAstNumN64* newAstNumN64(int row, int col, QString const& text, qint64 value, bool aboveSigned, TDBCParser* parser)
 {
     TAstNumN64* node = make<TAstNumN64>(parser);
     node->row = row;
     node->col = col;
-    node->text = QString::fromLatin1(text, size);
+    node->text = text;
     node->value = value;
+    node->aboveSigned = aboveSigned;
     return done(node);
 }
 
-TAstNumF64* newAstNumF64(int row, int col, char const* text, int size, TDBCParser* parser)
+TAstNumF64* newAstNumF64(int row, int col, QString const& text, char const* bytes, int size, TDBCParser* parser)
 {
     TAstNumF64* node = make<TAstNumF64>(parser);
     node->row = row;
     node->col = col;
-    node->text = QString::fromLatin1(text, size);
-    node->value = N_Dbc::parseReal(text, size);
+    node->text = text;
+    node->value = N_Dbc::parseReal(bytes, size);
     return done(node);
 }
 

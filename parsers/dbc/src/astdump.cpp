@@ -1,5 +1,6 @@
-// The syntax tree as text: each statement on a line of its own behind its
-// position, ignored statements as a marker, signal receivers left out.
+// The syntax tree as text, two ways: `dump` shows each statement on a line
+// of its own behind its position, ignored statements as a marker and signal
+// receivers left out; `dumpDbc` writes DBC text of what fills the model.
 
 #include <nuvarix/dbcast.h>
 
@@ -10,7 +11,25 @@ namespace {
 QString const space = QStringLiteral(" ");
 QChar const quote = QLatin1Char('"');
 
+// A string literal as DBC writes it: a quote inside as backslash-quote.
+QString dbcString(QString const& text)
+{
+    QString escaped = text;
+    escaped.replace(quote, QStringLiteral("\\\""));
+    return quote + escaped + quote;
+}
+
+QString dbcNumber(TAstNumAll const* number)
+{
+    return number->dump();
+}
+
 } // namespace
+
+QString TAst::dumpDbc() const
+{
+    return QString();
+}
 
 QString TAstFlag::dump() const
 {
@@ -157,6 +176,107 @@ QString TAst_sg_mul_val_map::dump() const
 QString TAst_sg_mul_val::dump() const
 {
     return keyword->dump() + space + id->dump() + space + muxedName->dump() + space + switchName->dump() + space
+           + ranges->dump() + QLatin1Char(';');
+}
+
+QString TAst_dbctotal::dumpDbc() const
+{
+    QString out;
+    for (TAstAtBison const* statement : statements) {
+        QString const text = statement->dumpDbc();
+        if (!text.isEmpty())
+            out += text + QLatin1Char('\n');
+    }
+    return out;
+}
+
+QString TAst_version::dumpDbc() const
+{
+    return QStringLiteral("VERSION ") + dbcString(version->text) + QLatin1Char('\n');
+}
+
+QString TAst_node::dumpDbc() const
+{
+    QString out = QStringLiteral("BU_:");
+    for (TAstFlag const* name : names)
+        out += space + name->text;
+    return out + QLatin1Char('\n');
+}
+
+QString TAst_messages::dumpDbc() const
+{
+    QString out = QStringLiteral("BO_ ") + QString::number(id) + space + name->text + QStringLiteral(": ")
+                  + QString::number(size) + space + transmitter->text + QLatin1Char('\n');
+    for (TAst_signal const* signal : signalList->list)
+        out += space + signal->dumpDbc() + QLatin1Char('\n');
+    return out;
+}
+
+QString TAst_signal::dumpDbc() const
+{
+    QString out = QStringLiteral("SG_ ") + name->text + space;
+    if (!multiplexer->marker->text.isEmpty())
+        out += multiplexer->marker->text + space;
+    out += QStringLiteral(": ") + start->text + QLatin1Char('|') + length->text + QLatin1Char('@')
+           + byteOrder->text + valueType->dump() + QStringLiteral(" (") + dbcNumber(factor) + QLatin1Char(',')
+           + dbcNumber(offset) + QStringLiteral(") [") + dbcNumber(minimum) + QLatin1Char('|') + dbcNumber(maximum)
+           + QStringLiteral("] ") + dbcString(unit->text);
+    for (int i = 0; i < receivers.size(); ++i)
+        out += (i ? QStringLiteral(",") : space) + receivers.at(i)->text;
+    return out;
+}
+
+QString TAst_msg_comment::dumpDbc() const
+{
+    return QStringLiteral("CM_ BO_ ") + id->text + space + dbcString(text->text) + QLatin1Char(';');
+}
+
+QString TAst_sgnl_comment::dumpDbc() const
+{
+    return QStringLiteral("CM_ SG_ ") + id->text + space + name->text + space + dbcString(text->text)
+           + QLatin1Char(';');
+}
+
+QString TAst_signal_ex_valuetype::dumpDbc() const
+{
+    return QStringLiteral("SIG_VALTYPE_ ") + id->text + space + name->text + QStringLiteral(" : ") + type->text
+           + QLatin1Char(';');
+}
+
+QString TAst_value_desc::dumpDbc() const
+{
+    QString out = QStringLiteral("VAL_ ") + id->text + space + name->text;
+    for (auto const& pair : table->pairs)
+        out += space + dbcNumber(pair.first) + space + dbcString(pair.second->text);
+    return out + QStringLiteral(" ;");
+}
+
+QString TAst_attr_value_number::dumpDbc() const
+{
+    return dbcNumber(number);
+}
+
+QString TAst_attr_value_string::dumpDbc() const
+{
+    return dbcString(string->text);
+}
+
+QString TAst_signal_attr::dumpDbc() const
+{
+    return QStringLiteral("SG_ ") + id->text + space + name->text + space + value->dumpDbc();
+}
+
+QString TAst_attr_values::dumpDbc() const
+{
+    // Only the two attributes the model takes.
+    if (name->text != QLatin1String("SPN") && name->text != QLatin1String("SystemSignalLongSymbol"))
+        return QString();
+    return QStringLiteral("BA_ ") + dbcString(name->text) + space + target->dumpDbc() + QLatin1Char(';');
+}
+
+QString TAst_sg_mul_val::dumpDbc() const
+{
+    return QStringLiteral("SG_MUL_VAL_ ") + id->text + space + muxedName->text + space + switchName->text + space
            + ranges->dump() + QLatin1Char(';');
 }
 

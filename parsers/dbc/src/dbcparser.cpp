@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <new>
 
@@ -26,8 +28,13 @@ void TDBCParser::clearRun()
     delete scanner;
     scanner = nullptr;
     root = nullptr;
-    qDeleteAll(nodes);
+    for (TAst const* node : qAsConst(nodes))
+        node->~TAst();
     nodes.clear();
+    for (char* block : qAsConst(nodeBlocks))
+        ::operator delete(block);
+    nodeBlocks.clear();
+    nodeBlockUsed = 0;
     warnings.clear();
     stringBuffer.clear();
 }
@@ -39,6 +46,7 @@ TDBCTotal* TDBCParser::process(QString const& input)
     root = nullptr;
     clearRun();
     scanner = new N_Dbc::TScanner(this, input.toUtf8());
+    nodes.reserve(text.size() / 4 + 16); // about one node per token
     try {
         N_Dbc::TGrammar grammar(this, scanner);
         grammar.parse();
@@ -72,6 +80,21 @@ void TDBCParser::setRoot(TAst_dbctotal* node)
 void TDBCParser::appendAst(TAst const* node)
 {
     nodes.append(node);
+}
+
+void* TDBCParser::allocateAst(size_t size)
+{
+    // Nodes come and go with the run: one allocation per block, not per node.
+    size_t const blockSize = 1 << 20;
+    size = (size + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+    if (nodeBlocks.isEmpty() || nodeBlockUsed + size > blockSize) {
+        nodeBlocks.reserve(nodeBlocks.size() + 1);
+        nodeBlocks.append(static_cast<char*>(::operator new(std::max(blockSize, size))));
+        nodeBlockUsed = 0;
+    }
+    void* memory = nodeBlocks.last() + nodeBlockUsed;
+    nodeBlockUsed += size;
+    return memory;
 }
 
 bool TDBCParser::isNsOver() const

@@ -22,7 +22,7 @@ int hexDigit(char c)
 
 } // namespace
 
-bool parseInteger(char const* text, int size, qint64& value)
+bool parseInteger(char const* text, int size, qint64& value, bool& above)
 {
     if (size >= 3 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         quint64 v = 0;
@@ -33,12 +33,13 @@ bool parseInteger(char const* text, int size, qint64& value)
             v = (v << 4) | quint64(d);
         }
         value = qint64(v);
+        above = v > quint64(std::numeric_limits<qint64>::max());
         return true;
     }
     if (size < 1)
         return false;
     quint64 v = 0;
-    quint64 const limit = quint64(std::numeric_limits<qint64>::max());
+    quint64 const limit = std::numeric_limits<quint64>::max();
     for (int i = 0; i < size; ++i) {
         char const c = text[i];
         if (c < '0' || c > '9')
@@ -49,6 +50,7 @@ bool parseInteger(char const* text, int size, qint64& value)
         v = v * 10 + d;
     }
     value = qint64(v);
+    above = v > quint64(std::numeric_limits<qint64>::max());
     return true;
 }
 

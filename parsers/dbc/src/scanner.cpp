@@ -138,6 +138,17 @@ int TScanner::column() const
     return m_parser->readPos - m_lineStart;
 }
 
+QString TScanner::textOf(char const* text, int size)
+{
+    if (size > 64)
+        return QString::fromUtf8(text, size);
+    std::string_view const key(text, size_t(size));
+    auto it = m_texts.find(key);
+    if (it == m_texts.end())
+        it = m_texts.emplace(key, QString::fromUtf8(text, size)).first;
+    return it->second;
+}
+
 RToken TScanner::make(int kind, int col, TAst* node)
 {
     RToken token;
@@ -300,13 +311,16 @@ RToken TScanner::scanNumber()
         }
         if (real)
             return make(TOK_REAL, col,
-                        N_DbcBuild::newAstNumF64(m_line - 1, col, m_text + start, pos - start, m_parser));
+                        N_DbcBuild::newAstNumF64(m_line - 1, col, textOf(m_text + start, pos - start),
+                                                 m_text + start, pos - start, m_parser));
     }
     qint64 value = 0;
-    if (!parseInteger(m_text + start, pos - start, value))
+    bool above = false;
+    if (!parseInteger(m_text + start, pos - start, value, above))
         return make(TOK_BAD_NUMBER, col);
     return make(TOK_INTEGER, col,
-                N_DbcBuild::newAstNumN64(m_line - 1, col, m_text + start, pos - start, value, m_parser));
+                N_DbcBuild::newAstNumN64(m_line - 1, col, textOf(m_text + start, pos - start), value, above,
+                                         m_parser));
 }
 
 RToken TScanner::scanWord()
@@ -321,23 +335,23 @@ RToken TScanner::scanWord()
 
     if (uchar(word[0]) >= 'A' && uchar(word[0]) <= 'Z') {
         if (size == 1 && word[0] == 'M')
-            return make(TOK_MUX_M, col, N_DbcBuild::newAstFlag(m_line - 1, col, word, size, m_parser));
+            return make(TOK_MUX_M, col, N_DbcBuild::newAstFlag(m_line - 1, col, textOf(word, size), m_parser));
         auto const it = keywordMap().find(std::string_view(word, size_t(size)));
         if (it != keywordMap().end()) {
             RKeyword const* k = it->second;
             int const kind = m_parser->isNsOver() ? k->kind : k->nsKind;
             if (k->kind >= TOK_INT && k->kind <= TOK_ENUM)
                 return make(kind, col);
-            return make(kind, col, N_DbcBuild::newAstFlag(m_line - 1, col, word, size, m_parser));
+            return make(kind, col, N_DbcBuild::newAstFlag(m_line - 1, col, textOf(word, size), m_parser));
         }
     } else if (word[0] == 'm' && size > 1) {
         int i = 1;
         while (i < size && isDigit(uchar(word[i])))
             ++i;
         if (i == size)
-            return make(TOK_MUX_VAL, col, N_DbcBuild::newAstFlag(m_line - 1, col, word, size, m_parser));
+            return make(TOK_MUX_VAL, col, N_DbcBuild::newAstFlag(m_line - 1, col, textOf(word, size), m_parser));
     }
-    return make(TOK_IDENT, col, N_DbcBuild::newAstFlag(m_line - 1, col, word, size, m_parser));
+    return make(TOK_IDENT, col, N_DbcBuild::newAstFlag(m_line - 1, col, textOf(word, size), m_parser));
 }
 
 } // namespace N_Dbc

@@ -7,7 +7,11 @@
 
 #include <QByteArray>
 
+#include <QString>
+
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace NS_Nuvarix {
 
@@ -129,6 +133,8 @@ private:
     RToken scanString();
     RToken scanNumber();
     RToken scanWord();
+    // The token's text; short texts shared between equal tokens.
+    QString textOf(char const* text, int size);
 
     TDBCParser* m_parser;
     char const* m_text;
@@ -138,7 +144,7 @@ private:
     bool m_atLineStart = true;
     int m_lastLine = 1; // location of the token returned last
     int m_lastCol = 1;
-    std::string m_scratch;
+    std::unordered_map<std::string_view, QString> m_texts;
 };
 
 } // namespace N_Dbc

@@ -38,6 +38,10 @@ public:
     virtual void init();
     // The node's part of the result model.
     virtual void fillDBCTotal(TDBCTotal* total) const = 0;
+    // The node in DBC syntax: what the model is filled from, so that other
+    // DBC readers read the same messages and signals; empty for statements
+    // that fill nothing.
+    virtual QString dumpDbc() const;
 
     TDBCParser* parser = nullptr;
 
@@ -91,7 +95,8 @@ public:
 };
 
 // An integer: decimal, or hexadecimal after 0x; 0 when the text is no
-// integer or needs more than 64 bits.
+// integer or needs more than 64 bits. A value above the signed 64-bit range
+// is kept as its bit pattern and read as a double in full.
 class NUVARIX_EXPORT TAstNumN64 : public TAstNumVal
 {
 public:
@@ -100,6 +105,7 @@ public:
     qint64 getValue_I64() const override;
 
     qint64 value = 0;
+    bool aboveSigned = false;
 };
 
 // A real; as an integer it is truncated toward zero.
@@ -153,6 +159,7 @@ public:
     void setDBCParser(TDBCParser* parser) override;
     TAstAtLex const* getAstAtLex() const override;
     QString dump() const override;
+    QString dumpDbc() const override;
     void fillDBCTotal(TDBCTotal* total) const override;
 
     QList<TAstAtBison const*> statements;
@@ -163,6 +170,7 @@ class NUVARIX_EXPORT TAst_version : public TAstAtBison
 public:
     TAstAtLex const* getAstAtLex() const override;
     QString dump() const override;
+    QString dumpDbc() const override;
 
     TAstFlag const* keyword = nullptr;
     TAstCstring const* version = nullptr;
@@ -174,6 +182,7 @@ class NUVARIX_EXPORT TAst_node : public TAstAtBison
 public:
     TAstAtLex const* getAstAtLex() const override;
     QString dump() const override;
+    QString dumpDbc() const override;
 
     TAstFlag const* keyword = nullptr;
     QList<TAstFlag const*> names;
@@ -197,6 +206,7 @@ class NUVARIX_EXPORT TAst_messages : public TAstAtBison
 public:
     TAstAtLex const* getAstAtLex() const override;
     QString dump() const override;
+    QString dumpDbc() const override;
     void fillDBCTotal(TDBCTotal* total) const override;
     // The low 32 bits of the numbers.
     void setAstNumN64_id(TAstNumN64 const* number);
@@ -238,6 +248,7 @@ public:
     using TAstAtBison::fillDBCTotal;
     TAstAtLex const* getAstAtLex() const override;
     QString dump() const override;
+    QString dumpDbc() const override;
     void fillDBCTotal(TDBCTotal* total, TDBCMessage* message) const;
 
     TAstFlag const* keyword = nullptr;
@@ -252,6 +263,7 @@ public:
     TAstNumAll const* minimum = nullptr;
     TAstNumAll const* maximum = nullptr;
     TAstCstring const* unit = nullptr;
+    QList<TAstFlag const*> receivers; // may be empty
 };
 
 // CM_ BO_; stands at the identifier, the keywords are not kept.
@@ -260,6 +272,7 @@ class NUVARIX_EXPORT TAst_msg_comment : public TAstAtBison
 public:
     TAstAtLex const* getAstAtLex() const override;
     QString dump() const override;
+    QString dumpDbc() const override;
     void fillDBCTotal(TDBCTotal* total) const override;
 
     TAstNumVal const* id = nullptr;
@@ -272,6 +285,7 @@ class NUVARIX_EXPORT TAst_sgnl_comment : public TAstAtBison
 public:
     TAstAtLex const* getAstAtLex() const override;
     QString dump() const override;
+    QString dumpDbc() const override;
     void fillDBCTotal(TDBCTotal* total) const override;
 
     TAstNumVal const* id = nullptr;
@@ -285,6 +299,7 @@ class NUVARIX_EXPORT TAst_signal_ex_valuetype : public TAstAtBison
 public:
     TAstAtLex const* getAstAtLex() const override;
     QString dump() const override;
+    QString dumpDbc() const override;
     void fillDBCTotal(TDBCTotal* total) const override;
 
     TAstFlag const* keyword = nullptr;
@@ -313,6 +328,7 @@ class NUVARIX_EXPORT TAst_value_desc : public TAstAtBison
 public:
     TAstAtLex const* getAstAtLex() const override;
     QString dump() const override;
+    QString dumpDbc() const override;
     void fillDBCTotal(TDBCTotal* total) const override;
 
     TAstFlag const* keyword = nullptr;
@@ -335,6 +351,7 @@ public:
     using TAst_attr_value::fillDBCTotal;
     TAstAtLex const* getAstAtLex() const override;
     QString dump() const override;
+    QString dumpDbc() const override;
     void fillDBCTotal(TDBCDetail* detail, TDBCTotal* total) const override;
 
     TAstNumAll const* number = nullptr;
@@ -347,6 +364,7 @@ public:
     using TAst_attr_value::fillDBCTotal;
     TAstAtLex const* getAstAtLex() const override;
     QString dump() const override;
+    QString dumpDbc() const override;
     void fillDBCTotal(TDBCDetail* detail, TDBCTotal* total) const override;
 
     TAstCstring const* string = nullptr;
@@ -358,6 +376,7 @@ class NUVARIX_EXPORT TAst_signal_attr : public TAstAtBison
 public:
     TAstAtLex const* getAstAtLex() const override;
     QString dump() const override;
+    QString dumpDbc() const override;
     // Writes the value into the signal, when message and signal are found.
     void fillDBCTotal(TDBCTotal* total) const override;
 
@@ -373,6 +392,7 @@ class NUVARIX_EXPORT TAst_attr_values : public TAstAtBison
 public:
     TAstAtLex const* getAstAtLex() const override;
     QString dump() const override;
+    QString dumpDbc() const override;
     void fillDBCTotal(TDBCTotal* total) const override;
 
     TAstFlag const* keyword = nullptr;
@@ -399,6 +419,7 @@ class NUVARIX_EXPORT TAst_sg_mul_val : public TAstAtBison
 public:
     TAstAtLex const* getAstAtLex() const override;
     QString dump() const override;
+    QString dumpDbc() const override;
     void fillDBCTotal(TDBCTotal* total) const override;
 
     TAstFlag const* keyword = nullptr;

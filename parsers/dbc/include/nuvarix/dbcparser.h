@@ -43,6 +43,9 @@ public:
     QString getCstringOfCurrent() const;
     void setRoot(TAst_dbctotal* node);
     void appendAst(TAst const* node);
+    // Room for one node of the run; the node placed there is registered with
+    // appendAst and destroyed with the run.
+    void* allocateAst(size_t size);
     bool isNsOver() const;
     void setNsOver();
     // Throws "<row+1,col+1>message"; row and col are 0-based.
@@ -65,6 +68,8 @@ private:
     QByteArray stringBuffer; // bytes of the current string literal
     QVector<TAst const*> nodes;
     QStringList warnings;
+    QVector<char*> nodeBlocks; // the nodes' memory, in large blocks
+    size_t nodeBlockUsed = 0;
 };
 
 // Checks that a DBC file can be read.

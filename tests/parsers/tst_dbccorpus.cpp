@@ -129,7 +129,8 @@ QString number(double value)
 // string, canmatrix keeps them and strips the blanks around them.
 QString flat(QString text)
 {
-    text.remove(QRegularExpression(QStringLiteral("\\s")));
+    static QRegularExpression const blanks(QStringLiteral("\\s"));
+    text.remove(blanks);
     return text;
 }
 

@@ -35,6 +35,7 @@ void TDBCParser::clearRun()
         ::operator delete(block);
     nodeBlocks.clear();
     nodeBlockUsed = 0;
+    nodeBlockSize = 0;
     warnings.clear();
     stringBuffer.clear();
 }
@@ -84,12 +85,14 @@ void TDBCParser::appendAst(TAst const* node)
 
 void* TDBCParser::allocateAst(size_t size)
 {
-    // Nodes come and go with the run: one allocation per block, not per node.
-    size_t const blockSize = 1 << 20;
+    // Nodes come and go with the run: one allocation per block, not per
+    // node. Blocks grow from 16 KiB to 1 MiB, so short texts stay small.
     size = (size + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
-    if (nodeBlocks.isEmpty() || nodeBlockUsed + size > blockSize) {
+    if (nodeBlocks.isEmpty() || nodeBlockUsed + size > nodeBlockSize) {
+        size_t const capacity = std::max(size_t(16384) << std::min(nodeBlocks.size(), 6), size);
         nodeBlocks.reserve(nodeBlocks.size() + 1);
-        nodeBlocks.append(static_cast<char*>(::operator new(std::max(blockSize, size))));
+        nodeBlocks.append(static_cast<char*>(::operator new(capacity)));
+        nodeBlockSize = capacity;
         nodeBlockUsed = 0;
     }
     void* memory = nodeBlocks.last() + nodeBlockUsed;

@@ -46,9 +46,9 @@ TDBCTotal* TDBCParser::process(QString const& input)
     readPos = 0;
     root = nullptr;
     clearRun();
-    scanner = new N_Dbc::TScanner(this, input.toUtf8());
-    nodes.reserve(text.size() / 4 + 16); // about one node per token
     try {
+        scanner = new N_Dbc::TScanner(this, input.toUtf8());
+        nodes.reserve(text.size() / 4 + 16); // about one node per token
         N_Dbc::TGrammar grammar(this, scanner);
         grammar.parse();
         std::unique_ptr<TDBCTotal> total(new TDBCTotal);
@@ -58,7 +58,7 @@ TDBCTotal* TDBCParser::process(QString const& input)
         return total.release();
     } catch (std::bad_alloc const&) {
         // Out of memory reads as an error of the text where it happened.
-        fatal(scanner->line() - 1, scanner->column(),
+        fatal(scanner ? scanner->line() - 1 : 0, scanner ? scanner->column() : 0,
               QCoreApplication::translate("NS_Nuvarix::TDBCParser", "cbd file syntax error!"));
     }
 }

@@ -1,5 +1,7 @@
 #include <gvxclass/colorwidgets.h>
 
+#include <gvxclass/userdialog.h>
+
 #include "mainframewidget_p.h"
 
 #include <quillon/color.h>
@@ -121,6 +123,24 @@ void TFontButton::paintEvent(QPaintEvent* event)
 TFontAndColorButton::TFontAndColorButton(QWidget* parent)
     : QPushButton(parent)
 {
+    connect(this, &QPushButton::clicked, this, &TFontAndColorButton::slotClicked);
+}
+
+void TFontAndColorButton::slotClicked()
+{
+    TUserDialog dialog(this, tr("Font And Color setup"));
+    TUserDialog::RFontData font(m_value.font);
+    TUserDialog::RColorData color(m_value.color);
+    dialog.insert(&font, tr("text font"));
+    dialog.insert(&color, tr("text color"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QVariant chosenFont = dialog.getInput(0, TUserDialog::INP_FONT);
+    m_value.font = chosenFont.canConvert<QFont>() ? chosenFont.value<QFont>() : QFont();
+    const QVariant chosenColor = dialog.getInput(0, TUserDialog::INP_COLOR);
+    m_value.color = chosenColor.canConvert<QColor>() ? chosenColor.value<QColor>() : QColor();
+    update();
+    emit sgnlDoselNotify(m_value);
 }
 
 void TFontAndColorButton::setFontAndColor(RFontAndColor const& value)

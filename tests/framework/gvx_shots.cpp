@@ -7,6 +7,8 @@
 #include <gvxclass/display.h>
 #include <gvxclass/inputwidgets.h>
 #include <gvxclass/pathpanel.h>
+#include <gvxclass/stddialogs.h>
+#include <gvxclass/userdialog.h>
 #include <gvxclass/wbedit.h>
 
 #include <QDir>
@@ -117,5 +119,59 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
     editor.grab().save(folder.filePath("wbedit.png"));
     delete form;
+
+    // The user input dialog with a row of every kind.
+    {
+        TUserDialog dialog(nullptr, QStringLiteral("Every row kind"));
+        TUserDialog::RSelData sel(1, {"CAN1", "CAN2"}, false);
+        TUserDialog::RRegData reg(QStringLiteral("engine"), QStringLiteral("[a-z]+"), QStringLiteral("letters"));
+        TUserDialog::RRegData choices(QStringLiteral("127.0.0.1"), QStringLiteral(".*"), {"127.0.0.1"}, QString());
+        TUserDialog::RIntData integer(500, 10, 1000, QStringLiteral("ms "));
+        TUserDialog::RColorData color(QColor(0xFF8000));
+        TInputDialog::TIntInput intInput(0, 255, TFmtVal(I32, 17), QStringLiteral("DLC"));
+        QPixmap picture(60, 30);
+        picture.fill(Qt::darkCyan);
+        TUserDialog::RPixmap pixmap(picture, 100);
+        TUserDialog::RCANID canId(0x7E0, true);
+        TUserDialog::RFontData font(QFont("Serif", 12));
+        TUserDialog::RDoselDataEx dosel(2, {{1, "standard"}, {2, "extended"}}, false);
+        TUserDialog::RIntFmtVal fmtVal(-100, 100, TFmtVal(HEX, 0x20), QStringLiteral("offset"));
+        TUserDialog::RAbsDirpath dir(QStringLiteral("/data/logs"));
+        TUserDialog::RAbsFilepath file(QStringLiteral("/data/bus.dbc"), QStringLiteral("database"), QStringLiteral("*.dbc"));
+        dialog.insert(&sel, QStringLiteral("channel"));
+        dialog.insert(&reg, QStringLiteral("name"));
+        dialog.insert(&choices, QStringLiteral("address"));
+        dialog.insert(&integer, QStringLiteral("period"));
+        dialog.insert(&color, QStringLiteral("colour"));
+        dialog.insert(&intInput);
+        dialog.insert(&pixmap, QStringLiteral("picture"));
+        dialog.insert(&canId, QString());
+        dialog.insert(&font, QStringLiteral("font"));
+        dialog.insert(&dosel, QStringLiteral("frame kind"));
+        dialog.insert(&fmtVal);
+        dialog.insert(&dir, QStringLiteral("folder"));
+        dialog.insert(&file, QStringLiteral("file"));
+        dialog.show();
+        dialog.adjustSize();
+        QCoreApplication::processEvents();
+        dialog.grab().save(folder.filePath("userdialog.png"));
+    }
+    {
+        TPrcsDialog busy;
+        busy.setTitle(QStringLiteral("Reading the adapter's configuration..."));
+        busy.setCancelEnable(true);
+        busy.startNormal();
+        for (int i = 0; i < 3; ++i)
+            busy.timeout();
+        QCoreApplication::processEvents();
+        busy.grab().save(folder.filePath("busy.png"));
+        busy.accept();
+    }
+    {
+        TOverWriteDialog question(TOverWriteDialog::TYPE_ID, QStringLiteral("0x18FEF100"));
+        question.show();
+        QCoreApplication::processEvents();
+        question.grab().save(folder.filePath("overwrite.png"));
+    }
     return 0;
 }

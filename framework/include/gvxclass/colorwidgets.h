@@ -99,6 +99,10 @@ public:
 signals:
     void sgnlDoselNotify(NS_GvxClass::RFontAndColor const& value);
 
+public slots:
+    // The user input dialog with a font row and a colour row.
+    void slotClicked();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -230,7 +230,7 @@ private slots:
         wide.fill(Qt::red);
         TPixmapDoselPanel panel(wide);
         QCOMPARE(panel.m_pLBPixmap->height(), 48);
-        QCOMPARE(panel.m_pLBPixmap->pixmap()->size(), QSize(48, 48));
+        QCOMPARE(panel.m_pLBPixmap->pixmap(Qt::ReturnByValue).size(), QSize(48, 48));
         QCOMPARE(panel.getPixmap().size(), QSize(200, 50));
     }
 };

@@ -255,7 +255,7 @@ private slots:
         QWidget* focused = nullptr;
         QStringList messages;
         onNextModal([&](QWidget* widget) {
-            focused = QApplication::focusWidget();
+            focused = widget->focusWidget();
             typeInto(textRows(widget).at(0), QStringLiteral("ab1"));
             QTest::mouseClick(okButton(widget), Qt::LeftButton);
             messages = app()->take();

@@ -104,6 +104,7 @@ public:
 
     void setModel(TTableModel* model);
     TTableModel* tableModel() const;
+    using QTableView::setCurrentIndex;
 
 signals:
     void sgnlCrtChangedNotify(QModelIndex const& current);

@@ -65,6 +65,9 @@ TComMng::TComMng(QObject* parent)
 
 TComMng::~TComMng()
 {
+    // Requests still queued, a stop or a disconnect among them, reach the
+    // device before the thread ends: behind a blocking call they have run.
+    QMetaObject::invokeMethod(m_drvImpl, [] {}, Qt::BlockingQueuedConnection);
     quit();
     wait();
     m_observers.remove(m_rxj1939);

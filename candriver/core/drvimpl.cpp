@@ -1,6 +1,7 @@
 #include <bexwall/drvimpl.h>
 
 #include <bexwall/candriver.h>
+#include <bexwall/demodriver.h>
 #include <bexwall/recvobject.h>
 #include <bexwall/trsmsg.h>
 #include <bexwall/virtualdriver.h>
@@ -129,8 +130,10 @@ TCANDriver* TDrvImpl::makeDriver(RCfgData const& cfg, NS_Pandrel::RBscanRawrecor
     case 242:
     case 243:
         return new TCANWdrDriver_cycle;
-    case 225: // demo playback
-    case 226: // automatic run
+    case 225:
+        return new TCANDriver_demoshow(recorded);
+    case 226:
+        return new TCANDriver_envautorun;
     case 240: // legacy device library
     case 241:
         return new TUnservedDriver;

@@ -19,6 +19,9 @@
 #include <pandrel/usartpack.h>
 #include <pandrel/uxtsk.h>
 
+#include "onchipmemory_p.h"
+
+#include <quillon/hwfixinfo.h>
 #include <quillon/msgbox.h>
 #include <quillon/xmlio.h>
 
@@ -291,6 +294,15 @@ QVector<unsigned char> TComMng::uploadOnchipMemory(unsigned int address, unsigne
         std::copy(task.response.constBegin(), task.response.constBegin() + n, result.begin() + offset);
     }
     return result;
+}
+
+bool TComMng::writeOnchipFlash(QVector<unsigned char> const& image, unsigned int address)
+{
+    // The package length belongs to the adapter, whatever program runs.
+    unsigned int const packageLength =
+        NS_UTLib::THwFixinfo::byteLengthOfEachProgPackage(static_cast<unsigned int>(m_cfg->hardParameter.type));
+    return N_Onchip::writeFlash([this](NS_Pandrel::TUxTsk* task) { return newUxTskDoblocked(task); }, image, address,
+                                packageLength);
 }
 
 // ---- consumers ----

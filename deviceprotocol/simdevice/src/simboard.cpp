@@ -73,6 +73,8 @@ struct TSimBoard::RState {
     std::vector<RVariant> variants;
     // Index 0 received, 1 transmitted; per channel.
     RCounters counters[2][2];
+    std::map<std::uint32_t, std::uint8_t> flash;
+    bool flashCrcFault = false;
     struct RBus {
         std::uint32_t bitrate;
         bool acks;
@@ -213,6 +215,34 @@ std::optional<TSimBoard::Bytes> TSimBoard::RState::handle(std::uint8_t code, Byt
                 std::copy(payload.begin() + 6, payload.end(), memory.begin() + address);
         }
         return Bytes();
+    }
+    case 8: { // flash package: from the start of on-chip memory
+        if (payload.size() != 8 || payload[0] != 1)
+            return Bytes();
+        const std::uint32_t length = std::uint32_t(payload[2]) | std::uint32_t(payload[3]) << 8;
+        const std::uint32_t address = getU32(payload.data() + 4);
+        std::lock_guard<std::mutex> lock(data);
+        if (length > std::uint32_t(MemorySize))
+            return Bytes();
+        std::uint16_t crc = 0xFFFF;
+        for (std::uint32_t i = 0; i < length; ++i) {
+            flash[address + i] = memory[i];
+            crc ^= memory[i];
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc & 1) ? std::uint16_t((crc >> 1) ^ 0xA001) : std::uint16_t(crc >> 1);
+        }
+        if (flashCrcFault)
+            crc = std::uint16_t(~crc);
+        return Bytes{std::uint8_t(crc), std::uint8_t(crc >> 8)};
+    }
+    case 11: { // memory read: four bytes
+        if (payload.size() != 5)
+            return Bytes();
+        const std::uint32_t address = getU32(payload.data());
+        std::lock_guard<std::mutex> lock(data);
+        if (address > std::uint32_t(MemorySize) - 4)
+            return Bytes();
+        return Bytes(memory.begin() + long(address), memory.begin() + long(address) + 4);
     }
     case 13: { // user variant
         if (payload.size() == 12) {
@@ -523,6 +553,23 @@ bool TSimBoard::injectSerial(int channel, int link, int protocol, Bytes const& d
 bool TSimBoard::sendBustracing()
 {
     return m_state->emitBustracing();
+}
+
+TSimBoard::Bytes TSimBoard::flash(unsigned int address, int length) const
+{
+    std::lock_guard<std::mutex> lock(m_state->data);
+    Bytes out;
+    for (int i = 0; i < length; ++i) {
+        auto found = m_state->flash.find(address + unsigned(i));
+        out.push_back(found == m_state->flash.end() ? 0xFF : found->second);
+    }
+    return out;
+}
+
+void TSimBoard::setFlashCrcFault(bool wrong)
+{
+    std::lock_guard<std::mutex> lock(m_state->data);
+    m_state->flashCrcFault = wrong;
 }
 
 void TSimBoard::setBus(int channel, std::uint32_t bitrate, bool otherNodeAcks, std::uint32_t clock)

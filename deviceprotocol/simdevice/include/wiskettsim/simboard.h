@@ -96,6 +96,13 @@ public:
     void setBus(int channel, std::uint32_t bitrate, bool otherNodeAcks, std::uint32_t clock = 36000000);
     void clearBus(int channel);
 
+    // Flash programmed by packages (task 8): each package takes its length
+    // from the start of on-chip memory and answers its CRC-16; with the
+    // fault set the answer is wrong. Memory reads (task 11) answer four
+    // bytes of on-chip memory.
+    Bytes flash(unsigned int address, int length) const;
+    void setFlashCrcFault(bool wrong);
+
     // One frame every `periodMs` on `channel` with the identifier `id`
     // and a running count in its data, while the board is started.
     void startTraffic(int channel, std::uint32_t id, int periodMs);

@@ -146,14 +146,14 @@ TCANDriver_deprecated::TCANDriver_deprecated()
     {
         QMutexLocker lock(&source().mutex);
         path = source().path.isEmpty() ? defaultLibraryPath() : source().path;
-        if (!source().digest.isEmpty()) {
-            expected.fill(0);
-            std::memcpy(expected.data(), source().digest.constData(),
-                        std::min<size_t>(expected.size(), size_t(source().digest.size())));
-            // A digest of the wrong size matches nothing.
-            if (source().digest.size() != int(expected.size()))
-                expected[0] ^= 0xFF, expected[31] ^= 0xFF;
+        QByteArray const& digest = source().digest;
+        if (!digest.isEmpty() && digest.size() != int(expected.size())) {
+            m_refusal = QStringLiteral("an expected digest of %1 bytes matches nothing").arg(digest.size());
+            qDebug() << "legacy device library refused:" << m_refusal;
+            return;
         }
+        if (!digest.isEmpty())
+            std::memcpy(expected.data(), digest.constData(), expected.size());
     }
     NS_Legacy::RLoadedLibrary const loaded = NS_Legacy::loadVerifiedLibrary(path.toStdString(), expected);
     if (loaded.status != NS_Legacy::LOAD_OK) {

@@ -18,8 +18,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "../../platform/legacy/tzsim/tzsim.h"
 #include "msgcatcher.h"
+#include "tzsim.h"
 
 using namespace NS_CANDriver;
 using NS_Pandrel::TBscanRawpack;

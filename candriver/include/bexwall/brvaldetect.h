@@ -116,7 +116,6 @@ public:
     int currentRate() const { return m_rate; }
     N_BrvalDetect::TWorkMethod const* workMethod() const { return m_method; }
     TComMng* comMng() const { return m_mng; }
-    RCfgData const& cfgData() const { return m_cfg; }
 
     // Frame observer.
     using TRecvObserver::retvRecv;

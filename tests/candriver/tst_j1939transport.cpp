@@ -388,6 +388,44 @@ private slots:
         QVERIFY(!t.finished);
     }
 
+    // An end is final: after a failure neither an acknowledgement, a
+    // clear-to-send nor the timer reaches the message again.
+    void endIsFinal_data()
+    {
+        QTest::addColumn<int>("end");
+        QTest::newRow("abort while waiting for the acknowledgement") << 0;
+        QTest::newRow("time-out while waiting for the acknowledgement") << 1;
+        QTest::newRow("finished") << 2;
+    }
+    void endIsFinal()
+    {
+        QFETCH(int, end);
+        TTestTransfer t(pattern(9), 0x20);
+        t.init();
+        t.control(0x11, 2, 1);
+        t.timeout();
+        t.timeout();
+        QCOMPARE(t.getMulTrst(), static_cast<TMulTrst const*>(TMT_wait_over::getInst()));
+        if (end == 0)
+            t.control(0xFF);
+        else if (end == 1)
+            t.timeout();
+        else
+            t.control(0x13);
+        QVERIFY(t.getMulTrst() == nullptr);
+        int const sent = t.sent.size();
+        t.control(0x13);
+        t.control(0x11, 2, 1);
+        t.timeout();
+        t.control(0xFF);
+        QCOMPARE(t.finished, end == 2);
+        QCOMPARE(t.failures.size(), end == 2 ? 0 : 1);
+        QCOMPARE(t.sent.size(), sent);
+        // A new start begins a new transfer.
+        t.init();
+        QCOMPARE(t.getMulTrst(), static_cast<TMulTrst const*>(TMT_wait_cnnt::getInst()));
+    }
+
     // --- definition record ------------------------------------------------
 
     void mulPackLimits()

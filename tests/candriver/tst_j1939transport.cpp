@@ -295,6 +295,11 @@ private slots:
     // The same reassembly, frames picked by source address and PGN.
     void bySourceAddress()
     {
+        // Transport frames are per-frame work: nothing goes to the log.
+        static int logged = 0;
+        logged = 0;
+        QtMessageHandler const previous =
+            qInstallMessageHandler([](QtMsgType, QMessageLogContext const&, QString const&) { ++logged; });
         TMulPackRecv_pgn recv(Pgn, 0x10, 0, CANMSG_DRCT_RX);
         TRecorder out;
         QByteArray const message = pattern(20);
@@ -311,6 +316,8 @@ private slots:
         QCOMPARE(QByteArray(reinterpret_cast<char const*>(recv.total().constData()), recv.total().size()), message);
         QCOMPARE(out.sent.size(), 2);
         QCOMPARE(bytesOf(out.sent[1]).at(0), char(0x13));
+        qInstallMessageHandler(previous);
+        QCOMPARE(logged, 0);
     }
 
     // --- sender transfer --------------------------------------------------

@@ -9,9 +9,9 @@
 #include <QIODevice>
 #include <QPair>
 #include <QVector>
+#include <QtDebug>
 
 #include <algorithm>
-#include <QtDebug>
 
 namespace NS_UTLib {
 

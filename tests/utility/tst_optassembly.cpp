@@ -123,7 +123,6 @@ private slots:
         for (char& c : random)
             c = static_cast<char>(generator.bounded(256));
         QTest::newRow("random bytes") << random;
-        QTest::newRow("empty") << QByteArray();
         QTest::newRow("text json") << QByteArray("{\"PROGRAM\":{\"STYLE\":\"blue\"}}");
         QTest::newRow("tag only") << QByteArray("qbjs\x01\x00\x00\x00", 8);
 
@@ -208,6 +207,19 @@ private slots:
         QVERIFY(store.open(path("forged.opt")));
         QVERIFY(store.wasDamaged());
         QVERIFY(!store.value("PROGRAM", "k").isValid());
+    }
+
+    // An empty store is written as an empty file; reopening it at the next
+    // start must not take it for a damaged one (a box at every start).
+    void emptyStoreIsNotDamaged()
+    {
+        TOptAssembly store;
+        QVERIFY(store.save(path("empty.opt")));
+        TOptAssembly reread;
+        QVERIFY(reread.open(path("empty.opt")));
+        QVERIFY(!reread.wasDamaged());
+        QVERIFY(QFile::exists(path("empty.opt")));
+        QVERIFY(!QFile::exists(path("empty.opt.damaged")));
     }
 
     void goodFileIsNotDamaged()

@@ -207,6 +207,9 @@ bool TOptAssembly::open(QString const& path)
     const QByteArray bytes = file.readAll();
     file.close();
     m_root = QJsonObject();
+    // Qt writes an empty store as an empty file: nothing is held, nothing lost.
+    if (bytes.isEmpty())
+        return true;
     if (objectFromBinary(bytes, &m_root))
         return true;
     // Saving the empty store over it at exit would lose every setting the

@@ -23,6 +23,7 @@
 #include <quillon/xmlio.h>
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QTimer>
 
 #include <algorithm>
@@ -92,6 +93,8 @@ void TComMng::run()
             qOverload<RTrsMsg const&>(&TDrvImpl::transmit), Qt::QueuedConnection);
     connect(this, qOverload<NS_Pandrel::RUsartTxpack const&>(&TComMng::sgnlTrmtRequest), d,
             qOverload<NS_Pandrel::RUsartTxpack const&>(&TDrvImpl::transmit), Qt::QueuedConnection);
+    // Told in the thread this object belongs to.
+    connect(d, &TDrvImpl::sgnlTrmtRefused, this, &TComMng::tellTrmtRefused, Qt::QueuedConnection);
     m_ready.release();
     exec();
     delete m_drvImpl;
@@ -115,6 +118,22 @@ void TComMng::showStartFailure(QWidget* parent) const
         app->showErrMsg(text, parent, NS_UTLib::TMsgBox::MSG_PLAIN);
     else if (NS_UTLib::TMsgBox::s_inst)
         NS_UTLib::TMsgBox::s_inst->showErrMsg(text, parent, NS_UTLib::TMsgBox::MSG_PLAIN);
+}
+
+void TComMng::tellTrmtRefused(int channel) const
+{
+    // Once per start, never a box: a flood would bring one per frame.
+    QString const text =
+        tr("CAN%1 refused a frame to send; refused frames are counted per channel.").arg(channel + 1);
+    qWarning().noquote() << text;
+    if (NS_GvxClass::TApplication* app = NS_GvxClass::TApplication::inst())
+        app->statusMsghint(text);
+}
+
+quint64 TComMng::refusedTransmits(int channel) const
+{
+    // The driver thread object exists from construction until destruction.
+    return m_drvImpl ? m_drvImpl->refusedTransmits(channel) : 0;
 }
 
 bool TComMng::forceDevcnnt(QWidget* parent)

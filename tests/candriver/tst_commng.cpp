@@ -9,6 +9,7 @@
 #include <bexwall/drvimpl.h>
 #include <bexwall/recvobject.h>
 #include <bexwall/recvobserver.h>
+#include <bexwall/virtualdriver.h>
 #include <bexwall/vykinitdata.h>
 
 #include <gvxclass/tskarray.h>
@@ -315,6 +316,49 @@ private slots:
         QCOMPARE(a.log.mid(a.log.size() - 2), (QStringList{"init", "failed"}));
         QCOMPARE(m_msg.errors, QStringList{"Failed to start communication!"});
         QCOMPARE(a.frames.size(), expected);
+    }
+
+    // A flood of transmits on the virtual adapter overruns its ring between
+    // two ticks: every frame is either delivered or counted as refused, and
+    // the user is told once per start.
+    void floodCountsEveryRefusal()
+    {
+        static QStringList told;
+        told.clear();
+        QtMessageHandler const previous = qInstallMessageHandler(
+            [](QtMsgType type, QMessageLogContext const&, QString const& text) {
+                if (type == QtWarningMsg && text.contains(QLatin1String("refused")))
+                    told.append(text);
+            });
+        TComMng mng;
+        TObserver a;
+        mng.insertRecvObserver(&a);
+        mng.config(virtualCfg(false));
+        for (int start = 0; start < 2; ++start) {
+            QVERIFY(mng.devactv(nullptr));
+            QCOMPARE(mng.refusedTransmits(0), quint64(0));
+            a.frames.clear();
+            constexpr int sent = 3000;
+            for (int i = 0; i < sent; ++i)
+                mng.transmit(RTrsMsg(false, 0x100, 0, Bytes{quint8(i), quint8(i >> 8)}));
+            // A blocking request returns once the queued transmits have run.
+            NS_Pandrel::TUxTsk task(1, false);
+            mng.newUxTskDoblocked(&task);
+            quint64 const refused = mng.refusedTransmits(0);
+            QVERIFY(refused > 0);
+            QTRY_COMPARE(quint64(a.frames.size()) + refused, quint64(sent));
+            QTest::qWait(3 * TCANVirtualDriver_virtual::TickIntervalMs);
+            QCOMPARE(quint64(a.frames.size()) + mng.refusedTransmits(0), quint64(sent));
+            QCOMPARE(mng.refusedTransmits(1), quint64(0));
+            // What arrived came in the order it was sent.
+            for (int i = 1; i < a.frames.size(); ++i)
+                QVERIFY(quint16(a.frames[i].data[0] | a.frames[i].data[1] << 8)
+                        > quint16(a.frames[i - 1].data[0] | a.frames[i - 1].data[1] << 8));
+            mng.devinav();
+            QCOMPARE(told.size(), start + 1);
+        }
+        qInstallMessageHandler(previous);
+        QVERIFY(told.first().startsWith(QLatin1String("CAN1 refused")));
     }
 
     void connectFailureTellsUser()

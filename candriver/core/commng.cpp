@@ -381,9 +381,13 @@ void TComMng::customEvent(QEvent* event)
 {
     event->accept();
     switch (static_cast<int>(event->type())) {
-    case NS_Pandrel::EVT_CAN_DATA:
-        retvRecv(static_cast<NS_Pandrel::TEvtCANdata*>(event)->record);
+    case NS_Pandrel::EVT_CAN_DATA: {
+        auto const* frames = static_cast<NS_Pandrel::TEvtCANdata*>(event);
+        retvRecv(frames->record);
+        for (NS_Pandrel::TBscanRawpack const& frame : frames->following)
+            retvRecv(frame);
         break;
+    }
     case NS_Pandrel::EVT_BSCAN_BUSTRACING:
         m_busAssist->retvRecv(static_cast<NS_Pandrel::TEvtBscanBustracing*>(event)->record, m_cfg->bscanConfigs,
                               m_listeners);

@@ -417,6 +417,27 @@ private slots:
         mng.devinav();
     }
 
+    // The frames of one drain come in one event: each goes down its own
+    // path, in the order drained.
+    void batchSortedFrameByFrame()
+    {
+        TComMng mng;
+        TObserver a;
+        mng.insertRecvObserver(&a);
+        mng.config(virtualCfg(false));
+        QVERIFY(mng.devactv(nullptr));
+        QVector<TBscanRawpack> const frames{frameWithId(1), frameWithId(0xE0000002), frameWithId(3),
+                                            frameWithId(4)};
+        QCoreApplication::postEvent(&mng, new NS_Pandrel::TEvtCANdata(frames));
+        QCoreApplication::sendPostedEvents(&mng, NS_Pandrel::EVT_CAN_DATA);
+        QCOMPARE(a.frames.size(), 3);
+        QCOMPARE(a.frames[0].id, 1u);
+        QCOMPARE(a.frames[1].id, 3u);
+        QCOMPARE(a.frames[2].id, 4u);
+        QCOMPARE(a.errors, QList<quint32>{0xE0000002});
+        mng.devinav();
+    }
+
     void notStartedDropsAllButTracing()
     {
         TComMng mng;

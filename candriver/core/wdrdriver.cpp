@@ -272,19 +272,16 @@ void TCANWdrRecvThread::run()
 {
     registerEvent();
     m_registered.release();
-    // A drain that fails (the adapter was pulled out) leaves the event set,
-    // and the wait would return at once for ever. Under load the event is
-    // often set again by the time a drain ends, too; so only a long run of
-    // such wake-ups makes the thread pause a millisecond between drains,
-    // which a ring of 2048 records easily bridges.
-    int busyWakeups = 0;
+    // Each wake-up drains everything pending, then the thread gathers for a
+    // moment before it waits again: under load the next wait returns at once
+    // and drains what came meanwhile, one wake-up per pause rather than one
+    // per transfer. The pause also spaces out the drains when the adapter
+    // was pulled out, which leaves the event set for good.
     while (m_run.load(std::memory_order_acquire)) {
         NS_Win32::WaitForSingleObject(*m_event, NS_Win32::INFINITE);
         query();
-        if (NS_Win32::WaitForSingleObject(*m_event, 0) != NS_Win32::WAIT_OBJECT_0)
-            busyWakeups = 0;
-        else if (++busyWakeups >= BusyWakeupsBeforePause)
-            QThread::msleep(1);
+        if (m_run.load(std::memory_order_acquire))
+            QThread::msleep(GatherMs);
     }
 }
 

@@ -124,7 +124,7 @@ void TComMng::tellTrmtRefused(int channel) const
 {
     // Once per start, never a box: a flood would bring one per frame.
     QString const text =
-        tr("CAN%1 refused a frame to send; refused frames are counted per channel.").arg(channel + 1);
+        tr("A frame to send on CAN%1 was refused; refused frames are counted per channel.").arg(channel + 1);
     qWarning().noquote() << text;
     if (NS_GvxClass::TApplication* app = NS_GvxClass::TApplication::inst())
         app->statusMsghint(text);

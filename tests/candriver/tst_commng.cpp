@@ -358,7 +358,7 @@ private slots:
             QCOMPARE(told.size(), start + 1);
         }
         qInstallMessageHandler(previous);
-        QVERIFY(told.first().startsWith(QLatin1String("CAN1 refused")));
+        QCOMPARE(told.first(), QStringLiteral("A frame to send on CAN1 was refused; refused frames are counted per channel."));
     }
 
     void connectFailureTellsUser()

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QVector>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -143,15 +144,17 @@ void BM_GatedValue(benchmark::State& state)
 
 // Decoding and encoding through a signal against the bare codec on the same
 // field, timed in alternating batches of one run, so that the ratio does not
-// depend on the machine's speed or load. Counters: nanoseconds per call of
-// each path, their ratio, and heap allocations per call of the signal path.
+// depend on the machine's speed. Each path's figure is its fastest batch:
+// a batch that the scheduler interrupted says nothing about the code, and on
+// a busy machine many are. Counters: nanoseconds per call of each path,
+// their ratio, and heap allocations per call of the signal path.
 template <typename FSignal, typename FCodec>
 void compareWithCodec(benchmark::State& state, FSignal throughSignal, FCodec bareCodec)
 {
     using Clock = std::chrono::steady_clock;
-    constexpr int kBatch = 512;
-    Clock::duration signalTime{};
-    Clock::duration codecTime{};
+    constexpr int kBatch = 256;
+    auto signalBest = Clock::duration::max();
+    auto codecBest = Clock::duration::max();
     long long allocations = 0;
     for (auto _ : state) {
         const long long before = g_allocations.load();
@@ -163,16 +166,15 @@ void compareWithCodec(benchmark::State& state, FSignal throughSignal, FCodec bar
         for (int i = 0; i < kBatch; ++i)
             bareCodec();
         const auto t2 = Clock::now();
-        signalTime += t1 - t0;
-        codecTime += t2 - t1;
+        signalBest = std::min(signalBest, t1 - t0);
+        codecBest = std::min(codecBest, t2 - t1);
     }
-    const double calls = double(state.iterations()) * kBatch;
-    const double signalNs = std::chrono::duration<double, std::nano>(signalTime).count() / calls;
-    const double codecNs = std::chrono::duration<double, std::nano>(codecTime).count() / calls;
+    const double signalNs = std::chrono::duration<double, std::nano>(signalBest).count() / kBatch;
+    const double codecNs = std::chrono::duration<double, std::nano>(codecBest).count() / kBatch;
     state.counters["signal_ns"] = signalNs;
     state.counters["codec_ns"] = codecNs;
     state.counters["ratio"] = codecNs > 0 ? signalNs / codecNs : 0.0;
-    state.counters["allocs"] = double(allocations) / calls;
+    state.counters["allocs"] = double(allocations) / (double(state.iterations()) * kBatch);
 }
 
 void BM_DecodeRatio(benchmark::State& state)

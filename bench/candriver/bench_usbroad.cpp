@@ -7,13 +7,16 @@
 //
 // Each run offers the rate for a fixed time, then waits for the road to
 // empty. Counters: frames per second offered and delivered; the process CPU
-// split into the simulated adapters' share (the threads that build and queue
-// their records, as the adapter's firmware would) and our own share (all the
-// rest: the USB framework's readers with the kernel driver, the receive
-// threads with the device protocol library, the managers and the observer),
-// each per delivered frame and as the fraction of one core it took while
-// offered; records the kernel driver's rings lost, frames missing or out of
-// order at the observer, and transfers the simulated adapters refused.
+// in three shares, each per delivered frame and as the fraction of one core
+// it took while offered: the simulated adapters (the threads that build and
+// queue their records, as the adapter's firmware would), the USB host (the
+// driver framework's continuous readers, which stand in for the host
+// controller and run the kernel driver's completion routine), and our own
+// code (all the rest: the kernel driver's ring read-out, the receive threads
+// with the device protocol library, the managers and the observer), with
+// own_host_core the last two together; records the kernel driver's rings
+// lost, frames missing or out of order at the observer, and transfers the
+// simulated adapters refused.
 // A second benchmark sends single frames on an idle bus and reports how long
 // each took from the adapter to the observer.
 
@@ -26,7 +29,9 @@
 #include <wiskettsim/simboard.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -77,6 +82,23 @@ double processCpuSeconds()
 double threadCpuSeconds()
 {
     return cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+}
+
+// CPU time of the framework's USB readers, which name their threads.
+double usbHostCpuSeconds()
+{
+    double total = 0;
+    QDir const tasks(QStringLiteral("/proc/self/task"));
+    for (QString const& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "usb reader")
+            continue;
+        // The first field is the time the thread ran, in nanoseconds.
+        QFile stat(tasks.filePath(tid + QStringLiteral("/schedstat")));
+        if (stat.open(QIODevice::ReadOnly))
+            total += stat.readAll().split(' ').value(0).toDouble() * 1e-9;
+    }
+    return total;
 }
 
 std::uint32_t frameId(int adapter, int channel)
@@ -191,12 +213,14 @@ void BM_UsbRoad(benchmark::State& state)
     double wallSeconds = 0;
     double cpuSeconds = 0;
     double adapterSeconds = 0;
+    double hostSeconds = 0;
     long long const lostBefore = g_lostRecords.load();
     for (auto _ : state) {
         long long const deliveredBefore = observer.frames;
         std::atomic<long long> offered{0};
         std::atomic<long long> refused{0};
         double const cpu0 = processCpuSeconds();
+        double const host0 = usbHostCpuSeconds();
         QElapsedTimer wall;
         wall.start();
         std::vector<std::thread> feeders;
@@ -234,6 +258,7 @@ void BM_UsbRoad(benchmark::State& state)
         state.SetIterationTime(elapsed);
         wallSeconds += elapsed;
         cpuSeconds += processCpuSeconds() - cpu0;
+        hostSeconds += usbHostCpuSeconds() - host0;
         for (double cpu : feederCpu)
             adapterSeconds += cpu;
         offeredTotal += offered.load();
@@ -249,12 +274,16 @@ void BM_UsbRoad(benchmark::State& state)
     double const offerSeconds = double(state.iterations()) * kOfferMs / 1000.0;
     state.counters["offered_fps"] = double(offeredTotal) / offerSeconds;
     state.counters["delivered_fps"] = double(delivered) / wallSeconds;
-    double const ownSeconds = cpuSeconds - adapterSeconds;
-    state.counters["cpu_us_per_frame"] = delivered ? cpuSeconds * 1e6 / double(delivered) : 0.0;
-    state.counters["adapter_us_per_frame"] = delivered ? adapterSeconds * 1e6 / double(delivered) : 0.0;
-    state.counters["own_us_per_frame"] = delivered ? ownSeconds * 1e6 / double(delivered) : 0.0;
+    double const ownSeconds = cpuSeconds - adapterSeconds - hostSeconds;
+    auto perFrame = [delivered](double seconds) { return delivered ? seconds * 1e6 / double(delivered) : 0.0; };
+    state.counters["cpu_us_per_frame"] = perFrame(cpuSeconds);
+    state.counters["adapter_us_per_frame"] = perFrame(adapterSeconds);
+    state.counters["host_us_per_frame"] = perFrame(hostSeconds);
+    state.counters["own_us_per_frame"] = perFrame(ownSeconds);
     state.counters["adapter_core"] = adapterSeconds / offerSeconds;
+    state.counters["host_core"] = hostSeconds / offerSeconds;
     state.counters["own_core"] = ownSeconds / offerSeconds;
+    state.counters["own_host_core"] = (ownSeconds + hostSeconds) / offerSeconds;
     state.counters["lost_records"] = double(g_lostRecords.load() - lostBefore);
     state.counters["missing_frames"] = double(offeredTotal - delivered);
     state.counters["out_of_order"] = double(observer.wrong);

@@ -17,8 +17,8 @@
 // own_host_core the last two together; records the kernel driver's rings
 // lost, frames missing or out of order at the observer, and transfers the
 // simulated adapters refused.
-// A second benchmark sends single frames on an idle bus and reports how long
-// each took from the adapter to the observer.
+// A second benchmark sends single frames, alone or as a slow steady stream,
+// and reports how long each took from the adapter to the observer.
 
 #include <bexwall/commng.h>
 #include <bexwall/recvobserver.h>
@@ -296,10 +296,11 @@ void BM_UsbRoad(benchmark::State& state)
         adapters[a]->unplug();
     }
 }
-// One frame at a time on an idle bus: the time from the adapter sending it
+// One frame at a time, every `gap_ms`: the time from the adapter sending it
 // to the observer having it, the worst and the mean of kLoneFrames frames.
+// With a long gap each frame comes alone; with a short one they form a
+// steady stream, which the receive thread drains in batches.
 constexpr int kLoneFrames = 40;
-constexpr int kLoneGapMs = 25;
 
 class TLatencyObserver : public TRecvObserver
 {
@@ -318,6 +319,7 @@ public:
 
 void BM_UsbRoadLoneFrame(benchmark::State& state)
 {
+    int const gapMs = int(state.range(0));
     std::shared_ptr<TSimAdapter> adapter = TSimAdapter::create(kProducts[0]);
     if (!adapter->plug()) {
         state.SkipWithError("simulated adapter not bound");
@@ -342,7 +344,7 @@ void BM_UsbRoadLoneFrame(benchmark::State& state)
             frame.id = 0x123;
             frame.data = {1, 2, 3, 4, 5, 6, 7, 8};
             for (int i = 0; i < kLoneFrames; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(kLoneGapMs));
+                std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
                 auto const now = std::chrono::steady_clock::now().time_since_epoch();
                 observer.sentNs = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
                 board->injectFrames({frame});
@@ -373,7 +375,7 @@ void BM_UsbRoadLoneFrame(benchmark::State& state)
     board.reset();
     adapter->unplug();
 }
-BENCHMARK(BM_UsbRoadLoneFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UsbRoadLoneFrame)->ArgName("gap_ms")->Arg(25)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Frames per second per channel, data bytes, record kind. A channel at
 // 1 Mbit/s carries about 9,000 frames of 8 bytes a second and fewer than

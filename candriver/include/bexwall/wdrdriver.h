@@ -130,7 +130,7 @@ public:
     // wake-up drains a whole batch instead of a transfer or two; a record
     // that finds the thread waiting is drained at once. The ring holds far
     // more than a pause brings.
-    static constexpr int GatherMs = 4;
+    static constexpr int GatherMs = 8;
     // Drains in a row that find new records waiting, after which the thread
     // pauses a millisecond.
     static constexpr int BusyDrainsBeforePause = 64;

@@ -7,6 +7,11 @@ TEvtCANdata::TEvtCANdata(TBscanRawpack const& record)
 {
 }
 
+TEvtCANdata::TEvtCANdata(QVector<TBscanRawpack> const& frames)
+    : TEvent(EVT_CAN_DATA), record(frames.constFirst()), following(frames.mid(1))
+{
+}
+
 TEvtCANdata::~TEvtCANdata() = default;
 
 TEvtRstData::TEvtRstData(RFlagDisplay const& record)

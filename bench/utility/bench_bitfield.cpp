@@ -12,7 +12,9 @@
 #include <QByteArray>
 #include <QVector>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 
 // Every allocation of the process goes through malloc; count them.
@@ -140,6 +142,96 @@ void BM_GatedValue(benchmark::State& state)
     reportAllocations(state, before);
 }
 
+// Decoding and encoding through a signal against the bare codec on the same
+// field, timed in alternating batches of one run, so that the ratio does not
+// depend on the machine's speed. Each path's figure is its fastest batch:
+// a batch that the scheduler interrupted says nothing about the code, and on
+// a busy machine many are. Counters: nanoseconds per call of each path,
+// their ratio, and heap allocations per call of the signal path.
+template <typename FSignal, typename FCodec>
+void compareWithCodec(benchmark::State& state, FSignal throughSignal, FCodec bareCodec)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr int kBatch = 256;
+    auto signalBest = Clock::duration::max();
+    auto codecBest = Clock::duration::max();
+    long long allocations = 0;
+    for (auto _ : state) {
+        const long long before = g_allocations.load();
+        const auto t0 = Clock::now();
+        for (int i = 0; i < kBatch; ++i)
+            throughSignal();
+        const auto t1 = Clock::now();
+        allocations += g_allocations.load() - before;
+        for (int i = 0; i < kBatch; ++i)
+            bareCodec();
+        const auto t2 = Clock::now();
+        signalBest = std::min(signalBest, t1 - t0);
+        codecBest = std::min(codecBest, t2 - t1);
+    }
+    const double signalNs = std::chrono::duration<double, std::nano>(signalBest).count() / kBatch;
+    const double codecNs = std::chrono::duration<double, std::nano>(codecBest).count() / kBatch;
+    state.counters["signal_ns"] = signalNs;
+    state.counters["codec_ns"] = codecNs;
+    state.counters["ratio"] = codecNs > 0 ? signalNs / codecNs : 0.0;
+    state.counters["allocs"] = double(allocations) / (double(state.iterations()) * kBatch);
+}
+
+void BM_DecodeRatio(benchmark::State& state)
+{
+    const TDataDetail signal = signalFor(state);
+    const QByteArray payload = QByteArray::fromHex("A15C37E9026BF43D");
+    const auto* bytes = reinterpret_cast<unsigned char const*>(payload.constData());
+    const bool msb = signal.getByteOrder() == EBO_MSB;
+    const int bytePos = signal.getBytePos();
+    const int bitPos = signal.getBitPos();
+    const int len = signal.getLen();
+    const double factor = signal.getLsb();
+    const double offset = signal.getOffset();
+    const EBsNumType type = signal.getBsNumType();
+    compareWithCodec(
+        state,
+        [&] {
+            benchmark::DoNotOptimize(payload.constData());
+            benchmark::DoNotOptimize(signal.value(payload));
+        },
+        [&] {
+            benchmark::DoNotOptimize(bytes);
+            benchmark::DoNotOptimize(msb ? byte_array_value_msb(bytePos, bitPos, len, factor, offset, type, bytes, 8)
+                                         : byte_array_value_lsb(bytePos, bitPos, len, factor, offset, type, bytes, 8));
+        });
+}
+
+void BM_EncodeRatio(benchmark::State& state)
+{
+    const TDataDetail signal = signalFor(state);
+    QByteArray payload = QByteArray::fromHex("A15C37E9026BF43D");
+    unsigned char bytes[8] = {0xA1, 0x5C, 0x37, 0xE9, 0x02, 0x6B, 0xF4, 0x3D};
+    const bool msb = signal.getByteOrder() == EBO_MSB;
+    const int bytePos = signal.getBytePos();
+    const int bitPos = signal.getBitPos();
+    const int len = signal.getLen();
+    const double factor = signal.getLsb();
+    const double offset = signal.getOffset();
+    const EBsNumType type = signal.getBsNumType();
+    double value = 12.75;
+    compareWithCodec(
+        state,
+        [&] {
+            benchmark::DoNotOptimize(value);
+            signal.fill(payload, value);
+            benchmark::ClobberMemory();
+        },
+        [&] {
+            benchmark::DoNotOptimize(value);
+            if (msb)
+                byte_array_fill_msb(value, bytePos, bitPos, len, factor, offset, type, bytes, 8);
+            else
+                byte_array_fill_lsb(value, bytePos, bitPos, len, factor, offset, type, bytes, 8);
+            benchmark::ClobberMemory();
+        });
+}
+
 void fieldArgs(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"order", "type", "len"});
@@ -155,6 +247,8 @@ void fieldArgs(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_Decode)->Apply(fieldArgs);
 BENCHMARK(BM_Encode)->Apply(fieldArgs);
+BENCHMARK(BM_DecodeRatio)->Apply(fieldArgs);
+BENCHMARK(BM_EncodeRatio)->Apply(fieldArgs);
 BENCHMARK(BM_GatedValue)->ArgName("present")->Arg(1)->Arg(0);
 BENCHMARK(BM_DecodeVector)->Args({EBO_LSB, BS_UINT, 16})->Args({EBO_MSB, BS_SINT, 16});
 BENCHMARK(BM_DecodeFree)->Args({EBO_LSB, BS_UINT, 16})->Args({EBO_MSB, BS_UINT, 16});

@@ -26,6 +26,7 @@
 #include <quillon/xmlio.h>
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QTimer>
 
 #include <algorithm>
@@ -98,6 +99,8 @@ void TComMng::run()
             qOverload<RTrsMsg const&>(&TDrvImpl::transmit), Qt::QueuedConnection);
     connect(this, qOverload<NS_Pandrel::RUsartTxpack const&>(&TComMng::sgnlTrmtRequest), d,
             qOverload<NS_Pandrel::RUsartTxpack const&>(&TDrvImpl::transmit), Qt::QueuedConnection);
+    // Told in the thread this object belongs to.
+    connect(d, &TDrvImpl::sgnlTrmtRefused, this, &TComMng::tellTrmtRefused, Qt::QueuedConnection);
     m_ready.release();
     exec();
     delete m_drvImpl;
@@ -121,6 +124,22 @@ void TComMng::showStartFailure(QWidget* parent) const
         app->showErrMsg(text, parent, NS_UTLib::TMsgBox::MSG_PLAIN);
     else if (NS_UTLib::TMsgBox::s_inst)
         NS_UTLib::TMsgBox::s_inst->showErrMsg(text, parent, NS_UTLib::TMsgBox::MSG_PLAIN);
+}
+
+void TComMng::tellTrmtRefused(int channel) const
+{
+    // Once per start, never a box: a flood would bring one per frame.
+    QString const text =
+        tr("A frame to send on CAN%1 was refused; refused frames are counted per channel.").arg(channel + 1);
+    qWarning().noquote() << text;
+    if (NS_GvxClass::TApplication* app = NS_GvxClass::TApplication::inst())
+        app->statusMsghint(text);
+}
+
+quint64 TComMng::refusedTransmits(int channel) const
+{
+    // The driver thread object exists from construction until destruction.
+    return m_drvImpl ? m_drvImpl->refusedTransmits(channel) : 0;
 }
 
 bool TComMng::forceDevcnnt(QWidget* parent)
@@ -377,9 +396,13 @@ void TComMng::customEvent(QEvent* event)
 {
     event->accept();
     switch (static_cast<int>(event->type())) {
-    case NS_Pandrel::EVT_CAN_DATA:
-        retvRecv(static_cast<NS_Pandrel::TEvtCANdata*>(event)->record);
+    case NS_Pandrel::EVT_CAN_DATA: {
+        auto const* frames = static_cast<NS_Pandrel::TEvtCANdata*>(event);
+        retvRecv(frames->record);
+        for (NS_Pandrel::TBscanRawpack const& frame : frames->following)
+            retvRecv(frame);
         break;
+    }
     case NS_Pandrel::EVT_BSCAN_BUSTRACING:
         m_busAssist->retvRecv(static_cast<NS_Pandrel::TEvtBscanBustracing*>(event)->record, m_cfg->bscanConfigs,
                               m_listeners);

@@ -158,8 +158,19 @@ void TDrvImpl::devcnnt(bool* result)
     *result = m_driver->devcnnt();
 }
 
+quint64 TDrvImpl::refusedTransmits(int channel) const
+{
+    if (channel < 0 || channel >= int(m_refused.size()))
+        return 0;
+    return m_refused[size_t(channel)].load(std::memory_order_relaxed);
+}
+
 void TDrvImpl::devstart(TVykInitData* init)
 {
+    // Refusals are counted and told per start.
+    for (std::atomic<quint64>& count : m_refused)
+        count.store(0, std::memory_order_relaxed);
+    m_refusalTold = false;
     if (!m_driver->devcfg(nullptr)) {
         init->started = false;
         return;
@@ -202,7 +213,16 @@ void TDrvImpl::newUxTsk(NS_Pandrel::TUxTsk* task, bool* result)
 
 void TDrvImpl::transmit(RTrsMsg const& message)
 {
-    m_driver->transmit(message);
+    if (m_driver->transmit(message))
+        return;
+    // Nobody waits for the result of a queued transmit: a refused frame is
+    // counted here, and the first one of a start is told.
+    int const channel = message.getChannel();
+    m_refused[size_t(channel)].fetch_add(1, std::memory_order_relaxed);
+    if (!m_refusalTold) {
+        m_refusalTold = true;
+        emit sgnlTrmtRefused(channel);
+    }
 }
 
 void TDrvImpl::transmit(RUsrVariant const& variant)

@@ -72,6 +72,8 @@ TROVykBoard::TROVykBoard(QObject* target, TCANWdrDriver* driver)
     device->setBscanRawpackCBackFunction(&TROVykBoard::bscan_rawpack_callback, this);
     device->setUsartRawpackCBackFunction(&TROVykBoard::usart_rawpack_callback, this);
     device->setBscanBustracingCBackFunction(&TROVykBoard::bscan_bustracing_cback_function, this);
+    device->setBscanDrainedCBackFunction(&TROVykBoard::bscan_drained_callback, this);
+    m_batch.reserve(BatchReserve);
 }
 
 TROVykBoard::~TROVykBoard()
@@ -82,6 +84,7 @@ TROVykBoard::~TROVykBoard()
     device->setBscanRawpackCBackFunction(nullptr, nullptr);
     device->setUsartRawpackCBackFunction(nullptr, nullptr);
     device->setBscanBustracingCBackFunction(nullptr, nullptr);
+    device->setBscanDrainedCBackFunction(nullptr, nullptr);
 }
 
 void TROVykBoard::devstart(bool start, bool*)
@@ -127,9 +130,24 @@ void TROVykBoard::bscan_rawpack_callback(NS_Pandrel::TBscanRawpack const& frame,
 {
     if (!enterDelivery(context))
         return;
+    // Gathered until the drain ends: one event and one wake-up of the
+    // manager's thread per drain, not per frame.
     auto* self = static_cast<TROVykBoard*>(context);
-    self->postFrame(frame);
+    self->m_batch.append(frame);
     self->leaveDelivery();
+}
+
+void TROVykBoard::bscan_drained_callback(void* context)
+{
+    auto* self = static_cast<TROVykBoard*>(context);
+    if (!self || self->m_batch.isEmpty())
+        return;
+    // Frames of a drain that a stop overtook are dropped with it.
+    if (enterDelivery(context)) {
+        self->postToTarget(new NS_Pandrel::TEvtCANdata(self->m_batch));
+        self->leaveDelivery();
+    }
+    self->m_batch.resize(0);
 }
 
 void TROVykBoard::usart_rawpack_callback(NS_Pandrel::RUsartRxpack const& pack, void* context)

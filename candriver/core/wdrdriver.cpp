@@ -272,19 +272,26 @@ void TCANWdrRecvThread::run()
 {
     registerEvent();
     m_registered.release();
-    // A drain that fails (the adapter was pulled out) leaves the event set,
-    // and the wait would return at once for ever. Under load the event is
-    // often set again by the time a drain ends, too; so only a long run of
-    // such wake-ups makes the thread pause a millisecond between drains,
-    // which a ring of 2048 records easily bridges.
-    int busyWakeups = 0;
+    // Each wake-up drains everything pending, then the thread gathers for a
+    // moment before it waits again: at a steady rate the next wait returns
+    // at once and drains what came meanwhile, one wake-up per pause rather
+    // than one per transfer. Records that arrive while a drain runs are
+    // drained at once instead, so that a flood never has to wait out a
+    // pause; only a long run of such drains (or an adapter pulled out,
+    // which leaves the event set for good) pauses a millisecond.
+    int busyDrains = 0;
     while (m_run.load(std::memory_order_acquire)) {
         NS_Win32::WaitForSingleObject(*m_event, NS_Win32::INFINITE);
         query();
-        if (NS_Win32::WaitForSingleObject(*m_event, 0) != NS_Win32::WAIT_OBJECT_0)
-            busyWakeups = 0;
-        else if (++busyWakeups >= BusyWakeupsBeforePause)
+        if (!m_run.load(std::memory_order_acquire))
+            break;
+        if (NS_Win32::WaitForSingleObject(*m_event, 0) != NS_Win32::WAIT_OBJECT_0) {
+            busyDrains = 0;
+            QThread::msleep(GatherMs);
+        } else if (++busyDrains >= BusyDrainsBeforePause) {
+            busyDrains = 0;
             QThread::msleep(1);
+        }
     }
 }
 

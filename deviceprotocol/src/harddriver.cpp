@@ -53,9 +53,17 @@ void THardDriver::setUsartRawpackCBackFunction(UsartRawpackCBack function, void*
     m_usartRawpackContext = context;
 }
 
+void THardDriver::setBscanDrainedCBackFunction(BscanDrainedCBack function, void* context)
+{
+    m_bscanDrainedCBack = function;
+    m_bscanDrainedContext = context;
+}
+
 void THardDriver::queryBscanRawpack()
 {
     doQueryBscanRawpack();
+    if (m_bscanDrainedCBack)
+        m_bscanDrainedCBack(m_bscanDrainedContext);
 }
 
 void THardDriver::queryAuxRawpack()

@@ -6,6 +6,7 @@
 static void initGvxClassResources()
 {
     Q_INIT_RESOURCE(GvxClass);
+    Q_INIT_RESOURCE(GvxStyle);
 }
 
 namespace NS_GvxClass {

@@ -9,6 +9,7 @@
 #include <bexwall/drvimpl.h>
 #include <bexwall/recvobject.h>
 #include <bexwall/recvobserver.h>
+#include <bexwall/virtualdriver.h>
 #include <bexwall/vykinitdata.h>
 
 #include <gvxclass/tskarray.h>
@@ -317,6 +318,49 @@ private slots:
         QCOMPARE(a.frames.size(), expected);
     }
 
+    // A flood of transmits on the virtual adapter overruns its ring between
+    // two ticks: every frame is either delivered or counted as refused, and
+    // the user is told once per start.
+    void floodCountsEveryRefusal()
+    {
+        static QStringList told;
+        told.clear();
+        QtMessageHandler const previous = qInstallMessageHandler(
+            [](QtMsgType type, QMessageLogContext const&, QString const& text) {
+                if (type == QtWarningMsg && text.contains(QLatin1String("refused")))
+                    told.append(text);
+            });
+        TComMng mng;
+        TObserver a;
+        mng.insertRecvObserver(&a);
+        mng.config(virtualCfg(false));
+        for (int start = 0; start < 2; ++start) {
+            QVERIFY(mng.devactv(nullptr));
+            QCOMPARE(mng.refusedTransmits(0), quint64(0));
+            a.frames.clear();
+            constexpr int sent = 3000;
+            for (int i = 0; i < sent; ++i)
+                mng.transmit(RTrsMsg(false, 0x100, 0, Bytes{quint8(i), quint8(i >> 8)}));
+            // A blocking request returns once the queued transmits have run.
+            NS_Pandrel::TUxTsk task(1, false);
+            mng.newUxTskDoblocked(&task);
+            quint64 const refused = mng.refusedTransmits(0);
+            QVERIFY(refused > 0);
+            QTRY_COMPARE(quint64(a.frames.size()) + refused, quint64(sent));
+            QTest::qWait(3 * TCANVirtualDriver_virtual::TickIntervalMs);
+            QCOMPARE(quint64(a.frames.size()) + mng.refusedTransmits(0), quint64(sent));
+            QCOMPARE(mng.refusedTransmits(1), quint64(0));
+            // What arrived came in the order it was sent.
+            for (int i = 1; i < a.frames.size(); ++i)
+                QVERIFY(quint16(a.frames[i].data[0] | a.frames[i].data[1] << 8)
+                        > quint16(a.frames[i - 1].data[0] | a.frames[i - 1].data[1] << 8));
+            mng.devinav();
+            QCOMPARE(told.size(), start + 1);
+        }
+        qInstallMessageHandler(previous);
+        QCOMPARE(told.first(), QStringLiteral("A frame to send on CAN1 was refused; refused frames are counted per channel."));
+    }
+
     void connectFailureTellsUser()
     {
         // A hardware type that no driver serves in this build.
@@ -370,6 +414,27 @@ private slots:
         QCOMPARE(j.messages.size(), route == "data" ? 1 : 0);
         if (route == "data")
             QCOMPARE(j.messages[0].id, id);
+        mng.devinav();
+    }
+
+    // The frames of one drain come in one event: each goes down its own
+    // path, in the order drained.
+    void batchSortedFrameByFrame()
+    {
+        TComMng mng;
+        TObserver a;
+        mng.insertRecvObserver(&a);
+        mng.config(virtualCfg(false));
+        QVERIFY(mng.devactv(nullptr));
+        QVector<TBscanRawpack> const frames{frameWithId(1), frameWithId(0xE0000002), frameWithId(3),
+                                            frameWithId(4)};
+        QCoreApplication::postEvent(&mng, new NS_Pandrel::TEvtCANdata(frames));
+        QCoreApplication::sendPostedEvents(&mng, NS_Pandrel::EVT_CAN_DATA);
+        QCOMPARE(a.frames.size(), 3);
+        QCOMPARE(a.frames[0].id, 1u);
+        QCOMPARE(a.frames[1].id, 3u);
+        QCOMPARE(a.frames[2].id, 4u);
+        QCOMPARE(a.errors, QList<quint32>{0xE0000002});
         mng.devinav();
     }
 

@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using namespace NS_CANDriver;
@@ -34,8 +35,14 @@ public:
     void doQueryBscanRawpack() override
     {
         ++bscanQueries;
-        if (m_bscanRawpackCBack)
-            m_bscanRawpackCBack(NS_Pandrel::TBscanRawpack(), m_bscanRawpackContext);
+        for (int i = 0; i < framesPerQuery; ++i) {
+            NS_Pandrel::TBscanRawpack frame;
+            frame.id = ++lastId;
+            if (m_bscanRawpackCBack)
+                m_bscanRawpackCBack(frame, m_bscanRawpackContext);
+        }
+        if (beforeDrainEnds)
+            beforeDrainEnds();
     }
     void doQueryAuxRawpack() override
     {
@@ -55,6 +62,10 @@ public:
 
     std::atomic<int> bscanQueries{0};
     std::atomic<int> auxQueries{0};
+    // Frames each CAN drain brings, numbered on from 1.
+    int framesPerQuery = 1;
+    quint32 lastId = 0;
+    std::function<void()> beforeDrainEnds;
 };
 
 class TFakeBoard : public TCANWdrDriver
@@ -81,9 +92,21 @@ class TTarget : public QObject
 {
 public:
     QList<int> types;
+    // The identifiers of each frame event: the first record, then the rest.
+    QList<QList<quint32>> frameEvents;
 
 protected:
-    void customEvent(QEvent* event) override { types.append(int(event->type())); }
+    void customEvent(QEvent* event) override
+    {
+        types.append(int(event->type()));
+        if (event->type() != QEvent::Type(NS_Pandrel::EVT_CAN_DATA))
+            return;
+        auto const* frames = static_cast<NS_Pandrel::TEvtCANdata*>(event);
+        QList<quint32> ids{frames->record.id};
+        for (NS_Pandrel::TBscanRawpack const& frame : frames->following)
+            ids.append(frame.id);
+        frameEvents.append(ids);
+    }
 };
 
 QList<int> const allKinds{NS_Pandrel::EVT_CAN_DATA, NS_Pandrel::EVT_RST_DATA, NS_Pandrel::EVT_USART_RXPACK,
@@ -147,6 +170,37 @@ private slots:
         board.device.queryBscanRawpack();
         QCoreApplication::sendPostedEvents(&target, 0);
         QCOMPARE(target.types.size(), settled);
+    }
+
+    // The frames of one drain travel in one event, in the order drained;
+    // those of a drain that a stop overtook are dropped with it.
+    void oneEventPerDrain()
+    {
+        TFakeBoard board;
+        TTarget target;
+        TROVykBoard recv(&target, &board);
+        bool result = true;
+        recv.devstart(true, &result);
+        board.device.framesPerQuery = 5;
+        board.device.queryBscanRawpack();
+        board.device.queryBscanRawpack();
+        QCoreApplication::sendPostedEvents(&target, 0);
+        QCOMPARE(target.frameEvents, (QList<QList<quint32>>{{1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}}));
+
+        board.device.beforeDrainEnds = [&recv] {
+            bool stopped = false;
+            recv.devstart(false, &stopped);
+        };
+        board.device.queryBscanRawpack();
+        QCoreApplication::sendPostedEvents(&target, 0);
+        QCOMPARE(target.frameEvents.size(), 2);
+
+        board.device.beforeDrainEnds = nullptr;
+        recv.devstart(true, &result);
+        board.device.framesPerQuery = 1;
+        board.device.queryBscanRawpack();
+        QCoreApplication::sendPostedEvents(&target, 0);
+        QCOMPARE(target.frameEvents.last(), QList<quint32>{16});
     }
 
     void deletedReceiveObjectNotCalled()

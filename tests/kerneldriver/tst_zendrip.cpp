@@ -527,6 +527,33 @@ private slots:
         CloseHandle(event);
     }
 
+    // An adapter that sends what it gathered at once: the records arrive in
+    // order; a batch the adapter's FIFO cannot hold is refused whole.
+    void batchOfTransfers()
+    {
+        plugAndOpen();
+        QVERIFY(start(m_device, IOCTL_START_CANSERIAL, 1));
+        std::vector<std::array<std::uint8_t, 64>> batch;
+        for (std::uint32_t i = 0; i < 10; ++i)
+            batch.push_back(record(TSimAdapter::kCanIn0, 500 + i));
+        QVERIFY(m_adapter->queueInterrupts(TSimAdapter::kCanIn0, batch.data(), 64, batch.size()));
+        QVERIFY(m_adapter->waitInterruptIdle(TSimAdapter::kCanIn0, kIdleMs));
+        RReadout r = readCan(m_device);
+        QCOMPARE(r.records, DWORD(10));
+        for (std::uint32_t i = 0; i < 10; ++i) {
+            std::uint32_t number;
+            std::memcpy(&number, &r.bytes[i * 64 + 1], 4);
+            QCOMPARE(number, 500 + i);
+        }
+
+        batch.resize(TSimAdapter::kInterruptFifo + 1, batch.front());
+        QVERIFY(!m_adapter->queueInterrupts(TSimAdapter::kCanIn0, batch.data(), 64, batch.size()));
+        QVERIFY(m_adapter->waitInterruptIdle(TSimAdapter::kCanIn0, kIdleMs));
+        r = readCan(m_device);
+        QCOMPARE(r.records, DWORD(0));
+        QCOMPARE(r.lost, 0u);
+    }
+
     // A short transfer must not leave bytes of an older record in its slot.
     void shortTransferIsZeroPadded()
     {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 using namespace NS_Win32;
 
@@ -22,6 +23,8 @@ public:
     NTSTATUS openStatus = STATUS_SUCCESS;
     NTSTATUS ioStatus = STATUS_SUCCESS;
     ULONG information = 0;
+    // How much of the output a control fills.
+    ULONG written = ~ULONG(0);
     std::atomic<int> opens{0};
     std::atomic<int> closes{0};
     void* seenIn = nullptr;
@@ -63,7 +66,7 @@ public:
         seenOutLength = outLength;
         seenInBytes = in ? QByteArray(static_cast<const char*>(in), int(inLength)) : QByteArray();
         if (out)
-            std::memset(out, 0x77, outLength);
+            std::memset(out, 0x77, std::min(outLength, written));
         *info = information;
         return ioStatus;
     }
@@ -239,6 +242,27 @@ private slots:
         QVERIFY(!DeviceIoControl(device, kBufferedCode, in, 8, out, 16, &returned, nullptr));
         QCOMPARE(GetLastError(), ERROR_INVALID_FUNCTION);
         QCOMPARE(QByteArray(out, 16), QByteArray(16, 0x11));
+        CloseHandle(device);
+    }
+
+    // A large system buffer starts cleared every time: what one control left
+    // in it never reaches the caller of the next.
+    void largeBufferedControlStartsCleared()
+    {
+        HANDLE device = openFake();
+        std::vector<char> in(300, 'i');
+        std::vector<char> out(1000, 0x11);
+        m_node->information = 1000;
+        DWORD returned = 0;
+        QVERIFY(DeviceIoControl(device, kBufferedCode, in.data(), 300, out.data(), 1000, &returned, nullptr));
+        QCOMPARE(QByteArray(out.data(), 1000), QByteArray(1000, 0x77));
+        QCOMPARE(m_node->seenInBytes, QByteArray(300, 'i'));
+
+        m_node->written = 0;
+        QVERIFY(DeviceIoControl(device, kBufferedCode, in.data(), 10, out.data(), 1000, &returned, nullptr));
+        QCOMPARE(QByteArray(out.data(), 10), QByteArray(10, 'i'));
+        QCOMPARE(QByteArray(out.data() + 10, 990), QByteArray(990, 0));
+        m_node->written = ~ULONG(0);
         CloseHandle(device);
     }
 

@@ -5,6 +5,8 @@
 #include <QPixmap>
 #include <QtTest>
 
+#include <type_traits>
+
 using namespace NS_UTLib;
 
 Q_DECLARE_METATYPE(NS_UTLib::EHoverPosition)
@@ -50,7 +52,9 @@ private slots:
     {
         QFETCH(int, style);
         QFETCH(QString, desc);
-        QCOMPARE(TColor::styleColorDesc(static_cast<ECssColor>(style)), desc);
+        // The class-scope name and the namespace-level one are the same type.
+        static_assert(std::is_same<TColor::ECssColor, ECssColor>::value, "one style-colour type");
+        QCOMPARE(TColor::styleColorDesc(static_cast<TColor::ECssColor>(style)), desc);
     }
 
     void curvePalettes()

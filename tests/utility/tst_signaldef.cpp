@@ -6,12 +6,14 @@
 
 #include <QtTest>
 
+#include <functional>
 #include <limits>
 
 using namespace NS_UTLib;
 
 Q_DECLARE_METATYPE(EByteOrder)
 Q_DECLARE_METATYPE(EBsNumType)
+Q_DECLARE_METATYPE(std::function<void(NS_UTLib::TDataDetail&)>)
 
 namespace {
 
@@ -175,6 +177,82 @@ private slots:
         QCOMPARE(signal.getLen(), 64);
         QCOMPARE(storedAttr(signal, "bit_pos"), QStringLiteral("0"));
         QCOMPARE(storedAttr(signal, "bin_unsigned"), QStringLiteral("1"));
+    }
+
+    // The codec keeps what it read of the field until the signal changes:
+    // after each change, decoding and encoding follow the getters exactly as
+    // the interface's own codec does on the same field.
+    void codecFollowsEveryChange_data()
+    {
+        using FChange = std::function<void(TDataDetail&)>;
+        QTest::addColumn<FChange>("change");
+        QTest::newRow("byte") << FChange([](TDataDetail& s) { s.setBytePos(2); });
+        QTest::newRow("bit") << FChange([](TDataDetail& s) { s.setBitPos(6); });
+        QTest::newRow("length") << FChange([](TDataDetail& s) { s.setLen(13); });
+        QTest::newRow("factor") << FChange([](TDataDetail& s) { s.setLsb(0.5); });
+        QTest::newRow("offset") << FChange([](TDataDetail& s) { s.setOffset(-7.0); });
+        QTest::newRow("order") << FChange([](TDataDetail& s) { s.setByteOrder(EBO_MSB); });
+        QTest::newRow("signed") << FChange([](TDataDetail& s) { s.setBsNumType(BS_SINT); });
+        QTest::newRow("float") << FChange([](TDataDetail& s) { s.setBsNumType(BS_FLOAT32); });
+        QTest::newRow("double") << FChange([](TDataDetail& s) { s.setBsNumType(BS_FLOAT64); });
+        QTest::newRow("assigned") << FChange([](TDataDetail& s) { s = makeDetail(EBO_MSB, BS_SINT, 5, 1, 11, 2.0); });
+        QTest::newRow("loaded") << FChange([](TDataDetail& s) {
+            TXmlLoader loader(QStringLiteral("<root><t_data_detail byte_pos=\"3\" bit_pos=\"4\" len=\"20\" "
+                                             "lsb=\"0.1\" offset=\"3\" byte_order=\"1\" bin_unsigned=\"0\"/></root>"));
+            s.load(loader);
+        });
+    }
+    void codecFollowsEveryChange()
+    {
+        QFETCH(std::function<void(TDataDetail&)>, change);
+        const QByteArray payload = QByteArray::fromHex("A15C37E9026BF43D");
+        TDataDetail signal = makeDetail(EBO_LSB, BS_UINT, 0, 3, 9, 0.25, 1.0);
+        QByteArray scratch = payload;
+        signal.fill(scratch, 12.0);
+        QCOMPARE(signal.value(payload), 1.0 + 0.25 * ((0xA1 >> 3) | ((0x5C & 0x0F) << 5)));
+        change(signal);
+
+        const TTestSignal reference(signal.getByteOrder(), signal.getBsNumType(), signal.getBytePos(),
+                                    signal.getBitPos(), signal.getLen(), signal.getLsb(), signal.getOffset());
+        QCOMPARE(signal.value(payload), reference.value(payload));
+        const QVector<unsigned char> vector(payload.begin(), payload.end());
+        QCOMPARE(signal.value(vector), reference.value(vector));
+        for (double value : {-3.0, 12.0, 1e6}) {
+            QByteArray mine = payload;
+            QByteArray theirs = payload;
+            signal.fill(mine, value);
+            reference.fill(theirs, value);
+            QCOMPARE(mine.toHex(), theirs.toHex());
+        }
+    }
+
+    // A derived signal whose getter changes on its own says so, and a copy
+    // of it as a plain signal codes with the copied fields.
+    void derivedGetterChangesCoding()
+    {
+        class TScaled : public TDataDetail
+        {
+        public:
+            TScaled() : TDataDetail(EBO_LSB) {}
+            double getLsb() const override { return m_scale; }
+            void rescale(double scale)
+            {
+                m_scale = scale;
+                codingChanged();
+            }
+
+        private:
+            double m_scale = 2.0;
+        };
+        const QByteArray payload = QByteArray::fromHex("05");
+        TScaled signal;
+        QCOMPARE(signal.value(payload), 10.0);
+        signal.rescale(3.0);
+        QCOMPARE(signal.value(payload), 15.0);
+        const TDataDetail plain(static_cast<TDataDetail const&>(signal));
+        QCOMPARE(plain.value(payload), 5.0); // the stored factor, 1
+        const TDataDetail throughGetters(static_cast<IDataDetail_multiplexer const&>(signal));
+        QCOMPARE(throughGetters.value(payload), 15.0);
     }
 
     void copyFromMultiplexedSignal()

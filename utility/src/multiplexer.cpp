@@ -244,12 +244,12 @@ EDataDetailType IDataDetail_multiplexer::getDataDetailType() const
 
 double IDataDetail_multiplexer::value(QVector<unsigned char> const& payload, double inactiveValue) const
 {
-    return shouldActvForMswCondition(payload) ? IDataDetail::value(payload) : inactiveValue;
+    return shouldActvForMswCondition(payload) ? value(payload) : inactiveValue;
 }
 
 double IDataDetail_multiplexer::value(QByteArray const& payload, double inactiveValue) const
 {
-    return shouldActvForMswCondition(payload) ? IDataDetail::value(payload) : inactiveValue;
+    return shouldActvForMswCondition(payload) ? value(payload) : inactiveValue;
 }
 
 template <class Payload>

@@ -57,6 +57,7 @@ void TDataDetail::load(TXmlLoader& loader)
     m_unit = loader.getAttr(QStringLiteral("unit"), QString());
     m_comment = loader.getAttr(QStringLiteral("comment"), QString());
     m_coding.loadAttributes(loader);
+    codingChanged();
     loader.exit();
 }
 
@@ -87,16 +88,22 @@ double TDataDetail::getMaxActivity() const { return m_coding.getMaxActivity(); }
 EByteOrder TDataDetail::getByteOrder() const { return m_coding.getByteOrder(); }
 EBsNumType TDataDetail::getBsNumType() const { return m_coding.getBsNumType(); }
 
-void TDataDetail::setByteOrder(EByteOrder order) { m_coding.setByteOrder(order); }
+void TDataDetail::setByteOrder(EByteOrder order)
+{
+    m_coding.setByteOrder(order);
+    codingChanged();
+}
 
 void TDataDetail::setBytePos(int bytePos)
 {
     m_coding.setBytePos(qMax(0, bytePos));
+    codingChanged();
 }
 
 void TDataDetail::setBitPos(int bitPos)
 {
     m_coding.setBitPos(getBsNumType() == BS_FLOAT64 ? 0 : qBound(0, bitPos, 7));
+    codingChanged();
 }
 
 void TDataDetail::setLen(int len)
@@ -106,6 +113,7 @@ void TDataDetail::setLen(int len)
     case BS_FLOAT32: m_coding.setLen(32); break;
     default: m_coding.setLen(qBound(1, len, 32)); break;
     }
+    codingChanged();
 }
 
 void TDataDetail::setLsb(double factor)
@@ -113,9 +121,14 @@ void TDataDetail::setLsb(double factor)
     // A negative factor is a valid scaling (the range runs downward); a zero
     // or non-finite factor cannot be divided back when encoding.
     m_coding.setLsb(std::isfinite(factor) && factor != 0.0 ? factor : 0.0);
+    codingChanged();
 }
 
-void TDataDetail::setOffset(double offset) { m_coding.setOffset(offset); }
+void TDataDetail::setOffset(double offset)
+{
+    m_coding.setOffset(offset);
+    codingChanged();
+}
 void TDataDetail::setName(QString const& name) { m_name = name; }
 void TDataDetail::setUnit(QString const& unit) { m_unit = unit; }
 void TDataDetail::setComment(QString const& comment) { m_comment = comment; }
@@ -125,10 +138,94 @@ void TDataDetail::setBsNumType(EBsNumType type)
     m_coding.setBsNumType(type);
     setLen(getLen());
     setBitPos(getBitPos());
+    codingChanged();
 }
 
 void TDataDetail::setMinActivity(double value) { m_coding.setMinActivity(value); }
 void TDataDetail::setMaxActivity(double value) { m_coding.setMaxActivity(value); }
+
+// ---- the codec on the cached coding ----
+
+void TDataDetail::codingChanged()
+{
+    m_cache.reset();
+}
+
+void TDataDetail::readCoding(RCoding& c) const
+{
+    c.bytePos = getBytePos();
+    c.bitPos = getBitPos();
+    c.len = getLen();
+    c.decodeBytes = len_byte(c.bitPos, c.len);
+    c.decodeNull = len_null(c.bitPos, c.len);
+    c.fillBytes = getLenBytes();
+    c.fillNull = getLenNull();
+    c.factor = getLsb();
+    c.offset = getOffset();
+    c.max = getMax();
+    c.min = getMin();
+    c.type = getBsNumType();
+    c.order = getByteOrder();
+}
+
+TDataDetail::RCoding const& TDataDetail::coding(RCoding& local) const
+{
+    if (m_cache.m_state.load(std::memory_order_acquire) == TCodingCache::Ready)
+        return m_cache.coding;
+    int stale = TCodingCache::Stale;
+    if (!m_cache.m_state.compare_exchange_strong(stale, TCodingCache::Filling, std::memory_order_acquire)) {
+        // Another thread is filling it: take the getters' answer directly.
+        readCoding(local);
+        return local;
+    }
+    readCoding(m_cache.coding);
+    m_cache.m_state.store(TCodingCache::Ready, std::memory_order_release);
+    return m_cache.coding;
+}
+
+double TDataDetail::value(QVector<unsigned char> const& payload) const
+{
+    return decodeCached(payload.constData(), payload.size());
+}
+
+double TDataDetail::value(QByteArray const& payload) const
+{
+    return decodeCached(reinterpret_cast<unsigned char const*>(payload.constData()), payload.size());
+}
+
+void TDataDetail::fill(QVector<unsigned char>& payload, double value) const
+{
+    // data() detaches a shared payload before it is written.
+    encodeCached(payload.data(), payload.size(), value);
+}
+
+void TDataDetail::fill(QByteArray& payload, double value) const
+{
+    encodeCached(reinterpret_cast<unsigned char*>(payload.data()), payload.size(), value);
+}
+
+double TDataDetail::decodeCached(unsigned char const* data, int size) const
+{
+    RCoding local;
+    RCoding const& c = coding(local);
+    if (c.order == EBO_LSB)
+        return byte_array_value_lsb2(c.bytePos, c.bitPos, c.len, c.factor, c.offset, c.type, c.decodeBytes,
+                                     c.decodeNull, data, size);
+    return byte_array_value_msb2(c.bytePos, c.bitPos, c.len, c.factor, c.offset, c.type, c.decodeBytes,
+                                 c.decodeNull, data, size);
+}
+
+void TDataDetail::encodeCached(unsigned char* data, int size, double value) const
+{
+    RCoding local;
+    RCoding const& c = coding(local);
+    if (c.order == EBO_LSB)
+        byte_array_fill_lsb3(value, c.bytePos, c.bitPos, c.len, c.factor, c.offset, c.type, c.fillBytes, c.fillNull,
+                             c.max, c.min, data, size);
+    else
+        byte_array_fill_msb3(value, c.bytePos, c.bitPos, c.len, c.factor, c.offset, c.type, c.fillBytes, c.fillNull,
+                             c.max, c.min, data, size);
+}
 
 QString TDataDetail::limitCheck(TDataDetail const* signal, int totalBits)
 {

@@ -15,6 +15,8 @@
 
 #include <gvxclass/event.h>
 
+#include <QVector>
+
 namespace NS_Pandrel {
 
 // Type numbers follow the framework's own events (1001 to 1006).
@@ -35,14 +37,20 @@ struct ROsData
 };
 
 // A frame record: data frame, error frame, bus statistics or controller
-// status alike.
+// status alike. A receiver that drains its device in batches hands on all
+// frames of one drain in one event: `record` is the first of them and
+// `following` holds the rest, oldest first; a receiver of the event takes
+// `record` and then every frame of `following`.
 class PANDREL_EXPORT TEvtCANdata : public NS_GvxClass::TEvent
 {
 public:
     explicit TEvtCANdata(TBscanRawpack const& record);
+    // `frames` must not be empty.
+    explicit TEvtCANdata(QVector<TBscanRawpack> const& frames);
     ~TEvtCANdata() override;
 
     TBscanRawpack record;
+    QVector<TBscanRawpack> following;
 };
 
 // A flag-display item.

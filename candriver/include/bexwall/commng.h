@@ -93,6 +93,11 @@ public:
     // message on a standard identifier, over 1785 bytes, or a fourth message
     // waiting for the same announcement); nothing is sent then.
     bool transmit(NS_Pandrel::TAppcanRawpack const& message, NS_Pandrel::TAppcanProperty_j1939tx const& property);
+    // Frames the driver refused to send on a channel since the last start
+    // (a full ring, an adapter gone, a channel not in use). The first
+    // refusal of a start is also told, once, on the debug log and the
+    // status line; the count keeps growing with every further one.
+    quint64 refusedTransmits(int channel) const;
 
     // Device tasks.
     void newUxTskUnblocked(NS_Pandrel::TUxTsk const& task);
@@ -156,6 +161,7 @@ protected:
 
 private:
     void showStartFailure(QWidget* parent) const;
+    void tellTrmtRefused(int channel) const;
     // Drops the received frames and serial packs still waiting in the event
     // queue.
     void dropQueuedRecords();

@@ -14,6 +14,9 @@
 #include <QSemaphore>
 #include <QThread>
 
+#include <array>
+#include <atomic>
+
 namespace NS_Pandrel {
 class RBscanRawrecord;
 class RUsartTxpack;
@@ -55,6 +58,11 @@ public:
 
     TCANDriver* driver() const { return m_driver; }
 
+    // Frame transmits the driver refused on a channel (full ring, adapter
+    // gone, channel not in use) since the last start; readable from any
+    // thread.
+    quint64 refusedTransmits(int channel) const;
+
 public slots:
     // Same hardware type: the driver takes the new configuration and nothing
     // else happens. Another type: the driver is replaced, opened, and the
@@ -76,6 +84,8 @@ public slots:
 signals:
     // Start (true) or stop the receive object, waiting for it.
     void sgnlDevstartNotify(bool start, bool* result);
+    // The first refused frame transmit since the last start, once.
+    void sgnlTrmtRefused(int channel);
 
 protected:
     void run() override;
@@ -89,6 +99,9 @@ private:
     NS_Pandrel::RBscanRawrecord const* m_recorded;
     // Released by run() once the receive object answers start requests.
     QSemaphore m_recvReady;
+    // One counter per possible channel number of a transmit message.
+    std::array<std::atomic<quint64>, 256> m_refused{};
+    bool m_refusalTold = false;
 };
 
 } // namespace NS_CANDriver

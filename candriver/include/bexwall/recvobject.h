@@ -2,11 +2,15 @@
 
 // Receive objects: made by a driver inside the driver thread, they take the
 // records the device side hands them, wrap each in an event and post it, at
-// the lowest priority, to the communication manager.
+// the lowest priority, to the communication manager. The frames of one
+// drain of an adapter's CAN ring travel together in one event.
 
 #include <bexwall/bexwall_global.h>
 
+#include <pandrel/bscanrawpack.h>
+
 #include <QObject>
+#include <QVector>
 
 #include <atomic>
 
@@ -84,12 +88,15 @@ class BEXWALL_EXPORT TROVykBoard : public TRecvObject
     Q_OBJECT
 
 public:
-    // Registers the four callbacks with the driver's device protocol object.
+    // Registers the callbacks with the driver's device protocol object.
     TROVykBoard(QObject* target, TCANWdrDriver* driver);
     // Withdraws the callbacks. The driver's receive threads must have ended
     // (the driver closed) before: withdrawing does not wait for a drain
     // under way.
     ~TROVykBoard() override;
+
+    // Frames one drain usually brings, room kept for them.
+    static constexpr int BatchReserve = 64;
 
     bool isStarted() const { return m_started.load(); }
 
@@ -97,6 +104,8 @@ public:
     static void bscan_rawpack_callback(NS_Pandrel::TBscanRawpack const& frame, void* context);
     static void usart_rawpack_callback(NS_Pandrel::RUsartRxpack const& pack, void* context);
     static void bscan_bustracing_cback_function(NS_Pandrel::RBscanBustracingAll const& counters, void* context);
+    // The end of a drain of the CAN ring: its frames go out in one event.
+    static void bscan_drained_callback(void* context);
 
 public slots:
     // Stopping returns once no callback is posting any more.
@@ -115,6 +124,8 @@ private:
     std::atomic<bool> m_started{false};
     // Callbacks between their flag test and the end of their post.
     std::atomic<int> m_delivering{0};
+    // Frames of the drain under way; only the draining thread touches them.
+    QVector<NS_Pandrel::TBscanRawpack> m_batch;
 };
 
 // Receive object of a polled adapter: while started, a 10 ms timer of the

@@ -117,7 +117,7 @@ namespace N_USB {
 // A receive thread of an adapter: waits on its event, then drains one ring
 // of the device protocol object, which calls the receive object's callbacks
 // in this thread. It has no event loop; it ends at the first wake-up after
-// tryQuit().
+// tryQuit(), at the latest one pause later.
 class BEXWALL_EXPORT TCANWdrRecvThread : public QThread
 {
 public:
@@ -125,9 +125,15 @@ public:
     TCANWdrRecvThread(void** event, NS_HardDriver::TUsbDriver* device, QObject* unused);
     ~TCANWdrRecvThread() override;
 
-    // Wake-ups in a row that find the event set again after the drain,
-    // after which the thread pauses between drains.
-    static constexpr int BusyWakeupsBeforePause = 64;
+    // After a drain during which nothing new came the thread lets the ring
+    // gather this long before it looks again, so that at a steady rate one
+    // wake-up drains a whole batch instead of a transfer or two; a record
+    // that finds the thread waiting is drained at once. The ring holds far
+    // more than a pause brings.
+    static constexpr int GatherMs = 8;
+    // Drains in a row that find new records waiting, after which the thread
+    // pauses a millisecond.
+    static constexpr int BusyDrainsBeforePause = 64;
 
     // Clears the run flag; the caller then sets the event to wake the thread.
     void tryQuit() { m_run.store(false, std::memory_order_release); }

@@ -62,6 +62,7 @@ public:
     using FlagDisplayCBack = void (*)(RFlagDisplay const&, void*);
     using BscanBustracingCBack = void (*)(NS_Pandrel::RBscanBustracingAll const&, void*);
     using UsartRawpackCBack = void (*)(NS_Pandrel::RUsartRxpack const&, void*);
+    using BscanDrainedCBack = void (*)(void*);
 
     // The identity used until the adapter reports its own.
     static constexpr std::uint64_t DefaultDeviceIdentity = 0xFFFFFFFFFFFFFFFFull;
@@ -100,6 +101,9 @@ public:
     void setFlagDisplayCBackFunction(FlagDisplayCBack function, void* context);
     void setBscanBustracingCBackFunction(BscanBustracingCBack function, void* context);
     void setUsartRawpackCBackFunction(UsartRawpackCBack function, void* context);
+    // Called after each drain of the CAN ring, once its frames have gone to
+    // the frame callback, so that a receiver can hand them on as one batch.
+    void setBscanDrainedCBackFunction(BscanDrainedCBack function, void* context);
 
     // What the receive threads call each time their event is signalled.
     void queryBscanRawpack();
@@ -204,6 +208,8 @@ protected:
     void* m_bscanBustracingContext = nullptr;
     UsartRawpackCBack m_usartRawpackCBack = nullptr;
     void* m_usartRawpackContext = nullptr;
+    BscanDrainedCBack m_bscanDrainedCBack = nullptr;
+    void* m_bscanDrainedContext = nullptr;
 
 private:
     // A task without response from a payload on the caller's stack.

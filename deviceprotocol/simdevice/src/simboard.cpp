@@ -336,10 +336,10 @@ bool TSimBoard::RState::emitFrames(std::vector<RFrame> const& all, int direction
         records.push_back(record);
     }
     if (recordKind == RECORDS_ONE_ENDPOINT) {
-        for (Record const& record : records) {
-            if (!queue(TSimAdapter::kCanIn0, record))
-                return false;
-        }
+        // What was gathered goes out together, as the adapter does under load.
+        static_assert(sizeof(Record) == TSimAdapter::kTransferSize, "records lie back to back");
+        if (!adapter->queueInterrupts(TSimAdapter::kCanIn0, records.data(), sizeof(Record), records.size()))
+            return false;
         return adapter->waitInterruptIdle(TSimAdapter::kCanIn0, IdleWaitMs);
     }
     if (shuffled) {

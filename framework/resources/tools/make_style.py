@@ -1,20 +1,30 @@
 #!/usr/bin/python3
-"""Builds the framework's style resources from style.css.in:
+"""Builds the framework's style resources from style.css.in.
 
-  style/<colour>.css          one style sheet per colour (blue, green, gray,
-                              purple), the template with the colour's palette
-  style/img/<colour>/*.png    the pictures those sheets refer to: check
-                              boxes, radio buttons, arrows, tree branches,
-                              the tool-bar background and its grip
-  res/png/*_16.png            the menu icons of the window menu and the
-                              style entry
-
-Needs python3-pil. Run from anywhere: /usr/bin/python3 make_style.py
+  make_style.py --sheets DIR  writes DIR/<colour>.css, one style sheet per
+                              colour (blue, green, gray, purple): the template
+                              with the colour's palette. The build runs this;
+                              it needs Python 3 only.
+  make_style.py               draws the committed pictures:
+                              style/img/<colour>/*.png, the pictures the
+                              sheets refer to (check boxes, radio buttons,
+                              arrows, tree branches, the tool-bar background
+                              and its grip), and res/png/*_16.png, the menu
+                              icons of the window menu and the style entry.
+                              Needs python3-pil.
 """
 
+import argparse
 import os
 
-from PIL import Image, ImageDraw
+# The pictures need PIL; the sheets do not, so it is loaded only for them.
+Image = ImageDraw = None
+
+
+def load_pil():
+    global Image, ImageDraw
+    from PIL import Image as image_module, ImageDraw as draw_module
+    Image, ImageDraw = image_module, draw_module
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, ".."))
@@ -148,7 +158,7 @@ def style_pictures(name, p):
     grip(p, False, os.path.join(out, "grip_h.png"))
 
 
-def style_sheet(name, p):
+def style_sheet(name, p, out):
     with open(os.path.join(HERE, "style.css.in"), encoding="utf-8") as f:
         text = f.read()
     values = dict(p)
@@ -169,7 +179,7 @@ def style_sheet(name, p):
         text = text.replace("@%s@" % key, values[key])
     if "@" in text.replace("@charset", ""):
         raise SystemExit("unreplaced placeholder in the %s sheet" % name)
-    with open(os.path.join(ROOT, "style", name + ".css"), "w", encoding="utf-8") as f:
+    with open(os.path.join(out, name + ".css"), "w", encoding="utf-8") as f:
         f.write("/* %s style of the framework; made by tools/make_style.py from style.css.in */\n" % name)
         f.write(text)
 
@@ -218,7 +228,15 @@ def menu_icons():
 
 
 if __name__ == "__main__":
-    for colour, palette in PALETTES.items():
-        style_pictures(colour, palette)
-        style_sheet(colour, palette)
-    menu_icons()
+    parser = argparse.ArgumentParser(description="Builds the framework's style resources.")
+    parser.add_argument("--sheets", metavar="DIR", help="write the four style sheets into DIR")
+    args = parser.parse_args()
+    if args.sheets:
+        os.makedirs(args.sheets, exist_ok=True)
+        for colour, palette in PALETTES.items():
+            style_sheet(colour, palette, args.sheets)
+    else:
+        load_pil()
+        for colour, palette in PALETTES.items():
+            style_pictures(colour, palette)
+        menu_icons()

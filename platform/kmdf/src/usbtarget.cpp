@@ -1,5 +1,7 @@
 #include "fxobjects.h"
 
+#include <pthread.h>
+
 #include <cstring>
 
 namespace NS_Kmdf {
@@ -52,6 +54,9 @@ void FxReader::start()
     pipe->usb->bus->resetEndpoint(pipe->info.EndpointAddress);
     stopping = false;
     thread = std::thread([this] { run(); });
+    // Named, so that tools and measurements can tell the host's readers
+    // from the driver's and the program's own threads.
+    pthread_setname_np(thread.native_handle(), "usb reader");
 }
 
 void FxReader::stop()

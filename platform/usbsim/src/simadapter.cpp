@@ -111,17 +111,28 @@ bool TSimAdapter::isPlugged() const
 
 bool TSimAdapter::queueInterrupt(std::uint8_t endpoint, const void* data, size_t length)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    return queueInterrupts(endpoint, data, length, 1);
+}
+
+bool TSimAdapter::queueInterrupts(std::uint8_t endpoint, const void* data, size_t length, size_t count)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
     RPipe* p = pipe(endpoint);
     if (!p || p->ring.empty() || length > kTransferSize || length > p->endpoint.maxPacketSize
-        || p->count == p->ring.size())
+        || count > p->ring.size() - p->count)
         return false;
-    RPacket& packet = p->ring[(p->head + p->count) % p->ring.size()];
-    if (length)
-        std::memcpy(packet.bytes.data(), data, length);
-    packet.length = static_cast<std::uint8_t>(length);
-    ++p->count;
-    p->cond.notify_all();
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    for (size_t i = 0; i < count; ++i) {
+        RPacket& packet = p->ring[(p->head + p->count) % p->ring.size()];
+        if (length)
+            std::memcpy(packet.bytes.data(), bytes + i * length, length);
+        packet.length = static_cast<std::uint8_t>(length);
+        ++p->count;
+    }
+    // Woken after the lock is free, the reader does not block on it at once.
+    lock.unlock();
+    if (count)
+        p->cond.notify_all();
     return true;
 }
 
@@ -248,9 +259,15 @@ NTSTATUS TSimAdapter::transferIn(std::uint8_t endpoint, void* buffer, ULONG leng
     if (!p || !(endpoint & USB_ENDPOINT_DIRECTION_MASK))
         return STATUS_INVALID_PARAMETER;
     if (p->inFlight) {
-        // The host is back for the next transfer: the last one is done.
+        // The host is back for the next transfer: the last one is done. Only
+        // an endpoint with nothing left to send wakes those waiting for it
+        // to go idle, and only once the lock is free for them.
         p->inFlight = false;
-        p->cond.notify_all();
+        if (p->count == 0) {
+            lock.unlock();
+            p->cond.notify_all();
+            lock.lock();
+        }
     }
     const NTSTATUS waited = waitOn(*p, lock, timeoutMs, [p] { return p->failure || p->hasData(); });
     if (waited)

@@ -174,13 +174,33 @@ BOOL DeviceIoControl(HANDLE device, DWORD ioControlCode, LPVOID inBuffer, DWORD 
         // direct requests buffer only the input and lend the caller's output.
         const bool buffered = method == METHOD_BUFFERED;
         const DWORD systemSize = buffered ? std::max(inBufferSize, outBufferSize) : inBufferSize;
+        // A large system buffer is kept per thread: a receive thread drains
+        // a ring of over 128 KiB many times a second, and a fresh one each
+        // time would be mapped, faulted in and unmapped again. It is
+        // cleared like a new one, so no call sees what an earlier one left.
         unsigned char small[256];
-        std::vector<unsigned char> large;
+        thread_local std::vector<unsigned char> t_large;
+        thread_local bool t_largeInUse = false;
+        std::vector<unsigned char> nested;
         unsigned char* system = small;
+        bool ownsLarge = false;
         if (systemSize > sizeof(small)) {
-            large.resize(systemSize);
+            std::vector<unsigned char>& large = t_largeInUse ? nested : t_large;
+            if (large.size() < systemSize)
+                large.resize(systemSize);
             system = large.data();
+            std::memset(system, 0, systemSize);
+            ownsLarge = !t_largeInUse;
+            t_largeInUse = true;
         }
+        struct TRelease {
+            bool owns;
+            ~TRelease()
+            {
+                if (owns)
+                    t_largeInUse = false;
+            }
+        } const release{ownsLarge};
         if (inBufferSize)
             std::memcpy(system, inBuffer, inBufferSize);
         void* out = buffered ? (outBufferSize ? system : nullptr) : outBuffer;

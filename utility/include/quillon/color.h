@@ -36,6 +36,9 @@ enum ECssColor : int {
 class QUILLON_EXPORT TColor
 {
 public:
+    // The style colours under the name the framework's main frames use.
+    using ECssColor = NS_UTLib::ECssColor;
+
     TColor();
     ~TColor();
 

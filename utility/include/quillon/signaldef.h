@@ -12,6 +12,8 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
+
 namespace NS_UTLib {
 
 class QUILLON_EXPORT TDataDetail : public IDataDetail_multiplexer
@@ -62,6 +64,14 @@ public:
     void setMinActivity(double value) override;
     void setMaxActivity(double value) override;
 
+    // The codec as the interface defines it, on the field as the getters
+    // give it, taken once and kept until the signal changes.
+    using IDataDetail_multiplexer::value;
+    double value(QVector<unsigned char> const& payload) const override;
+    double value(QByteArray const& payload) const override;
+    void fill(QVector<unsigned char>& payload, double value) const override;
+    void fill(QByteArray& payload, double value) const override;
+
     // Empty when the field fits `totalBits`, otherwise
     // "data len is longer than<totalBits>!". The field's bits are counted in
     // its byte order.
@@ -76,13 +86,60 @@ public:
     static QByteArray saveToByteArray(TDataDetail const& signal);
     static void loadFrmByteArray(TDataDetail& signal, QByteArray const& bytes);
 
+protected:
+    // A derived signal whose getters come to answer differently without a
+    // setter of this class having run calls this, so the codec sees it.
+    void codingChanged();
+
 private:
+    // What the codec needs of the field, read through the virtual getters.
+    struct RCoding {
+        int bytePos;
+        int bitPos;
+        int len;
+        int decodeBytes; // byte span and bits left over, from bit and length
+        int decodeNull;
+        int fillBytes;   // the same through getLenBytes and getLenNull
+        int fillNull;
+        double factor;
+        double offset;
+        double max;
+        double min;
+        EBsNumType type;
+        EByteOrder order;
+    };
+    // Filled on first use after a change; a copy starts empty, since the
+    // source's getters may not be this object's.
+    class TCodingCache
+    {
+    public:
+        TCodingCache() = default;
+        TCodingCache(TCodingCache const&) {}
+        TCodingCache& operator=(TCodingCache const&)
+        {
+            reset();
+            return *this;
+        }
+        void reset() { m_state.store(Stale, std::memory_order_relaxed); }
+
+        RCoding coding;
+        enum EState { Stale, Filling, Ready };
+        std::atomic<int> m_state{Stale};
+    };
+    // The cached coding, or `local` filled through the getters while another
+    // thread fills the cache.
+    RCoding const& coding(RCoding& local) const;
+    void readCoding(RCoding& coding) const;
+    double decodeCached(unsigned char const* data, int size) const;
+    void encodeCached(unsigned char* data, int size, double value) const;
+
     // Position, scaling, activity range, byte order and number type, stored
     // as given (the setters here do the clamping).
     TMultiplexer m_coding;
     QString m_name = QStringLiteral("-");
     QString m_unit;
     QString m_comment;
+    mutable TCodingCache m_cache;
 };
 
 } // namespace NS_UTLib

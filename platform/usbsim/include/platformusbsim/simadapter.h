@@ -65,6 +65,10 @@ public:
     // endpoint is no interrupt IN endpoint, the data is too long or the
     // endpoint's FIFO is full.
     bool queueInterrupt(std::uint8_t endpoint, const void* data, size_t length);
+    // Queues `count` transfers of `length` bytes each, laid out one after
+    // the other, at once, as an adapter sends what it has gathered; the host
+    // is woken once. Nothing is queued when they do not all fit.
+    bool queueInterrupts(std::uint8_t endpoint, const void* data, size_t length, size_t count);
     // Waits until the host has taken every queued transfer of the endpoint
     // and come back for the next one; false on time-out.
     bool waitInterruptIdle(std::uint8_t endpoint, int timeoutMs);

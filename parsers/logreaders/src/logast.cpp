@@ -1,0 +1,400 @@
+#include <gantrel/gantrel.h>
+#include <gantrel/logast.h>
+
+#include "astpool_p.h"
+#include "logbuild_p.h"
+
+#include <quillon/conversions.h>
+
+#include <cstring>
+
+namespace NS_Gantrel {
+
+// ------------------------------------------------------------ number texts
+
+bool parseInteger(char const* text, int size, int base, qint64& value)
+{
+    if (size <= 0)
+        return false;
+    quint64 acc = 0;
+    quint64 const limit = quint64(INT64_MAX);
+    for (int i = 0; i < size; ++i) {
+        int const c = static_cast<unsigned char>(text[i]);
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return false;
+        if (digit >= base)
+            return false;
+        if (acc > (limit - quint64(digit)) / quint64(base))
+            return false;
+        acc = acc * quint64(base) + quint64(digit);
+    }
+    value = qint64(acc);
+    return true;
+}
+
+namespace {
+
+// QString's own conversion, for texts that are not plain digits (never
+// produced by the scanners, possible for nodes built by hand).
+bool convertLikeQString(TTokText const& text, int base, qint64& value)
+{
+    bool ok = false;
+    qint64 const v = text.toString().toLongLong(&ok, base);
+    if (ok)
+        value = v;
+    return ok;
+}
+
+bool convert(TTokText const& text, int base, qint64& value)
+{
+    if (parseInteger(text.data(), text.size(), base, value))
+        return true;
+    return convertLikeQString(text, base, value);
+}
+
+double const powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// digits "." digits with at most 15 digits in all is exact in a double:
+// the mantissa and the power of ten are both exact, so one division rounds
+// correctly. Anything else goes through QString.
+bool fastDecimal(char const* text, int size, double& value)
+{
+    quint64 mantissa = 0;
+    int digits = 0;
+    int fraction = -1;
+    for (int i = 0; i < size; ++i) {
+        char const c = text[i];
+        if (c == '.' && fraction < 0) {
+            fraction = 0;
+            continue;
+        }
+        if (c < '0' || c > '9')
+            return false;
+        mantissa = mantissa * 10 + quint64(c - '0');
+        if (++digits > 15)
+            return false;
+        if (fraction >= 0)
+            ++fraction;
+    }
+    if (digits == 0)
+        return false;
+    value = double(mantissa) / powersOfTen[fraction < 0 ? 0 : fraction];
+    return true;
+}
+
+} // namespace
+
+qint64 secondsTextToMicros(char const* text, int size)
+{
+    quint64 seconds = 0;
+    int i = 0;
+    bool saturated = false;
+    for (; i < size && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (seconds > 9223372036853ull) // beyond what fits in microseconds
+            saturated = true;
+        else
+            seconds = seconds * 10 + quint64(text[i] - '0');
+    }
+    quint64 micros = 0;
+    int place = 0;
+    bool roundUp = false;
+    if (i < size && text[i] == '.') {
+        for (++i; i < size && text[i] >= '0' && text[i] <= '9'; ++i, ++place) {
+            if (place < 6)
+                micros = micros * 10 + quint64(text[i] - '0');
+            else if (place == 6)
+                roundUp = text[i] >= '5';
+        }
+    }
+    for (; place < 6; ++place)
+        micros *= 10;
+    if (roundUp)
+        ++micros;
+    quint64 const limit = quint64(INT64_MAX);
+    if (saturated || seconds > (limit - micros) / 1000000u)
+        return INT64_MAX;
+    return qint64(seconds * 1000000u + micros);
+}
+
+// ------------------------------------------------------------------ TTokText
+
+void TTokText::assign(char const* text, int size)
+{
+    if (size < 0)
+        size = 0;
+    m_size = size;
+    if (size <= InlineCapacity) {
+        if (size > 0)
+            std::memcpy(m_inline, text, size_t(size));
+        m_inline[size] = '\0';
+        m_heap.clear();
+    } else {
+        m_heap = QByteArray(text, size);
+    }
+}
+
+// ---------------------------------------------------------------------- TAst
+
+TAst::TAst()
+    : owner(nullptr)
+    , poolClass(-1)
+{
+}
+
+TAst::~TAst() = default;
+
+void TAst::setGantrel(TGantrel* reader)
+{
+    owner = reader;
+}
+
+void TAst::init()
+{
+}
+
+// ---------------------------------------------------------------- TAstNumVal
+
+void TAstNumVal::setText(char const* text)
+{
+    setText(text, text ? int(std::strlen(text)) : 0);
+}
+
+void TAstNumVal::setText(char const* text, int size)
+{
+    this->text.assign(text, text ? size : 0);
+    deriveValue();
+}
+
+qint64 TAstNum_uintval::value_AsHEX(bool hex) const
+{
+    qint64 v = 0;
+    if (!convert(text, hex ? 16 : 10, v))
+        return 0;
+    return v;
+}
+
+void TAstNum_uintval_dec::deriveValue()
+{
+    qint64 v = 0;
+    value = convert(text, 10, v) ? v : INT64_MAX;
+}
+
+void TAstNum_uintval_hex::deriveValue()
+{
+    qint64 v = 0;
+    value = convert(text, 16, v) ? v : 0;
+}
+
+void TAstNum_fltval::deriveValue()
+{
+    double v = 0.0;
+    if (fastDecimal(text.data(), text.size(), v)) {
+        value = v;
+        return;
+    }
+    bool ok = false;
+    v = text.toString().toDouble(&ok);
+    value = ok ? v : 0.0;
+}
+
+qint64 TAstNum_fltval::getValue_i64() const
+{
+    if (!(value > -9.2e18))
+        return value < 0 ? INT64_MIN : 0;
+    if (value >= 9.2e18)
+        return INT64_MAX;
+    return qint64(value);
+}
+
+// ------------------------------------------------------- other token nodes
+
+QString TAstMsgDrct::dump() const
+{
+    return rx ? QStringLiteral("rx") : QStringLiteral("tx");
+}
+
+// ------------------------------------------------------------ grammar nodes
+
+int TAstAtBison::getTkRow() const
+{
+    return getAstAtLex()->getTkRow();
+}
+
+int TAstAtBison::getTkCol() const
+{
+    return getAstAtLex()->getTkCol();
+}
+
+quint32 TAstCANid::bound(quint32 value) const
+{
+    quint32 const limit = extended ? 0x1FFFFFFFu : 0x7FFu;
+    return value > limit ? limit : value;
+}
+
+quint32 TAstCANid::getIDVal() const
+{
+    return bound(quint32(quint64(number->getValue_i64())));
+}
+
+quint32 TAstCANid::getIDVal_AsHEX(bool hex) const
+{
+    return bound(quint32(quint64(number->value_AsHEX(hex))));
+}
+
+QString TAstCANid::dump() const
+{
+    return QStringLiteral("%1").arg(getIDVal(), 0, 16) + (extended ? QLatin1Char('x') : QLatin1Char('s'));
+}
+
+bool TAstByteArray::append(TAstNum_uintval const* item)
+{
+    if (itemCount >= MaxItems)
+        return false;
+    items[itemCount++] = item;
+    return true;
+}
+
+namespace {
+
+unsigned char limitByte(qint64 value)
+{
+    qint32 const low = qint32(quint32(quint64(value)));
+    if (low < 0)
+        return 0;
+    if (low > 255)
+        return 255;
+    return static_cast<unsigned char>(low);
+}
+
+template <class ValueOf>
+NS_Pandrel::TCANBytes byteList(int itemCount, bool fixed8, ValueOf valueOf)
+{
+    int const size = fixed8 ? 8 : itemCount;
+    NS_Pandrel::TCANBytes bytes(size, fixed8 ? 0xFF : 0x00);
+    int const n = itemCount < size ? itemCount : size;
+    unsigned char* out = bytes.data();
+    for (int i = 0; i < n; ++i)
+        out[i] = limitByte(valueOf(i));
+    return bytes;
+}
+
+} // namespace
+
+NS_Pandrel::TCANBytes TAstByteArray::getByteArray(bool fixed8) const
+{
+    return byteList(itemCount, fixed8, [this](int i) { return items[i]->getValue_i64(); });
+}
+
+NS_Pandrel::TCANBytes TAstByteArray::getByteArray_AsHHX(bool hex, bool fixed8) const
+{
+    return byteList(itemCount, fixed8, [this, hex](int i) { return items[i]->value_AsHEX(hex); });
+}
+
+QString TAstByteArray::dump() const
+{
+    NS_Pandrel::TCANBytes const bytes = getByteArray(false);
+    return NS_UTLib::byteArray2HexText(QStringLiteral(" "), bytes.constData(), bytes.size());
+}
+
+// ------------------------------------------------------------------ builders
+
+namespace {
+
+template <class T, class... Args>
+T* build(TGantrel* reader, Args&&... args)
+{
+    T* node = reader->astPool().make<T>(std::forward<Args>(args)...);
+    node->setGantrel(reader);
+    reader->appendAst(node);
+    return node;
+}
+
+template <class T>
+T* buildNumber(int row, int column, char const* text, int size, TGantrel* reader)
+{
+    T* node = build<T>(reader, row, column);
+    node->setText(text, size);
+    node->init();
+    return node;
+}
+
+} // namespace
+
+TAstFlag* newAstFlag(int row, int column, char const* text, int size, TGantrel* reader)
+{
+    TAstFlag* node = build<TAstFlag>(reader, row, column);
+    node->setText(text, size);
+    node->init();
+    return node;
+}
+
+TAstAtLex* newAstLocation(int row, int column, TGantrel* reader)
+{
+    TAstAtLex* node = build<TAstAtLex>(reader, row, column);
+    node->init();
+    return node;
+}
+
+TAstTextual* newAstTextual(int row, int column, TGantrel* reader)
+{
+    TAstTextual* node = build<TAstTextual>(reader, row, column);
+    node->init();
+    return node;
+}
+
+void appendToAstTextual(char const* text, int size, TAstTextual* node)
+{
+    node->append(text, size);
+}
+
+TAstNum_uintval_dec* newAstNum_uintval_dec(int row, int column, char const* text, int size, TGantrel* reader)
+{
+    return buildNumber<TAstNum_uintval_dec>(row, column, text, size, reader);
+}
+
+TAstNum_uintval_hex* newAstNum_uintval_hex(int row, int column, char const* text, int size, TGantrel* reader)
+{
+    return buildNumber<TAstNum_uintval_hex>(row, column, text, size, reader);
+}
+
+TAstNum_fltval* newAstNum_fltval(int row, int column, char const* text, int size, TGantrel* reader)
+{
+    return buildNumber<TAstNum_fltval>(row, column, text, size, reader);
+}
+
+TAstCANid* newAstCANid(bool extended, TAstNum_uintval const* number, TGantrel* reader)
+{
+    TAstCANid* node = build<TAstCANid>(reader, extended, number);
+    node->init();
+    return node;
+}
+
+TAstByteArray* newAstByteArray(TAstAtLex const* first, TGantrel* reader)
+{
+    TAstByteArray* node = build<TAstByteArray>(reader, first);
+    node->init();
+    return node;
+}
+
+void appendToAstByteArray(TAstNum_uintval const* item, TAstByteArray* list, TGantrel* reader)
+{
+    if (!list->append(item))
+        reader->dropNewestAst();
+}
+
+TAstMsgDrct* newAstMsgDrct(int row, int column, bool rx, TGantrel* reader)
+{
+    TAstMsgDrct* node = build<TAstMsgDrct>(reader, row, column, rx);
+    node->init();
+    return node;
+}
+
+} // namespace NS_Gantrel

@@ -1,0 +1,166 @@
+#pragma once
+
+// What the three scanners and parsers share: a cursor over the reader's
+// current line, the token record, and a parser base with one token of
+// look-ahead that is read only when a rule needs it.
+//
+// The cursor fetches bytes through the reader's character feed only when the
+// scanner has to look at them, so a scanner decides a token by looking one
+// byte past it at most where a longer token could follow. No token and no
+// look-ahead reaches past a line end: the feed's line is the cursor's window.
+
+#include "logbuild_p.h"
+
+#include <gantrel/gantrel.h>
+
+#include <QCoreApplication>
+
+namespace NS_Gantrel {
+namespace N_LogScan {
+
+constexpr int EndOfInput = -1;
+constexpr int BeyondLine = 256; // matches no character
+
+inline bool isDigit(int c) { return c >= '0' && c <= '9'; }
+inline bool isHexDigit(int c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+inline bool isHexLetter(int c) { return (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+inline bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool isWordChar(int c) { return isLetter(c) || isDigit(c) || c == '_'; }
+
+class TLineCursor
+{
+public:
+    explicit TLineCursor(TGantrel& reader) : reader(reader) {}
+
+    // The byte `i` places after the token start; EndOfInput at the end of the
+    // input, BeyondLine past the current line's line feed.
+    int at(int i)
+    {
+        int const idx = pos + i;
+        if (idx < reader.fedCount())
+            return static_cast<unsigned char>(reader.currentLine()[idx]);
+        return fetch(i);
+    }
+    // The start of the current token in the line.
+    char const* text() const { return reader.currentLine() + pos; }
+    // Consumes n bytes of one line (no line feed among them).
+    void advance(int n)
+    {
+        pos += n;
+        column += n;
+    }
+    // Consumes a line feed; `count` false leaves the line number as it is.
+    void newline(bool count = true)
+    {
+        ++pos;
+        column = 0;
+        if (count)
+            ++line;
+    }
+    bool literal(int from, char const* word)
+    {
+        for (int i = 0; word[i]; ++i)
+            if (at(from + i) != static_cast<unsigned char>(word[i]))
+                return false;
+        return true;
+    }
+    // Length of the run of word characters from the token start.
+    int wordRun()
+    {
+        int n = 0;
+        while (isWordChar(at(n)))
+            ++n;
+        return n;
+    }
+
+    int row() const { return line - 1; }
+    int line = 1;
+    int column = 0;
+
+private:
+    int fetch(int i)
+    {
+        if (ended)
+            return EndOfInput;
+        int const size = reader.lineSize();
+        if (pos < size) {
+            while (reader.fedCount() <= pos + i) {
+                if (reader.fedCount() == size)
+                    return BeyondLine;
+                reader.flx_next_char();
+            }
+            return static_cast<unsigned char>(reader.currentLine()[pos + i]);
+        }
+        // Everything of this line is consumed (or no line was read yet): the
+        // feed starts the next one.
+        if (reader.flx_next_char() < 0) {
+            ended = true;
+            return EndOfInput;
+        }
+        pos = 0;
+        return at(i);
+    }
+
+    TGantrel& reader;
+    int pos = 0;
+    bool ended = false;
+};
+
+struct RToken {
+    int kind = 0;
+    TAst* value = nullptr;
+    YYLTYPE loc{1, 1, 1, 1};
+};
+
+// One token of look-ahead over a scanner with next(RToken&). kind 0 is the
+// end of input.
+template <class Scanner>
+class TParserBase
+{
+public:
+    TParserBase(TGantrel& reader, Scanner& scanner, char const* context)
+        : reader(reader), scanner(scanner), context(context)
+    {
+    }
+
+protected:
+    RToken const& peek()
+    {
+        if (!have) {
+            scanner.next(la);
+            have = true;
+        }
+        return la;
+    }
+    int peekKind() { return peek().kind; }
+    RToken take()
+    {
+        peek();
+        have = false;
+        return la;
+    }
+    // Takes a token of the kind, or stops at the look-ahead with the error.
+    TAst* expect(int kind)
+    {
+        if (peek().kind != kind)
+            syntaxError();
+        have = false;
+        return la.value;
+    }
+    [[noreturn]] void syntaxError() { errorAt(la.loc.first_line - 1, la.loc.first_column); }
+    [[noreturn]] void errorAt(int row, int column)
+    {
+        reader.fatal(row, column, QCoreApplication::translate(context, "qz-bscan log file syntax error!"));
+    }
+
+    TGantrel& reader;
+    Scanner& scanner;
+
+private:
+    char const* context;
+    RToken la;
+    bool have = false;
+};
+
+} // namespace N_LogScan
+} // namespace NS_Gantrel

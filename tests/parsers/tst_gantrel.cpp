@@ -238,6 +238,28 @@ private slots:
         QVERIFY(reader.astCount() <= 2);
     }
 
+    void skippedAscLinesKeepNoNodes()
+    {
+        // Event and error-frame lines free their nodes like frame lines.
+        QByteArray text = "date x\n";
+        for (int i = 0; i < 5000; ++i)
+            text += "  1.0 CANFD 1 Rx 300 1 0 8 8 11 c2 03 04 05 06 07 08\n"
+                    "  1.1 1 ErrorFrame\n"
+                    "  1.2 1 12 Rx r\n";
+        QTemporaryDir dir;
+        QFile out(dir.filePath("a.asc"));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(text);
+        out.close();
+        QFile in(out.fileName());
+        QVERIFY(in.open(QIODevice::ReadOnly | QIODevice::Text));
+        TASCFormat reader;
+        RBscanRawrecord record;
+        QCOMPARE(reader.process(&record, true, &in, nullptr), 0);
+        QVERIFY(record.frames.isEmpty());
+        QVERIFY2(reader.peakAstCount() <= 8, qPrintable(QString::number(reader.peakAstCount())));
+    }
+
     void longByteListIsBounded()
     {
         // A line of endless data bytes keeps no more nodes than a list holds.

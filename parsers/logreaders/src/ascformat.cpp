@@ -130,6 +130,8 @@ public:
         }
     }
 
+    int place() const { return cur.place(); }
+
 private:
     void give(RToken& tok, int kind)
     {
@@ -304,7 +306,7 @@ private:
         TAst const* time = take().value;
         if (peekKind() == A_KEYWORD) {
             take();
-            skiplex(&asc);
+            skiplex(&asc, scanner.place());
             asc.removeCsolvedAst();
             return;
         }
@@ -314,7 +316,7 @@ private:
         case A_ERRORFRAME:
             take();
             errorFrame(channel);
-            skiplex(&asc);
+            skiplex(&asc, scanner.place());
             asc.removeCsolvedAst();
             break;
         case A_HEX: {

@@ -74,6 +74,8 @@ public:
     }
 
     int row() const { return line - 1; }
+    // Where the scanner stands in the current line.
+    int place() const { return pos; }
     int line = 1;
     int column = 0;
 

@@ -135,8 +135,12 @@ public:
     bool isByteArea() const { return byteArea; }
     // The rest of the current line reaches the scanner as blanks. A line whose
     // end the scanner has already seen is not touched, nor is the next one.
-    void skipRestOfLine()
+    // Bytes already fed from `from` on are blanked as well.
+    void skipRestOfLine(int from)
     {
+        for (int i = from; i < linePos; ++i)
+            if (lineData[i] != '\n')
+                lineData[i] = ' ';
         if (linePos < lineLength)
             skipLine = true;
     }

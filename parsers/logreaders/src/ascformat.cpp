@@ -65,7 +65,11 @@ public:
     void next(RToken& tok)
     {
         for (;;) {
-            int const c = cur.at(0);
+            int c = cur.at(0);
+            if (c == ' ' || c == '\t') {
+                cur.advance(cur.blankRun());
+                c = cur.at(0);
+            }
             if (c == EndOfInput) {
                 tok.kind = A_END;
                 tok.value = nullptr;
@@ -79,14 +83,18 @@ public:
                 if (normal(tok, c))
                     return;
                 break;
-            case SkipLine:
+            case SkipLine: {
                 if (c == '\n') {
                     cur.newline();
                     state = Normal;
                     return give(tok, A_EOL);
                 }
-                cur.advance(1);
+                int n = 1;
+                for (int d = cur.at(n); d != '\n' && d >= 0 && d < BeyondLine; d = cur.at(n))
+                    ++n;
+                cur.advance(n);
                 break;
+            }
             case DirectionWait:
                 if (isLetter(c)) {
                     tok.value = direction;
@@ -194,10 +202,6 @@ private:
                 bestKind = kind;
             }
         };
-        if (letterStart && inList(skipWords, text, run))
-            offer(run, Skip);
-        if (letterStart && sameWord("base", text, run))
-            offer(run, BaseWord);
         if (hex >= 1 && hex < run && text[hex] == 'x')
             offer(hex + 1, A_EXT_ID);
         if (dec == run && cur.at(run) == '.' && isDigit(cur.at(run + 1))) {
@@ -208,16 +212,22 @@ private:
         }
         if (hex >= 1)
             offer(hex, A_HEX);
-        if (letterStart && inList(eventWords, text, run))
-            offer(run, A_KEYWORD);
-        if (sameWord("GPS", text, run) && cur.literal(run, "-Device"))
-            offer(run + 7, A_KEYWORD);
-        if (sameWord("Rx", text, run) || sameWord("Tx", text, run))
-            offer(run, A_DIRECTION);
-        if (sameWord("Statistic", text, run))
-            offer(run, A_STATISTIC);
-        if (sameWord("ErrorFrame", text, run))
-            offer(run, A_ERRORFRAME);
+        if (letterStart) {
+            if (inList(skipWords, text, run))
+                offer(run, Skip);
+            else if (sameWord("base", text, run))
+                offer(run, BaseWord);
+            if (inList(eventWords, text, run))
+                offer(run, A_KEYWORD);
+            if (sameWord("GPS", text, run) && cur.literal(run, "-Device"))
+                offer(run + 7, A_KEYWORD);
+            if (sameWord("Rx", text, run) || sameWord("Tx", text, run))
+                offer(run, A_DIRECTION);
+            if (sameWord("Statistic", text, run))
+                offer(run, A_STATISTIC);
+            if (sameWord("ErrorFrame", text, run))
+                offer(run, A_ERRORFRAME);
+        }
         if (letterStart)
             offer(run, A_WORD);
 

@@ -46,7 +46,11 @@ public:
     void next(RToken& tok)
     {
         for (;;) {
-            int const c = cur.at(0);
+            int c = cur.at(0);
+            if (c == ' ' || c == '\t') {
+                cur.advance(cur.blankRun());
+                c = cur.at(0);
+            }
             if (c == EndOfInput) {
                 tok.kind = C_END;
                 tok.value = nullptr;

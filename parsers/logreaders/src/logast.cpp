@@ -12,28 +12,49 @@ namespace NS_Gantrel {
 
 // ------------------------------------------------------------ number texts
 
+namespace {
+
+// Digit values of the bytes; 99 for what is no digit.
+struct RDigitTable {
+    unsigned char value[256];
+    constexpr RDigitTable() : value()
+    {
+        for (int c = 0; c < 256; ++c)
+            value[c] = 99;
+        for (int c = '0'; c <= '9'; ++c)
+            value[c] = static_cast<unsigned char>(c - '0');
+        for (int c = 'a'; c <= 'f'; ++c)
+            value[c] = static_cast<unsigned char>(c - 'a' + 10);
+        for (int c = 'A'; c <= 'F'; ++c)
+            value[c] = static_cast<unsigned char>(c - 'A' + 10);
+    }
+};
+constexpr RDigitTable digitTable;
+
+} // namespace
+
 bool parseInteger(char const* text, int size, int base, qint64& value)
 {
     if (size <= 0)
         return false;
+    // Up to 15 digits fit whatever the base: no overflow test needed.
+    int const safe = size < 15 ? size : 15;
     quint64 acc = 0;
+    int i = 0;
+    for (; i < safe; ++i) {
+        unsigned const digit = digitTable.value[static_cast<unsigned char>(text[i])];
+        if (digit >= unsigned(base))
+            return false;
+        acc = acc * unsigned(base) + digit;
+    }
     quint64 const limit = quint64(INT64_MAX);
-    for (int i = 0; i < size; ++i) {
-        int const c = static_cast<unsigned char>(text[i]);
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else
+    for (; i < size; ++i) {
+        unsigned const digit = digitTable.value[static_cast<unsigned char>(text[i])];
+        if (digit >= unsigned(base))
             return false;
-        if (digit >= base)
+        if (acc > (limit - digit) / unsigned(base))
             return false;
-        if (acc > (limit - quint64(digit)) / quint64(base))
-            return false;
-        acc = acc * quint64(base) + quint64(digit);
+        acc = acc * unsigned(base) + digit;
     }
     value = qint64(acc);
     return true;
@@ -175,6 +196,8 @@ void TAstNumVal::setText(char const* text, int size)
 
 qint64 TAstNum_uintval::value_AsHEX(bool hex) const
 {
+    if (convertedBase == (hex ? 16 : 10))
+        return value;
     qint64 v = 0;
     if (!convert(text, hex ? 16 : 10, v))
         return 0;
@@ -184,13 +207,17 @@ qint64 TAstNum_uintval::value_AsHEX(bool hex) const
 void TAstNum_uintval_dec::deriveValue()
 {
     qint64 v = 0;
-    value = convert(text, 10, v) ? v : INT64_MAX;
+    bool const ok = convert(text, 10, v);
+    value = ok ? v : INT64_MAX;
+    convertedBase = ok ? 10 : 0;
 }
 
 void TAstNum_uintval_hex::deriveValue()
 {
     qint64 v = 0;
-    value = convert(text, 16, v) ? v : 0;
+    bool const ok = convert(text, 16, v);
+    value = ok ? v : 0;
+    convertedBase = ok ? 16 : 0;
 }
 
 void TAstNum_fltval::deriveValue()

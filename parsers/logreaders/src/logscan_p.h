@@ -4,10 +4,9 @@
 // current line, the token record, and a parser base with one token of
 // look-ahead that is read only when a rule needs it.
 //
-// The cursor fetches bytes through the reader's character feed only when the
-// scanner has to look at them, so a scanner decides a token by looking one
-// byte past it at most where a longer token could follow. No token and no
-// look-ahead reaches past a line end: the feed's line is the cursor's window.
+// The cursor takes the current line from the reader's character feed as a
+// whole and scans it in place. No token and no look-ahead reaches past a line
+// end: the feed's line is the cursor's window.
 
 #include "logbuild_p.h"
 
@@ -21,11 +20,29 @@ namespace N_LogScan {
 constexpr int EndOfInput = -1;
 constexpr int BeyondLine = 256; // matches no character
 
-inline bool isDigit(int c) { return c >= '0' && c <= '9'; }
-inline bool isHexDigit(int c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-inline bool isHexLetter(int c) { return (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-inline bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-inline bool isWordChar(int c) { return isLetter(c) || isDigit(c) || c == '_'; }
+// Character classes of the bytes (and of EndOfInput and BeyondLine: none).
+enum ECharClass : unsigned char { CDigit = 1, CHexLetter = 2, CLetter = 4, CUnderscore = 8 };
+struct RCharTable {
+    unsigned char cls[258];
+    constexpr RCharTable() : cls()
+    {
+        for (int c = '0'; c <= '9'; ++c)
+            cls[c + 1] = CDigit;
+        for (int c = 'a'; c <= 'z'; ++c)
+            cls[c + 1] = CLetter | (c <= 'f' ? CHexLetter : 0);
+        for (int c = 'A'; c <= 'Z'; ++c)
+            cls[c + 1] = CLetter | (c <= 'F' ? CHexLetter : 0);
+        cls['_' + 1] = CUnderscore;
+    }
+    unsigned char operator()(int c) const { return cls[c + 1]; } // c from -1 to 256
+};
+constexpr RCharTable charClass;
+
+inline bool isDigit(int c) { return charClass(c) & CDigit; }
+inline bool isHexDigit(int c) { return charClass(c) & (CDigit | CHexLetter); }
+inline bool isHexLetter(int c) { return charClass(c) & CHexLetter; }
+inline bool isLetter(int c) { return charClass(c) & CLetter; }
+inline bool isWordChar(int c) { return charClass(c) != 0; }
 
 class TLineCursor
 {
@@ -67,8 +84,23 @@ public:
     // Length of the run of word characters from the token start.
     int wordRun()
     {
+        if (at(0) < 0)
+            return 0;
+        // Once a byte of a line is there, the whole line is.
+        char const* const text = reader.currentLine() + pos;
         int n = 0;
-        while (isWordChar(at(n)))
+        while (isWordChar(static_cast<unsigned char>(text[n])))
+            ++n;
+        return n;
+    }
+    // Length of the run of blanks and tabs from the token start.
+    int blankRun()
+    {
+        if (at(0) < 0)
+            return 0;
+        char const* const text = reader.currentLine() + pos;
+        int n = 0;
+        while (text[n] == ' ' || text[n] == '\t')
             ++n;
         return n;
     }
@@ -86,11 +118,12 @@ private:
             return EndOfInput;
         int const size = reader.lineSize();
         if (pos < size) {
-            while (reader.fedCount() <= pos + i) {
-                if (reader.fedCount() == size)
-                    return BeyondLine;
-                reader.flx_next_char();
-            }
+            // Within the line: the scanner gets the rest of it at once. A
+            // grammar that skips the rest of a line blanks what the scanner
+            // has not consumed, so fetching early changes nothing.
+            reader.feedRestOfLine();
+            if (pos + i >= size)
+                return BeyondLine;
             return static_cast<unsigned char>(reader.currentLine()[pos + i]);
         }
         // Everything of this line is consumed (or no line was read yet): the
@@ -99,6 +132,7 @@ private:
             ended = true;
             return EndOfInput;
         }
+        reader.feedRestOfLine();
         pos = 0;
         return at(i);
     }

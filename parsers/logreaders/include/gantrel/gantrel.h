@@ -22,6 +22,7 @@
 #include <vector>
 
 class QFile;
+class QIODevice;
 
 namespace NS_Gantrel {
 
@@ -99,6 +100,17 @@ public:
         }
         return readNextLine() ? flx_next_char() : -1;
     }
+    // Hands out the rest of the current line at once (as flx_next_char would,
+    // byte by byte).
+    void feedRestOfLine()
+    {
+        if (Q_UNLIKELY(skipLine)) {
+            while (linePos < lineLength)
+                flx_next_char();
+        } else {
+            linePos = lineLength;
+        }
+    }
     // The current line and how far the feed has handed it out.
     char const* currentLine() const { return lineData; }
     int fedCount() const { return linePos; }
@@ -152,6 +164,9 @@ protected:
 
 private:
     bool readNextLine();
+    void startText();
+    bool readLineViaStream();
+    bool readLineAsUtf8();
     void freeAst(TAst const* node);
 
     bool byteArea;
@@ -171,6 +186,13 @@ private:
     char* lineData;      // lineBuffer's bytes
     int lineLength;      // lineBuffer's size
     bool finished;       // the end of input has been reported
+    QIODevice* device;   // the caller's file
+    QByteArray rawBuffer; // bytes read from it, not yet handed out as lines
+    int rawPos;
+    bool rawEnd;
+    bool viaStream;      // UTF-16 or UTF-32: decoded by the text stream
+    bool textStarted;
+    static constexpr int ReadChunk = 1 << 16;
     int peakNodes;
     TAstPool* pool;
 };

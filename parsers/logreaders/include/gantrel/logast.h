@@ -114,6 +114,7 @@ public:
 
 protected:
     qint64 value = 0;
+    int convertedBase = 0; // the base `value` was converted in, when it converted
 };
 
 // An integer written in decimal; a text that does not convert gives

@@ -151,15 +151,15 @@ void TTokText::assign(char const* text, int size)
 {
     if (size < 0)
         size = 0;
+    delete[] m_heap;
+    m_heap = nullptr;
     m_size = size;
-    if (size <= InlineCapacity) {
-        if (size > 0)
-            std::memcpy(m_inline, text, size_t(size));
-        m_inline[size] = '\0';
-        m_heap.clear();
-    } else {
-        m_heap = QByteArray(text, size);
-    }
+    char* out = m_inline;
+    if (size > InlineCapacity)
+        out = m_heap = new char[size_t(size) + 1];
+    if (size > 0)
+        std::memcpy(out, text, size_t(size));
+    out[size] = '\0';
 }
 
 // ---------------------------------------------------------------------- TAst

@@ -25,9 +25,12 @@ class TAstAtLex;
 class GANTREL_EXPORT TTokText
 {
 public:
-    TTokText() : m_size(0) {}
+    TTokText() : m_size(0), m_heap(nullptr) { m_inline[0] = '\0'; }
+    ~TTokText() { delete[] m_heap; }
+    TTokText(TTokText const&) = delete;
+    TTokText& operator=(TTokText const&) = delete;
     void assign(char const* text, int size);
-    char const* data() const { return m_size <= InlineCapacity ? m_inline : m_heap.constData(); }
+    char const* data() const { return m_heap ? m_heap : m_inline; }
     int size() const { return m_size; }
     QString toString() const { return QString::fromUtf8(data(), m_size); }
 
@@ -35,7 +38,7 @@ private:
     static constexpr int InlineCapacity = 23;
     char m_inline[InlineCapacity + 1];
     int m_size;
-    QByteArray m_heap;
+    char* m_heap; // longer texts
 };
 
 class GANTREL_EXPORT TAst

@@ -137,7 +137,7 @@ public:
     int column = 0;
 
 private:
-    int fetch(int i)
+    Q_NEVER_INLINE int fetch(int i)
     {
         if (ended)
             return EndOfInput;

@@ -69,8 +69,11 @@ RWord const qztWords[] = {
 
 RWord const* findWord(char const* text, int size)
 {
+    if (size < 2 || size > 10)
+        return nullptr;
     for (RWord const& word : qztWords)
-        if (int(std::strlen(word.text)) == size && std::memcmp(word.text, text, size_t(size)) == 0)
+        if (word.text[0] == text[0] && int(std::strlen(word.text)) == size
+            && std::memcmp(word.text, text, size_t(size)) == 0)
             return &word;
     return nullptr;
 }

@@ -44,7 +44,7 @@ private:
 class GANTREL_EXPORT TAst
 {
 public:
-    TAst();
+    TAst() : owner(nullptr), poolClass(-1) {}
     virtual ~TAst();
     TAst(TAst const&) = delete;
     TAst& operator=(TAst const&) = delete;
@@ -149,11 +149,15 @@ public:
     using TAstNumVal::TAstNumVal;
     // Truncated toward zero, held within the 64-bit range.
     qint64 getValue_i64() const override;
-    double getValue_f64() const override { return value; }
+    double getValue_f64() const override;
 
 protected:
-    void deriveValue() override;
-    double value = 0.0;
+    void deriveValue() override { derived = false; }
+
+private:
+    // Derived from the text when first asked for.
+    mutable double value = 0.0;
+    mutable bool derived = false;
 };
 
 // A word.

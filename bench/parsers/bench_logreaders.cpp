@@ -1,7 +1,8 @@
 // Lines per second of the three log readers on one million lines each, and
 // our ASC reader beside python-can's ASCReader on the same 1,000,000-frame
 // file written by python-can, in the same run. The python-can figures are
-// skipped when /usr/bin/python3 has no python-can.
+// skipped when /usr/bin/python3 has no python-can. Every rate is per second
+// of CPU time of the reading process.
 //
 // Counters: frames/s (ASC) or lines/s, and the most syntax-tree nodes alive
 // at once during the run.
@@ -43,11 +44,16 @@ with can.ASCWriter(sys.argv[1]) as w:
             channel=i % 2, is_rx=i % 4 != 0, data=bytes((i + k) & 0xFF for k in range(i % 9))))
 )";
 
+// argv[2] "keep": the messages are kept in a list, as a loader keeps its
+// record; otherwise each is dropped once read.
 char const readerScript[] = R"(
 import sys, time
 import can
 start = time.process_time()
-n = sum(1 for m in can.ASCReader(sys.argv[1]) if not m.is_error_frame)
+if sys.argv[2] == "keep":
+    n = len(list(can.ASCReader(sys.argv[1])))
+else:
+    n = sum(1 for m in can.ASCReader(sys.argv[1]))
 print(n, time.process_time() - start)
 )";
 
@@ -193,7 +199,7 @@ BENCHMARK(BM_AscReader)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // python-can's ASCReader on the same file, one pass, timed by its own CPU clock
 // (the readers above report CPU time too, so a busy machine skews neither).
-void BM_PythonCanAscReader(benchmark::State& state)
+void pythonCanReader(benchmark::State& state, char const* mode)
 {
     if (!pythonCan()) {
         state.SkipWithError("python-can is not installed for /usr/bin/python3");
@@ -203,7 +209,7 @@ void BM_PythonCanAscReader(benchmark::State& state)
     qint64 items = 0;
     for (auto _ : state) {
         QProcess reader;
-        reader.start(python, {QStringLiteral("-c"), QString::fromLatin1(readerScript), path});
+        reader.start(python, {QStringLiteral("-c"), QString::fromLatin1(readerScript), path, QLatin1String(mode)});
         if (!reader.waitForFinished(-1) || reader.exitCode() != 0) {
             state.SkipWithError("python-can's reader failed");
             return;
@@ -218,7 +224,18 @@ void BM_PythonCanAscReader(benchmark::State& state)
     }
     state.counters["frames/s"] = benchmark::Counter(double(items), benchmark::Counter::kIsRate);
 }
+
+void BM_PythonCanAscReader(benchmark::State& state)
+{
+    pythonCanReader(state, "drop");
+}
 BENCHMARK(BM_PythonCanAscReader)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+void BM_PythonCanAscReader_kept(benchmark::State& state)
+{
+    pythonCanReader(state, "keep");
+}
+BENCHMARK(BM_PythonCanAscReader_kept)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 } // namespace
 

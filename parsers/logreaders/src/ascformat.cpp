@@ -3,6 +3,8 @@
 
 #include "logscan_p.h"
 
+#include <utility>
+
 #include <cstring>
 
 namespace NS_Gantrel {
@@ -392,7 +394,7 @@ private:
         f.dlc = dlc < 0 ? 0 : (dlc > 8 ? 8 : int(dlc));
         f.data = bytes->getByteArray_AsHHX(hex, true);
         ++asc.counts[index][(direction->isRx() ? 0 : 2) + (f.extended ? 1 : 0)];
-        asc.appendRawpack(f);
+        asc.appendRawpack(std::move(f));
         asc.removeCsolvedAst();
     }
 

@@ -3,6 +3,8 @@
 
 #include "logscan_p.h"
 
+#include <utility>
+
 namespace NS_Gantrel {
 namespace N_LogScan {
 
@@ -259,8 +261,8 @@ private:
         // Data bytes without a cell keep the record's 0.
         for (int i = 0; i < f.dlc && i + 1 < bytes.size(); ++i)
             f.data[i] = bytes[i + 1];
-        csv.appendRawpack(f);
         lastStamp = quint64(f.timestamp);
+        csv.appendRawpack(std::move(f));
         csv.removeCsolvedAst();
     }
 

@@ -283,6 +283,12 @@ void TGantrel::appendRawpack(NS_Pandrel::TBscanRawpack const& frame)
     keepTimestampValid(record->frames.last());
 }
 
+void TGantrel::appendRawpack(NS_Pandrel::TBscanRawpack&& frame)
+{
+    record->frames.append(std::move(frame));
+    keepTimestampValid(record->frames.last());
+}
+
 void TGantrel::appendErrpack(NS_Pandrel::RBscanErrpack const& error)
 {
     if (!keepNonFrames)

@@ -3,6 +3,8 @@
 
 #include "logscan_p.h"
 
+#include <utility>
+
 #include <cstring>
 
 namespace NS_Gantrel {
@@ -384,7 +386,7 @@ private:
         NS_Pandrel::TCANBytes const opt = options->getByteArray(true);
         f.opt1 = opt[0];
         f.opt2 = opt[1];
-        qzt.appendRawpack(f);
+        qzt.appendRawpack(std::move(f));
         qzt.removeCsolvedAst();
     }
 

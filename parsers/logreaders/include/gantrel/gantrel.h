@@ -125,6 +125,7 @@ public:
     void appendUserTextual(QString const& text);
     void appendBrVal(int channel, unsigned int bitRate);
     void appendRawpack(NS_Pandrel::TBscanRawpack const& frame);
+    void appendRawpack(NS_Pandrel::TBscanRawpack&& frame);
     void appendErrpack(NS_Pandrel::RBscanErrpack const& error);
     void appendCstatistics(NS_Pandrel::RBscanBusinfoChannel const& statistics);
     // Keeps the record's stamps from running backwards; returns the stamp.

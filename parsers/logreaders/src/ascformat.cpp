@@ -192,7 +192,7 @@ private:
         char const* text = cur.text();
         bool const letterStart = isLetter(first) || first == '_';
 
-        enum { Skip = 100, BaseWord, Event };
+        enum { Skip = 100, BaseWord }; // no token: the scanner changes state
         int bestLen = 0;
         int bestKind = A_END;
         auto offer = [&](int length, int kind) {

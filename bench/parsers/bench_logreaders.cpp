@@ -1,0 +1,249 @@
+// Lines per second of the three log readers on one million lines each, and
+// our ASC reader beside python-can's ASCReader on the same 1,000,000-frame
+// file written by python-can, in the same run. The python-can figures are
+// skipped when /usr/bin/python3 has no python-can. Every rate is per second
+// of CPU time of the reading process.
+//
+// Counters: frames/s (ASC) or lines/s, and the most syntax-tree nodes alive
+// at once during the run.
+
+#include <gantrel/ascformat.h>
+#include <gantrel/csvformat.h>
+#include <gantrel/qztformat.h>
+
+#include <pandrel/bscaninfo.h>
+#include <pandrel/bscanrawpack.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace NS_Gantrel;
+using namespace NS_Pandrel;
+
+namespace {
+
+constexpr int Lines = 1000000;
+QString const python = QStringLiteral("/usr/bin/python3");
+
+char const writerScript[] = R"(
+import sys
+import can
+n = int(sys.argv[2])
+with can.ASCWriter(sys.argv[1]) as w:
+    for i in range(n):
+        ext = i % 3 == 0
+        w.on_message_received(can.Message(timestamp=1000.0 + i * 0.0001,
+            arbitration_id=(i * 7919) & (0x1FFFFFFF if ext else 0x7FF), is_extended_id=ext,
+            channel=i % 2, is_rx=i % 4 != 0, data=bytes((i + k) & 0xFF for k in range(i % 9))))
+)";
+
+// argv[2] "keep": the messages are kept in a list, as a loader keeps its
+// record; otherwise each is dropped once read.
+char const readerScript[] = R"(
+import sys, time
+import can
+start = time.process_time()
+if sys.argv[2] == "keep":
+    n = len(list(can.ASCReader(sys.argv[1])))
+else:
+    n = sum(1 for m in can.ASCReader(sys.argv[1]))
+print(n, time.process_time() - start)
+)";
+
+QTemporaryDir& folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+TBscanRawpack sample(int i)
+{
+    TBscanRawpack f;
+    f.extended = i % 3 == 0;
+    f.id = quint32(i * 7919) & (f.extended ? 0x1FFFFFFFu : 0x7FFu);
+    f.channel = quint8(i % 2);
+    f.timestamp = 1000000 + qint64(i) * 100;
+    f.direction = i % 4 ? CANMSG_DRCT_RX : CANMSG_DRCT_TX;
+    f.dlc = i % 9;
+    for (int k = 0; k < 8; ++k)
+        f.data[k] = quint8(i + k);
+    return f;
+}
+
+QString writeFile(QString const& name, QByteArray const& head, QString (*line)(int, qint64&))
+{
+    QString const path = folder().filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write(head);
+    QByteArray chunk;
+    qint64 previous = 1000000;
+    for (int i = 0; i < Lines; ++i) {
+        chunk += line(i, previous).toLatin1();
+        if (chunk.size() > (1 << 20)) {
+            file.write(chunk);
+            chunk.clear();
+        }
+    }
+    file.write(chunk);
+    return path;
+}
+
+QString qztFile()
+{
+    static QString const path = writeFile(
+        "bench.qzt", "###PELWIN\n# version = 1.0\n# app = Trevonix,1.1\n# bsts = 1000000\n",
+        [](int i, qint64& previous) {
+            TBscanRawpack const f = sample(i);
+            QString const text = f.formatToQZTFormat(previous) + '\n';
+            previous = f.timestamp;
+            return text;
+        });
+    return path;
+}
+
+QString csvFile()
+{
+    static QString const path = writeFile("bench.csv", TBscanRawpack::headText().toLatin1(), [](int i, qint64&) {
+        QString text;
+        QTextStream stream(&text);
+        sample(i) >> stream;
+        stream.flush();
+        return text;
+    });
+    return path;
+}
+
+bool pythonCan()
+{
+    static bool const present = [] {
+        QProcess probe;
+        probe.start(python, {QStringLiteral("-c"), QStringLiteral("import can")});
+        return probe.waitForFinished(60000) && probe.exitCode() == 0;
+    }();
+    return present;
+}
+
+// The ASC file: python-can's own writer when it is there, else ours.
+QString ascFile()
+{
+    static QString const path = [] {
+        QString const file = folder().filePath("bench.asc");
+        if (pythonCan()) {
+            QProcess writer;
+            writer.start(python, {QStringLiteral("-c"), QString::fromLatin1(writerScript), file,
+                                  QString::number(Lines)});
+            if (writer.waitForFinished(-1) && writer.exitCode() == 0)
+                return file;
+        }
+        return writeFile("bench.asc", "date x\nbase hex  timestamps absolute\n", [](int i, qint64&) {
+            return sample(i).formatToASCFormat() + '\n';
+        });
+    }();
+    return path;
+}
+
+template <class Reader>
+void runReader(benchmark::State& state, QString const& path, char const* rate)
+{
+    if (path.isEmpty()) {
+        state.SkipWithError("cannot write the log");
+        return;
+    }
+    qint64 items = 0;
+    int peak = 0;
+    for (auto _ : state) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly | QIODevice::Text);
+        RBscanRawrecord record;
+        Reader reader;
+        try {
+            reader.process(&record, true, &file, nullptr);
+        } catch (QString const& error) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        items += record.frames.size();
+        peak = reader.peakAstCount();
+        benchmark::DoNotOptimize(record.frames.constData());
+    }
+    state.counters[rate] = benchmark::Counter(double(items), benchmark::Counter::kIsRate);
+    state.counters["peak_nodes"] = peak;
+}
+
+void BM_QztReader(benchmark::State& state)
+{
+    runReader<TQZTFormat>(state, qztFile(), "lines/s");
+}
+BENCHMARK(BM_QztReader)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_CsvReader(benchmark::State& state)
+{
+    runReader<TCSVFormat>(state, csvFile(), "lines/s");
+}
+BENCHMARK(BM_CsvReader)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_AscReader(benchmark::State& state)
+{
+    runReader<TASCFormat>(state, ascFile(), "frames/s");
+}
+BENCHMARK(BM_AscReader)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// python-can's ASCReader on the same file, one pass, timed by its own CPU clock
+// (the readers above report CPU time too, so a busy machine skews neither).
+void pythonCanReader(benchmark::State& state, char const* mode)
+{
+    if (!pythonCan()) {
+        state.SkipWithError("python-can is not installed for /usr/bin/python3");
+        return;
+    }
+    QString const path = ascFile();
+    qint64 items = 0;
+    for (auto _ : state) {
+        QProcess reader;
+        reader.start(python, {QStringLiteral("-c"), QString::fromLatin1(readerScript), path, QLatin1String(mode)});
+        if (!reader.waitForFinished(-1) || reader.exitCode() != 0) {
+            state.SkipWithError("python-can's reader failed");
+            return;
+        }
+        QList<QByteArray> const parts = reader.readAllStandardOutput().trimmed().split(' ');
+        if (parts.size() != 2) {
+            state.SkipWithError("unexpected output of python-can's reader");
+            return;
+        }
+        items += parts[0].toLongLong();
+        state.SetIterationTime(parts[1].toDouble());
+    }
+    state.counters["frames/s"] = benchmark::Counter(double(items), benchmark::Counter::kIsRate);
+}
+
+void BM_PythonCanAscReader(benchmark::State& state)
+{
+    pythonCanReader(state, "drop");
+}
+BENCHMARK(BM_PythonCanAscReader)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+void BM_PythonCanAscReader_kept(benchmark::State& state)
+{
+    pythonCanReader(state, "keep");
+}
+BENCHMARK(BM_PythonCanAscReader_kept)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

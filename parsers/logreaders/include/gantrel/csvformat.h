@@ -1,0 +1,31 @@
+#pragma once
+
+// Reader of the suite's CSV frame log (".csv"): the fixed header row, then
+// one frame per row, and rows of two numbers that give the bit rates of
+// channels 1 and 2. No other header field of the record is set. Failures:
+// see gantrel.h.
+
+#include <gantrel/gantrel.h>
+
+namespace NS_Gantrel {
+
+namespace N_LogScan {
+class TCsvScanner;
+}
+
+class GANTREL_EXPORT TCSVFormat : public TGantrel
+{
+public:
+    TCSVFormat();
+    ~TCSVFormat() override;
+
+    int process(NS_Pandrel::RBscanRawrecord* record, bool keepNonFrames, QFile* file,
+                TLoadNotifyForward* notify) override;
+    int bsn_next_token(YYSTYPE* value, YYLTYPE* location) override;
+
+private:
+    N_LogScan::TCsvScanner* scanner;
+    quint64 lastFrameTimestamp;
+};
+
+} // namespace NS_Gantrel

@@ -1,0 +1,37 @@
+#pragma once
+
+// Reader of the suite's own text log (".qzt"): a head line, header lines
+// (format version, application, date, bit rates, base time stamp), user
+// texts and one line per data frame, error frame or bus-statistics record.
+// After a "# bsts" line each record's time is a difference to the previous
+// record's. Failures: see gantrel.h.
+
+#include <gantrel/gantrel.h>
+
+namespace NS_Gantrel {
+
+namespace N_LogScan {
+class TQztScanner;
+}
+
+class GANTREL_EXPORT TQZTFormat : public TGantrel
+{
+public:
+    TQZTFormat();
+    ~TQZTFormat() override;
+
+    int process(NS_Pandrel::RBscanRawrecord* record, bool keepNonFrames, QFile* file,
+                TLoadNotifyForward* notify) override;
+    int bsn_next_token(YYSTYPE* value, YYLTYPE* location) override;
+
+    void setBasicTimestamp(qint64 timestamp) { basicTimestamp = timestamp; }
+    // The record time of a time read from the file: the delta added to the
+    // running base when one is set (and the base moved on), else unchanged.
+    qint64 getFinalTimestamp(qint64 delta);
+
+private:
+    N_LogScan::TQztScanner* scanner;
+    qint64 basicTimestamp;
+};
+
+} // namespace NS_Gantrel

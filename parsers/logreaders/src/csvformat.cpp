@@ -1,0 +1,309 @@
+#include <gantrel/csvformat.h>
+#include <gantrel/logast.h>
+
+#include "logscan_p.h"
+
+#include <utility>
+
+namespace NS_Gantrel {
+namespace N_LogScan {
+
+namespace {
+
+enum ECsvToken {
+    C_END = 0,
+    C_ID,
+    C_TYPE,
+    C_TIMESTAMP,
+    C_CH,
+    C_TXRX,
+    C_DLC,
+    C_OPT1,
+    C_OPT2,
+    C_HEX0X,
+    C_FRAME_TYPE,
+    C_DIRECTION,
+    C_NUMBER,
+    C_BYTE,
+    C_COMMA,
+};
+
+struct RHeaderWord {
+    char const* text;
+    int token;
+};
+
+RHeaderWord const headerWords[] = {
+    {"ID", C_ID},   {"TYPE", C_TYPE}, {"TIMESTAMP(0.001ms)", C_TIMESTAMP}, {"CH", C_CH},
+    {"TxRx", C_TXRX}, {"DLC", C_DLC},  {"OPT1", C_OPT1},                    {"OPT2", C_OPT2},
+};
+
+} // namespace
+
+class TCsvScanner
+{
+public:
+    explicit TCsvScanner(TCSVFormat& reader) : reader(reader), cur(reader) {}
+
+    void next(RToken& tok)
+    {
+        for (;;) {
+            int c = cur.at(0);
+            if (c == ' ' || c == '\t') {
+                cur.advance(cur.blankRun());
+                c = cur.at(0);
+            }
+            if (c == EndOfInput) {
+                tok.kind = C_END;
+                tok.value = nullptr;
+                tok.loc = last;
+                return;
+            }
+            if (c == '\n') {
+                cur.newline();
+                byteAreaDispose(&reader);
+                continue;
+            }
+            tok.value = nullptr;
+            tok.loc = YYLTYPE{cur.line, cur.column, cur.line, cur.column};
+            if (c == ',') {
+                cur.advance(1);
+                return give(tok, C_COMMA);
+            }
+            if (isWordChar(c))
+                return word(tok);
+            cur.advance(1); // blanks and every other byte
+        }
+    }
+
+private:
+    void give(RToken& tok, int kind)
+    {
+        tok.kind = kind;
+        last = tok.loc;
+    }
+
+    // Every rule here is a fixed text or a run of digits: the longest
+    // match wins, on equal length the earlier rule.
+    void word(RToken& tok)
+    {
+        int bestLen = 0;
+        int bestKind = C_END;
+        auto offer = [&](int length, int kind) {
+            if (length > bestLen) {
+                bestLen = length;
+                bestKind = kind;
+            }
+        };
+        int const first = cur.at(0);
+        if (isLetter(first)) { // every fixed text starts with a letter
+            for (RHeaderWord const& word : headerWords)
+                if (word.text[0] == first && cur.literal(0, word.text))
+                    offer(int(std::strlen(word.text)), word.token);
+            if (cur.literal(0, "st") || cur.literal(0, "ex"))
+                offer(2, C_FRAME_TYPE);
+            if (cur.literal(0, "Rx") || cur.literal(0, "Tx"))
+                offer(2, C_DIRECTION);
+        } else if (first == '0' && cur.at(1) == 'x' && isHexDigit(cur.at(2))) {
+            int n = 3;
+            while (isHexDigit(cur.at(n)))
+                ++n;
+            offer(n, C_HEX0X);
+        }
+        int hex = 0;
+        bool letter = false;
+        while (isHexDigit(cur.at(hex))) {
+            letter = letter || isHexLetter(cur.at(hex));
+            ++hex;
+        }
+        if (hex > 0)
+            offer(hex, C_NUMBER);
+
+        char const* text = cur.text();
+        int const row = cur.row();
+        int const col = cur.column;
+        switch (bestKind) {
+        case C_HEX0X:
+            tok.value = newAstNum_uintval_hex(row, col, text + 2, bestLen - 2, &reader);
+            break;
+        case C_FRAME_TYPE:
+            tok.value = newAstNum_uintval_dec(row, col, text[0] == 's' ? "0" : "1", 1, &reader);
+            break;
+        case C_DIRECTION:
+            tok.value = newAstNum_uintval_dec(row, col, text[0] == 'R' ? "0" : "1", 1, &reader);
+            byteAreaInitial(&reader);
+            break;
+        case C_NUMBER:
+            if (isByteArea(&reader)) {
+                bestKind = C_BYTE;
+                tok.value = newAstNum_uintval_hex(row, col, text, bestLen, &reader);
+            } else if (letter) {
+                tok.value = newAstNum_uintval_hex(row, col, text, bestLen, &reader);
+            } else {
+                tok.value = newAstNum_uintval_dec(row, col, text, bestLen, &reader);
+            }
+            break;
+        case C_END: // a word character that starts no token
+            cur.advance(1);
+            return next(tok);
+        default:
+            break; // header words carry no value
+        }
+        cur.advance(bestLen);
+        give(tok, bestKind);
+    }
+
+    TCSVFormat& reader;
+    TLineCursor cur;
+    YYLTYPE last{1, 1, 1, 1};
+};
+
+namespace {
+
+template <class T>
+T const* as(TAst const* node)
+{
+    return static_cast<T const*>(node);
+}
+
+qint64 i64(TAst const* node)
+{
+    return as<TAstNumVal>(node)->getValue_i64();
+}
+
+class TCsvParser : public TParserBase<TCsvScanner>
+{
+public:
+    TCsvParser(TCSVFormat& reader, TCsvScanner& scanner, quint64& lastFrameTimestamp)
+        : TParserBase(reader, scanner, "NS_Gantrel::TCSVFormat"), csv(reader), lastStamp(lastFrameTimestamp)
+    {
+    }
+
+    int run()
+    {
+        int const head[] = {C_ID, C_TYPE, C_TIMESTAMP, C_CH, C_TXRX, C_DLC};
+        for (int token : head) {
+            expect(token);
+            expect(C_COMMA);
+        }
+        for (int i = 0; i < 8; ++i) {
+            expect(C_NUMBER);
+            expect(C_COMMA);
+        }
+        expect(C_OPT1);
+        expect(C_COMMA);
+        expect(C_OPT2);
+        trailing(); // csv_initial: nothing to do
+        for (;;) {
+            switch (peekKind()) {
+            case C_END: return 0;
+            case C_NUMBER: bitRates(); break;
+            case C_HEX0X: frame(); break;
+            default: syntaxError();
+            }
+        }
+    }
+
+private:
+    void trailing()
+    {
+        while (peekKind() == C_COMMA)
+            take();
+    }
+
+    void bitRates()
+    {
+        TAst const* first = take().value;
+        expect(C_COMMA);
+        TAst const* second = expect(C_NUMBER);
+        trailing();
+        csv.appendBrVal(0, quint32(quint64(i64(first))));
+        csv.appendBrVal(1, quint32(quint64(i64(second))));
+        csv.removeCsolvedAst();
+    }
+
+    void frame()
+    {
+        TAst const* id = take().value;
+        expect(C_COMMA);
+        TAst const* type = expect(C_FRAME_TYPE);
+        expect(C_COMMA);
+        TAst const* time = expect(C_NUMBER);
+        expect(C_COMMA);
+        TAst const* channel = expect(C_NUMBER);
+        expect(C_COMMA);
+        TAst const* direction = expect(C_DIRECTION);
+        expect(C_COMMA);
+        TAst const* first = expect(C_BYTE);
+        TAstByteArray* cells = newAstByteArray(as<TAstAtLex>(first), &csv);
+        appendToAstByteArray(as<TAstNum_uintval>(first), cells, &csv);
+        while (peekKind() == C_COMMA) {
+            take();
+            if (peekKind() == C_BYTE) // an empty cell adds nothing
+                appendToAstByteArray(as<TAstNum_uintval>(take().value), cells, &csv);
+        }
+
+        qint64 const ch = i64(channel);
+        if (ch < 1 || ch > 256) // channels are written from 1
+            errorAt(channel->getTkRow(), channel->getTkCol());
+        NS_Pandrel::TBscanRawpack f;
+        quint64 const t = quint64(i64(time));
+        f.timestamp = qint64(t > lastStamp ? t : lastStamp + 10);
+        f.channel = quint8(ch - 1);
+        // Bounded like every other reader's identifier, so a row never
+        // becomes an error frame or statistics under a reserved word.
+        TAstCANid const* canId = newAstCANid(i64(type) != 0, as<TAstNum_uintval>(id), &csv);
+        f.id = canId->getIDVal();
+        f.extended = canId->isExtended();
+        f.direction = i64(direction) != 0 ? NS_Pandrel::CANMSG_DRCT_TX : NS_Pandrel::CANMSG_DRCT_RX;
+        NS_Pandrel::TCANBytes const bytes = cells->getByteArray(false);
+        f.dlc = bytes[0] > 8 ? 8 : bytes[0];
+        // Data bytes without a cell keep the record's 0.
+        for (int i = 0; i < f.dlc && i + 1 < bytes.size(); ++i)
+            f.data[i] = bytes[i + 1];
+        lastStamp = quint64(f.timestamp);
+        csv.appendRawpack(std::move(f));
+        csv.removeCsolvedAst();
+    }
+
+    TCSVFormat& csv;
+    quint64& lastStamp;
+};
+
+} // namespace
+} // namespace N_LogScan
+
+using namespace N_LogScan;
+
+TCSVFormat::TCSVFormat()
+    : scanner(nullptr)
+    , lastFrameTimestamp(0)
+{
+}
+
+TCSVFormat::~TCSVFormat()
+{
+    delete scanner;
+}
+
+int TCSVFormat::process(NS_Pandrel::RBscanRawrecord* record, bool keepNonFrames, QFile* file,
+                        TLoadNotifyForward* notify)
+{
+    lastFrameTimestamp = 0;
+    initLogProcess(record, keepNonFrames, file, notify);
+    delete scanner;
+    scanner = new TCsvScanner(*this);
+    TCsvParser parser(*this, *scanner, lastFrameTimestamp);
+    return parser.run();
+}
+
+int TCSVFormat::bsn_next_token(YYSTYPE* value, YYLTYPE* location)
+{
+    RToken tok;
+    scanner->next(tok);
+    *value = tok.value;
+    *location = tok.loc;
+    return tok.kind;
+}
+
+} // namespace NS_Gantrel

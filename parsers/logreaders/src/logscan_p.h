@@ -1,0 +1,227 @@
+#pragma once
+
+// What the three scanners and parsers share: a cursor over the reader's
+// current line, the token record, and a parser base with one token of
+// look-ahead that is read only when a rule needs it.
+//
+// The cursor takes the current line from the reader's character feed as a
+// whole and scans it in place. No token and no look-ahead reaches past a line
+// end: the feed's line is the cursor's window.
+
+#include "logbuild_p.h"
+
+#include <gantrel/gantrel.h>
+
+#include <QCoreApplication>
+
+namespace NS_Gantrel {
+namespace N_LogScan {
+
+constexpr int EndOfInput = -1;
+constexpr int BeyondLine = 256; // matches no character
+
+// Character classes of the bytes (and of EndOfInput and BeyondLine: none).
+enum ECharClass : unsigned char { CDigit = 1, CHexLetter = 2, CLetter = 4, CUnderscore = 8 };
+struct RCharTable {
+    unsigned char cls[258];
+    constexpr RCharTable() : cls()
+    {
+        for (int c = '0'; c <= '9'; ++c)
+            cls[c + 1] = CDigit;
+        for (int c = 'a'; c <= 'z'; ++c)
+            cls[c + 1] = CLetter | (c <= 'f' ? CHexLetter : 0);
+        for (int c = 'A'; c <= 'Z'; ++c)
+            cls[c + 1] = CLetter | (c <= 'F' ? CHexLetter : 0);
+        cls['_' + 1] = CUnderscore;
+    }
+    unsigned char operator()(int c) const { return cls[c + 1]; } // c from -1 to 256
+};
+constexpr RCharTable charClass;
+
+inline bool isDigit(int c) { return charClass(c) & CDigit; }
+inline bool isHexDigit(int c) { return charClass(c) & (CDigit | CHexLetter); }
+inline bool isHexLetter(int c) { return charClass(c) & CHexLetter; }
+inline bool isLetter(int c) { return charClass(c) & CLetter; }
+inline bool isWordChar(int c) { return charClass(c) != 0; }
+
+class TLineCursor
+{
+public:
+    explicit TLineCursor(TGantrel& reader) : reader(reader) {}
+
+    // The byte `i` places after the token start; EndOfInput at the end of the
+    // input, BeyondLine past the current line's line feed.
+    int at(int i)
+    {
+        int const idx = pos + i;
+        if (idx < reader.fedCount())
+            return static_cast<unsigned char>(reader.currentLine()[idx]);
+        return fetch(i);
+    }
+    // The start of the current token in the line.
+    char const* text() const { return reader.currentLine() + pos; }
+    // Consumes n bytes of one line (no line feed among them).
+    void advance(int n)
+    {
+        pos += n;
+        column += n;
+    }
+    // Consumes a line feed; `count` false leaves the line number as it is.
+    void newline(bool count = true)
+    {
+        ++pos;
+        column = 0;
+        if (count)
+            ++line;
+    }
+    bool literal(int from, char const* word)
+    {
+        for (int i = 0; word[i]; ++i)
+            if (at(from + i) != static_cast<unsigned char>(word[i]))
+                return false;
+        return true;
+    }
+    // Length of the run of word characters from the token start.
+    int wordRun()
+    {
+        if (at(0) < 0)
+            return 0;
+        // Once a byte of a line is there, the whole line is.
+        char const* const text = reader.currentLine() + pos;
+        int n = 0;
+        while (isWordChar(static_cast<unsigned char>(text[n])))
+            ++n;
+        return n;
+    }
+    // The run of word characters from the token start, with the lengths of
+    // its leading hexadecimal and decimal digits.
+    struct RRun {
+        int length;
+        int hex;
+        int dec;
+    };
+    RRun wordRunDigits()
+    {
+        RRun run{0, 0, 0};
+        if (at(0) < 0)
+            return run;
+        char const* const text = reader.currentLine() + pos;
+        int n = 0;
+        while (charClass(static_cast<unsigned char>(text[n])) & CDigit)
+            ++n;
+        run.dec = n;
+        while (charClass(static_cast<unsigned char>(text[n])) & (CDigit | CHexLetter))
+            ++n;
+        run.hex = n;
+        while (charClass(static_cast<unsigned char>(text[n])) != 0)
+            ++n;
+        run.length = n;
+        return run;
+    }
+    // Length of the run of blanks and tabs from the token start.
+    int blankRun()
+    {
+        if (at(0) < 0)
+            return 0;
+        char const* const text = reader.currentLine() + pos;
+        int n = 0;
+        while (text[n] == ' ' || text[n] == '\t')
+            ++n;
+        return n;
+    }
+
+    int row() const { return line - 1; }
+    // Where the scanner stands in the current line.
+    int place() const { return pos; }
+    int line = 1;
+    int column = 0;
+
+private:
+    Q_NEVER_INLINE int fetch(int i)
+    {
+        if (ended)
+            return EndOfInput;
+        int const size = reader.lineSize();
+        if (pos < size) {
+            // Within the line: the scanner gets the rest of it at once. A
+            // grammar that skips the rest of a line blanks what the scanner
+            // has not consumed, so fetching early changes nothing.
+            reader.feedRestOfLine();
+            if (pos + i >= size)
+                return BeyondLine;
+            return static_cast<unsigned char>(reader.currentLine()[pos + i]);
+        }
+        // Everything of this line is consumed (or no line was read yet): the
+        // feed starts the next one.
+        if (reader.flx_next_char() < 0) {
+            ended = true;
+            return EndOfInput;
+        }
+        reader.feedRestOfLine();
+        pos = 0;
+        return at(i);
+    }
+
+    TGantrel& reader;
+    int pos = 0;
+    bool ended = false;
+};
+
+struct RToken {
+    int kind = 0;
+    TAst* value = nullptr;
+    YYLTYPE loc{1, 1, 1, 1};
+};
+
+// One token of look-ahead over a scanner with next(RToken&). kind 0 is the
+// end of input.
+template <class Scanner>
+class TParserBase
+{
+public:
+    TParserBase(TGantrel& reader, Scanner& scanner, char const* context)
+        : reader(reader), scanner(scanner), context(context)
+    {
+    }
+
+protected:
+    RToken const& peek()
+    {
+        if (!have) {
+            scanner.next(la);
+            have = true;
+        }
+        return la;
+    }
+    int peekKind() { return peek().kind; }
+    RToken take()
+    {
+        peek();
+        have = false;
+        return la;
+    }
+    // Takes a token of the kind, or stops at the look-ahead with the error.
+    TAst* expect(int kind)
+    {
+        if (peek().kind != kind)
+            syntaxError();
+        have = false;
+        return la.value;
+    }
+    [[noreturn]] void syntaxError() { errorAt(la.loc.first_line - 1, la.loc.first_column); }
+    [[noreturn]] void errorAt(int row, int column)
+    {
+        reader.fatal(row, column, QCoreApplication::translate(context, "qz-bscan log file syntax error!"));
+    }
+
+    TGantrel& reader;
+    Scanner& scanner;
+
+private:
+    char const* context;
+    RToken la;
+    bool have = false;
+};
+
+} // namespace N_LogScan
+} // namespace NS_Gantrel

@@ -1,0 +1,162 @@
+// Every ASC file of the shared corpus (and of the folder named by the
+// environment variable EXTRA_CORPUS_DIR, when set) is read by our reader and
+// by python-can's independent ASCReader; both must agree on the classic data
+// frames of channels 1 and 2. Skips cleanly without python-can.
+
+#include <gantrel/ascformat.h>
+
+#include "logreadertest.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+using namespace NS_Gantrel;
+using namespace NS_Pandrel;
+
+namespace {
+
+// Debian's interpreter: python3-can installs its module there.
+QString const python = QStringLiteral("/usr/bin/python3");
+
+char const readerScript[] = R"(
+import sys
+import can
+for m in can.ASCReader(sys.argv[1]):
+    if m.is_error_frame or m.is_remote_frame or m.is_fd or m.channel not in (0, 1):
+        continue
+    n = min(m.dlc, 8)
+    print("%X %d %d %d %d %d %s" % (m.arbitration_id, int(m.is_extended_id), m.channel,
+          round(m.timestamp * 1000000), int(m.is_rx), n, bytes(m.data[:n]).hex().upper() or "-"))
+)";
+
+QString corpusDir()
+{
+    QString const source = qEnvironmentVariable("CANSUITE_SOURCE_DIR");
+    for (QString const& up : {QStringLiteral("/../shared/corpus/logs"), QStringLiteral("/../../shared/corpus/logs")}) {
+        QFileInfo const dir(source + up);
+        if (!source.isEmpty() && dir.isDir())
+            return dir.canonicalFilePath();
+    }
+    return QString();
+}
+
+QStringList ascFilesUnder(QString const& folder)
+{
+    QStringList files;
+    QDir const dir(folder);
+    for (QString const& entry : dir.entryList({"*"}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        files += ascFilesUnder(dir.filePath(entry));
+    for (QString const& name : dir.entryList({"*.asc", "*.ASC"}, QDir::Files, QDir::Name))
+        files << dir.filePath(name);
+    return files;
+}
+
+bool pythonCanPresent()
+{
+    if (!QFileInfo(python).isExecutable())
+        return false;
+    QProcess probe;
+    probe.start(python, {QStringLiteral("-c"), QStringLiteral("import can")});
+    return probe.waitForFinished(60000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+}
+
+// Our reading in the script's line form.
+QStringList ourReading(QString const& path, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        *error = QStringLiteral("cannot open");
+        return {};
+    }
+    RBscanRawrecord record;
+    TASCFormat reader;
+    try {
+        reader.process(&record, true, &file, nullptr);
+    } catch (QString const& text) {
+        *error = text;
+    }
+    QStringList lines;
+    for (TBscanRawpack const& f : record.frames) {
+        if (f.kind() != RAWPACK_DATA)
+            continue;
+        QByteArray const bytes = f.data.left(f.dlc).toByteArray().toHex().toUpper();
+        lines << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                     .arg(QString::number(f.id, 16).toUpper())
+                     .arg(f.extended ? 1 : 0)
+                     .arg(f.channel)
+                     .arg(f.timestamp)
+                     .arg(f.direction == CANMSG_DRCT_RX ? 1 : 0)
+                     .arg(f.dlc)
+                     .arg(bytes.isEmpty() ? QStringLiteral("-") : QString::fromLatin1(bytes));
+    }
+    return lines;
+}
+
+} // namespace
+
+class TestAscPythonCan : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (!pythonCanPresent())
+            QSKIP("python3-can is not installed for /usr/bin/python3");
+    }
+
+    void agreesWithPythonCan_data()
+    {
+        QTest::addColumn<QString>("path");
+        QStringList files;
+        QString const corpus = corpusDir();
+        if (!corpus.isEmpty())
+            files += ascFilesUnder(corpus);
+        QString const extra = qEnvironmentVariable("EXTRA_CORPUS_DIR");
+        if (!extra.isEmpty())
+            files += ascFilesUnder(extra);
+        for (QString const& path : files)
+            QTest::newRow(qPrintable(path)) << path;
+    }
+    void agreesWithPythonCan()
+    {
+        QFETCH(QString, path);
+        QProcess reader;
+        reader.start(python, {QStringLiteral("-c"), QString::fromLatin1(readerScript), path});
+        QVERIFY(reader.waitForFinished(600000));
+        QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
+        QStringList const theirs =
+            QString::fromLatin1(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+
+        QString error;
+        QStringList const ours = ourReading(path, &error);
+        QCOMPARE(error, QString());
+        QCOMPARE(ours.size(), theirs.size());
+        for (int i = 0; i < ours.size(); ++i)
+            QCOMPARE(ours[i], theirs[i]);
+    }
+
+    // Logs of only CAN FD or only remote frames have no frame for us.
+    void fdAndRemoteOnlyLogsLoadEmpty_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (char const* name : {"test_CanFdMessage.asc", "test_CanFdMessage64.asc", "test_CanFdRemoteMessage.asc",
+                                 "test_CanRemoteMessage.asc"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void fdAndRemoteOnlyLogsLoadEmpty()
+    {
+        QFETCH(QString, name);
+        QString const corpus = corpusDir();
+        QString const path = corpus + "/python-can/" + name;
+        if (corpus.isEmpty() || !QFileInfo::exists(path))
+            QSKIP("corpus file not found");
+        QString error;
+        QCOMPARE(ourReading(path, &error), QStringList());
+        QCOMPARE(error, QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAscPythonCan)
+#include "tst_asc_pythoncan.moc"

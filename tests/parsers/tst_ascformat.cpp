@@ -1,0 +1,307 @@
+// The ASC log reader: number base and time modes, statistics from its own
+// counts, skipped lines, error positions, and round trips with the adapter
+// data library's ASC lines.
+
+#include <gantrel/ascformat.h>
+
+#include <pandrel/bscaninfo.h>
+
+#include "logreadertest.h"
+
+using namespace NS_Gantrel;
+using namespace NS_Pandrel;
+
+namespace {
+
+QString const syntaxError = QStringLiteral("qz-bscan log file syntax error!");
+
+QString errorAt(int line, int column)
+{
+    return QStringLiteral("<%1,%2>").arg(line).arg(column) + syntaxError;
+}
+
+QByteArray const head = "date Sat Sep 30 15:06:13.191 2017\nbase hex  timestamps absolute\ninternal events logged\n";
+
+RLoadResult load(QByteArray const& body, bool keepNonFrames = true)
+{
+    return loadText<TASCFormat>(head + body, keepNonFrames);
+}
+
+QList<qint64> stampsOf(RBscanRawrecord const& record)
+{
+    QList<qint64> stamps;
+    for (TBscanRawpack const& f : record.frames)
+        stamps << f.timestamp;
+    return stamps;
+}
+
+} // namespace
+
+class TestAscFormat : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void frameLines_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<uint>("id");
+        QTest::addColumn<bool>("extended");
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<bool>("rx");
+        QTest::addColumn<int>("dlc");
+        QTest::addColumn<QByteArray>("data");
+        QTest::newRow("hex bytes") << QByteArray("   1.000000 1  6F9             Rx   d 2 11 22  Length = 1\n")
+                                   << 0x6F9u << false << 0 << true << 2 << QByteArray("1122FFFFFFFFFFFF");
+        QTest::newRow("extended tx") << QByteArray("1.0 2 18EBFF00x Tx d 8 01 A0 0F A6 60 3B D1 40\n")
+                                     << 0x18EBFF00u << true << 1 << false << 8 << QByteArray("01A00FA6603BD140");
+        QTest::newRow("base dec") << QByteArray("base dec timestamps absolute\n1.0 1 100 Rx d 2 10 255\n")
+                                  << 100u << false << 0 << true << 2 << QByteArray("0AFFFFFFFFFFFFFF");
+        QTest::newRow("base hex byte 10") << QByteArray("1.0 1 100 Rx d 2 10 FF\n") << 0x100u << false << 0 << true
+                                          << 2 << QByteArray("10FFFFFFFFFFFFFF");
+        QTest::newRow("length above 8") << QByteArray("1.0 1 1 Rx d 40 00 01 02 03 04 05 06 07 08 09\n") << 1u
+                                        << false << 0 << true << 8 << QByteArray("0001020304050607");
+        QTest::newRow("identifier bounded") << QByteArray("1.0 1 FFF Rx d 1 00\n") << 0x7FFu << false << 0 << true
+                                            << 1 << QByteArray("00FFFFFFFFFFFFFF");
+        // A frame without data bytes is still a frame.
+        QTest::newRow("length 0") << QByteArray("1.0 1 123 Tx d 0\n") << 0x123u << false << 0 << false << 0
+                                  << QByteArray("FFFFFFFFFFFFFFFF");
+        QTest::newRow("length 0, more text") << QByteArray("1.0 1 0x Tx d 0  Length = 0\n") << 0u << true << 0
+                                             << false << 0 << QByteArray("FFFFFFFFFFFFFFFF");
+    }
+    void frameLines()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(uint, id);
+        QFETCH(bool, extended);
+        QFETCH(int, channel);
+        QFETCH(bool, rx);
+        QFETCH(int, dlc);
+        QFETCH(QByteArray, data);
+        RLoadResult const r = load(text);
+        QCOMPARE(r.error, QString());
+        QCOMPARE(r.record.frames.size(), 1);
+        TBscanRawpack const& f = r.record.frames[0];
+        QCOMPARE(f.id, id);
+        QCOMPARE(f.extended, extended);
+        QCOMPARE(int(f.channel), channel);
+        QCOMPARE(f.direction == CANMSG_DRCT_RX, rx);
+        QCOMPARE(f.dlc, dlc);
+        QCOMPARE(hexOf(f.data), data);
+        QCOMPARE(f.timestamp, qint64(1000000));
+        QCOMPARE(int(f.opt1), 0);
+        QCOMPARE(int(f.opt2), 0);
+    }
+
+    void times_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QList<qint64>>("stamps");
+        QTest::newRow("relative") << QByteArray("base hex timestamps relative\n0.5 1 1 Rx d 0\n0.25 1 1 Rx d 0\n"
+                                                "0.25 2 1 Rx d 0\n")
+                                  << QList<qint64>{500000, 750000, 1000000};
+        QTest::newRow("relative, other channels ignored")
+            << QByteArray("base hex timestamps relative\n0.5 1 1 Rx d 0\n0.25 3 1 Rx d 0\n0.25 1 1 Rx d 0\n")
+            << QList<qint64>{500000, 750000};
+        QTest::newRow("half rounds up") << QByteArray("0.0000015 1 1 Rx d 0\n") << QList<qint64>{2};
+        QTest::newRow("exact half of an odd") << QByteArray("0.0000025 1 1 Rx d 0\n") << QList<qint64>{3};
+        QTest::newRow("just below half") << QByteArray("0.0000014999 1 1 Rx d 0\n") << QList<qint64>{1};
+        QTest::newRow("short fraction") << QByteArray("2.5010 1 1 Rx d 0\n") << QList<qint64>{2501000};
+        QTest::newRow("large") << QByteArray("1234567.891011 1 1 Rx d 0\n") << QList<qint64>{1234567891011};
+        QTest::newRow("backwards") << QByteArray("2.0 1 1 Rx d 0\n1.0 1 1 Rx d 0\n") << QList<qint64>{2000000, 2000010};
+    }
+    void times()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QList<qint64>, stamps);
+        RLoadResult const r = load(text);
+        QCOMPARE(r.error, QString());
+        QCOMPARE(stampsOf(r.record), stamps);
+    }
+
+    void statisticCounts()
+    {
+        RLoadResult const r = load("1.0 1 100 Rx d 0\n"
+                                   "1.1 1 101 Rx d 1 00\n"
+                                   "1.2 1 1234x Tx d 0\n"
+                                   "1.3 2 102 Rx d 0\n"
+                                   "1.4 1 ErrorFrame ECC: 10100010\n"
+                                   "1.5 1 Statistic: D 3 R 0 XD 1 XR 0 E 1 O 0 B 12.75%\n"
+                                   "1.6 1 Statistic: D 0 R 0 XD 0 XR 0 E 0 O 1 B 150.00%\n"
+                                   "1.7 3 Statistic: D 0 R 0 XD 0 XR 0 E 0 O 1 B 1.00%\n");
+        QCOMPARE(r.error, QString());
+        QCOMPARE(r.record.frames.size(), 6);
+        RBscanBusinfoChannel const first(r.record.frames[4]);
+        QCOMPARE(first.channel, 0);
+        QCOMPARE(first.srx, 2);
+        QCOMPARE(first.erx, 0);
+        QCOMPARE(first.stx, 0);
+        QCOMPARE(first.etx, 1);
+        QCOMPARE(first.err, 1);
+        QCOMPARE(int(first.ep), 1);
+        QCOMPARE(int(first.bo), 0);
+        QCOMPARE(first.load, 12);
+        QCOMPARE(r.record.frames[4].timestamp, qint64(1500000));
+        RBscanBusinfoChannel const second(r.record.frames[5]);
+        QCOMPARE(second.srx + second.erx + second.stx + second.etx + second.err, 0);
+        QCOMPARE(int(second.bo), 1);
+        QCOMPARE(second.load, 100);
+        // Left out with the other non-frames; counting goes on.
+        QCOMPARE(load("1.0 1 100 Rx d 0\n1.5 1 Statistic: D 3 R 0 XD 1 XR 0 E 1 O 0 B 12.75%\n", false)
+                     .record.frames.size(),
+                 1);
+    }
+
+    void statisticFlagsAreDecimal()
+    {
+        RLoadResult const r = load("1.5 1 Statistic: D 3 R 0 XD 1 XR 0 E 0 O 10 B 1.00%\n");
+        QCOMPARE(r.error, QString());
+        RBscanBusinfoChannel const s(r.record.frames[0]);
+        QCOMPARE(int(s.ep), 0);
+        QCOMPARE(int(s.bo), 1);
+    }
+
+    void skippedLines()
+    {
+        RLoadResult const r = load("// version 9.0.0\n"
+                                   "Begin Triggerblock Sat Sep 30 15:06:13.191 2017\n"
+                                   "   0.000000 Start of measurement\n"
+                                   "   0.015991 CAN 1 Status:chip status error passive - TxErr: 132 RxErr: 0\n"
+                                   "   0.1 GPS-Device 1 2 3\n"
+                                   "   0.2 Comment: something\n"
+                                   "   1.0 1 7 Rx d 1 05\n"
+                                   "End TriggerBlock\n");
+        QCOMPARE(r.error, QString());
+        QCOMPARE(r.record.frames.size(), 1);
+        QCOMPARE(r.record.frames[0].id, 7u);
+        // No header field is set.
+        QVERIFY(r.record.userTexts.isEmpty());
+        QVERIFY(r.record.bitRates.isEmpty());
+        QCOMPARE(r.record.version, 0.0);
+    }
+
+    void remoteFramesLeftOut()
+    {
+        RLoadResult const r = load("   2.510001 1 100 Rx r\n"
+                                   "   2.520002 2 200 Tx r Length = 1704000 BitCount = 145 ID = 88888888x\n"
+                                   "   2.584921 1 300 Rx r 8 Length = 1704000 BitCount = 145 ID = 88888888x\n"
+                                   "   2.6 1 301 Rx r 8\n"
+                                   "   2.7 1 302 Rx d 1 33\n");
+        QCOMPARE(r.error, QString());
+        QCOMPARE(r.record.frames.size(), 1);
+        QCOMPARE(r.record.frames[0].id, 0x302u);
+    }
+
+    void remoteFramesKeepRelativeTime()
+    {
+        RLoadResult const r = load("base hex timestamps relative\n0.5 1 1 Rx r 8\n0.25 1 2 Rx d 0\n");
+        QCOMPARE(r.error, QString());
+        QCOMPARE(stampsOf(r.record), QList<qint64>{750000});
+    }
+
+    void canFdLinesSkipped()
+    {
+        RLoadResult const r = load(
+            "  30.005021 CANFD   1 Rx        300                                   1 0 8  8 11 c2 03 04 05 06 07 08   "
+            "102203  133   303000 e0006659 46500250 4b140250 20011736 2001040d\n"
+            "  30.806898 CANFD   5 Tx ErrorFrame Not Acknowledge error, dominant error flag fffe c7 31ca\n"
+            "  31.0 1 5 Rx d 1 01\n");
+        QCOMPARE(r.error, QString());
+        QCOMPARE(r.record.frames.size(), 1);
+        QCOMPARE(r.record.frames[0].id, 5u);
+    }
+
+    void bareErrorFrameDoesNotSwallowTheNextLine()
+    {
+        RLoadResult const r = load("2.501000 1 ErrorFrame\n"
+                                   "2.6 1 5 Rx d 1 01\n"
+                                   "2.7 1 Statistic: D 1 R 0 XD 0 XR 0 E 0 O 0 B 1.00%\n");
+        QCOMPARE(r.error, QString());
+        QCOMPARE(r.record.frames.size(), 2);
+        QCOMPARE(r.record.frames[0].id, 5u);
+        RBscanBusinfoChannel const s(r.record.frames[1]);
+        QCOMPARE(s.err, 1);
+        QCOMPARE(s.srx, 1);
+    }
+
+    void errorPositions_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("framesKept");
+        QTest::newRow("first line is a frame") << QByteArray("1.0 1 1 Rx d 0\n") << errorAt(1, 1) << 0;
+        QTest::newRow("unknown direction word") << head + "1.0 1 1 Rx d 0\n2.0 1 1 TxRq d 0\n" << errorAt(5, 9)
+                                                << 1;
+        QTest::newRow("word after the time") << head + "1.0 Foo\n" << errorAt(4, 5) << 0;
+        QTest::newRow("ends after the identifier") << head + "1.0 1 123" << errorAt(4, 7) << 0;
+        QTest::newRow("statistic cut short") << head + "1.0 1 Statistic: D 1 R\n2.0 1 1 Rx d 0\n"
+                                             << errorAt(5, 1) << 0;
+        // The line end after a direction word belongs to the waiting for the
+        // frame's type letter and is not counted.
+        QTest::newRow("direction at line end") << head + "1.0 1 1 Rx\n2.0 1 1 Rx d 0\n" << errorAt(4, 10) << 0;
+    }
+    void errorPositions()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, error);
+        QFETCH(int, framesKept);
+        RLoadResult const r = loadText<TASCFormat>(text);
+        QCOMPARE(r.error, error);
+        QCOMPARE(r.record.frames.size(), framesKept);
+    }
+
+    // The suite's own ASC lines come back as written.
+    void roundTrip()
+    {
+        QVector<TBscanRawpack> frames;
+        auto add = [&frames](quint32 id, bool ext, qint64 time, quint8 ch, ECANMsgDrct dir, int dlc,
+                             QByteArray const& hex) {
+            TBscanRawpack f;
+            f.id = id;
+            f.extended = ext;
+            f.timestamp = time;
+            f.channel = ch;
+            f.direction = dir;
+            f.dlc = dlc;
+            QByteArray const b = QByteArray::fromHex(hex);
+            f.data = TCANBytes(reinterpret_cast<unsigned char const*>(b.constData()), b.size());
+            frames << f;
+        };
+        add(0x7FF, false, 1000, 0, CANMSG_DRCT_RX, 8, "0102030405060708");
+        add(0x18FEF100, true, 2500000, 1, CANMSG_DRCT_TX, 3, "A1B2C3FFFFFFFFFF");
+        add(0x1, false, 3000001, 0, CANMSG_DRCT_RX, 0, "FFFFFFFFFFFFFFFF");
+        add(0x1FFFFFFF, true, 3500000, 0, CANMSG_DRCT_TX, 5, "00FF10EE20FFFFFF");
+        RBscanErrpack error;
+        error.channel = 0;
+        error.lec = 3;
+        error.timestamp = 4000000;
+        RBscanBusinfoChannel statistics;
+        statistics.channel = 0;
+        statistics.ep = 1;
+        statistics.load = 12;
+        statistics.timestamp = 4500000;
+
+        QByteArray text = head;
+        for (TBscanRawpack const& f : frames)
+            text += f.formatToASCFormat().toUtf8() + '\n';
+        text += error.formatToASCFormat().toUtf8() + '\n';
+        text += statistics.formatToASCFormat().toUtf8() + '\n';
+        RLoadResult const r = loadText<TASCFormat>(text);
+        QCOMPARE(r.error, QString());
+        QCOMPARE(r.record.frames.size(), frames.size() + 1);
+        for (int i = 0; i < frames.size(); ++i)
+            QCOMPARE(r.record.frames[i], frames[i]);
+        RBscanBusinfoChannel const counted(r.record.frames.last());
+        QCOMPARE(counted.timestamp, qint64(4500000));
+        QCOMPARE(counted.srx, 2);
+        QCOMPARE(counted.etx, 1);
+        QCOMPARE(counted.erx, 0);
+        QCOMPARE(counted.stx, 0);
+        QCOMPARE(counted.err, 1);
+        QCOMPARE(int(counted.ep), 1);
+        QCOMPARE(counted.load, 12);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAscFormat)
+#include "tst_ascformat.moc"

@@ -22,7 +22,10 @@ QString appVersionText()
 {
     if (auto* app = NS_GvxClass::TApplication::inst())
         return app->getVersionOfFormatted();
-    return QCoreApplication::applicationVersion();
+    // The text head needs a number here: without one the log reads back as
+    // damaged.
+    QString const version = QCoreApplication::applicationVersion();
+    return version.isEmpty() ? QStringLiteral("0.00") : version;
 }
 
 double appVersionValue()

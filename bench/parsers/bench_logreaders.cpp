@@ -46,9 +46,9 @@ with can.ASCWriter(sys.argv[1]) as w:
 char const readerScript[] = R"(
 import sys, time
 import can
-start = time.perf_counter()
+start = time.process_time()
 n = sum(1 for m in can.ASCReader(sys.argv[1]) if not m.is_error_frame)
-print(n, time.perf_counter() - start)
+print(n, time.process_time() - start)
 )";
 
 QTemporaryDir& folder()
@@ -191,7 +191,8 @@ void BM_AscReader(benchmark::State& state)
 }
 BENCHMARK(BM_AscReader)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// python-can's ASCReader on the same file; its own clock, one pass.
+// python-can's ASCReader on the same file, one pass, timed by its own CPU clock
+// (the readers above report CPU time too, so a busy machine skews neither).
 void BM_PythonCanAscReader(benchmark::State& state)
 {
     if (!pythonCan()) {

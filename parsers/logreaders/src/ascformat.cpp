@@ -183,14 +183,11 @@ private:
 
     bool word(RToken& tok, int first)
     {
-        int const run = cur.wordRun();
+        TLineCursor::RRun const digits = cur.wordRunDigits();
+        int const run = digits.length;
+        int const hex = digits.hex;
+        int const dec = digits.dec;
         char const* text = cur.text();
-        int hex = 0;
-        while (hex < run && isHexDigit(text[hex]))
-            ++hex;
-        int dec = 0;
-        while (dec < run && isDigit(text[dec]))
-            ++dec;
         bool const letterStart = isLetter(first) || first == '_';
 
         enum { Skip = 100, BaseWord, Event };

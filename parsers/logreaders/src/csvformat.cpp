@@ -93,19 +93,21 @@ private:
                 bestKind = kind;
             }
         };
-        for (RHeaderWord const& word : headerWords)
-            if (cur.literal(0, word.text))
-                offer(int(std::strlen(word.text)), word.token);
-        if (cur.at(0) == '0' && cur.at(1) == 'x' && isHexDigit(cur.at(2))) {
+        int const first = cur.at(0);
+        if (isLetter(first)) { // every fixed text starts with a letter
+            for (RHeaderWord const& word : headerWords)
+                if (word.text[0] == first && cur.literal(0, word.text))
+                    offer(int(std::strlen(word.text)), word.token);
+            if (cur.literal(0, "st") || cur.literal(0, "ex"))
+                offer(2, C_FRAME_TYPE);
+            if (cur.literal(0, "Rx") || cur.literal(0, "Tx"))
+                offer(2, C_DIRECTION);
+        } else if (first == '0' && cur.at(1) == 'x' && isHexDigit(cur.at(2))) {
             int n = 3;
             while (isHexDigit(cur.at(n)))
                 ++n;
             offer(n, C_HEX0X);
         }
-        if (cur.literal(0, "st") || cur.literal(0, "ex"))
-            offer(2, C_FRAME_TYPE);
-        if (cur.literal(0, "Rx") || cur.literal(0, "Tx"))
-            offer(2, C_DIRECTION);
         int hex = 0;
         bool letter = false;
         while (isHexDigit(cur.at(hex))) {

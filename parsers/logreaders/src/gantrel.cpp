@@ -307,13 +307,6 @@ qint64 TGantrel::keepTimestampValid(NS_Pandrel::TBscanRawpack& frame)
     return frame.timestamp;
 }
 
-void TGantrel::appendAst(TAst const* node)
-{
-    nodes.push_back(node);
-    if (int(nodes.size()) > peakNodes)
-        peakNodes = int(nodes.size());
-}
-
 void TGantrel::removeCsolvedAst()
 {
     size_t const count = nodes.size();

@@ -1,7 +1,6 @@
 #include <gantrel/gantrel.h>
 #include <gantrel/logast.h>
 
-#include "astpool_p.h"
 #include "logbuild_p.h"
 
 #include <quillon/conversions.h>
@@ -151,24 +150,18 @@ void TTokText::assign(char const* text, int size)
 {
     if (size < 0)
         size = 0;
+    delete[] m_heap;
+    m_heap = nullptr;
     m_size = size;
-    if (size <= InlineCapacity) {
-        if (size > 0)
-            std::memcpy(m_inline, text, size_t(size));
-        m_inline[size] = '\0';
-        m_heap.clear();
-    } else {
-        m_heap = QByteArray(text, size);
-    }
+    char* out = m_inline;
+    if (size > InlineCapacity)
+        out = m_heap = new char[size_t(size) + 1];
+    if (size > 0)
+        std::memcpy(out, text, size_t(size));
+    out[size] = '\0';
 }
 
 // ---------------------------------------------------------------------- TAst
-
-TAst::TAst()
-    : owner(nullptr)
-    , poolClass(-1)
-{
-}
 
 TAst::~TAst() = default;
 
@@ -220,20 +213,25 @@ void TAstNum_uintval_hex::deriveValue()
     convertedBase = ok ? 16 : 0;
 }
 
-void TAstNum_fltval::deriveValue()
+double TAstNum_fltval::getValue_f64() const
 {
-    double v = 0.0;
-    if (fastDecimal(text.data(), text.size(), v)) {
+    if (!derived) {
+        double v = 0.0;
+        if (!fastDecimal(text.data(), text.size(), v)) {
+            bool ok = false;
+            v = text.toString().toDouble(&ok);
+            if (!ok)
+                v = 0.0;
+        }
         value = v;
-        return;
+        derived = true;
     }
-    bool ok = false;
-    v = text.toString().toDouble(&ok);
-    value = ok ? v : 0.0;
+    return value;
 }
 
 qint64 TAstNum_fltval::getValue_i64() const
 {
+    double const value = getValue_f64();
     if (!(value > -9.2e18))
         return value < 0 ? INT64_MIN : 0;
     if (value >= 9.2e18)
@@ -329,99 +327,6 @@ QString TAstByteArray::dump() const
 {
     NS_Pandrel::TCANBytes const bytes = getByteArray(false);
     return NS_UTLib::byteArray2HexText(QStringLiteral(" "), bytes.constData(), bytes.size());
-}
-
-// ------------------------------------------------------------------ builders
-
-namespace {
-
-template <class T, class... Args>
-T* build(TGantrel* reader, Args&&... args)
-{
-    T* node = reader->astPool().make<T>(std::forward<Args>(args)...);
-    node->setGantrel(reader);
-    reader->appendAst(node);
-    return node;
-}
-
-template <class T>
-T* buildNumber(int row, int column, char const* text, int size, TGantrel* reader)
-{
-    T* node = build<T>(reader, row, column);
-    node->setText(text, size);
-    node->init();
-    return node;
-}
-
-} // namespace
-
-TAstFlag* newAstFlag(int row, int column, char const* text, int size, TGantrel* reader)
-{
-    TAstFlag* node = build<TAstFlag>(reader, row, column);
-    node->setText(text, size);
-    node->init();
-    return node;
-}
-
-TAstAtLex* newAstLocation(int row, int column, TGantrel* reader)
-{
-    TAstAtLex* node = build<TAstAtLex>(reader, row, column);
-    node->init();
-    return node;
-}
-
-TAstTextual* newAstTextual(int row, int column, TGantrel* reader)
-{
-    TAstTextual* node = build<TAstTextual>(reader, row, column);
-    node->init();
-    return node;
-}
-
-void appendToAstTextual(char const* text, int size, TAstTextual* node)
-{
-    node->append(text, size);
-}
-
-TAstNum_uintval_dec* newAstNum_uintval_dec(int row, int column, char const* text, int size, TGantrel* reader)
-{
-    return buildNumber<TAstNum_uintval_dec>(row, column, text, size, reader);
-}
-
-TAstNum_uintval_hex* newAstNum_uintval_hex(int row, int column, char const* text, int size, TGantrel* reader)
-{
-    return buildNumber<TAstNum_uintval_hex>(row, column, text, size, reader);
-}
-
-TAstNum_fltval* newAstNum_fltval(int row, int column, char const* text, int size, TGantrel* reader)
-{
-    return buildNumber<TAstNum_fltval>(row, column, text, size, reader);
-}
-
-TAstCANid* newAstCANid(bool extended, TAstNum_uintval const* number, TGantrel* reader)
-{
-    TAstCANid* node = build<TAstCANid>(reader, extended, number);
-    node->init();
-    return node;
-}
-
-TAstByteArray* newAstByteArray(TAstAtLex const* first, TGantrel* reader)
-{
-    TAstByteArray* node = build<TAstByteArray>(reader, first);
-    node->init();
-    return node;
-}
-
-void appendToAstByteArray(TAstNum_uintval const* item, TAstByteArray* list, TGantrel* reader)
-{
-    if (!list->append(item))
-        reader->dropNewestAst();
-}
-
-TAstMsgDrct* newAstMsgDrct(int row, int column, bool rx, TGantrel* reader)
-{
-    TAstMsgDrct* node = build<TAstMsgDrct>(reader, row, column, rx);
-    node->init();
-    return node;
 }
 
 } // namespace NS_Gantrel

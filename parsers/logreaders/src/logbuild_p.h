@@ -7,21 +7,106 @@
 #include <gantrel/gantrel.h>
 #include <gantrel/logast.h>
 
+#include "astpool_p.h"
+
+#include <utility>
+
 namespace NS_Gantrel {
 
-TAstFlag* newAstFlag(int row, int column, char const* text, int size, TGantrel* reader);
-TAstAtLex* newAstLocation(int row, int column, TGantrel* reader);
-TAstTextual* newAstTextual(int row, int column, TGantrel* reader);
-void appendToAstTextual(char const* text, int size, TAstTextual* node);
-TAstNum_uintval_dec* newAstNum_uintval_dec(int row, int column, char const* text, int size, TGantrel* reader);
-TAstNum_uintval_hex* newAstNum_uintval_hex(int row, int column, char const* text, int size, TGantrel* reader);
-TAstNum_fltval* newAstNum_fltval(int row, int column, char const* text, int size, TGantrel* reader);
-TAstCANid* newAstCANid(bool extended, TAstNum_uintval const* number, TGantrel* reader);
-TAstByteArray* newAstByteArray(TAstAtLex const* first, TGantrel* reader);
-// Appends an item the scanner has just built (the reader's newest node); an
-// item the list cannot keep is freed at once.
-void appendToAstByteArray(TAstNum_uintval const* item, TAstByteArray* list, TGantrel* reader);
-TAstMsgDrct* newAstMsgDrct(int row, int column, bool rx, TGantrel* reader);
+// Each builder makes its node in the reader's pool, registers it with the
+// reader and calls init() last.
+
+namespace N_Build {
+
+template <class T, class... Args>
+inline T* build(TGantrel* reader, Args&&... args)
+{
+    T* node = reader->astPool().make<T>(std::forward<Args>(args)...);
+    node->TAst::setGantrel(reader); // no class adds to it
+    reader->appendAst(node);
+    return node;
+}
+
+template <class T>
+inline T* buildNumber(int row, int column, char const* text, int size, TGantrel* reader)
+{
+    T* node = N_Build::build<T>(reader, row, column);
+    node->setText(text, size);
+    node->init();
+    return node;
+}
+
+} // namespace N_Build
+
+inline TAstFlag* newAstFlag(int row, int column, char const* text, int size, TGantrel* reader)
+{
+    TAstFlag* node = N_Build::build<TAstFlag>(reader, row, column);
+    node->setText(text, size);
+    node->init();
+    return node;
+}
+
+inline TAstAtLex* newAstLocation(int row, int column, TGantrel* reader)
+{
+    TAstAtLex* node = N_Build::build<TAstAtLex>(reader, row, column);
+    node->init();
+    return node;
+}
+
+inline TAstTextual* newAstTextual(int row, int column, TGantrel* reader)
+{
+    TAstTextual* node = N_Build::build<TAstTextual>(reader, row, column);
+    node->init();
+    return node;
+}
+
+inline void appendToAstTextual(char const* text, int size, TAstTextual* node)
+{
+    node->append(text, size);
+}
+
+inline TAstNum_uintval_dec* newAstNum_uintval_dec(int row, int column, char const* text, int size, TGantrel* reader)
+{
+    return N_Build::buildNumber<TAstNum_uintval_dec>(row, column, text, size, reader);
+}
+
+inline TAstNum_uintval_hex* newAstNum_uintval_hex(int row, int column, char const* text, int size, TGantrel* reader)
+{
+    return N_Build::buildNumber<TAstNum_uintval_hex>(row, column, text, size, reader);
+}
+
+inline TAstNum_fltval* newAstNum_fltval(int row, int column, char const* text, int size, TGantrel* reader)
+{
+    return N_Build::buildNumber<TAstNum_fltval>(row, column, text, size, reader);
+}
+
+inline TAstCANid* newAstCANid(bool extended, TAstNum_uintval const* number, TGantrel* reader)
+{
+    TAstCANid* node = N_Build::build<TAstCANid>(reader, extended, number);
+    node->init();
+    return node;
+}
+
+inline TAstByteArray* newAstByteArray(TAstAtLex const* first, TGantrel* reader)
+{
+    TAstByteArray* node = N_Build::build<TAstByteArray>(reader, first);
+    node->init();
+    return node;
+}
+
+inline void appendToAstByteArray(TAstNum_uintval const* item, TAstByteArray* list, TGantrel* reader)
+{
+    if (!list->append(item))
+        reader->dropNewestAst();
+}
+
+inline TAstMsgDrct* newAstMsgDrct(int row, int column, bool rx, TGantrel* reader)
+{
+    TAstMsgDrct* node = N_Build::build<TAstMsgDrct>(reader, row, column, rx);
+    node->init();
+    return node;
+}
+
 
 inline void byteAreaInitial(TGantrel* reader) { reader->setByteArea(true); }
 inline void byteAreaDispose(TGantrel* reader) { reader->setByteArea(false); }

@@ -93,6 +93,31 @@ public:
             ++n;
         return n;
     }
+    // The run of word characters from the token start, with the lengths of
+    // its leading hexadecimal and decimal digits.
+    struct RRun {
+        int length;
+        int hex;
+        int dec;
+    };
+    RRun wordRunDigits()
+    {
+        RRun run{0, 0, 0};
+        if (at(0) < 0)
+            return run;
+        char const* const text = reader.currentLine() + pos;
+        int n = 0;
+        while (charClass(static_cast<unsigned char>(text[n])) & CDigit)
+            ++n;
+        run.dec = n;
+        while (charClass(static_cast<unsigned char>(text[n])) & (CDigit | CHexLetter))
+            ++n;
+        run.hex = n;
+        while (charClass(static_cast<unsigned char>(text[n])) != 0)
+            ++n;
+        run.length = n;
+        return run;
+    }
     // Length of the run of blanks and tabs from the token start.
     int blankRun()
     {
@@ -112,7 +137,7 @@ public:
     int column = 0;
 
 private:
-    int fetch(int i)
+    Q_NEVER_INLINE int fetch(int i)
     {
         if (ended)
             return EndOfInput;

@@ -69,8 +69,11 @@ RWord const qztWords[] = {
 
 RWord const* findWord(char const* text, int size)
 {
+    if (size < 2 || size > 10)
+        return nullptr;
     for (RWord const& word : qztWords)
-        if (int(std::strlen(word.text)) == size && std::memcmp(word.text, text, size_t(size)) == 0)
+        if (word.text[0] == text[0] && int(std::strlen(word.text)) == size
+            && std::memcmp(word.text, text, size_t(size)) == 0)
             return &word;
     return nullptr;
 }
@@ -156,14 +159,11 @@ private:
     // the candidates wins, on equal length the earlier kind.
     void word(RToken& tok, int first)
     {
-        int const run = cur.wordRun();
+        TLineCursor::RRun const digits = cur.wordRunDigits();
+        int const run = digits.length;
+        int const hex = digits.hex;
+        int const dec = digits.dec;
         char const* text = cur.text();
-        int hex = 0;
-        while (hex < run && isHexDigit(text[hex]))
-            ++hex;
-        int dec = 0;
-        while (dec < run && isDigit(text[dec]))
-            ++dec;
         bool const letterStart = isLetter(first) || first == '_';
 
         int bestLen = 0;

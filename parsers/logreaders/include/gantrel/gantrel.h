@@ -131,7 +131,12 @@ public:
     qint64 keepTimestampValid(NS_Pandrel::TBscanRawpack& frame);
 
     // Node bookkeeping: every node is registered here and owned by the reader.
-    void appendAst(TAst const* node);
+    void appendAst(TAst const* node)
+    {
+        nodes.push_back(node);
+        if (int(nodes.size()) > peakNodes)
+            peakNodes = int(nodes.size());
+    }
     // Frees all but the two newest nodes (the finished line's and the
     // look-ahead token that may already belong to the next line).
     void removeCsolvedAst();

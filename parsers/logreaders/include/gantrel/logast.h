@@ -25,9 +25,12 @@ class TAstAtLex;
 class GANTREL_EXPORT TTokText
 {
 public:
-    TTokText() : m_size(0) {}
+    TTokText() : m_size(0), m_heap(nullptr) { m_inline[0] = '\0'; }
+    ~TTokText() { delete[] m_heap; }
+    TTokText(TTokText const&) = delete;
+    TTokText& operator=(TTokText const&) = delete;
     void assign(char const* text, int size);
-    char const* data() const { return m_size <= InlineCapacity ? m_inline : m_heap.constData(); }
+    char const* data() const { return m_heap ? m_heap : m_inline; }
     int size() const { return m_size; }
     QString toString() const { return QString::fromUtf8(data(), m_size); }
 
@@ -35,13 +38,13 @@ private:
     static constexpr int InlineCapacity = 23;
     char m_inline[InlineCapacity + 1];
     int m_size;
-    QByteArray m_heap;
+    char* m_heap; // longer texts
 };
 
 class GANTREL_EXPORT TAst
 {
 public:
-    TAst();
+    TAst() : owner(nullptr), poolClass(-1) {}
     virtual ~TAst();
     TAst(TAst const&) = delete;
     TAst& operator=(TAst const&) = delete;
@@ -146,11 +149,15 @@ public:
     using TAstNumVal::TAstNumVal;
     // Truncated toward zero, held within the 64-bit range.
     qint64 getValue_i64() const override;
-    double getValue_f64() const override { return value; }
+    double getValue_f64() const override;
 
 protected:
-    void deriveValue() override;
-    double value = 0.0;
+    void deriveValue() override { derived = false; }
+
+private:
+    // Derived from the text when first asked for.
+    mutable double value = 0.0;
+    mutable bool derived = false;
 };
 
 // A word.

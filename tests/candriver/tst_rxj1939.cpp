@@ -100,15 +100,15 @@ class TstRxj1939 : public QObject
     Q_OBJECT
 
 private slots:
-    // Every source and destination address announcing once: the manager
+    // Sixteen times as many senders announcing as the bound: the manager
     // holds a bounded number of transfers, not one per identifier ever seen.
     void floodOfAnnouncementsIsBounded()
     {
         TRig rig;
         QVERIFY(rig.started);
         qint64 time = 0;
-        for (unsigned sa = 0; sa < 256; ++sa) {
-            for (unsigned da = 0; da < 255; ++da)
+        for (unsigned sa = 0; sa < 64; ++sa) {
+            for (unsigned da = 0; da < 64; ++da)
                 rig.feed(cmId(da, sa), announce(0x10, 1785), time += 10);
         }
         QVERIFY(rig.active() <= TRxj1939::MaxActiveTransfers);

@@ -13,11 +13,12 @@ public:
     void showErrMsg(QString const& message, QWidget*, EMsgType) override { errors.append(message); }
     void showErrMsg(EErrType, QWidget*) override {}
     void showFatalMsg(QString const&, bool) override {}
-    void postErrMsg(QString const&, EMsgType) override {}
+    void postErrMsg(QString const& message, EMsgType) override { posted.append(message); }
     void postErrMsg(EErrType) override {}
     void showInfMsg(QString const&, QWidget*) override {}
     bool showCfmMsg(QString const&, QWidget*) override { return true; }
     void postInfMsg(QString const&) override {}
 
     QStringList errors;
+    QStringList posted;
 };

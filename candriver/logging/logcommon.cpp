@@ -1,0 +1,133 @@
+#include "logcommon_p.h"
+
+#include <gvxclass/application.h>
+#include <quillon/appversion.h>
+#include <quillon/msgbox.h>
+#include <quillon/safesave.h>
+
+#include <QCoreApplication>
+#include <QFile>
+
+namespace NS_CANDriver {
+namespace N_Logging {
+
+QString appName()
+{
+    if (auto* app = NS_GvxClass::TApplication::inst())
+        return app->programName();
+    return QCoreApplication::applicationName();
+}
+
+QString appVersionText()
+{
+    if (auto* app = NS_GvxClass::TApplication::inst())
+        return app->getVersionOfFormatted();
+    // The text head needs a number here: without one the log reads back as
+    // damaged.
+    QString const version = QCoreApplication::applicationVersion();
+    return version.isEmpty() ? QStringLiteral("0.00") : version;
+}
+
+double appVersionValue()
+{
+    if (auto* app = NS_GvxClass::TApplication::inst())
+        return NS_UTLib::getAppVerOnlyVal(app->versionWord());
+    return QCoreApplication::applicationVersion().toDouble();
+}
+
+QString openFailureText(QString const& path)
+{
+    return QStringLiteral("failed to open log file:") + path;
+}
+
+QString writeFailureText()
+{
+    return QStringLiteral("Failed to write file!");
+}
+
+QString saveWholeFile(QString const& path, std::function<bool(QIODevice&)> const& write)
+{
+    bool opened = false;
+    bool const saved = NS_UTLib::saveFileSafely(path, [&](QIODevice& device) {
+        opened = true;
+        return write(device);
+    });
+    if (saved)
+        return QString();
+    return opened ? writeFailureText() : openFailureText(path);
+}
+
+QString saveWholeText(QString const& path, std::function<void(QTextStream&)> const& write)
+{
+    return saveWholeFile(path, [&](QIODevice& device) {
+        QTextStream stream(&device);
+        stream.setCodec("UTF-8");
+        write(stream);
+        stream.flush();
+        return stream.status() == QTextStream::Ok;
+    });
+}
+
+QString loadWholeText(QString const& path, std::function<void(QFile&)> const& read)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return openFailureText(path);
+    try {
+        read(file);
+    } catch (QString const& error) {
+        return error;
+    }
+    return QString();
+}
+
+TTextSeries::TTextSeries(TBrVal const& brval, QString const& baseName, int perFile, QString const& suffix,
+                         HeadWriter head)
+    : m_baseName(baseName), m_brval(brval), m_perFile(perFile), m_suffix(suffix), m_head(std::move(head))
+{
+    m_stream.setCodec("UTF-8");
+}
+
+TTextSeries::~TTextSeries()
+{
+    close();
+}
+
+QTextStream* TTextSeries::prepare(bool* opened)
+{
+    *opened = false;
+    if (m_file)
+        return &m_stream;
+    QString const name = QStringLiteral("%1_log%2%3").arg(m_baseName).arg(m_fileIndex++).arg(m_suffix);
+    auto file = std::make_unique<QFile>(name);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        if (NS_UTLib::TMsgBox::s_inst != nullptr)
+            NS_UTLib::TMsgBox::s_inst->showErrMsg(name, NS_UTLib::TMsgBox::MSG_OPEN_FAILED);
+        return nullptr;
+    }
+    m_file = std::move(file);
+    m_stream.setDevice(m_file.get());
+    m_head(m_stream, m_brval, QDateTime::currentDateTime());
+    m_inFile = 0;
+    *opened = true;
+    return &m_stream;
+}
+
+void TTextSeries::written()
+{
+    ++m_inFile;
+    if (m_perFile > 0 && m_inFile >= m_perFile)
+        close();
+}
+
+void TTextSeries::close()
+{
+    if (!m_file)
+        return;
+    m_stream.setDevice(nullptr); // flushes the stream's buffer into the file
+    m_file->close();
+    m_file.reset();
+}
+
+} // namespace N_Logging
+} // namespace NS_CANDriver

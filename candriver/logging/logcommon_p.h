@@ -1,0 +1,74 @@
+#pragma once
+
+// What the log formats share: the writing application's name and version for
+// the heads, the whole-file save through the safe-save helper, the texts of
+// open and write failures, and the numbered-file series of the text formats.
+
+#include <bexwall/brval.h>
+
+#include <QDateTime>
+#include <QString>
+#include <QTextStream>
+
+#include <functional>
+#include <memory>
+
+class QFile;
+class QIODevice;
+
+namespace NS_CANDriver {
+namespace N_Logging {
+
+// The application object's name and its version (as text and as a number).
+QString appName();
+QString appVersionText();
+double appVersionValue();
+
+QString openFailureText(QString const& path);
+QString writeFailureText();
+
+// Replaces `path` with what `write` puts on the device: nothing is written in
+// place, and a failed write or flush leaves the old file. Returns the empty
+// text, "failed to open log file:" and the path when the file cannot be
+// created, or "Failed to write file!".
+QString saveWholeFile(QString const& path, std::function<bool(QIODevice&)> const& write);
+// The same for text: `write` fills the stream; its status is checked.
+QString saveWholeText(QString const& path, std::function<void(QTextStream&)> const& write);
+
+// Opens `path` for reading, runs `read` on it and turns a thrown QString into
+// the returned text.
+QString loadWholeText(QString const& path, std::function<void(QFile&)> const& read);
+
+// The numbered files "<base>_log<n><suffix>" of a series writer: a new file
+// with its head when a record comes and none is open; closed when it holds
+// the records per file (0 or less: no limit).
+class TTextSeries
+{
+public:
+    using HeadWriter = std::function<void(QTextStream&, TBrVal const&, QDateTime const&)>;
+
+    TTextSeries(TBrVal const& brval, QString const& baseName, int perFile, QString const& suffix,
+                HeadWriter head);
+    ~TTextSeries();
+
+    // The stream of the current file, opened (head written) when needed; null
+    // when the file cannot be opened (reported in a message box).
+    QTextStream* prepare(bool* opened);
+    // One record was written.
+    void written();
+    void close();
+
+private:
+    QString m_baseName;
+    TBrVal m_brval;
+    int m_perFile;
+    int m_fileIndex = 0;
+    int m_inFile = 0;
+    QString m_suffix;
+    HeadWriter m_head;
+    std::unique_ptr<QFile> m_file;
+    QTextStream m_stream;
+};
+
+} // namespace N_Logging
+} // namespace NS_CANDriver

@@ -1,0 +1,224 @@
+// The own binary log: the head against a fixture, round trips of every
+// field, the older head version, the filter, and files that end early or are
+// damaged.
+
+#include <bexwall/brval.h>
+#include <bexwall/logbinformat.h>
+
+#include "limitedchild.h"
+#include "logtestutil.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace NS_CANDriver;
+using namespace NS_Pandrel;
+
+namespace {
+
+QString fixture(QString const& name)
+{
+    return QStringLiteral(LOGDATA_DIR "/") + name;
+}
+
+// Every record of a file is 37 bytes long when it carries 8 data bytes; the
+// DLC sits 18 bytes into a record.
+constexpr int RecordSize = 37;
+constexpr int DlcOffset = 18;
+
+} // namespace
+
+class TestLogBinFormat : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString path(QString const& name) const { return m_dir.filePath(name); }
+
+    static RBscanRawrecord headRecord()
+    {
+        RBscanRawrecord record;
+        record.startTime = QDateTime(QDate(2024, 1, 31), QTime(14, 3, 5, 7), Qt::UTC);
+        record.userTexts = QStringList{QStringLiteral("abc")};
+        return record;
+    }
+    static TBrVal headBrVal()
+    {
+        TBrVal brval;
+        brval.insert(1, 250000);
+        brval.insert(0, 500000);
+        return brval;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("Logtest"));
+        QCoreApplication::setApplicationVersion(QStringLiteral("1.20"));
+        QVERIFY(m_dir.isValid());
+    }
+
+    void headMatchesFixture()
+    {
+        QString const file = path(QStringLiteral("head.qzb"));
+        QCOMPARE(TLogBINFormat::save(headRecord(), headBrVal(), file, nullptr), QString());
+        QCOMPARE(fileBytes(file).toHex(), fileBytes(fixture(QStringLiteral("head_v2.qzb"))).toHex());
+    }
+
+    void headOnlyLoads()
+    {
+        RBscanRawrecord back;
+        QCOMPARE(TLogBINFormat::load(back, PASS_LOGFILTER_ALL, fixture(QStringLiteral("head_v2.qzb")), nullptr),
+                 QString());
+        QVERIFY(back.frames.isEmpty());
+        QCOMPARE(back.appName, QStringLiteral("Logtest"));
+        QCOMPARE(back.appVersion, 1.2);
+        QCOMPARE(back.startTime, headRecord().startTime);
+        QCOMPARE(back.userTexts, QStringList{QStringLiteral("abc")});
+        QCOMPARE(back.bitRates, headBrVal().map());
+    }
+
+    void roundTripsEveryField_data()
+    {
+        QTest::addColumn<int>("filter");
+        QTest::newRow("all") << int(PASS_LOGFILTER_ALL);
+        QTest::newRow("frames only") << int(PASS_LOGFILTER_FRAMES);
+    }
+    void roundTripsEveryField()
+    {
+        QFETCH(int, filter);
+        RBscanRawrecord record = headRecord();
+        record.frames = mixedRecords();
+        record.frames.append(makeFrame(0x1FFFFFFF, true, -5, 255, CANMSG_DRCT_TX, 3, "FFEEDD", 0xFF, 0xFFFF));
+        record.frames.append(makeRecord(0xC0000001, "0102030405060708", 8, 1, 7));
+        QString const file = path(QStringLiteral("trip.qzb"));
+        QCOMPARE(TLogBINFormat::save(record, headBrVal(), file, nullptr), QString());
+        RBscanRawrecord back;
+        back.frames.clear();
+        QCOMPARE(TLogBINFormat::load(back, EPassLogfilter(filter), file, nullptr), QString());
+        QVector<TBscanRawpack> expected;
+        for (TBscanRawpack const& f : record.frames) {
+            TBscanRawpack g = f;
+            g.data.resize(8); // a loaded record always carries 8 bytes
+            if (filter == PASS_LOGFILTER_ALL || f.id <= 0x1FFFFFFF)
+                expected.append(g);
+        }
+        QCOMPARE(back.frames, expected);
+        for (TBscanRawpack const& g : back.frames)
+            QCOMPARE(g.data.size(), 8);
+    }
+
+    void versionOneHead()
+    {
+        RBscanRawrecord back;
+        QDateTime const before = QDateTime::currentDateTime();
+        QCOMPARE(TLogBINFormat::load(back, PASS_LOGFILTER_ALL, fixture(QStringLiteral("v1.qzb")), nullptr),
+                 QString());
+        QCOMPARE(back.appName, QStringLiteral("OldLogger"));
+        QCOMPARE(back.appVersion, 1.2); // the running program's
+        QVERIFY(back.startTime >= before.addSecs(-1) && back.startTime <= QDateTime::currentDateTime());
+        QCOMPARE(back.bitRates, (QMap<qint32, quint32>{{0, 500000}, {1, 125000}}));
+        QCOMPARE(back.frames.size(), 2);
+        QCOMPARE(back.frames.at(1), makeFrame(0x18FEF100, true, 2500, 1, CANMSG_DRCT_TX, 8, "A1B2C3D4E5F60718",
+                                               0x12, 0x34));
+    }
+
+    void unknownVersionIsRefused()
+    {
+        RBscanRawrecord back;
+        back.appName = QStringLiteral("kept");
+        QCOMPARE(TLogBINFormat::load(back, PASS_LOGFILTER_ALL, fixture(QStringLiteral("v3.qzb")), nullptr),
+                 QStringLiteral("log file format is invalid!"));
+        QCOMPARE(back.appName, QStringLiteral("kept"));
+        QVERIFY(back.frames.isEmpty());
+        QVERIFY(back.bitRates.isEmpty());
+    }
+
+    // A recording that ended in the middle of a record loses that record only;
+    // a damaged record ends the load with an error and keeps what came before.
+    void damagedFiles_data()
+    {
+        QTest::addColumn<int>("cut");
+        QTest::addColumn<int>("damagedRecord");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("last record cut") << 5 << -1 << QString() << 3;
+        QTest::newRow("one byte left") << RecordSize - 1 << -1 << QString() << 3;
+        QTest::newRow("damaged DLC") << 0 << 2 << QStringLiteral("log file format is invalid!") << 2;
+        QTest::newRow("damaged first") << 0 << 0 << QStringLiteral("log file format is invalid!") << 0;
+    }
+    void damagedFiles()
+    {
+        QFETCH(int, cut);
+        QFETCH(int, damagedRecord);
+        QFETCH(QString, error);
+        QFETCH(int, kept);
+        RBscanRawrecord record = headRecord();
+        for (int i = 0; i < 4; ++i)
+            record.frames.append(makeFrame(0x100 + i, false, i * 10, 0, CANMSG_DRCT_RX, 8, "0102030405060708"));
+        QString const file = path(QStringLiteral("damaged.qzb"));
+        QCOMPARE(TLogBINFormat::save(record, headBrVal(), file, nullptr), QString());
+        QByteArray bytes = fileBytes(file);
+        int const headSize = fileBytes(fixture(QStringLiteral("head_v2.qzb"))).size();
+        QCOMPARE(bytes.size(), headSize + 4 * RecordSize);
+        bytes.chop(cut);
+        if (damagedRecord >= 0)
+            bytes[headSize + damagedRecord * RecordSize + DlcOffset + 3] = char(99);
+        QVERIFY(writeBytes(file, bytes));
+        RBscanRawrecord back;
+        QCOMPARE(TLogBINFormat::load(back, PASS_LOGFILTER_ALL, file, nullptr), error);
+        QCOMPARE(back.frames.size(), kept);
+        for (int i = 0; i < kept; ++i)
+            QCOMPARE(back.frames.at(i).id, quint32(0x100 + i));
+    }
+
+    void damagedHeads_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QByteArray const magic = QByteArray::fromHex("000000120023002300230050004500"
+                                                     "4c00570049004e");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("magic only") << magic;
+        // A count of two thousand million texts in a file that has none.
+        QTest::newRow("text count") << magic + QByteArray::fromHex("00000002" "00000000" "3ff3333333333333"
+                                                                   "0000000000258ab5" "0303ddaf01" "7fffffff");
+        QTest::newRow("string length") << magic + QByteArray::fromHex("00000002" "7ffffffe");
+    }
+    void damagedHeads()
+    {
+        QFETCH(QByteArray, bytes);
+        QString const file = path(QStringLiteral("head.qzb"));
+        QVERIFY(writeBytes(file, bytes));
+        RBscanRawrecord back;
+        QCOMPARE(TLogBINFormat::load(back, PASS_LOGFILTER_ALL, file, nullptr),
+                 QStringLiteral("log file format is invalid!"));
+        QVERIFY(back.userTexts.isEmpty());
+    }
+
+    void saveFailures()
+    {
+        QString const missing = path(QStringLiteral("none/x.qzb"));
+        QCOMPARE(TLogBINFormat::save(headRecord(), TBrVal(), missing, nullptr),
+                 QStringLiteral("failed to open log file:") + missing);
+        RBscanRawrecord back;
+        QCOMPARE(TLogBINFormat::load(back, PASS_LOGFILTER_ALL, missing, nullptr),
+                 QStringLiteral("failed to open log file:") + missing);
+
+        QString const file = path(QStringLiteral("full.qzb"));
+        QVERIFY(writeBytes(file, "old content\n"));
+        RBscanRawrecord record = headRecord();
+        for (int i = 0; i < 2000; ++i)
+            record.frames.append(makeFrame(0x100, false, i * 100, 0, CANMSG_DRCT_RX, 8, "0102030405060708"));
+        QCOMPARE(runLimitedChild({4096, false},
+                                 [&] {
+                                     return TLogBINFormat::save(record, TBrVal(), file, nullptr)
+                                         == QStringLiteral("Failed to write file!");
+                                 }),
+                 1);
+        QCOMPARE(fileBytes(file), QByteArray("old content\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLogBinFormat)
+#include "tst_logbinformat.moc"

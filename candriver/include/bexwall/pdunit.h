@@ -13,6 +13,7 @@
 
 #include <bexwall/bexwall_global.h>
 
+#include <QString>
 #include <QVector>
 
 namespace NS_CANDriver {
@@ -32,6 +33,28 @@ public:
     static constexpr unsigned int getPGNByCANid(unsigned int id)
     {
         return isPDU2(id >> 8) ? (id >> 8) & 0x3FFFFu : (id >> 8) & 0x3FF00u;
+    }
+
+    // PDU2: 255 (global); PDU1: the PS byte.
+    static constexpr unsigned char DA(unsigned int id)
+    {
+        return isPDU2(id >> 8) ? 255 : static_cast<unsigned char>(id >> 8);
+    }
+    static constexpr unsigned char priority(unsigned int id) { return static_cast<unsigned char>((id >> 26) & 7u); }
+    static void retvPGNAndDA(unsigned int& pgn, unsigned int& da, unsigned int id)
+    {
+        pgn = getPGNByCANid(id);
+        da = DA(id);
+    }
+    // Empty when `pgn` is a valid PGN, else the reason.
+    static QString isPGNValid(unsigned int pgn);
+    // PDU2 ignores `da`. The caller passes a PGN of at most 0x3FFFF and a
+    // priority of 0 to 7.
+    static constexpr unsigned int formatToCANid(unsigned char prio, unsigned int pgn, unsigned char da,
+                                                unsigned char sa)
+    {
+        return isPDU2(pgn) ? (unsigned(prio) << 26) | (pgn << 8) | sa
+                           : (unsigned(prio) << 26) | ((pgn << 8) & 0x3FF0000u) | (unsigned(da) << 8) | sa;
     }
 
     static constexpr bool isMulDecl(unsigned int id) { return getPGNByCANid(id) == PGN_TP_CM; }

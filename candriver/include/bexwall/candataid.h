@@ -38,6 +38,7 @@ public:
     TCANdataDetail();
     TCANdataDetail(TCANdataDetail const& other);
     explicit TCANdataDetail(NS_UTLib::IDataDetail_multiplexer const& source);
+    explicit TCANdataDetail(N_j1939::TPUitem const& item);
     TCANdataDetail& operator=(TCANdataDetail const& other);
     ~TCANdataDetail() override;
 

@@ -22,7 +22,6 @@
 
 #include <QList>
 #include <QMultiHash>
-
 #include <QString>
 #include <QVector>
 

@@ -205,7 +205,7 @@ private slots:
             return g;
         };
         db.enumGrouping()->insert(group("gear"));
-        for (QString const& n : {"gear", "", "", "mode", "mode"})
+        for (char const* n : {"gear", "", "", "mode", "mode"})
             other.enumGrouping()->insert(group(n));
         TPoolPhyvalDetail copyAll;
         copyAll.mergeEnumGrouping(&other, false);

@@ -1,6 +1,7 @@
 #include <gvxclass/itemviews.h>
 
 #include <gvxclass/application.h>
+#include <gvxclass/visibility.h>
 #include <gvxclass/dispatch.h>
 
 #include <QDragEnterEvent>
@@ -260,6 +261,24 @@ TTreeView::TTreeView(QWidget* parent, bool sortable)
     fixHeaderHeight(header(), this);
 }
 
+void TTreeView::loadVisibility(TTreeViewVisibility const* record)
+{
+    for (int i = 0; i < header()->count(); ++i) {
+        setColumnWidth(i, record->getWidth(i));
+        setColumnHidden(i, !record->isVisible(i));
+    }
+}
+
+void TTreeView::fillVisibility(TTreeViewVisibility* record) const
+{
+    for (int i = 0; i < header()->count(); ++i) {
+        const bool visible = !isColumnHidden(i);
+        if (visible)
+            record->setWidth(i, columnWidth(i));
+        record->setVisible(i, visible);
+    }
+}
+
 TTreeModel* TTreeView::treeModel() const
 {
     return qobject_cast<TTreeModel*>(model());
@@ -334,6 +353,24 @@ TTreeWidget::TTreeWidget(QWidget* parent)
     : QTreeWidget(parent)
 {
     fixHeaderHeight(header(), this);
+}
+
+void TTreeWidget::loadVisibility(TTreeWidgetVisibility const* record)
+{
+    for (int i = 0; i < columnCount(); ++i) {
+        setColumnWidth(i, record->getWidth(i));
+        setColumnHidden(i, !record->isVisible(i));
+    }
+}
+
+void TTreeWidget::fillVisibility(TTreeWidgetVisibility* record) const
+{
+    for (int i = 0; i < columnCount(); ++i) {
+        const bool visible = !isColumnHidden(i);
+        if (visible)
+            record->setWidth(i, columnWidth(i));
+        record->setVisible(i, visible);
+    }
 }
 
 int TTreeWidget::unifyHeadHeight(QWidget* widget)

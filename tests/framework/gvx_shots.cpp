@@ -6,6 +6,7 @@
 #include <gvxclass/colorwidgets.h>
 #include <gvxclass/display.h>
 #include <gvxclass/inputwidgets.h>
+#include <gvxclass/mulsel.h>
 #include <gvxclass/pathpanel.h>
 #include <gvxclass/stddialogs.h>
 #include <gvxclass/userdialog.h>
@@ -19,6 +20,11 @@
 using namespace NS_GvxClass;
 
 namespace {
+
+QString signalText(void const* item)
+{
+    return *static_cast<QString const*>(item);
+}
 
 QWidget* widgetsForm()
 {
@@ -172,6 +178,22 @@ int main(int argc, char** argv)
         question.show();
         QCoreApplication::processEvents();
         question.grab().save(folder.filePath("overwrite.png"));
+    }
+    // The two-list selection with a filter on the left and a chosen row.
+    {
+        static QStringList names = {"EngineSpeed", "EngineTemp", "GearPos", "DoorFL", "DoorFR", "VehicleSpeed"};
+        QList<void*> avail;
+        QList<void*> chosen;
+        for (int i = 0; i < names.size(); ++i)
+            (i < 4 ? avail : chosen).append(&names[i]);
+        TMulselWidget widget;
+        widget.initial(signalText, avail, chosen);
+        widget.setEditobjPermitted([](QList<void*> const&, void*, QWidget*) {}, nullptr, QStringLiteral("edit"));
+        widget.m_pLVAvail->m_pLEKeyword->setText(QStringLiteral("engine"));
+        widget.m_pLVFinal->view()->setCurrentIndex(widget.m_pLVFinal->view()->model()->index(1, 0));
+        widget.show();
+        QCoreApplication::processEvents();
+        widget.grab().save(folder.filePath("mulsel.png"));
     }
     return 0;
 }

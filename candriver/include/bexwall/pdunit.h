@@ -10,17 +10,64 @@
 // specific (PS) bits 8-15, source address bits 0-7. PF below 240 is PDU1:
 // PS is a destination address and not part of the PGN. PF 240 and up is
 // PDU2: PS belongs to the PGN and the destination is global.
+//
+// A TPDUnit is one parameter group: PGN, name and its SPN placements
+// (items) in order; a shared unit's items refer to definitions of the J1939
+// database, a stand-alone unit (TPDUnit_independ) owns private copies.
 
 #include <bexwall/bexwall_global.h>
+#include <bexwall/j1939item.h>
 
+#include <quillon/multiplexer.h>
+
+#include <QList>
+#include <QMultiHash>
+#include <QString>
 #include <QVector>
 
 namespace NS_CANDriver {
+
+class TCANdataID;
+
 namespace N_j1939 {
 
-class BEXWALL_EXPORT TPDUnit
+class BEXWALL_EXPORT TPDUnit : public NS_UTLib::IDetailGroup_multiplexer
 {
 public:
+    TPDUnit(unsigned int pgn, QString const& name);
+    // PGN, name and the group data; items are neither copied nor touched.
+    TPDUnit(TPDUnit const& other);
+    TPDUnit& operator=(TPDUnit const& other);
+    ~TPDUnit() override;
+
+    void save(NS_UTLib::TXmlWriter& writer) const override;
+    void load(NS_UTLib::TXmlLoader& loader) override;
+    int count() const override;
+    void clear() override;
+    TPUitem* at(int index) const override;
+    TPUitem* value(int index) const override;
+    TPDUnit* clone() const override;
+    QString getName() const override;
+    unsigned int getID() const override;
+    void setName(QString const& name) override;
+    void setID(unsigned int pgn) override;
+    // "61444 [ 0xF004 ]".
+    QString getTextOfFormatted() const override;
+    using NS_UTLib::IDetailGroup_multiplexer::remove;
+
+    // A new item placing `definition` at byte 0 bit 0, before `index` (a
+    // negative index appends).
+    TPUitem* insert(TDataDetail const* definition, int index = -1);
+    // Unchecked index.
+    void remove(int index);
+    // Every item placing the definition.
+    void remove(TDataDetail const* definition);
+    // Moves every placement of `from` to `to`.
+    void replaceDefinition(TDataDetail const* from, TDataDetail const* to);
+    // Ascending byte * 10000 + bit; equal keys come out reversed.
+    void sort();
+    QList<TPUitem*> const& items() const { return m_items; }
+
     // Transport protocol: connection management and data transfer.
     static constexpr unsigned int PGN_TP_CM = 0xEC00;
     static constexpr unsigned int PGN_TP_DT = 0xEB00;
@@ -32,6 +79,28 @@ public:
     static constexpr unsigned int getPGNByCANid(unsigned int id)
     {
         return isPDU2(id >> 8) ? (id >> 8) & 0x3FFFFu : (id >> 8) & 0x3FF00u;
+    }
+
+    // PDU2: 255 (global); PDU1: the PS byte.
+    static constexpr unsigned char DA(unsigned int id)
+    {
+        return isPDU2(id >> 8) ? 255 : static_cast<unsigned char>(id >> 8);
+    }
+    static constexpr unsigned char priority(unsigned int id) { return static_cast<unsigned char>((id >> 26) & 7u); }
+    static void retvPGNAndDA(unsigned int& pgn, unsigned int& da, unsigned int id)
+    {
+        pgn = getPGNByCANid(id);
+        da = DA(id);
+    }
+    // Empty when `pgn` is a valid PGN, else the reason.
+    static QString isPGNValid(unsigned int pgn);
+    // PDU2 ignores `da`. The caller passes a PGN of at most 0x3FFFF and a
+    // priority of 0 to 7.
+    static constexpr unsigned int formatToCANid(unsigned char prio, unsigned int pgn, unsigned char da,
+                                                unsigned char sa)
+    {
+        return isPDU2(pgn) ? (unsigned(prio) << 26) | (pgn << 8) | sa
+                           : (unsigned(prio) << 26) | ((pgn << 8) & 0x3FF0000u) | (unsigned(da) << 8) | sa;
     }
 
     static constexpr bool isMulDecl(unsigned int id) { return getPGNByCANid(id) == PGN_TP_CM; }
@@ -59,6 +128,39 @@ public:
     // 7 (least significant first). Otherwise `pgn` is left alone.
     static bool numOfMulPDUnit(QVector<unsigned char> const& data, unsigned int& pgn);
     static bool numOfMulPDUnit(unsigned char const* data, int size, unsigned int& pgn);
+
+protected:
+    // Records an item the unit now owns.
+    void adopt(TPUitem* item, int index);
+    void removeAt(int index);
+
+    unsigned int m_pgn = 0;
+    QString m_name;
+    QMultiHash<TDataDetail const*, TPUitem*> m_table;
+    QList<TPUitem*> m_items;
+};
+
+class BEXWALL_EXPORT TPDUnit_independ : public TPDUnit
+{
+public:
+    TPDUnit_independ();
+    // Private copies of the unit's items.
+    explicit TPDUnit_independ(TPDUnit const* unit);
+    // The parameter group of a CAN database message.
+    explicit TPDUnit_independ(TCANdataID const* message);
+    TPDUnit_independ(TPDUnit_independ const& other);
+    TPDUnit_independ& operator=(TPDUnit_independ const& other);
+    ~TPDUnit_independ() override;
+
+    void save(NS_UTLib::TXmlWriter& writer) const override;
+    void load(NS_UTLib::TXmlLoader& loader) override;
+    TPDUnit_independ* clone() const override;
+    virtual void load(NS_UTLib::TXmlLoader& loader, Tj1939db* db);
+
+    void insert(TPUitem_independ* item);
+
+private:
+    void copyItemsFrom(TPDUnit const& other);
 };
 
 } // namespace N_j1939

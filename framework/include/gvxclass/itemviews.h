@@ -24,6 +24,8 @@ namespace NS_GvxClass {
 
 class TTableView;
 class TTreeView;
+class TTreeWidgetVisibility;
+using TTreeViewVisibility = TTreeWidgetVisibility;
 
 class TTableModel : public QAbstractTableModel
 {
@@ -136,6 +138,11 @@ public:
     void setModel(TTreeModel* model);
     TTreeModel* treeModel() const;
 
+    // Widths and hidden columns from the record, over the header's sections;
+    // fillVisibility keeps the stored width of a hidden column.
+    void loadVisibility(TTreeViewVisibility const* record);
+    void fillVisibility(TTreeViewVisibility* record) const;
+
 signals:
     void sgnlCrtChangedNotify(QModelIndex const& current);
 
@@ -164,6 +171,11 @@ public:
     void setAcceptedDropActions(Qt::DropActions actions) { m_dropActions = actions; }
     // None until set.
     Qt::DropActions supportedDropActions() const override { return m_dropActions; }
+
+    // Widths and hidden columns from the record; fillVisibility keeps the
+    // stored width of a hidden column.
+    void loadVisibility(TTreeWidgetVisibility const* record);
+    void fillVisibility(TTreeWidgetVisibility* record) const;
 
     // The header height all these views share: the widget's font height
     // times 1.6 times the main frame's scale, truncated.

@@ -306,6 +306,27 @@ private slots:
         QCOMPARE(back.words, QStringList{"kept"});
     }
 
+    // A document that has no byte form yet gives an empty one: saving it must
+    // fail and leave the user's file as it was.
+    void emptyFormKeepsFile()
+    {
+        struct TNoFormDoc : TDOCContent {
+            QByteArray save() const override { return {}; }
+            bool load(QByteArray const&) override { return false; }
+            void clear() override {}
+        } doc;
+        const QString path = m_dir.filePath("kept.xml");
+        TWordDoc old;
+        old.words = QStringList{"kept"};
+        QVERIFY(old.TDOCContent::save(path));
+        QString reason;
+        QVERIFY(!doc.TDOCContent::save(path, &reason));
+        QVERIFY(!reason.isEmpty());
+        TWordDoc back;
+        QVERIFY(back.TDOCContent::load(path));
+        QCOMPARE(back.words, QStringList{"kept"});
+    }
+
     void unwritableFile()
     {
         TWordDoc doc;

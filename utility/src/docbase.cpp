@@ -52,8 +52,16 @@ bool TDOCContent::save(QString const& path) const
 bool TDOCContent::save(QString const& path, QString* reason) const
 {
     // Written beside the old file and swapped in at the end: a failed write
-    // must not leave the user's document truncated.
-    return saveFileSafely(path, save(), reason);
+    // must not leave the user's document truncated. A document always has a
+    // byte form; an empty one means it has none yet, and must not replace a
+    // user's file with nothing.
+    const QByteArray bytes = save();
+    if (bytes.isEmpty()) {
+        if (reason)
+            *reason = QStringLiteral("The document has no content to save.");
+        return false;
+    }
+    return saveFileSafely(path, bytes, reason);
 }
 
 bool TDOCContent::load(QString const& path)

@@ -110,7 +110,9 @@ private slots:
     void displayText();
     void roundTripNotOverOr();
     void loadKeepsEarlierChildren();
+    void deepTreeRefused_data();
     void deepTreeRefused();
+    void deepestTreeTaken();
     void damagedCounts();
     void cloneIsDeep();
     void contextMenu();
@@ -289,9 +291,16 @@ void TstLogicEditor::loadKeepsEarlierChildren()
     QCOMPARE(root.getChildCount(), 2);
 }
 
+void TstLogicEditor::deepTreeRefused_data()
+{
+    QTest::addColumn<int>("levels");
+    QTest::newRow("100 levels") << 100;
+    QTest::newRow("10000 levels") << 10000;
+}
+
 void TstLogicEditor::deepTreeRefused()
 {
-    const int levels = 10000;
+    QFETCH(int, levels);
     QString text = QStringLiteral("<doc><toplevel type=\"1\" op=\"1\" count=\"1\">");
     for (int i = 0; i < levels; ++i)
         text += QStringLiteral("<xsi_0 type=\"1\" op=\"0\" count=\"1\">");
@@ -300,13 +309,18 @@ void TstLogicEditor::deepTreeRefused()
         text += QStringLiteral("</xsi_0>");
     text += QStringLiteral("</toplevel></doc>");
     NS_UTLib::TXmlLoader loader(text);
-    QVERIFY(loader.isValid());
     TCellLogic root(nullptr);
     relation(&root, new TestVal("kept", 0), 0, 1);
-    QVERIFY(!TCell::load(loader, makeVal, &root));
+    // Refused by the tree loader, or already by the XML reader's own limit.
+    if (levels < 200)
+        QVERIFY(loader.isValid());
+    QVERIFY(!loader.isValid() || !TCell::load(loader, makeVal, &root));
     QCOMPARE(root.getChildCount(), 1);
     QCOMPARE(root.getDispText(), QStringLiteral("AND"));
+}
 
+void TstLogicEditor::deepestTreeTaken()
+{
     // The deepest tree still taken.
     QString fits = QStringLiteral("<doc><toplevel type=\"1\" count=\"1\">");
     for (int i = 1; i < TCell::sc_maxDepth; ++i)

@@ -8,9 +8,12 @@
 #include <gvxclass/inputwidgets.h>
 #include <gvxclass/mulsel.h>
 #include <gvxclass/pathpanel.h>
+#include <gvxclass/posadjust.h>
 #include <gvxclass/stddialogs.h>
 #include <gvxclass/userdialog.h>
 #include <gvxclass/wbedit.h>
+
+#include "../utility/testsignal_p.h"
 
 #include <QDir>
 #include <QFormLayout>
@@ -194,6 +197,26 @@ int main(int argc, char** argv)
         widget.show();
         QCoreApplication::processEvents();
         widget.grab().save(folder.filePath("mulsel.png"));
+    }
+    // The position editor with overlapping items, the second one current.
+    {
+        TTestSignal speed(NS_UTLib::EBO_LSB, BS_UINT, 0, 0, 12);
+        TTestSignal gear(NS_UTLib::EBO_LSB, BS_UINT, 0, 4, 8);
+        TTestSignal door(NS_UTLib::EBO_MSB, BS_UINT, 2, 6, 6);
+        speed.setName(QStringLiteral("EngineSpeed"));
+        gear.setName(QStringLiteral("GearPos"));
+        door.setName(QStringLiteral("DoorState"));
+        N_PosAdjust::TAdjData data(3, false);
+        for (NS_UTLib::IDataDetail* signal : {static_cast<NS_UTLib::IDataDetail*>(&speed),
+                                              static_cast<NS_UTLib::IDataDetail*>(&gear),
+                                              static_cast<NS_UTLib::IDataDetail*>(&door)})
+            data.append(new N_PosAdjust::TPosData(signal));
+        TPosAdjustDialog dialog(&data);
+        dialog.resize(627, 520);
+        dialog.show();
+        dialog.m_pTVPosAdjust->setCurrentIndex(1, 0);
+        QCoreApplication::processEvents();
+        dialog.grab().save(folder.filePath("posadjust.png"));
     }
     return 0;
 }

@@ -394,6 +394,50 @@ private slots:
         QVERIFY(reader.errorString().contains(QStringLiteral("more than")));
     }
 
+    // An .xls fixture (the fuzz seed): cells through FreeXL, merged ranges
+    // and widths through our own reader; a damaged directory is refused
+    // before FreeXL reads it.
+    void xlsFixture()
+    {
+        QString const seed = qEnvironmentVariable("CANSUITE_SOURCE_DIR")
+            + QStringLiteral("/fuzz/platform/corpus/xls/merged.xls");
+        QFile file(seed);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        QString const path = m_dir.filePath(QStringLiteral("seed.XLS"));
+        QFile copy(path);
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        copy.write(bytes);
+        copy.close();
+        TWorkbookReadOnly reader;
+        QVERIFY2(reader.open(path), qPrintable(reader.errorString()));
+        TWorksheet* const sheet = reader.worksheet(0);
+        QCOMPARE(sheet->getTextual(0, 0), QStringLiteral("SPN"));
+        QCOMPARE(sheet->getValue_i64(1, 0), 190LL);
+        QCOMPARE(sheet->getTextual(1, 1), QStringLiteral("2.5"));
+        N_Workbook::RCellMerging range;
+        QVERIFY(sheet->getCellMerging(3, 1, &range));
+        QCOMPARE(range.rowFirst, 2);
+        QCOMPARE(range.rowLast, 3);
+        QCOMPARE(range.colFirst, 0);
+        QCOMPARE(range.colLast, 1);
+
+        // The root entry's name length, past the 64 bytes a name may have.
+        uchar const* const header = reinterpret_cast<uchar const*>(bytes.constData());
+        int const shift = header[0x1E] | header[0x1F] << 8;
+        quint32 const dirSector = quint32(header[0x30]) | quint32(header[0x31]) << 8
+            | quint32(header[0x32]) << 16 | quint32(header[0x33]) << 24;
+        int const lengthAt = int((dirSector + 1) << shift) + 0x40;
+        QVERIFY(lengthAt + 1 < bytes.size());
+        bytes[lengthAt] = char(0x00);
+        bytes[lengthAt + 1] = char(0x01);
+        QVERIFY(copy.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        copy.write(bytes);
+        copy.close();
+        QVERIFY(!reader.open(path));
+        QCOMPARE(reader.errorString(), QStringLiteral("the file's directory is damaged"));
+    }
+
     void dateUnpack_data()
     {
         QTest::addColumn<double>("value");

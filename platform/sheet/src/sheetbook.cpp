@@ -72,7 +72,15 @@ RCell const* TSheet::RPrvt::find(int row, int col) const
 
 RCell& TSheet::RPrvt::touch(int row, int col)
 {
-    TRow& cells = rows[row];
+    auto at = rows.lower_bound(row);
+    if (at == rows.end() || at->first != row) {
+        // Rows are mostly alike: a new row gets the room the one before needed.
+        if (at != rows.begin())
+            lastRowWidth = std::prev(at)->second.size();
+        at = rows.emplace_hint(at, row, TRow());
+        at->second.reserve(std::min<size_t>(std::max<size_t>(lastRowWidth, 4), 256));
+    }
+    TRow& cells = at->second;
     if (cells.empty() || cells.back().col < col) {
         cells.emplace_back();
     } else {

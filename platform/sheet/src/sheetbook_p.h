@@ -46,6 +46,7 @@ struct TSheet::RPrvt {
     QString name;
     std::map<int, TRow> rows;
     int lastCol = 0;
+    size_t lastRowWidth = 0;  // cells of the row created last: room for the next
     QVector<RRange> merges;
     QVector<RColWidth> widths;  // later entries win
 

@@ -1,10 +1,11 @@
-// Reading .xls: FreeXL reads the cells. It keeps no merged ranges or column
-// widths, so our own reader walks the compound file and the workbook's BIFF
-// records for them (MERGEDCELLS, COLINFO) and for each sheet's claimed size
-// (DIMENSION), which FreeXL allocates a grid for: a file whose sheets claim
-// more cells than the reader takes is refused before FreeXL sees it.
-// Every offset and count read from the file is checked against the bytes
-// that are really there.
+// Reading .xls: FreeXL reads the cells, in a child process of its own (see
+// dumpCells). It keeps no merged ranges or column widths, so our own reader
+// walks the compound file and the workbook's BIFF records for them
+// (MERGEDCELLS, COLINFO), for the formatted empty cells FreeXL skips (BLANK,
+// MULBLANK) and for each sheet's claimed size (DIMENSION), which FreeXL
+// allocates a grid for: a file whose sheets claim more cells than the reader
+// takes is refused before FreeXL sees it. Every offset and count read from
+// the file is checked against the bytes that are really there.
 
 #include "sheetbook_p.h"
 
@@ -12,7 +13,15 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <cmath>
+#include <csignal>
 #include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace NS_Sheet {
 
@@ -39,6 +48,7 @@ struct RBiffSheet {
     quint64 gridCells = 0;
     QVector<RRange> merges;
     QVector<RColWidth> widths;
+    QVector<QPair<int, int>> blanks;  // formatted empty cells (row, column), which FreeXL skips
 };
 
 // The compound (OLE2) file around the workbook stream.
@@ -144,8 +154,15 @@ bool TCompoundFile::stream(QStringList const& names, QByteArray* out, QString* e
         char const* const p = sector(s);
         for (qint64 off = 0; p && off + 128 <= m_sectorSize; off += 128, ++entryIndex) {
             char const* const e = p + off;
-            int const nameBytes = qMin<int>(u16(e + 0x40), 64);
+            int const nameBytes = u16(e + 0x40);
             quint8 const type = quint8(e[0x42]);
+            // Entries in use hold a name of at most 32 UTF-16 units with its
+            // terminator; FreeXL trusts this length, so a longer one is
+            // refused here.
+            if (type > 5 || nameBytes > 64 || nameBytes % 2 != 0) {
+                *error = QStringLiteral("the file's directory is damaged");
+                return false;
+            }
             quint64 const size = u32(e + 0x78);
             if (entryIndex == 0 && type == 5) {
                 rootStart = u32(e + 0x74);
@@ -281,6 +298,16 @@ bool scanBiff(QByteArray const& stream, QVector<RBiffSheet>* sheets, QString* er
                     if (range.rowFirst <= range.rowLast && range.colFirst <= range.colLast)
                         sheet.merges.append(range);
                 }
+            } else if (type == 0x0201 && len >= 6) {
+                if (sheet.blanks.size() < kMaxLoadCells)
+                    sheet.blanks.append(qMakePair(int(u16(body)), int(u16(body + 2))));
+            } else if (type == 0x00BE && len >= 6) {
+                // Row, first column, one format per cell, last column.
+                int const row = u16(body);
+                int const first = u16(body + 2);
+                int const last = qMin<int>(u16(body + len - 2), first + (len - 6) / 2 - 1);
+                for (int col = first; col <= last && sheet.blanks.size() < kMaxLoadCells; ++col)
+                    sheet.blanks.append(qMakePair(row, col));
             } else if (type == 0x007D && len >= 6) {
                 int const first = u16(body);
                 int const last = qMin<int>(u16(body + 2), 255);
@@ -292,6 +319,176 @@ bool scanBiff(QByteArray const& stream, QVector<RBiffSheet>* sheets, QString* er
     }
     return true;
 }
+
+} // namespace
+
+namespace {
+
+// FreeXL runs in a child process: it is not safe against damaged files, and
+// whatever it does to its memory then stays in the child. The child sends
+// the cells through a pipe as records:
+//   'S' u32 length, name (UTF-8)                 a new sheet
+//   'N' u32 row, u16 column, 8-byte double       a number cell
+//   'T' u32 row, u16 column, u32 length, UTF-8   a text cell
+//   'E'                                          the end
+//   'X' u32 length, message (UTF-8)              a failure
+// The parent checks every record as outside input.
+
+constexpr int kChildWaitMs = 60000;
+
+bool writeAll(int fd, void const* data, size_t size)
+{
+    auto const* p = static_cast<char const*>(data);
+    while (size > 0) {
+        ssize_t const n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+struct TRecordOut {
+    int fd;
+    QByteArray buffer;
+    bool put(char tag, QByteArray const& body = QByteArray())
+    {
+        buffer.append(tag);
+        buffer.append(body);
+        if (buffer.size() < 65536)
+            return true;
+        return flush();
+    }
+    bool flush()
+    {
+        bool const ok = writeAll(fd, buffer.constData(), size_t(buffer.size()));
+        buffer.clear();
+        return ok;
+    }
+};
+
+QByteArray u32Bytes(quint32 value)
+{
+    return QByteArray(reinterpret_cast<char const*>(&value), 4);
+}
+
+// The child's work: every cell of every sheet, within the reader's limits.
+int dumpCells(char const* path, int fd)
+{
+    TRecordOut out{fd, QByteArray()};
+    auto const failWith = [&out](char const* why) {
+        QByteArray const text(why);
+        out.put('X', u32Bytes(quint32(text.size())) + text);
+        out.flush();
+        return 1;
+    };
+    void const* handle = nullptr;
+    if (freexl_open(path, &handle) != FREEXL_OK)
+        return failWith("not a readable .xls workbook");
+    unsigned int sheetCount = 0;
+    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount) != FREEXL_OK
+        || sheetCount > unsigned(kMaxLoadSheets))
+        return failWith("not a readable .xls workbook");
+    qint64 cells = 0;
+    for (unsigned int index = 0; index < sheetCount; ++index) {
+        char const* name = nullptr;
+        unsigned int rows = 0;
+        unsigned short cols = 0;
+        if (freexl_get_worksheet_name(handle, quint16(index), &name) != FREEXL_OK
+            || freexl_select_active_worksheet(handle, quint16(index)) != FREEXL_OK
+            || freexl_worksheet_dimensions(handle, &rows, &cols) != FREEXL_OK)
+            return failWith("a sheet of the workbook cannot be read");
+        if (quint64(rows) * cols > kMaxXlsGridCells || rows > unsigned(kMaxRows) || cols > kMaxCols)
+            return failWith("a sheet claims more cells than the reader takes");
+        QByteArray const sheetName(name ? name : "");
+        if (!out.put('S', u32Bytes(quint32(sheetName.size())) + sheetName))
+            return 1;
+        for (unsigned int r = 0; r < rows; ++r) {
+            for (unsigned short c = 0; c < cols; ++c) {
+                FreeXL_CellValue value;
+                if (freexl_get_cell_value(handle, r, c, &value) != FREEXL_OK || value.type == FREEXL_CELL_NULL)
+                    continue;
+                if (++cells > kMaxLoadCells)
+                    return failWith("the book has more cells than the reader takes");
+                QByteArray body = u32Bytes(r);
+                body.append(reinterpret_cast<char const*>(&c), 2);
+                bool ok = true;
+                if (value.type == FREEXL_CELL_INT || value.type == FREEXL_CELL_DOUBLE) {
+                    double const number = value.type == FREEXL_CELL_INT ? double(value.value.int_value)
+                                                                        : value.value.double_value;
+                    body.append(reinterpret_cast<char const*>(&number), 8);
+                    ok = out.put('N', body);
+                } else {
+                    QByteArray const text(value.value.text_value ? value.value.text_value : "");
+                    body.append(u32Bytes(quint32(text.size())));
+                    body.append(text);
+                    ok = out.put('T', body);
+                }
+                if (!ok)
+                    return 1;
+            }
+        }
+    }
+    freexl_close(handle);
+    out.put('E');
+    return out.flush() ? 0 : 1;
+}
+
+// Reads the child's records with a time limit.
+class TRecordIn
+{
+public:
+    TRecordIn(int fd, pid_t child) : m_fd(fd), m_child(child) {}
+    bool take(void* out, int size)
+    {
+        while (m_buffer.size() - m_pos < size) {
+            if (m_pos > 0) {
+                m_buffer.remove(0, m_pos);
+                m_pos = 0;
+            }
+            pollfd waiting{m_fd, POLLIN, 0};
+            int const ready = ::poll(&waiting, 1, kChildWaitMs);
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready <= 0) {
+                ::kill(m_child, SIGKILL);
+                timedOut = true;
+                return false;
+            }
+            char chunk[65536];
+            ssize_t const n = ::read(m_fd, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            m_buffer.append(chunk, int(n));
+        }
+        std::memcpy(out, m_buffer.constData() + m_pos, size_t(size));
+        m_pos += size;
+        return true;
+    }
+    bool takeText(QString* text, quint32 limit)
+    {
+        quint32 size = 0;
+        if (!take(&size, 4) || size > limit)
+            return false;
+        QByteArray bytes(int(size), Qt::Uninitialized);
+        if (size > 0 && !take(bytes.data(), int(size)))
+            return false;
+        *text = QString::fromUtf8(bytes);
+        return true;
+    }
+    bool timedOut = false;
+
+private:
+    int m_fd;
+    pid_t m_child;
+    QByteArray m_buffer;
+    int m_pos = 0;
+};
 
 } // namespace
 
@@ -323,76 +520,102 @@ bool loadXls(TSheetBook& book, QString const& path, QString* error)
         }
     }
 
-    void const* handle = nullptr;
-    if (freexl_open(QFile::encodeName(path).constData(), &handle) != FREEXL_OK) {
-        if (handle)
-            freexl_close(handle);
-        *error = QStringLiteral("not a readable .xls workbook");
+    QByteArray const nativePath = QFile::encodeName(path);
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        *error = QStringLiteral("no pipe for the .xls reader");
         return false;
     }
+    pid_t const child = ::fork();
+    if (child < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        *error = QStringLiteral("the .xls reader cannot be started");
+        return false;
+    }
+    if (child == 0) {
+        ::close(fds[0]);
+        ::_exit(dumpCells(nativePath.constData(), fds[1]));
+    }
+    ::close(fds[1]);
+
     TSheetBook::RPrvt& b = RSheetAccess::book(book);
-    bool ok = true;
-    unsigned int sheetCount = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount) != FREEXL_OK
-        || sheetCount > unsigned(kMaxLoadSheets)) {
-        *error = QStringLiteral("not a readable .xls workbook");
-        ok = false;
+    TRecordIn in(fds[0], child);
+    TSheet* sheet = nullptr;
+    int sheetIndex = -1;
+    bool ended = false;
+    QString failure;
+    for (;;) {
+        char tag = 0;
+        if (!in.take(&tag, 1))
+            break;
+        if (tag == 'E') {
+            ended = true;
+            break;
+        }
+        if (tag == 'X') {
+            in.takeText(&failure, 1024);
+            break;
+        }
+        if (tag == 'S') {
+            QString name;
+            if (b.sheets.size() >= size_t(kMaxLoadSheets) || !in.takeText(&name, 1024))
+                break;
+            sheet = RSheetAccess::appendSheet(book, name);
+            ++sheetIndex;
+            continue;
+        }
+        quint32 row = 0;
+        quint16 col = 0;
+        if ((tag != 'N' && tag != 'T') || !sheet || !in.take(&row, 4) || !in.take(&col, 2)
+            || row >= quint32(kMaxRows) || col >= kMaxCols || b.cellCount >= kMaxLoadCells)
+            break;
+        RCell& cell = RSheetAccess::sheet(*sheet).touch(int(row), col);
+        if (tag == 'N') {
+            double number = 0;
+            if (!in.take(&number, 8))
+                break;
+            cell.kind = std::isfinite(number) ? CELL_NUMBER : CELL_TEXT;
+            cell.number = std::isfinite(number) ? number : 0;
+        } else {
+            if (!in.takeText(&cell.text, quint32(kMaxCellText) * 4))
+                break;
+            cell.kind = CELL_TEXT;
+        }
     }
-    for (unsigned int index = 0; ok && index < sheetCount; ++index) {
-        char const* name = nullptr;
-        unsigned int rows = 0;
-        unsigned short cols = 0;
-        if (freexl_get_worksheet_name(handle, quint16(index), &name) != FREEXL_OK
-            || freexl_select_active_worksheet(handle, quint16(index)) != FREEXL_OK
-            || freexl_worksheet_dimensions(handle, &rows, &cols) != FREEXL_OK) {
-            *error = QStringLiteral("a sheet of the workbook cannot be read");
-            ok = false;
-            break;
-        }
-        if (quint64(rows) * cols > kMaxXlsGridCells || rows > unsigned(kMaxRows) || cols > kMaxCols) {
-            *error = QStringLiteral("a sheet claims more cells than the reader takes");
-            ok = false;
-            break;
-        }
-        TSheet* const sheet = RSheetAccess::appendSheet(book, QString::fromUtf8(name ? name : ""));
-        TSheet::RPrvt& d = RSheetAccess::sheet(*sheet);
-        for (unsigned int r = 0; ok && r < rows; ++r) {
-            for (unsigned short c = 0; c < cols; ++c) {
-                FreeXL_CellValue value;
-                if (freexl_get_cell_value(handle, r, c, &value) != FREEXL_OK
-                    || value.type == FREEXL_CELL_NULL)
-                    continue;
-                if (b.cellCount >= kMaxLoadCells) {
-                    *error = QStringLiteral("the book has more cells than the reader takes");
-                    ok = false;
-                    break;
-                }
-                RCell& cell = d.touch(int(r), c);
-                switch (value.type) {
-                case FREEXL_CELL_INT:
-                    cell.kind = CELL_NUMBER;
-                    cell.number = value.value.int_value;
-                    break;
-                case FREEXL_CELL_DOUBLE:
-                    cell.kind = CELL_NUMBER;
-                    cell.number = value.value.double_value;
-                    break;
-                default:
-                    cell.kind = CELL_TEXT;
-                    cell.text = QString::fromUtf8(value.value.text_value ? value.value.text_value : "");
-                    break;
-                }
+    ::close(fds[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    bool const clean = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!clean) {
+        if (!failure.isEmpty())
+            *error = failure;
+        else if (in.timedOut)
+            *error = QStringLiteral("the .xls reader did not finish in time");
+        else
+            *error = QStringLiteral("not a readable .xls workbook");
+        return false;
+    }
+
+    for (int index = 0; index < book.sheetCount() && index < scanned.size(); ++index) {
+        TSheet* const target = book.sheet(index);
+        TSheet::RPrvt& d = RSheetAccess::sheet(*target);
+        for (auto const& blank : scanned[index].blanks) {
+            if (blank.first >= kMaxRows || blank.second >= kMaxCols || d.find(blank.first, blank.second))
+                continue;
+            if (b.cellCount >= kMaxLoadCells) {
+                *error = QStringLiteral("the book has more cells than the reader takes");
+                return false;
             }
+            d.touch(blank.first, blank.second).kind = CELL_BLANK;
         }
-        if (ok && int(index) < scanned.size()) {
-            for (RRange const& range : scanned[int(index)].merges)
-                sheet->addMerge(range);
-            for (RColWidth const& w : scanned[int(index)].widths)
-                sheet->setColWidth(w.first, w.last, w.width);
-        }
+        for (RRange const& range : scanned[index].merges)
+            target->addMerge(range);
+        for (RColWidth const& w : scanned[index].widths)
+            target->setColWidth(w.first, w.last, w.width);
     }
-    freexl_close(handle);
-    return ok;
+    return true;
 }
 
 } // namespace NS_Sheet

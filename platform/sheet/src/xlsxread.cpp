@@ -1,8 +1,10 @@
-// Reading .xlsx: the zip container through QuaZip, its XML parts through
-// QXmlStreamReader, every part streamed through a device that stops at a
-// fixed number of unpacked bytes.
+// Reading .xlsx: the zip container through QuaZip, its small XML parts
+// through QXmlStreamReader and the sheets, which hold nearly all of a
+// book's bytes, through our own tokenizer (xmlscan_p.h). Every part is read
+// through a device that stops at a fixed number of unpacked bytes.
 
 #include "sheetbook_p.h"
+#include "xmlscan_p.h"
 
 #include <quazip.h>
 #include <quazipfile.h>
@@ -87,6 +89,8 @@ private:
     std::unique_ptr<QuaZipFile> m_file;
     std::unique_ptr<TBoundedDevice> m_device;
     qint64 m_unpacked = 0;
+    quint64 m_partSize = 0;    // what the current part admits to
+    quint64 m_partPacked = 0;
     QString m_error;
     QVector<QString> m_strings;
     QVector<int> m_xfFormats;  // cell format index of the file to book format
@@ -118,45 +122,43 @@ QString unescapeText(QString const& text)
 }
 
 // "B12" to row 11, column 1; false when it is no reference within limits.
-bool parseRef(QStringRef const& ref, int* row, int* col)
+bool parseRef(RSpan const& ref, int* row, int* col)
 {
     int i = 0;
     int c = 0;
-    while (i < ref.size() && ref.at(i).isLetter() && i < 3) {
-        ushort const u = ref.at(i).toUpper().unicode();
-        if (u < 'A' || u > 'Z')
-            return false;
-        c = c * 26 + (u - 'A' + 1);
+    while (i < ref.n && i < 3 && ((ref.b[i] >= 'A' && ref.b[i] <= 'Z') || (ref.b[i] >= 'a' && ref.b[i] <= 'z'))) {
+        c = c * 26 + ((ref.b[i] & ~0x20) - 'A' + 1);
         ++i;
     }
     if (i == 0 || c > kMaxCols)
         return false;
     qint64 r = 0;
     int digits = 0;
-    while (i < ref.size() && ref.at(i).isDigit() && digits < 8) {
-        r = r * 10 + (ref.at(i).unicode() - '0');
+    while (i < ref.n && ref.b[i] >= '0' && ref.b[i] <= '9' && digits < 8) {
+        r = r * 10 + (ref.b[i] - '0');
         ++i;
         ++digits;
     }
-    if (digits == 0 || i != ref.size() || r < 1 || r > kMaxRows)
+    if (digits == 0 || i != ref.n || r < 1 || r > kMaxRows)
         return false;
     *row = int(r - 1);
     *col = c - 1;
     return true;
 }
 
-bool parseRange(QStringRef const& ref, RRange* range)
+bool parseRange(RSpan const& ref, RRange* range)
 {
-    int const colon = ref.indexOf(QLatin1Char(':'));
-    if (colon < 0) {
+    char const* const colon = static_cast<char const*>(std::memchr(ref.b, ':', size_t(ref.n)));
+    if (!colon) {
         if (!parseRef(ref, &range->rowFirst, &range->colFirst))
             return false;
         range->rowLast = range->rowFirst;
         range->colLast = range->colFirst;
         return true;
     }
-    return parseRef(ref.left(colon), &range->rowFirst, &range->colFirst)
-        && parseRef(ref.mid(colon + 1), &range->rowLast, &range->colLast)
+    int const left = int(colon - ref.b);
+    return parseRef(RSpan{ref.b, left}, &range->rowFirst, &range->colFirst)
+        && parseRef(RSpan{colon + 1, ref.n - left - 1}, &range->rowLast, &range->colLast)
         && range->rowFirst <= range->rowLast && range->colFirst <= range->colLast;
 }
 
@@ -222,8 +224,14 @@ bool TReader::openPart(QString const& name, bool required)
     // A size the entry admits to is refused at once; one it hides is caught
     // by the bounded device.
     QuaZipFileInfo64 info;
-    if (m_zip.getCurrentFileInfo(&info) && info.uncompressedSize > quint64(budget))
-        return fail(QStringLiteral("the part %1 unpacks to more than the reader takes").arg(name));
+    m_partSize = 0;
+    m_partPacked = 0;
+    if (m_zip.getCurrentFileInfo(&info)) {
+        if (info.uncompressedSize > quint64(budget))
+            return fail(QStringLiteral("the part %1 unpacks to more than the reader takes").arg(name));
+        m_partSize = info.uncompressedSize;
+        m_partPacked = info.compressedSize;
+    }
     m_file.reset(new QuaZipFile(&m_zip));
     if (!m_file->open(QIODevice::ReadOnly))
         return fail(QStringLiteral("the part %1 cannot be read").arg(name));
@@ -481,158 +489,215 @@ bool TReader::readSheet(QString const& part, TSheet* sheet)
 {
     if (!openPart(part, true))
         return false;
+    // Room for what the entry admits to, as far as deflate could make that
+    // of its packed size: a false claim cannot reserve more.
+    quint64 const plausible = qMin<quint64>(m_partSize, m_partPacked * 1032 + 1024);
+    QByteArray data(int(qMin<quint64>(plausible, quint64(kMaxEntryBytes))) + 1, Qt::Uninitialized);
+    int filled = 0;
+    for (;;) {
+        if (filled == data.size())
+            data.resize(int(qMin<qint64>(qint64(data.size()) * 2, kMaxEntryBytes + 1)));
+        qint64 const n = m_device->read(data.data() + filled, data.size() - filled);
+        if (n <= 0)
+            break;
+        filled += int(n);
+    }
+    data.truncate(filled);
+    if (m_device->exceeded)
+        return fail(QStringLiteral("the part %1 unpacks to more than the reader takes").arg(part));
+    if (m_file->getZipError() != 0)
+        return fail(QStringLiteral("the part %1 is damaged").arg(part));
+
     TSheet::RPrvt& d = RSheetAccess::sheet(*sheet);
     TSheetBook::RPrvt& b = RSheetAccess::book(m_book);
-    QXmlStreamReader xml(m_device.get());
+    TScanner xml(data);
+    auto const damaged = [&](QString const& why) {
+        return fail(QStringLiteral("the part %1 is damaged: %2").arg(part, why));
+    };
     int row = -1;
     int col = -1;
     bool inData = false;
-    while (!xml.atEnd()) {
-        QXmlStreamReader::TokenType const token = xml.readNext();
-        if (token == QXmlStreamReader::DTD) {
-            xml.raiseError(QStringLiteral("document type definitions are not read"));
-            break;
+    // The cell being read.
+    bool inCell = false;
+    int cellRow = 0;
+    int format = 0;
+    RSpan type;
+    QString value;
+    RSpan raw;  // a value that is one plain piece of the input, not copied
+    bool hasValue = false;
+    bool isInline = false;
+    bool inV = false;
+    bool inT = false;
+    int inPhonetic = 0;
+
+    auto const finishCell = [&]() -> bool {
+        inCell = false;
+        if (!hasValue && format == 0)
+            return true;
+        if (b.cellCount >= kMaxLoadCells)
+            return fail(QStringLiteral("the book has more cells than the reader takes"));
+        RCell& cell = d.touch(cellRow, col);
+        cell.format = format;
+        cell.kind = CELL_BLANK;
+        if (!hasValue)
+            return true;
+        if (raw.n > 0 && !isInline && !type.is("str") && !type.is("inlineStr") && !type.is("e")
+            && !type.is("d")) {
+            bool ok = false;
+            if (type.is("s")) {
+                int const index = raw.toInt(&ok);
+                if (!ok || index < 0 || index >= m_strings.size())
+                    return damaged(QStringLiteral("a cell names a text the book does not have"));
+                cell.kind = CELL_TEXT;
+                cell.text = m_strings[index];
+                return true;
+            }
+            double const number = raw.toDouble(&ok);
+            if (!ok || !std::isfinite(number))
+                return damaged(QStringLiteral("a number cell holds no number"));
+            cell.kind = CELL_NUMBER;
+            cell.number = number;
+            return true;
         }
-        if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("sheetData")) {
-            inData = false;
+        if (raw.n > 0)
+            value = QString::fromUtf8(raw.b, raw.n);
+        if (type.is("s")) {
+            bool ok = false;
+            int const index = value.toInt(&ok);
+            if (!ok || index < 0 || index >= m_strings.size())
+                return damaged(QStringLiteral("a cell names a text the book does not have"));
+            cell.kind = CELL_TEXT;
+            cell.text = m_strings[index];
+        } else if (isInline || type.is("str") || type.is("inlineStr") || type.is("e") || type.is("d")) {
+            if (value.size() > kMaxCellText)
+                return damaged(QStringLiteral("a cell text is longer than a cell holds"));
+            cell.kind = CELL_TEXT;
+            cell.text = unescapeText(value);
+        } else {
+            bool ok = false;
+            double const number = value.toDouble(&ok);
+            if (ok && std::isfinite(number)) {
+                cell.kind = CELL_NUMBER;
+                cell.number = number;
+            } else if (!value.isEmpty()) {
+                return damaged(QStringLiteral("a number cell holds no number"));
+            }
+        }
+        return true;
+    };
+
+    for (;;) {
+        TScanner::EToken const token = xml.next();
+        if (token == TScanner::T_EOF)
+            return true;
+        if (token == TScanner::T_ERROR)
+            return damaged(xml.error);
+        if (token == TScanner::T_TEXT) {
+            if (inV && value.isEmpty() && raw.n == 0 && xml.plainText(&raw))
+                continue;
+            if (inV && raw.n > 0) {
+                // A value in more than one piece: as text from here on.
+                value = QString::fromUtf8(raw.b, raw.n);
+                raw = RSpan();
+            }
+            if (inV || inT) {
+                if (!xml.appendText(&value))
+                    return damaged(xml.error);
+                if (value.size() > kMaxCellText)
+                    return damaged(QStringLiteral("a cell text is longer than a cell holds"));
+            }
             continue;
         }
-        if (token != QXmlStreamReader::StartElement)
+        RSpan const name = xml.name;
+        if (token == TScanner::T_END) {
+            if (inCell) {
+                if (name.is("v")) {
+                    inV = false;
+                    hasValue = true;
+                } else if (name.is("t")) {
+                    inT = false;
+                } else if (name.is("rPh")) {
+                    --inPhonetic;
+                } else if (name.is("c") && !finishCell()) {
+                    return false;
+                }
+            } else if (name.is("sheetData")) {
+                inData = false;
+            }
             continue;
-        QStringRef const name = xml.name();
-        if (name == QLatin1String("sheetData")) {
-            inData = true;
-        } else if (inData && name == QLatin1String("row")) {
-            QStringRef const r = xml.attributes().value(QLatin1String("r"));
-            if (r.isEmpty()) {
+        }
+        // A start tag; an empty one ends at once.
+        if (inCell) {
+            if (name.is("v")) {
+                inV = !xml.empty;
+                hasValue = true;
+            } else if (name.is("is")) {
+                isInline = true;
+                hasValue = true;
+            } else if (name.is("rPh")) {
+                inPhonetic += xml.empty ? 0 : 1;
+            } else if (name.is("t") && isInline && inPhonetic == 0) {
+                inT = !xml.empty;
+            }
+        } else if (name.is("sheetData")) {
+            inData = !xml.empty;
+        } else if (inData && name.is("row")) {
+            RSpan const r = xml.attr("r");
+            if (r.n == 0) {
                 ++row;
             } else {
                 bool ok = false;
                 int const value = r.toInt(&ok);
-                if (!ok || value < 1 || value > kMaxRows) {
-                    xml.raiseError(QStringLiteral("a row number lies outside Excel's limits"));
-                    break;
-                }
+                if (!ok || value < 1 || value > kMaxRows)
+                    return damaged(QStringLiteral("a row number lies outside Excel's limits"));
                 row = value - 1;
             }
-            if (row >= kMaxRows) {
-                xml.raiseError(QStringLiteral("a row number lies outside Excel's limits"));
-                break;
-            }
+            if (row >= kMaxRows)
+                return damaged(QStringLiteral("a row number lies outside Excel's limits"));
             col = -1;
-        } else if (inData && name == QLatin1String("c")) {
-            QXmlStreamAttributes const a = xml.attributes();
-            QStringRef const ref = a.value(QLatin1String("r"));
-            int cellRow = row < 0 ? 0 : row;
-            if (ref.isEmpty()) {
+        } else if (inData && name.is("c")) {
+            RSpan const ref = xml.attr("r");
+            cellRow = row < 0 ? 0 : row;
+            if (ref.n == 0)
                 ++col;
-            } else if (!parseRef(ref, &cellRow, &col)) {
-                xml.raiseError(QStringLiteral("a cell reference lies outside Excel's limits"));
-                break;
-            }
-            if (col >= kMaxCols) {
-                xml.raiseError(QStringLiteral("a cell reference lies outside Excel's limits"));
-                break;
-            }
-            QStringRef const type = a.value(QLatin1String("t"));
-            int format = 0;
-            QStringRef const style = a.value(QLatin1String("s"));
-            if (!style.isEmpty()) {
-                int const xf = style.toInt();
-                if (xf > 0 && xf < m_xfFormats.size())
+            else if (!parseRef(ref, &cellRow, &col))
+                return damaged(QStringLiteral("a cell reference lies outside Excel's limits"));
+            if (col >= kMaxCols)
+                return damaged(QStringLiteral("a cell reference lies outside Excel's limits"));
+            type = xml.attr("t");
+            format = 0;
+            RSpan const style = xml.attr("s");
+            if (style.n > 0) {
+                bool ok = false;
+                int const xf = style.toInt(&ok);
+                if (ok && xf > 0 && xf < m_xfFormats.size())
                     format = m_xfFormats[xf];
             }
-            QString value;
-            bool hasValue = false;
-            bool isInline = false;
-            while (xml.readNextStartElement()) {
-                if (xml.name() == QLatin1String("v")) {
-                    value = xml.readElementText();
-                    hasValue = true;
-                } else if (xml.name() == QLatin1String("is")) {
-                    isInline = true;
-                    while (xml.readNextStartElement()) {
-                        if (xml.name() == QLatin1String("t")) {
-                            value += xml.readElementText();
-                        } else if (xml.name() == QLatin1String("r")) {
-                            while (xml.readNextStartElement()) {
-                                if (xml.name() == QLatin1String("t"))
-                                    value += xml.readElementText();
-                                else
-                                    xml.skipCurrentElement();
-                            }
-                        } else {
-                            xml.skipCurrentElement();
-                        }
-                    }
-                    hasValue = true;
-                } else {
-                    xml.skipCurrentElement();
-                }
-            }
-            if (xml.hasError())
-                break;
-            if (!hasValue && format == 0)
-                continue;
-            if (b.cellCount >= kMaxLoadCells) {
-                xml.raiseError(QStringLiteral("the book has more cells than the reader takes"));
-                break;
-            }
-            RCell& cell = d.touch(cellRow, col);
-            cell.format = format;
-            cell.kind = CELL_BLANK;
-            if (!hasValue)
-                continue;
-            if (type == QLatin1String("s")) {
-                bool ok = false;
-                int const index = value.toInt(&ok);
-                if (!ok || index < 0 || index >= m_strings.size()) {
-                    xml.raiseError(QStringLiteral("a cell names a text the book does not have"));
-                    break;
-                }
-                cell.kind = CELL_TEXT;
-                cell.text = m_strings[index];
-            } else if (isInline || type == QLatin1String("str") || type == QLatin1String("inlineStr")
-                       || type == QLatin1String("e") || type == QLatin1String("d")) {
-                if (value.size() > kMaxCellText) {
-                    xml.raiseError(QStringLiteral("a cell text is longer than a cell holds"));
-                    break;
-                }
-                cell.kind = CELL_TEXT;
-                cell.text = unescapeText(value);
-            } else {
-                bool ok = false;
-                double const number = value.toDouble(&ok);
-                if (ok && std::isfinite(number)) {
-                    cell.kind = CELL_NUMBER;
-                    cell.number = number;
-                } else if (!value.isEmpty()) {
-                    xml.raiseError(QStringLiteral("a number cell holds no number"));
-                    break;
-                }
-            }
-        } else if (name == QLatin1String("col")) {
-            QXmlStreamAttributes const a = xml.attributes();
-            int const first = a.value(QLatin1String("min")).toInt() - 1;
-            int const last = a.value(QLatin1String("max")).toInt() - 1;
-            bool ok = false;
-            double const width = a.value(QLatin1String("width")).toDouble(&ok);
-            if (ok && d.widths.size() < kMaxCols)
+            value.truncate(0);
+            raw = RSpan();
+            hasValue = false;
+            isInline = false;
+            inV = inT = false;
+            inPhonetic = 0;
+            inCell = true;
+            if (xml.empty && !finishCell())
+                return false;
+        } else if (name.is("col")) {
+            bool okWidth = false;
+            double const width = xml.attr("width").toDouble(&okWidth);
+            int const first = xml.attr("min").toInt(nullptr) - 1;
+            int const last = xml.attr("max").toInt(nullptr) - 1;
+            if (okWidth && d.widths.size() < kMaxCols)
                 sheet->setColWidth(first, qMin(last, kMaxCols - 1), width);
-        } else if (name == QLatin1String("mergeCell")) {
+        } else if (name.is("mergeCell")) {
             RRange range;
-            if (!parseRange(xml.attributes().value(QLatin1String("ref")), &range)) {
-                xml.raiseError(QStringLiteral("a merged range lies outside Excel's limits"));
-                break;
-            }
-            if (d.merges.size() >= kMaxLoadMerges) {
-                xml.raiseError(QStringLiteral("the sheet has more merged ranges than the reader takes"));
-                break;
-            }
+            if (!parseRange(xml.attr("ref"), &range))
+                return damaged(QStringLiteral("a merged range lies outside Excel's limits"));
+            if (d.merges.size() >= kMaxLoadMerges)
+                return fail(QStringLiteral("the sheet has more merged ranges than the reader takes"));
             sheet->addMerge(range);
         }
     }
-    return xmlDone(xml, part);
 }
 
 bool TReader::run(QString* error)

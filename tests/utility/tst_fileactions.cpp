@@ -180,8 +180,8 @@ private slots:
         QTest::addColumn<int>("flip");
         QTest::newRow("cut in the last content") << 3 << -1;
         QTest::newRow("cut after a path") << 0 << -1;  // cut is set below
-        QTest::newRow("flipped in the content") << 0 << 40;
-        QTest::newRow("flipped in the claimed size") << 0 << 28;
+        QTest::newRow("flipped in the content") << 0 << 26;
+        QTest::newRow("flipped in the claimed size") << 0 << 20;
     }
     void damagedArchivesFail()
     {
@@ -190,13 +190,16 @@ private slots:
         QString const archive = m_dir->filePath(QStringLiteral("d.arc"));
         writeArchive(archive, {{QStringLiteral("a.txt"), QByteArray(500, 'a') + "tail"}});
         QByteArray bytes = readFile(archive);
-        // path: 4 + 10 bytes; content: 4-byte array length, 4-byte claim, zlib stream
+        // path: 4 + 10 bytes; content: 4-byte array length (at 14), 4-byte
+        // claimed size (at 18), zlib stream (from 22)
         if (QTest::currentDataTag() == QLatin1String("cut after a path"))
             bytes.truncate(14);
         else if (cut > 0)
             bytes.chop(cut);
-        if (flip >= 0)
+        if (flip >= 0) {
+            QVERIFY(flip < bytes.size());
             bytes[flip] = char(bytes.at(flip) ^ 0x10);
+        }
         writeFile(archive, bytes);
         int progress = 0;
         QVERIFY(!un_compress(archive, m_dir->filePath(QStringLiteral("out")), progress));

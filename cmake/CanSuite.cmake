@@ -22,11 +22,31 @@ endfunction()
 
 # cansuite_add_fuzzer(<name> SOURCES <files...> LIBS <targets...>)
 # A libFuzzer target; scripts/fuzz.sh runs each for a bounded time.
+# In the ordinary build (no libFuzzer) the same sources become a replay
+# program that feeds the target every kept input, registered with CTest as
+# replay_<name>: the seed corpus fuzz/<area>/corpus/<short> and the inputs
+# that once found a fault, fuzz/<area>/regressions/<short> (<short> is the
+# name without "fuzz_").
 function(cansuite_add_fuzzer name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
-    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    if(CANSUITE_FUZZ)
+        add_executable(${name} ${ARG_SOURCES})
+        target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+        target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+        # Where the target's kept inputs live, for scripts/fuzz.sh.
+        file(WRITE ${CMAKE_BINARY_DIR}/fuzz-areas/${name} "${CMAKE_CURRENT_SOURCE_DIR}")
+    else()
+        add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+        target_compile_definitions(${name} PRIVATE REPLAY_TARGET="${name}")
+        string(REGEX REPLACE "^fuzz_" "" short ${name})
+        add_test(NAME replay_${name}
+                 COMMAND ${name} ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${short}
+                                 ${CMAKE_CURRENT_SOURCE_DIR}/regressions/${short})
+        set_tests_properties(replay_${name} PROPERTIES
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:fast_unwind_on_malloc=0;UBSAN_OPTIONS=print_stacktrace=1:abort_on_error=1"
+            LABELS replay
+            TIMEOUT 120)
+    endif()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
 endfunction()

@@ -1,17 +1,34 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with the fuzz preset (clang, AddressSanitizer)
-# and runs each of them for a bounded time. Not part of ./test.sh.
-# Usage: scripts/fuzz.sh [seconds per target]     (default 60)
+# and runs each of them for a bounded time. Not part of ./test.sh: there each
+# target's kept inputs are replayed as the test replay_<target>.
+# Usage: scripts/fuzz.sh [--grow] [seconds per target]     (default 60)
 # The corpus each target grows is kept in build/fuzz/corpus/<target>; inputs
-# that crash are written to build/fuzz/artifacts/<target>/. Exits non-zero
-# when any target finds a fault.
+# that crash, hang or leak are written to build/fuzz/artifacts/<target>/.
+# Exits non-zero when any target finds a fault.
+#
+# With --grow the kept inputs grow with the fuzzing: each target's seed folder
+# fuzz/<area>/corpus/<short> takes the new inputs that reach code its own do
+# not (libFuzzer's minimising merge; inputs at most FUZZ_MAX_LEN bytes,
+# default 4096; no more than FUZZ_MAX_FILES files in all, default 200, so the
+# replay stays quick), and
+# every faulting input is copied to fuzz/<area>/regressions/<short>/ under
+# libFuzzer's name (crash-, leak-, timeout-, oom- and its digest): rename it
+# to say what it showed once the fault is understood, and commit it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+grow=0
+if [[ "${1:-}" == "--grow" ]]; then
+    grow=1
+    shift
+fi
 seconds=${1:-60}
 if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
-    echo "usage: $0 [seconds per target]" >&2
+    echo "usage: $0 [--grow] [seconds per target]" >&2
     exit 2
 fi
+max_len=${FUZZ_MAX_LEN:-4096}
+max_files=${FUZZ_MAX_FILES:-200}
 cd "$root"
 
 # The normal build's packages, then clang and libFuzzer's runtime.
@@ -28,13 +45,16 @@ failed=()
 for target in "$build"/fuzz/*; do
     [[ -x "$target" && -f "$target" ]] || continue
     name=$(basename "$target")
+    short=${name#fuzz_}
     corpus="$build/corpus/$name"
     artifacts="$build/artifacts/$name"
     mkdir -p "$corpus" "$artifacts"
-    # Seed inputs kept with the sources: fuzz/<area>/corpus/<name without "fuzz_">.
+    # Inputs kept with the sources: fuzz/<area>/corpus/<short> and
+    # fuzz/<area>/regressions/<short>.
+    area=$(cat "$build/fuzz-areas/$name")
     seeds=()
-    for area in "$root"/fuzz/*/; do
-        if [[ -d "$area/corpus/${name#fuzz_}" ]]; then seeds+=("$area/corpus/${name#fuzz_}"); fi
+    for kept in "$area/corpus/$short" "$area/regressions/$short"; do
+        if [[ -d "$kept" ]]; then seeds+=("$kept"); fi
     done
     echo "== $name: ${seconds}s"
     if ! "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
@@ -43,6 +63,31 @@ for target in "$build"/fuzz/*; do
         tail -n 40 "$build/$name.log"
     fi
     grep -E '^(Done [0-9]+ runs|stat::new_units_added|stat::peak_rss_mb)' "$build/$name.log" || true
+
+    if ((grow)); then
+        # The kept inputs stay as they are, named for what they show; the
+        # merge adds only the new inputs that reach code they do not.
+        seed="$area/corpus/$short"
+        mkdir -p "$seed"
+        merged=$(mktemp -d)
+        cp -r "$seed"/. "$merged"/
+        "$target" -merge=1 -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
+            "$merged" "$corpus" >"$build/$name.merge.log" 2>&1 || true
+        count=$(find "$merged" -type f | wc -l)
+        if ((count > max_files)); then
+            echo "   corpus kept: the merge holds $count inputs, over FUZZ_MAX_FILES=$max_files"
+        else
+            cp -n "$merged"/* "$seed"/ 2>/dev/null || true
+            echo "   corpus $seed: $count inputs"
+        fi
+        rm -rf "$merged"
+        for found in "$artifacts"/*; do
+            [[ -f "$found" ]] || continue
+            mkdir -p "$area/regressions/$short"
+            cp -n "$found" "$area/regressions/$short/"
+            echo "   kept $(basename "$found") in $area/regressions/$short/: rename it to say what it showed"
+        done
+    fi
 done
 
 if ((${#failed[@]} > 0)); then

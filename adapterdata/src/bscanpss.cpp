@@ -126,15 +126,11 @@ void RBscanPssProperty::load(NS_UTLib::TXmlLoader& loader, QString const& tag)
     if (!loader.entry(tag, NS_UTLib::TXmlLoader::HINT_SILENT))
         return;
     method = quint32(intAttr(loader, QStringLiteral("method")));
-    int const count = loader.getListCount(QStringLiteral("count"));
-    for (int i = 0; i < count; ++i) {
-        if (!loader.entry(i, NS_UTLib::TXmlLoader::HINT_SILENT))
-            continue;
+    loader.forEachListItem(QStringLiteral("count"), QStringLiteral("xsi_"), [&](int) {
         auto* entry = new RBscanPssID;
         entry->load(loader, QStringLiteral("idmsk"));
         entries.append(entry);
-        loader.exit();
-    }
+    });
     loader.exit();
 }
 

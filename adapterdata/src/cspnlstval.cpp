@@ -25,13 +25,18 @@ void RCspNumber::load(TXmlLoader& loader, int index)
 {
     if (!loader.entry(index, TXmlLoader::HINT_SILENT))
         return;
+    readCurrent(loader);
+    loader.exit();
+}
+
+void RCspNumber::readCurrent(TXmlLoader& loader)
+{
     spn = loader.getAttr(QStringLiteral("spn"), QStringLiteral("0")).toUInt();
     bool ok = false;
     int const value = loader.getAttr(QStringLiteral("fmi"), QStringLiteral("-1")).toInt(&ok);
     fmi = ok ? value : -1;
     name = loader.getAttr(QStringLiteral("name"), QStringLiteral("!!!INVALID!!!"));
     inf = loader.getAttr(QStringLiteral("inf"), QString());
-    loader.exit();
 }
 
 TCspnLstval::TCspnLstval() = default;
@@ -102,21 +107,23 @@ bool TCspnLstval::load(QByteArray const& bytes)
         return false;
     if (!loader.entry(QStringLiteral("spnlst"), TXmlLoader::HINT_SILENT))
         return true;
-    int const count = loader.getListCount(QStringLiteral("count"));
-    for (int i = 0; i < count; ++i) {
-        if (!loader.entry(i, TXmlLoader::HINT_SILENT))
-            continue;
-        int const inner = loader.getListCount(QStringLiteral("count"));
-        for (int j = 0; j < inner; ++j) {
+    // Missing SPN items are skipped. Inside one, each run of missing
+    // conditions adds the default condition once, in its place, and so does
+    // a count past the last one: the work follows the file, whatever its
+    // counts claim.
+    loader.forEachListItem(QStringLiteral("count"), QStringLiteral("xsi_"), [&](int) {
+        int previous = -1;
+        loader.forEachListItem(QStringLiteral("count"), QStringLiteral("xsi_"), [&](int index) {
+            if (index > previous + 1)
+                insertToContent(new RCspNumber);
             auto* const condition = new RCspNumber;
-            condition->load(loader, j);
+            condition->readCurrent(loader);
             insertToContent(condition);
-        }
-        // Conditions claimed past the last one stored: the default one once.
-        if (loader.getAttr(QStringLiteral("count"), QString()).toLongLong() > inner)
+            previous = index;
+        });
+        if (loader.getAttr(QStringLiteral("count"), QString()).toLongLong() > previous + 1LL)
             insertToContent(new RCspNumber);
-        loader.exit();
-    }
+    });
     loader.exit();
     return true;
 }

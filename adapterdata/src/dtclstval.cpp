@@ -32,10 +32,15 @@ void TDTCVal::load(TXmlLoader& loader, int index)
 {
     if (!loader.entry(index, TXmlLoader::HINT_SILENT))
         return;
+    readCurrent(loader);
+    loader.exit();
+}
+
+void TDTCVal::readCurrent(TXmlLoader& loader)
+{
     code = loader.getAttr(QStringLiteral("dtc"), QString());
     name = loader.getAttr(QStringLiteral("name"), name);
     comment = loader.getAttr(QStringLiteral("cmmt"), QString());
-    loader.exit();
 }
 
 TDTCLstval::TDTCLstval() = default;
@@ -85,14 +90,19 @@ bool TDTCLstval::load(QByteArray const& bytes)
         return false;
     if (!loader.entry(QStringLiteral("dtclst"), TXmlLoader::HINT_SILENT))
         return true;
-    int const count = loader.getListCount(QStringLiteral("count"));
-    for (int i = 0; i < count; ++i) {
+    // Items are read as the file holds them. Each run of missing items adds
+    // the default entry once, in its place, so the work follows the file
+    // whatever its count claims.
+    int previous = -1;
+    loader.forEachListItem(QStringLiteral("count"), QStringLiteral("xsi_"), [&](int index) {
+        if (index > previous + 1)
+            insertToContent(new TDTCVal);
         auto* const entry = new TDTCVal;
-        entry->load(loader, i);
+        entry->readCurrent(loader);
         insertToContent(entry);
-    }
-    // Entries claimed past the last one stored: the default one once.
-    if (loader.getAttr(QStringLiteral("count"), QString()).toLongLong() > count)
+        previous = index;
+    });
+    if (loader.getAttr(QStringLiteral("count"), QString()).toLongLong() > previous + 1LL)
         insertToContent(new TDTCVal);
     loader.exit();
     return true;

@@ -192,15 +192,11 @@ bool loadItems(QByteArray const& bytes, QList<Item*>& items, Make make)
         return false;
     if (!loader.entry(QStringLiteral("data"), TXmlLoader::HINT_SILENT))
         return true;
-    int const count = loader.getListCount(QStringLiteral("count"), QStringLiteral("d_"));
-    for (int i = 0; i < count; ++i) {
-        if (!loader.entry(QStringLiteral("d_%1").arg(i), TXmlLoader::HINT_SILENT))
-            continue;
+    loader.forEachListItem(QStringLiteral("count"), QStringLiteral("d_"), [&](int) {
         Item* const item = make();
         item->load(loader);
         items.append(item);
-        loader.exit();
-    }
+    });
     loader.exit();
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include <gvxclass/application.h>
 #include <gvxclass/event.h>
+#include <quillon/safesave.h>
 #include <quillon/xmlio.h>
 
 #include <QCoreApplication>
@@ -339,21 +340,20 @@ void RCfgData::load(NS_UTLib::TXmlLoader& loader)
 
 bool RCfgData::saveAppParameter(RCfgData const& cfg, QString const& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        postError(path, NS_UTLib::TMsgBox::MSG_OPEN_FAILED);
-        return false;
-    }
     NS_UTLib::TXmlWriter writer(QString::fromLatin1(AppParameterRoot));
     cfg.save(writer);
-    writer.save(&file);
-    // A full disk shows only when the buffered text is flushed.
-    if (!file.flush() || file.error() != QFileDevice::NoError) {
-        file.close();
-        postError(path, NS_UTLib::TMsgBox::MSG_SAVE_FAILED);
+    QByteArray bytes;
+    writer.save(bytes);
+    // Through the safe-save helper: the old file stays whole when the new
+    // one cannot be written.
+    QString reason;
+    if (!NS_UTLib::saveFileSafely(path, bytes, &reason)) {
+        postError(new NS_GvxClass::TEvtErr(
+            QCoreApplication::translate("RCfgData", "Failed to save file: %1").arg(QDir::toNativeSeparators(path))
+                + QLatin1Char('\n') + reason,
+            NS_UTLib::TMsgBox::MSG_PLAIN));
         return false;
     }
-    file.close();
     return true;
 }
 

@@ -19,6 +19,9 @@
 #include <pandrel/usartpack.h>
 #include <pandrel/uxtsk.h>
 
+#include "onchipmemory_p.h"
+
+#include <quillon/hwfixinfo.h>
 #include <quillon/msgbox.h>
 #include <quillon/xmlio.h>
 
@@ -65,6 +68,9 @@ TComMng::TComMng(QObject* parent)
 
 TComMng::~TComMng()
 {
+    // Requests still queued, a stop or a disconnect among them, reach the
+    // device before the thread ends: behind a blocking call they have run.
+    QMetaObject::invokeMethod(m_drvImpl, [] {}, Qt::BlockingQueuedConnection);
     quit();
     wait();
     m_observers.remove(m_rxj1939);
@@ -288,6 +294,15 @@ QVector<unsigned char> TComMng::uploadOnchipMemory(unsigned int address, unsigne
         std::copy(task.response.constBegin(), task.response.constBegin() + n, result.begin() + offset);
     }
     return result;
+}
+
+bool TComMng::writeOnchipFlash(QVector<unsigned char> const& image, unsigned int address)
+{
+    // The package length belongs to the adapter, whatever program runs.
+    unsigned int const packageLength =
+        NS_UTLib::THwFixinfo::byteLengthOfEachProgPackage(static_cast<unsigned int>(m_cfg->hardParameter.type));
+    return N_Onchip::writeFlash([this](NS_Pandrel::TUxTsk* task) { return newUxTskDoblocked(task); }, image, address,
+                                packageLength);
 }
 
 // ---- consumers ----

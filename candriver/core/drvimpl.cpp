@@ -1,6 +1,8 @@
 #include <bexwall/drvimpl.h>
 
 #include <bexwall/candriver.h>
+#include <bexwall/demodriver.h>
+#include <bexwall/deprecateddriver.h>
 #include <bexwall/recvobject.h>
 #include <bexwall/trsmsg.h>
 #include <bexwall/virtualdriver.h>
@@ -21,33 +23,6 @@
 namespace NS_CANDriver {
 
 namespace {
-
-// Stands in for a hardware type that no driver serves in this build: every
-// operation fails, so the failure shows where the user asks for something.
-class TUnservedDriver : public TCANDriver
-{
-public:
-    TRecvObject* makeRecvObject(QObject* target) override { return new TIdleRecvObject(target); }
-    bool isDrvValid() const override { return false; }
-    bool openDriver() override { return false; }
-    bool closeDriver() override { return true; }
-    bool devcnnt() override { return false; }
-    bool devcfg(RCfgData const*) override { return false; }
-    bool devstart(unsigned char) override { return false; }
-    void devstop() override {}
-    bool transmit(RTrsMsg const&) override { return false; }
-    bool transmit(RUsrVariant const&) override { return false; }
-    bool transmit(NS_Pandrel::RUsartTxpack const&) override { return false; }
-    bool handleUxTsk(NS_Pandrel::TUxTsk*) override { return false; }
-
-private:
-    class TIdleRecvObject : public TRecvObject
-    {
-    public:
-        using TRecvObject::TRecvObject;
-        void devstart(bool, bool*) override {}
-    };
-};
 
 struct TMakerTable
 {
@@ -129,11 +104,13 @@ TCANDriver* TDrvImpl::makeDriver(RCfgData const& cfg, NS_Pandrel::RBscanRawrecor
     case 242:
     case 243:
         return new TCANWdrDriver_cycle;
-    case 225: // demo playback
-    case 226: // automatic run
+    case 225:
+        return new TCANDriver_demoshow(recorded);
+    case 226:
+        return new TCANDriver_envautorun;
     case 240: // legacy device library
     case 241:
-        return new TUnservedDriver;
+        return new TCANDriver_deprecated;
     default:
         return new TCANWdrDriver_usb;
     }

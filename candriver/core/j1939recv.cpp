@@ -3,8 +3,6 @@
 #include <bexwall/canidkey.h>
 #include <bexwall/pdunit.h>
 
-#include <QDebug>
-
 #include <algorithm>
 #include <cstring>
 
@@ -227,7 +225,6 @@ bool TMulPackRecv_pgn::retvData(NS_Pandrel::TBscanRawpack const& frame, TCANTran
     unsigned int const framePgn = TPDUnit::getPGNByCANid(frame.id);
     int const ps = int((frame.id >> 8) & 0xFFu);
     if (framePgn == TPDUnit::PGN_TP_CM) {
-        qDebug() << 1;
         if (RMulPackRecvSteps<TMulPackRecv_pgn>::declaration(*this, frame, d, tx))
             destAddr = ps;
         else if (ps == destAddr)
@@ -235,7 +232,6 @@ bool TMulPackRecv_pgn::retvData(NS_Pandrel::TBscanRawpack const& frame, TCANTran
         return false;
     }
     if (framePgn == TPDUnit::PGN_TP_DT && ps == destAddr) {
-        qDebug() << 2;
         return RMulPackRecvSteps<TMulPackRecv_pgn>::data(*this, frame, d, tx);
     }
     return false;

@@ -64,6 +64,19 @@ void TMulTrst::waitFor(TMulTrst const* next, TMulTrstObject* obj, int ms)
     obj->startTimer();
 }
 
+void TMulTrst::finish(TMulTrstObject* obj)
+{
+    // An end is final: no later frame or timer expiry reaches this message.
+    obj->state = nullptr;
+    obj->notifyFinished();
+}
+
+void TMulTrst::fail(TMulTrstObject* obj, int code)
+{
+    obj->state = nullptr;
+    obj->notifyFailed(code);
+}
+
 void TMulTrst::handleControl(NS_Pandrel::TBscanRawpack const& frame, TMulTrstObject* obj, bool allSent)
 {
     if (!isPGNMatched(frame, obj))
@@ -82,12 +95,12 @@ void TMulTrst::handleControl(NS_Pandrel::TBscanRawpack const& frame, TMulTrstObj
         break;
     case TPCM_ENDACK:
         if (allSent)
-            obj->notifyFinished();
+            finish(obj);
         else
-            obj->notifyFailed(TMulTrstObject::FAIL_EARLY_ACK);
+            fail(obj, TMulTrstObject::FAIL_EARLY_ACK);
         break;
     case TPCM_ABORT:
-        obj->notifyFailed(TMulTrstObject::FAIL_ABORTED);
+        fail(obj, TMulTrstObject::FAIL_ABORTED);
         break;
     default:
         break;
@@ -139,7 +152,7 @@ TMT_wait_cnnt const* TMT_wait_cnnt::getInst()
 
 void TMT_wait_cnnt::transmit(TMulTrstObject* obj) const
 {
-    obj->notifyFailed(TMulTrstObject::FAIL_TIMEOUT);
+    fail(obj, TMulTrstObject::FAIL_TIMEOUT);
 }
 
 void TMT_wait_cnnt::retvRecv(NS_Pandrel::TBscanRawpack const& frame, TMulTrstObject* obj) const
@@ -158,7 +171,7 @@ bool TMT_data_bam::doTrstData(TMulTrstObject* obj, int& bytes) const
     QVector<unsigned char> const data = obj->getData();
     quint8 const p = static_cast<quint8>(obj->nextSeq + obj->sentInWindow);
     if (p == 0 || p > tpPacketCount(data.size())) {
-        obj->notifyFailed(TMulTrstObject::FAIL_BAD_PACKET);
+        fail(obj, TMulTrstObject::FAIL_BAD_PACKET);
         return false;
     }
     QVector<unsigned char> packet(8, 0xFF);
@@ -179,7 +192,7 @@ void TMT_data_bam::transmit(TMulTrstObject* obj) const
     obj->notifyProgress(bytes);
     if (obj->nextSeq + obj->sentInWindow > tpPacketCount(obj->getData().size())) {
         obj->stopTimer();
-        obj->notifyFinished();
+        finish(obj);
     } else {
         obj->startTimer();
     }
@@ -220,7 +233,7 @@ TMT_wait_over const* TMT_wait_over::getInst()
 
 void TMT_wait_over::transmit(TMulTrstObject* obj) const
 {
-    obj->notifyFailed(TMulTrstObject::FAIL_TIMEOUT);
+    fail(obj, TMulTrstObject::FAIL_TIMEOUT);
 }
 
 void TMT_wait_over::retvRecv(NS_Pandrel::TBscanRawpack const& frame, TMulTrstObject* obj) const

@@ -19,7 +19,8 @@ TRxj1939::TRxj1939(TComMng* manager)
 
 TRxj1939::~TRxj1939()
 {
-    qDeleteAll(m_reassemblers);
+    for (RTransfer const& transfer : qAsConst(m_reassemblers))
+        delete transfer.reassembler;
 }
 
 unsigned long long TRxj1939::receiverKey(unsigned int id, int channel)
@@ -71,8 +72,10 @@ bool TRxj1939::isAppcanWanted(unsigned int id, int channel) const
 
 void TRxj1939::initRecv()
 {
-    for (TMulPackRecv* reassembler : qAsConst(m_reassemblers))
-        reassembler->reset();
+    // Every transfer ends with the reception; the frames' time restarts.
+    for (RTransfer const& transfer : qAsConst(m_reassemblers))
+        delete transfer.reassembler;
+    m_reassemblers.clear();
     for (TRecvObserver_j1939* observer : m_observers)
         observer->initRecv();
 }
@@ -115,6 +118,43 @@ void TRxj1939::retvRecv(NS_Pandrel::TBscanRawpack const& frame)
     handOut(NS_Pandrel::TAppcanRawpack(frame));
 }
 
+bool TRxj1939::isStalled(RTransfer const& transfer, qint64 now)
+{
+    qint64 const limit = transfer.reassembler->isAnswered() ? TimeoutT2 : TimeoutT1;
+    // Time running backwards (a new recording, a replayed log) ends it too.
+    return now - transfer.lastFrame > limit || now < transfer.lastFrame;
+}
+
+void TRxj1939::drop(unsigned long long key)
+{
+    auto it = m_reassemblers.find(key);
+    if (it == m_reassemblers.end())
+        return;
+    delete it->reassembler;
+    m_reassemblers.erase(it);
+}
+
+void TRxj1939::makeRoom(qint64 now)
+{
+    for (auto it = m_reassemblers.begin(); it != m_reassemblers.end();) {
+        if (isStalled(*it, now)) {
+            delete it->reassembler;
+            it = m_reassemblers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (m_reassemblers.size() < MaxActiveTransfers)
+        return;
+    auto oldest = m_reassemblers.begin();
+    for (auto it = m_reassemblers.begin(); it != m_reassemblers.end(); ++it) {
+        if (it->lastFrame < oldest->lastFrame)
+            oldest = it;
+    }
+    delete oldest->reassembler;
+    m_reassemblers.erase(oldest);
+}
+
 void TRxj1939::retvTransport(NS_Pandrel::TBscanRawpack const& frame, unsigned int pgn)
 {
     unsigned long long key = formatCANidWithDrctAndChannelAndType(frame);
@@ -126,28 +166,51 @@ void TRxj1939::retvTransport(NS_Pandrel::TBscanRawpack const& frame, unsigned in
         if (frame.dlc < 8 || frame.data.size() < 8)
             return;
         auto it = m_reassemblers.find(key);
-        if (it == m_reassemblers.end())
-            it = m_reassemblers.insert(key, new TMulPackRecv);
-        reassembler = it.value();
+        if (it == m_reassemblers.end()) {
+            // Only an announcement can start a transfer worth a reassembler.
+            unsigned char const control = frame.data.at(0);
+            if (control != N_j1939::TPCM_RTS && control != N_j1939::TPCM_BAM)
+                return;
+            if (m_reassemblers.size() >= MaxActiveTransfers)
+                makeRoom(frame.timestamp);
+            it = m_reassemblers.insert(key, RTransfer{new TMulPackRecv, frame.timestamp});
+        }
+        it->lastFrame = frame.timestamp;
+        reassembler = it->reassembler;
         unsigned char const* d = frame.data.constData();
         reassembler->setProperty(d[5] | unsigned(d[6]) << 8 | unsigned(d[7]) << 16, frame.id, frame.channel,
                                  frame.direction);
     } else {
         key = (key & ~0xFF0000ULL) | 0xEC0000ULL;
-        reassembler = m_reassemblers.value(key);
-        if (!reassembler)
+        auto it = m_reassemblers.find(key);
+        if (it == m_reassemblers.end())
             return;
+        if (isStalled(*it, frame.timestamp)) {
+            // The sender went quiet for longer than the protocol allows:
+            // the transfer is over, and this packet belongs to nothing.
+            drop(key);
+            return;
+        }
+        it->lastFrame = frame.timestamp;
+        reassembler = it->reassembler;
     }
 
     // The message the transport carries: answered only when someone wants it.
     unsigned int const messageId = TPDUnit::buildCANidByPGNAndMulpackID(reassembler->getPGN(), frame.id);
     bool const wanted = frame.direction == NS_Pandrel::CANMSG_DRCT_RX && isAppcanWanted(messageId, frame.channel);
-    if (!reassembler->retvData(frame, wanted ? this : nullptr))
+    if (!reassembler->retvData(frame, wanted ? this : nullptr)) {
+        // An abort, or an announcement that was refused, leaves nothing to
+        // reassemble.
+        if (reassembler->isIdle())
+            drop(key);
         return;
+    }
     NS_Pandrel::TAppcanRawpack message(frame);
     message.id = messageId;
     message.data = reassembler->total();
     message.srcIds = {reassembler->getCANidOfDecl(), reassembler->getCANidOfData()};
+    // Done: the buffer goes before the observers run.
+    drop(key);
     handOut(message);
 }
 

@@ -97,6 +97,14 @@ TApplication::TApplication(int& argc, char** argv, unsigned int programKind, QSt
 {
     s_inst = this;
     m_options->open(getOptFilePath());
+    if (m_options->wasDamaged()) {
+        // The store starts empty; the damaged file is kept aside so that the
+        // save at exit does not overwrite what it still holds. Shown once
+        // the event loop runs.
+        postErrMsg(QCoreApplication::translate(kContext, "Damaged option file: ")
+                       + QDir::toNativeSeparators(getOptFilePath()),
+                   MSG_PLAIN);
+    }
     ICurPathKeeper::registerKeeper(m_curPathKeeper.get());
 }
 
@@ -124,8 +132,12 @@ TApplication* TApplication::inst()
 
 void TApplication::saveOptions() const
 {
-    if (m_options && !m_options->save(getOptFilePath()))
-        qDebug() << "failed to write the option file" << getOptFilePath();
+    QString reason;
+    if (!m_options || m_options->save(getOptFilePath(), &reason))
+        return;
+    // The user's settings of this run are lost: say so, and why.
+    NS_GvxClass::TMsgBox::warning(errMsgText(getOptFilePath(), MSG_SAVE_FAILED) + QLatin1Char('\n') + reason,
+                                  getMainFrame());
 }
 
 // ---- message boxes ----

@@ -237,6 +237,9 @@ void TMphControl::removeActivity(TMphActivity_sublay* activity)
     m_activities.remove(sheet);
     m_pActvDisplay->removeWidget(sheet);
     sheet->deleteLater();
+    // When the page shown went, the stack shows another one: the head row
+    // follows it.
+    refreshHead();
 }
 
 void TMphControl::showActivity(TMphActivity* activity)

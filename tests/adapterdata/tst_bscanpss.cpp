@@ -220,6 +220,10 @@ private slots:
         QTest::newRow("negative count") << "<pss count=\"-4\">" + items + "</pss>" << QList<quint32>{};
         QTest::newRow("damaged huge count") << "<pss count=\"2147483647\">" + items + "</pss>"
                                             << QList<quint32>{10, 12};
+        // One item at the end of a forged count: read at once, not after a
+        // walk over two billion missing indices.
+        QTest::newRow("item far out") << "<pss count=\"2147483647\"><xsi_2147483646><idmsk id=\"7\"/></xsi_2147483646></pss>"
+                                      << QList<quint32>{7};
         QTest::newRow("count stops early") << "<pss count=\"1\">" + items + "</pss>" << QList<quint32>{10};
         QTest::newRow("item without idmsk") << "<pss count=\"1\"><xsi_0/></pss>" << QList<quint32>{0};
         QTest::newRow("element missing") << "<other/>" << QList<quint32>{};

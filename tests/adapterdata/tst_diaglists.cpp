@@ -112,6 +112,7 @@ private slots:
         QTest::newRow("huge count") << QByteArray("<UDS_FAULTDTC><dtclst count=\"2147483647\"><xsi_0 dtc=\"P0001\"/></dtclst></UDS_FAULTDTC>") << 2 << "--XXX--";
         QTest::newRow("two gaps and a tail") << QByteArray("<UDS_FAULTDTC><dtclst count=\"9\"><xsi_1 dtc=\"P0001\"/><xsi_3 dtc=\"P0003\"/></dtclst></UDS_FAULTDTC>") << 3 << "--XXX--\n--XXX--\n--XXX--";
         QTest::newRow("no list") << QByteArray("<UDS_FAULTDTC/>") << 0 << "";
+        QTest::newRow("one item far out") << QByteArray("<UDS_FAULTDTC><dtclst count=\"2147483647\"><xsi_2147483645 dtc=\"P0009\"/></dtclst></UDS_FAULTDTC>") << 2 << "--XXX--\n--XXX--";
     }
     void dtcMissingItems()
     {
@@ -233,6 +234,7 @@ private slots:
         QTest::newRow("inner item missing") << QByteArray("<J1939SPNGLIST><spnlst count=\"1\"><xsi_0 count=\"2\"><xsi_1 spn=\"9\" fmi=\"4\" name=\"n\"/></xsi_0></spnlst></J1939SPNGLIST>") << 2 << "";
         QTest::newRow("no name") << QByteArray("<J1939SPNGLIST><spnlst count=\"1\"><xsi_0 count=\"1\"><xsi_0 spn=\"9\" fmi=\"4\"/></xsi_0></spnlst></J1939SPNGLIST>") << 1 << "";
         QTest::newRow("outer item missing") << QByteArray("<J1939SPNGLIST><spnlst count=\"2\"><xsi_1 count=\"1\"><xsi_0 spn=\"9\" fmi=\"4\" name=\"n\"/></xsi_1></spnlst></J1939SPNGLIST>") << 1 << "";
+        QTest::newRow("one condition far out") << QByteArray("<J1939SPNGLIST><spnlst count=\"2147483647\"><xsi_2147483645 count=\"2147483647\"><xsi_2147483645 spn=\"9\" fmi=\"4\" name=\"n\"/></xsi_2147483645></spnlst></J1939SPNGLIST>") << 2 << "";
         QTest::newRow("huge counts") << QByteArray("<J1939SPNGLIST><spnlst count=\"2147483647\"><xsi_0 count=\"2147483647\"><xsi_0 spn=\"9\" fmi=\"4\" name=\"n\"/></xsi_0></spnlst></J1939SPNGLIST>") << 2 << "";
     }
     void spnMissingItems()

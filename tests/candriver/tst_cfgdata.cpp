@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "limitedchild.h"
+
 using namespace NS_CANDriver;
 using NS_Pandrel::EUsartHardlink;
 using NS_UTLib::TXmlLoader;
@@ -517,8 +519,33 @@ private slots:
         QVERIFY(!RCfgData::loadAppParameter(cfg, missing));
         QVERIFY(!RCfgData::saveAppParameter(cfg, unwritable));
         QCoreApplication::processEvents();
-        QCOMPARE(errors.kinds, (QVector<int>{NS_UTLib::TMsgBox::MSG_NO_FILE, NS_UTLib::TMsgBox::MSG_OPEN_FAILED}));
-        QCOMPARE(errors.texts, (QStringList{missing, unwritable}));
+        QCOMPARE(errors.kinds, (QVector<int>{NS_UTLib::TMsgBox::MSG_NO_FILE, NS_UTLib::TMsgBox::MSG_PLAIN}));
+        QCOMPARE(errors.texts.value(0), missing);
+        // The save failure names the file and why it failed.
+        QVERIFY(errors.texts.value(1).startsWith("Failed to save file: " + unwritable));
+        QVERIFY(errors.texts.value(1).contains("does not exist"));
+    }
+
+    // The file is replaced through the safe-save helper: a full disk at the
+    // last flush fails the save and leaves the old file whole.
+    void appParameterFullDisk()
+    {
+        QTemporaryDir dir;
+        QString const path = dir.filePath(QStringLiteral("app.cfg"));
+        RCfgData cfg(profileOf(6));
+        cfg.hardParameter.type = 2;
+        QVERIFY(RCfgData::saveAppParameter(cfg, path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray const before = file.readAll();
+        file.close();
+        QVERIFY(before.size() > 200);
+
+        cfg.hardParameter.type = 18;
+        int const result = runLimitedChild({200, false}, [&] { return !RCfgData::saveAppParameter(cfg, path); });
+        QCOMPARE(result, 1);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
     }
 
     // A file cut short or not XML at all is refused with a message; the

@@ -295,6 +295,11 @@ private slots:
     // The same reassembly, frames picked by source address and PGN.
     void bySourceAddress()
     {
+        // Transport frames are per-frame work: nothing goes to the log.
+        static int logged = 0;
+        logged = 0;
+        QtMessageHandler const previous =
+            qInstallMessageHandler([](QtMsgType, QMessageLogContext const&, QString const&) { ++logged; });
         TMulPackRecv_pgn recv(Pgn, 0x10, 0, CANMSG_DRCT_RX);
         TRecorder out;
         QByteArray const message = pattern(20);
@@ -311,6 +316,8 @@ private slots:
         QCOMPARE(QByteArray(reinterpret_cast<char const*>(recv.total().constData()), recv.total().size()), message);
         QCOMPARE(out.sent.size(), 2);
         QCOMPARE(bytesOf(out.sent[1]).at(0), char(0x13));
+        qInstallMessageHandler(previous);
+        QCOMPARE(logged, 0);
     }
 
     // --- sender transfer --------------------------------------------------
@@ -386,6 +393,44 @@ private slots:
         }
         QCOMPARE(t.failures, QList<int>{code});
         QVERIFY(!t.finished);
+    }
+
+    // An end is final: after a failure neither an acknowledgement, a
+    // clear-to-send nor the timer reaches the message again.
+    void endIsFinal_data()
+    {
+        QTest::addColumn<int>("end");
+        QTest::newRow("abort while waiting for the acknowledgement") << 0;
+        QTest::newRow("time-out while waiting for the acknowledgement") << 1;
+        QTest::newRow("finished") << 2;
+    }
+    void endIsFinal()
+    {
+        QFETCH(int, end);
+        TTestTransfer t(pattern(9), 0x20);
+        t.init();
+        t.control(0x11, 2, 1);
+        t.timeout();
+        t.timeout();
+        QCOMPARE(t.getMulTrst(), static_cast<TMulTrst const*>(TMT_wait_over::getInst()));
+        if (end == 0)
+            t.control(0xFF);
+        else if (end == 1)
+            t.timeout();
+        else
+            t.control(0x13);
+        QVERIFY(t.getMulTrst() == nullptr);
+        int const sent = t.sent.size();
+        t.control(0x13);
+        t.control(0x11, 2, 1);
+        t.timeout();
+        t.control(0xFF);
+        QCOMPARE(t.finished, end == 2);
+        QCOMPARE(t.failures.size(), end == 2 ? 0 : 1);
+        QCOMPARE(t.sent.size(), sent);
+        // A new start begins a new transfer.
+        t.init();
+        QCOMPARE(t.getMulTrst(), static_cast<TMulTrst const*>(TMT_wait_cnnt::getInst()));
     }
 
     // --- definition record ------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "testframe.h"
 
+#include <QThread>
 #include <QTextStream>
 
 #include <cstdio>
@@ -11,6 +12,25 @@
 #include <string>
 
 using NS_GvxClass::TApplication;
+
+namespace {
+
+// Prints each box's text as it is shown, to stdout at once.
+class PrintingBoxWatcher : public BoxWatcher
+{
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const int before = boxes.size();
+        const bool result = BoxWatcher::eventFilter(watched, event);
+        if (boxes.size() > before) {
+            std::cout << "box: " << boxes.last().text.toStdString() << std::endl;
+        }
+        return result;
+    }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -21,6 +41,26 @@ int main(int argc, char** argv)
 
     if (mode == QLatin1String("optfile")) {
         app.setOpt(QStringLiteral("TEST"), QStringLiteral("VALUE"), 42);
+        return 0;
+    }
+    if (mode == QLatin1String("damagedopt")) {
+        // The damaged option file is reported once the event loop runs.
+        BoxWatcher watcher;
+        for (int i = 0; i < 200 && watcher.boxes.isEmpty(); ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(5);
+        }
+        for (QString const& text : watcher.texts())
+            out << "box: " << text << Qt::endl;
+        app.setOpt(QStringLiteral("TEST"), QStringLiteral("VALUE"), 9);
+        return 0;
+    }
+    if (mode == QLatin1String("optsavefail")) {
+        // The option file is saved when the application object goes: a
+        // watcher that outlives it prints the box shown then.
+        auto* watcher = new PrintingBoxWatcher;
+        Q_UNUSED(watcher);
+        app.setOpt(QStringLiteral("TEST"), QStringLiteral("VALUE"), 3);
         return 0;
     }
     if (mode == QLatin1String("fatal")) {

@@ -237,6 +237,50 @@ private slots:
         QFile::remove(optFile);
     }
 
+    // A damaged option file is reported, kept aside whole, and a good file
+    // is written in its place at exit.
+    void damagedOptionFileKeptAside()
+    {
+        const QString dir = QFileInfo(QStringLiteral(GVX_HELPER_PATH)).absolutePath();
+        const QString optFile = dir + "/gvx_helper.opt";
+        NS_UTLib::TOptAssembly good;
+        good.setVal("TEST", "OLD", "kept");
+        QVERIFY(good.save(optFile));
+        QFile file(optFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray cut = file.readAll().chopped(1);
+        file.close();
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(cut);
+        file.close();
+        QFile::remove(optFile + ".damaged");
+
+        const QString output = runHelper({"damagedopt"});
+        QVERIFY2(output.contains("box: Damaged option file: " + QDir::toNativeSeparators(optFile)), qPrintable(output));
+        QFile aside(optFile + ".damaged");
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), cut);
+        NS_UTLib::TOptAssembly reread;
+        QVERIFY(reread.open(optFile));
+        QVERIFY(!reread.wasDamaged());
+        QCOMPARE(reread.value("TEST", "VALUE").toInt(), 9);
+        QFile::remove(optFile);
+        QFile::remove(optFile + ".damaged");
+    }
+
+    // An option file that cannot be written at exit is shown to the user.
+    void failedOptionSaveShown()
+    {
+        const QString dir = QFileInfo(QStringLiteral(GVX_HELPER_PATH)).absolutePath();
+        const QString optFile = dir + "/gvx_helper.opt";
+        QFile::remove(optFile);
+        // A folder where the file should be: it can be neither read nor replaced.
+        QVERIFY(QDir().mkpath(optFile));
+        const QString output = runHelper({"optsavefail"});
+        QDir(optFile).removeRecursively();
+        QVERIFY2(output.contains("box: Failed to save file: " + QDir::toNativeSeparators(optFile)), qPrintable(output));
+    }
+
     void fatalErrorWithoutExitReturns()
     {
         BoxWatcher watcher;

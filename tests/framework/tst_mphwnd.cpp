@@ -222,6 +222,92 @@ private slots:
         QCOMPARE(m_window->getCssColor(), NS_UTLib::CSS_GREEN);
         delete detail;
     }
+
+    void appendFinishedShowsTheFirstPage()
+    {
+        m_window->showActivity(m_second);
+        auto* detail = new SubPage("detail");
+        m_window->appendActivity(detail);
+        m_window->notifyActivityAppendFinished();
+        QCOMPARE(host()->currentActivity(), static_cast<TMphActivity*>(host()->toplevel()));
+        QCOMPARE(host()->toplevel()->getActivityCurrent(), static_cast<TMphActivity_toplay*>(m_first));
+        QCOMPARE(head(), QStringLiteral("first"));
+        QVERIFY(!gobackEnabled());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!detail->m_sheet);
+        delete detail;
+    }
+
+    // A host with sub-layer pages only: go-back has nowhere to go.
+    void gobackWithoutToplevel()
+    {
+        TMphControl control;
+        SubPage detail("detail");
+        control.appendActivity(&detail);
+        QVERIFY(!control.toplevel());
+        QCOMPARE(control.m_pHeadDisplay->text(), QStringLiteral("detail"));
+        QTest::mouseClick(control.m_pBNHeadGobacking, Qt::LeftButton);
+        QCOMPARE(control.currentActivity(), static_cast<TMphActivity*>(&detail));
+        control.notifyActivityAppendFinished();
+        QCOMPARE(control.currentActivity(), static_cast<TMphActivity*>(&detail));
+        control.removeActivity(&detail);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Removing the page shown directly: the head row follows the page the
+    // host shows now.
+    void removingTheShownPageRefreshesTheHead()
+    {
+        QMenu menu;
+        auto* detail = new SubPage("detail", &menu);
+        m_window->appendActivity(detail);
+        QVERIFY(gobackEnabled());
+        QVERIFY(host()->m_pBNHeadMenuContext->isEnabled());
+        m_window->removeActivity(detail);
+        QCOMPARE(host()->currentActivity(), static_cast<TMphActivity*>(host()->toplevel()));
+        QCOMPARE(head(), QStringLiteral("first"));
+        QVERIFY(!gobackEnabled());
+        QVERIFY(!host()->m_pBNHeadMenuContext->isEnabled());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!detail->m_sheet);
+        delete detail;
+    }
+
+    void forms()
+    {
+        TMphControl control;
+        QCOMPARE(control.objectName(), QStringLiteral("UIMphControl"));
+        QCOMPARE(control.size(), QSize(373, 531));
+        QCOMPARE(control.windowTitle(), QStringLiteral("MphControl"));
+        QCOMPARE(control.verticalLayout->spacing(), 2);
+        QCOMPARE(control.verticalLayout->contentsMargins(), QMargins(2, 2, 2, 2));
+        QCOMPARE(control.frame->minimumHeight(), 32);
+        QCOMPARE(control.frame->maximumHeight(), 32);
+        QCOMPARE(control.frame->frameShape(), QFrame::NoFrame);
+        QCOMPARE(control.horizontalLayout->spacing(), 0);
+        QCOMPARE(control.m_pBNHeadGobacking->minimumSize(), QSize(32, 32));
+        QCOMPARE(control.m_pBNHeadGobacking->maximumSize(), QSize(32, 32));
+        QCOMPARE(control.m_pBNHeadGobacking->arrowType(), Qt::LeftArrow);
+        QCOMPARE(control.m_pBNHeadMenuContext->popupMode(), QToolButton::InstantPopup);
+        QCOMPARE(control.m_pHeadDisplay->text(), QStringLiteral("HEAD DISPLAY"));
+        QCOMPARE(control.m_pHeadDisplay->alignment(), Qt::AlignCenter);
+        QCOMPARE(control.m_pHeadDisplay->sizePolicy().horizontalPolicy(), QSizePolicy::MinimumExpanding);
+        QCOMPARE(control.m_pActvDisplay->frameShape(), QFrame::Panel);
+        QCOMPARE(control.m_pActvDisplay->frameShadow(), QFrame::Sunken);
+
+        TMphToplevelActivity top;
+        QCOMPARE(top.objectName(), QStringLiteral("UIMphTopLevelActivity"));
+        QCOMPARE(top.size(), QSize(428, 544));
+        QCOMPARE(top.windowTitle(), QStringLiteral("MphControl"));
+        QCOMPARE(top.verticalLayout->spacing(), 2);
+        QCOMPARE(top.verticalLayout->contentsMargins(), QMargins(2, 2, 2, 2));
+        QCOMPARE(top.m_pTailDisplay->minimumHeight(), 32);
+        QCOMPARE(top.m_pTailDisplay->maximumHeight(), 32);
+        QCOMPARE(top.m_pTailDisplay->frameShape(), QFrame::Panel);
+        QCOMPARE(top.m_pTailDisplay->frameShadow(), QFrame::Sunken);
+        QCOMPARE(top.m_pActvDisplay->frameShape(), QFrame::Panel);
+        QCOMPARE(top.m_pTailDisplay->layout()->contentsMargins(), QMargins(2, 2, 2, 2));
+    }
 };
 
 int main(int argc, char** argv)

@@ -1,6 +1,9 @@
 #include <quillon/docbase.h>
 #include <quillon/xmlio.h>
 
+#include "limitedchild.h"
+
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -263,6 +266,44 @@ private slots:
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^error:"));
         QVERIFY(!doc.TDOCContent::load(path));
         QCOMPARE(doc.words, QStringList{"kept"});
+    }
+
+    // Through the safe-save helper: a full disk at the last flush and a
+    // folder that forbids new files both fail the save and keep the file.
+    void failedSaveKeepsFile_data()
+    {
+        QTest::addColumn<bool>("readOnlyFolder");
+        QTest::newRow("full disk") << false;
+        QTest::newRow("folder forbids new files") << true;
+    }
+    void failedSaveKeepsFile()
+    {
+        QFETCH(bool, readOnlyFolder);
+        const QString folder = m_dir.filePath(readOnlyFolder ? "ro" : "full");
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + "/words.xml";
+        TWordDoc old;
+        old.words = QStringList{"kept"};
+        QVERIFY(old.TDOCContent::save(path));
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther
+                                        | QFileDevice::WriteOther | QFileDevice::ReadGroup | QFileDevice::WriteGroup);
+        QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                | QFileDevice::ReadOther | QFileDevice::ExeOther);
+        if (readOnlyFolder)
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                              | QFileDevice::ExeOther);
+        TWordDoc doc;
+        for (int i = 0; i < 300; ++i)
+            doc.words << QStringLiteral("new word");
+        const int result = runLimitedChild({100, readOnlyFolder}, [&] {
+            QString reason;
+            return !doc.TDOCContent::save(path, &reason) && !reason.isEmpty();
+        });
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(result, 1);
+        TWordDoc back;
+        QVERIFY(back.TDOCContent::load(path));
+        QCOMPARE(back.words, QStringList{"kept"});
     }
 
     void unwritableFile()

@@ -2,7 +2,7 @@
 #include <quillon/envelopekey.h>
 #include <quillon/xmlio.h>
 
-#include "boundedinflate.h"
+#include <quillon/boundedinflate.h>
 
 #include <QDataStream>
 #include <QElapsedTimer>
@@ -247,10 +247,35 @@ private slots:
         QVERIFY(timer.elapsed() < 1000);
     }
 
+    // A few kilobytes that inflate past what a caller expects are refused
+    // before the content is built, at every level.
+    void contentCap()
+    {
+        const QByteArray content(TXmlLoader::sc_nEnvelopeMaxContent + 1, 'z');
+        for (int level : {SIMPLE, HIGH, NORMAL}) {
+            const QByteArray envelope = pack(level, content);
+            QVERIFY2(envelope.size() < 200 * 1024, levelName(level));
+            QVERIFY2(unpack(level, envelope).isEmpty(), levelName(level));
+        }
+        const QByteArray small("a firmware image");
+        const auto open = [&](int level, int cap) {
+            const QByteArray envelope = pack(level, small);
+            return level == SIMPLE ? TXmlLoader::decrypt(envelope, cap)
+                 : level == HIGH   ? TXmlLoader::decryptHiLevel(envelope, cap)
+                                   : TXmlLoader::decryptNmLevel(envelope, cap);
+        };
+        for (int level : {SIMPLE, HIGH, NORMAL}) {
+            QCOMPARE(open(level, small.size()), small);
+            QVERIFY2(open(level, small.size() - 1).isEmpty(), levelName(level));
+        }
+    }
+
     void boundedUncompress_data()
     {
         QTest::addColumn<QByteArray>("packed");
+        QTest::addColumn<qint64>("cap");
         QTest::addColumn<bool>("ok");
+        const qint64 noCap = qint64(1) << 40;
         const QByteArray text = randomBytes(3000, 1) + QByteArray(3000, 'a');
         const QByteArray good = qCompress(text, 9);
         auto withClaim = [&](quint32 claim) {
@@ -261,25 +286,28 @@ private slots:
             b[3] = char(claim);
             return b;
         };
-        QTest::newRow("good") << good << true;
-        QTest::newRow("empty input") << qCompress(QByteArray()) << true;
-        QTest::newRow("long run") << qCompress(QByteArray(16 << 20, '\0'), 9) << true;
-        QTest::newRow("too short") << QByteArray("\0\0\0", 3) << false;
-        QTest::newRow("empty claim with data") << QByteArray("\0\0\0\0x", 5) << false;
-        QTest::newRow("claim one more") << withClaim(quint32(text.size() + 1)) << false;
-        QTest::newRow("claim one less") << withClaim(quint32(text.size() - 1)) << false;
-        QTest::newRow("claim 2 GiB") << withClaim(0x7FFFFFFFu) << false;
-        QTest::newRow("claim 4 GiB") << withClaim(0xFFFFFFFFu) << false;
-        QTest::newRow("trailing byte") << good + 'x' << false;
-        QTest::newRow("truncated") << good.left(good.size() - 1) << false;
-        QTest::newRow("not zlib") << QByteArray("\0\0\0\x10garbagegarbage!", 20) << false;
+        QTest::newRow("good") << good << noCap << true;
+        QTest::newRow("empty input") << qCompress(QByteArray()) << noCap << true;
+        QTest::newRow("long run") << qCompress(QByteArray(16 << 20, '\0'), 9) << noCap << true;
+        QTest::newRow("too short") << QByteArray("\0\0\0", 3) << noCap << false;
+        QTest::newRow("empty claim with data") << QByteArray("\0\0\0\0x", 5) << noCap << false;
+        QTest::newRow("claim one more") << withClaim(quint32(text.size() + 1)) << noCap << false;
+        QTest::newRow("claim one less") << withClaim(quint32(text.size() - 1)) << noCap << false;
+        QTest::newRow("claim 2 GiB") << withClaim(0x7FFFFFFFu) << noCap << false;
+        QTest::newRow("claim 4 GiB") << withClaim(0xFFFFFFFFu) << noCap << false;
+        QTest::newRow("trailing byte") << good + 'x' << noCap << false;
+        QTest::newRow("truncated") << good.left(good.size() - 1) << noCap << false;
+        QTest::newRow("at the cap") << good << qint64(text.size()) << true;
+        QTest::newRow("one over the cap") << good << qint64(text.size() - 1) << false;
+        QTest::newRow("not zlib") << QByteArray("\0\0\0\x10garbagegarbage!", 20) << noCap << false;
     }
     void boundedUncompress()
     {
         QFETCH(QByteArray, packed);
+        QFETCH(qint64, cap);
         QFETCH(bool, ok);
         QByteArray out("stale");
-        QCOMPARE(NS_UTLib::boundedUncompress(packed, &out), ok);
+        QCOMPARE(NS_UTLib::boundedUncompress(packed, &out, cap), ok);
         if (ok)
             QCOMPARE(out, qUncompress(packed));
         else

@@ -426,9 +426,13 @@ private slots:
         QTest::newRow("old single condition") << "<dd_multiplexer msw_condition=\"4\" msw_id=\"2\"/>" << "(4:4)" << 2
                                               << 0 << -1;
         QTest::newRow("no condition at all") << "<dd_multiplexer/>" << "(-1:-1)" << -1 << 0 << -1;
-        QTest::newRow("missing items read as 0") << "<dd_multiplexer><msw_condition count=\"3\">"
-                                                    "<xsi_2 lo=\"9\" hi=\"5\"/></msw_condition></dd_multiplexer>"
-                                                 << "(0:0),(0:0),(5:9)" << -1 << 0 << -1;
+        QTest::newRow("missing items skipped") << "<dd_multiplexer><msw_condition count=\"3\">"
+                                                  "<xsi_2 lo=\"9\" hi=\"5\"/></msw_condition></dd_multiplexer>"
+                                               << "(5:9)" << -1 << 0 << -1;
+        // One item at the end of a forged count: one condition, at once.
+        QTest::newRow("forged count") << "<dd_multiplexer><msw_condition count=\"2147483647\">"
+                                         "<xsi_2147483646 lo=\"1\" hi=\"2\"/></msw_condition></dd_multiplexer>"
+                                      << "(1:2)" << -1 << 0 << -1;
         QTest::newRow("missing bounds read as 0") << "<dd_multiplexer><msw_condition count=\"1\"><xsi_0 hi=\"-3\"/>"
                                                      "</msw_condition></dd_multiplexer>"
                                                   << "(-3:0)" << -1 << 0 << -1;

@@ -1,5 +1,8 @@
 #include <quillon/optassembly.h>
 
+#include "limitedchild.h"
+
+#include <QDir>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -149,12 +152,100 @@ private slots:
         QVERIFY(store.open(path("damaged.opt")));
         QVERIFY(!store.value("g", "before").isValid());
         QVERIFY(!store.value("PROGRAM", "STYLE").isValid());
+        // Kept aside whole, so the save at exit cannot overwrite it.
+        QVERIFY(store.wasDamaged());
+        QCOMPARE(store.damagedPath(), path("damaged.opt.damaged"));
+        QVERIFY(!QFile::exists(path("damaged.opt")));
+        QFile aside(store.damagedPath());
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), bytes);
 
         store.setVal("PROGRAM", "STYLE", "purple");
         QVERIFY(store.save(path("damaged.opt")));
         TOptAssembly reread;
         QVERIFY(reread.open(path("damaged.opt")));
         QCOMPARE(reread.value("PROGRAM", "STYLE").toString(), QStringLiteral("purple"));
+    }
+
+    // Forged sizes and offsets that Qt's own validation of binary JSON adds
+    // up in 32 bits and then follows outside the bytes: each file is the
+    // good one with one or two words overwritten, as small as the damage
+    // met in the field, and each must open as a damaged file instead of
+    // ending the program.
+    void forgedBinaryJson_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        TOptAssembly store;
+        store.setVal("PROGRAM", "k", 5);
+        QVERIFY(store.save(path("forge.opt")));
+        QFile file(path("forge.opt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray good = file.readAll();
+        QVERIFY(good.size() >= 40);
+        auto forged = [&](QVector<QPair<int, quint32>> const& words) {
+            QByteArray bytes = good;
+            for (auto const& w : words)
+                for (int i = 0; i < 4; ++i)
+                    bytes[w.first + i] = char((w.second >> (8 * i)) & 0xFF);
+            return bytes;
+        };
+        // The root's size wraps the file length check; its table lies 2 GB away.
+        QTest::newRow("root size wraps") << forged({{8, 0xFFFFFFFCu}, {16, 0x7FFFFFF0u}});
+        QTest::newRow("root size wraps, table kept") << forged({{8, 0xFFFFFFFCu}});
+        // The entry count times four wraps to a small number.
+        QTest::newRow("entry count wraps") << forged({{12, (0x40000001u << 1) | 1u}});
+        QTest::newRow("table past the end") << forged({{16, 0x7FFFFFF0u}});
+        // The group's own container: size and table beyond the root.
+        QTest::newRow("nested size") << forged({{36, 0xFFFFFFF0u}});
+        QTest::newRow("nested table") << forged({{44, 0x7FFFFFF0u}});
+        QTest::newRow("cut by one byte") << good.left(good.size() - 1);
+    }
+    void forgedBinaryJson()
+    {
+        QFETCH(QByteArray, bytes);
+        writeFile(path("forged.opt"), bytes);
+        TOptAssembly store;
+        QVERIFY(store.open(path("forged.opt")));
+        QVERIFY(store.wasDamaged());
+        QVERIFY(!store.value("PROGRAM", "k").isValid());
+    }
+
+    void goodFileIsNotDamaged()
+    {
+        TOptAssembly store;
+        QVariantMap nested{{"list", QVariantList{1, "two", QVariantMap{{"x", true}}}}, {"s", QStringLiteral("\u00e9t\u00e9")}};
+        store.setVal("PROGRAM", "nested", nested);
+        QVERIFY(store.save(path("nested.opt")));
+        TOptAssembly reread;
+        QVERIFY(reread.open(path("nested.opt")));
+        QVERIFY(!reread.wasDamaged());
+        QCOMPARE(reread.value("PROGRAM", "nested").toMap().value("s").toString(), nested.value("s").toString());
+        QCOMPARE(reread.value("PROGRAM", "nested").toMap().value("list").toList().size(), 3);
+    }
+
+    // A full disk shows only when the last buffered bytes are written: the
+    // save must fail and leave the old file as it was.
+    void fullDiskKeepsOldFile()
+    {
+        TOptAssembly old;
+        old.setVal("PROGRAM", "STYLE", "blue");
+        QVERIFY(old.save(path("full.opt")));
+        QFile file(path("full.opt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        TOptAssembly store;
+        store.setVal("PROGRAM", "PATH", QString(2000, QLatin1Char('p')));
+        const int result = runLimitedChild({256, false}, [&] {
+            QString reason;
+            return !store.save(path("full.opt"), &reason) && !reason.isEmpty();
+        });
+        QCOMPARE(result, 1);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        QCOMPARE(QDir(m_dir.path()).entryList(QStringList{"full.opt*"}, QDir::Files | QDir::Hidden),
+                 QStringList{"full.opt"});
     }
 
     void unwritablePath()

@@ -329,7 +329,12 @@ private slots:
         QTest::newRow("count missing") << QByteArray("<r><data_detail_list><item_0/></data_detail_list></r>") << 0;
         QTest::newRow("a gap") << QByteArray("<r><data_detail_list count=\"3\"><item_0/><item_2><t_data_detail "
                                              "name=\"last\"/></item_2></data_detail_list></r>")
-                               << 3;
+                               << 2;
+        // A forged count with one item far out: the list holds what the
+        // file holds, not a placeholder for every missing index.
+        QTest::newRow("forged count") << QByteArray("<r><data_detail_list count=\"1000000\"><item_999999><t_data_detail "
+                                                    "name=\"last\"/></item_999999></data_detail_list></r>")
+                                      << 1;
         QTest::newRow("damaged count") << QByteArray("<r><data_detail_list count=\"999999999\"><item_0/>"
                                                      "</data_detail_list></r>")
                                        << 1;
@@ -341,13 +346,15 @@ private slots:
         QFETCH(int, size);
         const QList<TDataDetail> loaded = TDataDetail::loadFrmXml(document);
         QCOMPARE(loaded.size(), size);
-        for (int i = 0; i + 1 < size; ++i) {
+        const bool endsWithLast = QTest::currentDataTag() == QByteArray("a gap")
+                                  || QTest::currentDataTag() == QByteArray("forged count");
+        for (int i = 0; i + (endsWithLast ? 1 : 0) < size; ++i) {
             // Items without a signal keep a new signal's values, little-endian.
             QCOMPARE(loaded.at(i).getName(), QStringLiteral("-"));
             QCOMPARE(int(loaded.at(i).getByteOrder()), int(EBO_LSB));
         }
-        if (size == 3)
-            QCOMPARE(loaded.at(2).getName(), QStringLiteral("last"));
+        if (endsWithLast)
+            QCOMPARE(loaded.last().getName(), QStringLiteral("last"));
         QVERIFY(TDataDetail::saveAsXml(QList<TDataDetail>()).contains("<data_detail_list count=\"0\"/>"));
     }
 

@@ -451,6 +451,20 @@ private slots:
         TTextDisplay_enum display(QString{});
         display.load(loader);
         QCOMPARE(display.getEnumProperty().entries.size(), 1);
+
+        // One item at the end of the forged count: no walk over the
+        // indices before it.
+        TXmlLoader farOut(QStringLiteral(
+            "<doc><enum_a count=\"2147483647\"><xsi_2147483646 text=\"far\"><key type=\"0\" format=\"0\">3</key>"
+            "</xsi_2147483646></enum_a><text_display count=\"2147483647\"><d_2147483646 text=\"far\"><val type=\"0\" "
+            "format=\"0\">3</val></d_2147483646></text_display></doc>"));
+        REnumProperty far;
+        far.load(farOut, QStringLiteral("enum_a"));
+        QCOMPARE(entryTexts(far.entries), QStringList{"3:far"});
+        QVERIFY(farOut.entry(QStringLiteral("text_display"), TXmlLoader::HINT_SILENT));
+        TTextDisplay_enum farDisplay(QString{});
+        farDisplay.load(farOut);
+        QCOMPARE(farDisplay.getEnumProperty().entries.size(), 1);
     }
 
     void enumPropertyXmlLastKeyWins()

@@ -1,4 +1,5 @@
 #include <quillon/msgbox.h>
+#include <quillon/xmlguard.h>
 #include <quillon/xmlio.h>
 
 #include <QBuffer>
@@ -285,6 +286,71 @@ private slots:
         QFETCH(int, count);
         TXmlLoader loader(xml);
         QCOMPARE(loader.getListCount(QStringLiteral("count"), prefix), count);
+    }
+
+    // Items by what the file holds: gaps skipped, the first of two items
+    // with one index, names exactly as entry(int) builds them, nothing at
+    // or past the stated count.
+    void forEachListItem()
+    {
+        const QString xml = QStringLiteral("<r count=\"6\"><xsi_4 v=\"four\"/><xsi_1 v=\"one\"/><xsi_1 v=\"dup\"/>"
+                                           "<xsi_01 v=\"lead\"/><xsi_6 v=\"past\"/>"
+                                           "<other v=\"x\"/><xsi_0 v=\"zero\"><xsi_0 v=\"inner\"/></xsi_0></r>");
+        TXmlLoader loader(xml);
+        QStringList seen;
+        loader.forEachListItem("count", "xsi_", [&](int index) {
+            seen << QStringLiteral("%1=%2").arg(index).arg(loader.getAttr("v", QString()));
+            // An entry left open by the visit is closed again.
+            loader.entry(0, TXmlLoader::HINT_SILENT);
+        });
+        QCOMPARE(seen, (QStringList{"0=zero", "1=one", "4=four"}));
+        QCOMPARE(loader.getTag(), QStringLiteral("r"));
+    }
+
+    // A count of 2^31 - 1 with one item far out must cost what one item
+    // costs, not a walk over every index up to it.
+    void forgedCountWalksOnlyChildren()
+    {
+        TXmlLoader loader(QStringLiteral("<r count=\"2147483647\"><xsi_2147483646 v=\"last\"/></r>"));
+        QVector<int> seen;
+        loader.forEachListItem("count", "xsi_", [&](int index) { seen << index; });
+        QCOMPARE(seen, QVector<int>{2147483646});
+    }
+
+    // Nesting far beyond any document is refused before the DOM parser,
+    // which recurses per level, sees it: from bytes, text and a device.
+    void deepNestingRefused_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("at the limit") << kXmlMaxDepth << true;
+        QTest::newRow("one past") << kXmlMaxDepth + 1 << false;
+        QTest::newRow("25000 levels") << 25000 << false;
+    }
+    void deepNestingRefused()
+    {
+        QFETCH(int, depth);
+        QFETCH(bool, valid);
+        QByteArray xml;
+        for (int i = 0; i < depth; ++i)
+            xml += "<a>";
+        for (int i = 0; i < depth; ++i)
+            xml += "</a>";
+        if (!valid)
+            QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^error:elements nested deeper than 256 levels"));
+        TXmlLoader fromBytes(xml);
+        QCOMPARE(fromBytes.isValid(), valid);
+        QCOMPARE(fromBytes.entry("a", TXmlLoader::HINT_SILENT), valid);
+        if (!valid)
+            QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^error:elements nested"));
+        TXmlLoader fromText(QString::fromLatin1(xml));
+        QCOMPARE(fromText.isValid(), valid);
+        QBuffer buffer(&xml);
+        if (!valid)
+            QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^error:elements nested"));
+        TXmlLoader fromDevice(&buffer);
+        QCOMPARE(fromDevice.isValid(), valid);
+        QCOMPARE(xmlDepthWithin(xml), valid);
     }
 
     void blobSideList()

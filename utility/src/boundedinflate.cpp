@@ -1,4 +1,4 @@
-#include "boundedinflate.h"
+#include <quillon/boundedinflate.h>
 
 #include <zlib.h>
 
@@ -18,7 +18,7 @@ constexpr qint64 kFirstChunk = 64 * 1024;
 
 } // namespace
 
-bool boundedUncompress(QByteArray const& packed, QByteArray* out)
+bool boundedUncompress(QByteArray const& packed, QByteArray* out, qint64 maxOutput)
 {
     out->clear();
     if (packed.size() < 4)
@@ -28,7 +28,7 @@ bool boundedUncompress(QByteArray const& packed, QByteArray* out)
     const qint64 streamSize = packed.size() - 4;
     if (claimed == 0)
         return streamSize == 0; // qCompress writes an empty input as four zero bytes
-    if (claimed > streamSize * kMaxRatio + kSlack || claimed > qint64(INT_MAX) - 1)
+    if (claimed > maxOutput || claimed > streamSize * kMaxRatio + kSlack || claimed > qint64(INT_MAX) - 1)
         return false;
 
     z_stream zs{};

@@ -1,11 +1,11 @@
 #include <quillon/docbase.h>
 
+#include <quillon/safesave.h>
 #include <quillon/xmlio.h>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace NS_UTLib {
 
@@ -46,18 +46,14 @@ TDOCContent::~TDOCContent() = default;
 
 bool TDOCContent::save(QString const& path) const
 {
+    return save(path, nullptr);
+}
+
+bool TDOCContent::save(QString const& path, QString* reason) const
+{
     // Written beside the old file and swapped in at the end: a failed write
     // must not leave the user's document truncated.
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const QByteArray bytes = save();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return saveFileSafely(path, save(), reason);
 }
 
 bool TDOCContent::load(QString const& path)

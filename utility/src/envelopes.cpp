@@ -8,7 +8,7 @@
 #include <quillon/checksums.h>
 #include <quillon/envelopekey.h>
 
-#include "boundedinflate.h"
+#include <quillon/boundedinflate.h>
 
 #include <QDataStream>
 
@@ -112,17 +112,18 @@ QByteArray packLevelled(QByteArray const& content, REnvelopeKey const& key, RLev
     return out;
 }
 
-QByteArray unpackLevelled(QByteArray envelope, REnvelopeKey const& key, RLevel const& level)
+QByteArray unpackLevelled(QByteArray envelope, REnvelopeKey const& key, RLevel const& level, int maxContent)
 {
     if (envelope.size() < 4 + 2)
         return QByteArray();
     const quint32 tail = takeLe32(envelope);
     applyMask(envelope, key.mask, level.maskStep);
+    // The block holds the content and its fixed fields.
+    const int fixedSize = 2 + 2 + 4 + 4 + (level.innerCheck ? 4 : 0);
     QByteArray block;
-    if (!boundedUncompress(envelope.mid(2), &block))
+    if (!boundedUncompress(envelope.mid(2), &block, qint64(qMax(0, maxContent)) + fixedSize))
         return QByteArray();
 
-    const int fixedSize = 2 + 2 + 4 + 4 + (level.innerCheck ? 4 : 0);
     if (block.size() < fixedSize)
         return QByteArray();
     if (level.innerCheck) {
@@ -166,7 +167,7 @@ QByteArray TXmlWriter::encrypt(QByteArray const& content)
     return out;
 }
 
-QByteArray TXmlLoader::decrypt(QByteArray const& envelope)
+QByteArray TXmlLoader::decrypt(QByteArray const& envelope, int maxContent)
 {
     if (envelope.size() < 2)
         return QByteArray();
@@ -174,7 +175,7 @@ QByteArray TXmlLoader::decrypt(QByteArray const& envelope)
     const auto* bytes = reinterpret_cast<const unsigned char*>(envelope.constData());
     const quint16 stored = quint16((bytes[envelope.size() - 2] << 8) | bytes[envelope.size() - 1]);
     QByteArray content;
-    if (!boundedUncompress(envelope.left(envelope.size() - 2), &content))
+    if (!boundedUncompress(envelope.left(envelope.size() - 2), &content, qMax(0, maxContent)))
         return QByteArray();
     applyMask(content, key.mask, 1);
     return isoCrc(content) == stored ? content : QByteArray();
@@ -186,10 +187,10 @@ QByteArray TXmlWriter::encryptHiLevel(QByteArray const& content)
     return packLevelled(content, key, hiLevel(key));
 }
 
-QByteArray TXmlLoader::decryptHiLevel(QByteArray const& envelope)
+QByteArray TXmlLoader::decryptHiLevel(QByteArray const& envelope, int maxContent)
 {
     const REnvelopeKey key = envelopeKey();
-    return unpackLevelled(envelope, key, hiLevel(key));
+    return unpackLevelled(envelope, key, hiLevel(key), maxContent);
 }
 
 QByteArray TXmlWriter::encryptNmLevel(QByteArray const& content)
@@ -198,10 +199,10 @@ QByteArray TXmlWriter::encryptNmLevel(QByteArray const& content)
     return packLevelled(content, key, nmLevel(key));
 }
 
-QByteArray TXmlLoader::decryptNmLevel(QByteArray const& envelope)
+QByteArray TXmlLoader::decryptNmLevel(QByteArray const& envelope, int maxContent)
 {
     const REnvelopeKey key = envelopeKey();
-    return unpackLevelled(envelope, key, nmLevel(key));
+    return unpackLevelled(envelope, key, nmLevel(key), maxContent);
 }
 
 } // namespace NS_UTLib

@@ -1,8 +1,7 @@
 #include <quillon/fileactions.h>
 
+#include <quillon/boundedinflate.h>
 #include <quillon/msgbox.h>
-
-#include "boundedinflate.h"
 
 #include <platformlauncher/launcher.h>
 
@@ -19,6 +18,9 @@
 namespace NS_UTLib {
 
 namespace {
+
+// The largest file an archive entry may unpack to.
+constexpr qint64 kMaxArchiveEntryBytes = 512LL * 1024 * 1024;
 
 QFileInfoList entriesOf(QString const& folder)
 {
@@ -183,7 +185,7 @@ bool un_compress(QString const& archive, QString const& destination, int& progre
         QByteArray packed;
         in >> relative >> packed;
         QByteArray content;
-        if (in.status() != QDataStream::Ok || !boundedUncompress(packed, &content)) {
+        if (in.status() != QDataStream::Ok || !boundedUncompress(packed, &content, kMaxArchiveEntryBytes)) {
             qDebug() << "un_compress: damaged archive" << archive;
             ok = false;
             break;

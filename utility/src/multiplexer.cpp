@@ -210,17 +210,11 @@ void IDataDetail_multiplexer::load(TXmlLoader& loader)
     m_mswId = attrInt(loader, QStringLiteral("msw_id"), -1);
 
     if (loader.entry(kConditionTag, TXmlLoader::HINT_SILENT)) {
-        const int count = loader.getListCount(QStringLiteral("count"));
-        for (int i = 0; i < count; ++i) {
-            int lo = 0;
-            int hi = 0;
-            if (loader.entry(i, TXmlLoader::HINT_SILENT)) {
-                lo = attrInt(loader, QStringLiteral("lo"), 0);
-                hi = attrInt(loader, QStringLiteral("hi"), 0);
-                loader.exit();
-            }
-            m_conditions.append(RMswCondition(lo, hi));
-        }
+        // Only the conditions the file holds, whatever its count says.
+        loader.forEachListItem(QStringLiteral("count"), QStringLiteral("xsi_"), [&](int) {
+            const int lo = attrInt(loader, QStringLiteral("lo"), 0);
+            m_conditions.append(RMswCondition(lo, attrInt(loader, QStringLiteral("hi"), 0)));
+        });
         loader.exit();
     } else {
         // Older files kept one switch value in an attribute.

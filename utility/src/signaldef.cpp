@@ -178,14 +178,12 @@ QList<TDataDetail> TDataDetail::loadFrmXml(TXmlLoader& loader)
     QList<TDataDetail> details;
     if (!loader.entry(kListTag, TXmlLoader::HINT_SILENT))
         return details;
-    const int count = loader.getListCount(QStringLiteral("count"), QStringLiteral("item_"));
-    for (int i = 0; i < count; ++i) {
+    // Only the items the file holds: a forged count with one item must not
+    // make the list grow by placeholders.
+    loader.forEachListItem(QStringLiteral("count"), QStringLiteral("item_"), [&](int) {
         details.append(TDataDetail(EBO_LSB));
-        if (loader.entry(itemTag(i), TXmlLoader::HINT_SILENT)) {
-            details.last().load(loader);
-            loader.exit();
-        }
-    }
+        details.last().load(loader);
+    });
     loader.exit();
     return details;
 }

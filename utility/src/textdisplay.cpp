@@ -241,16 +241,12 @@ void REnumProperty::load(TXmlLoader& loader, QString const& tag)
         return;
     name = loader.getAttr(QStringLiteral("name"), name);
     defaultText = loader.getAttr(QStringLiteral("default"), defaultText);
-    const int count = loader.getListCount(QStringLiteral("count"));
-    for (int i = 0; i < count; ++i) {
-        if (!loader.entry(i, TXmlLoader::HINT_SILENT))
-            continue;
+    loader.forEachListItem(QStringLiteral("count"), QStringLiteral("xsi_"), [&](int) {
         auto* entry = new RValData;
         entry->val.load(loader, QStringLiteral("key"));
         entry->text = loader.getAttr(QStringLiteral("text"), QString());
         putEntry(entries, entry);
-        loader.exit();
-    }
+    });
     loader.exit();
 }
 
@@ -502,18 +498,14 @@ void TTextDisplay_enum::load(TXmlLoader& loader)
     m_rawAsCond = boolAttr(loader, QStringLiteral("raw_as_cond"), false);
     m_numOnDefault = boolAttr(loader, QStringLiteral("num_on_default"), false);
     m_vslNumber = boolAttr(loader, QStringLiteral("vsl_number"), true);
-    const int count = loader.getListCount(QStringLiteral("count"), QStringLiteral("d_"));
-    for (int i = 0; i < count; ++i) {
-        if (!loader.entry(QStringLiteral("d_%1").arg(i), TXmlLoader::HINT_SILENT))
-            continue;
+    loader.forEachListItem(QStringLiteral("count"), QStringLiteral("d_"), [&](int) {
         TFmtVal val;
         val.load(loader, QStringLiteral("val"));
         // The first entry read for a key stays.
         const long long key = val.value_i64();
         if (!m_property.entries.contains(key))
             m_property.entries.insert(key, new RValData(val, loader.getAttr(QStringLiteral("text"), QString())));
-        loader.exit();
-    }
+    });
 }
 
 QWidget* TTextDisplay_enum::createEditor(QWidget* parent) const

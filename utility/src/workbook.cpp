@@ -1,5 +1,7 @@
 #include <quillon/workbook.h>
 
+#include <quillon/safesave.h>
+
 #include <platformsheet/sheetbook.h>
 
 #include <QFileInfo>
@@ -357,8 +359,11 @@ bool TWorkbookWriteOnly::close(QString const& path)
 {
     if (!m_context->book)
         return true;
-    bool const saved = m_context->book->save(path);
+    QByteArray bytes;
+    bool saved = m_context->book->saveXlsx(&bytes);
     m_context->error = saved ? QString() : m_context->book->errorString();
+    if (saved)
+        saved = saveFileSafely(path, bytes, &m_context->error);
     m_context->release();
     return saved;
 }

@@ -2,12 +2,16 @@
 
 #include <quillon/conversions.h>
 #include <quillon/msgbox.h>
+#include <quillon/xmlguard.h>
 
 #include <QCoreApplication>
 #include <QDomDocument>
 #include <QIODevice>
+#include <QPair>
 #include <QVector>
 #include <QtDebug>
+
+#include <algorithm>
 
 namespace NS_UTLib {
 
@@ -19,12 +23,12 @@ struct TXmlLoader::RPrvt {
 
     // Parses a device, string or byte array and makes its root current.
     template <typename Source>
-    void parse(Source source)
+    void parse(Source const& source)
     {
         QString message;
         int line = 0;
         int column = 0;
-        if (document.setContent(source, &message, &line, &column))
+        if (setDomContentGuarded(document, source, &message, &line, &column))
             current = document.documentElement();
         else
             fail(QStringLiteral("error:%1,row:%2,col:%3").arg(message, QString::number(line), QString::number(column)));
@@ -57,7 +61,7 @@ TXmlLoader::TXmlLoader(QIODevice* device)
     else if (!device->isOpen() && !device->open(QIODevice::ReadOnly))
         m_prvt->fail(QStringLiteral("error:") + device->errorString());
     else
-        m_prvt->parse(device);
+        m_prvt->parse(device->readAll()); // read whole: the depth check runs before the DOM sees it
 }
 
 TXmlLoader::TXmlLoader(QString const& text)
@@ -137,6 +141,41 @@ int TXmlLoader::getListCount(QString const& name, QString const& itemPrefix) con
             end = qMax(end, index + 1);
     }
     return end;
+}
+
+void TXmlLoader::forEachListItem(QString const& countName, QString const& itemPrefix,
+                                 std::function<void(int)> const& visit)
+{
+    const int stated = m_prvt->current.attribute(countName).toInt();
+    if (stated <= 0)
+        return;
+    QVector<QPair<int, QDomElement>> items;
+    for (QDomElement child = m_prvt->current.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        const QString tag = child.tagName();
+        if (!tag.startsWith(itemPrefix))
+            continue;
+        bool ok = false;
+        const int index = tag.midRef(itemPrefix.size()).toInt(&ok);
+        // Exactly the name entry(int) looks for: no sign, blank or leading zero.
+        if (ok && index >= 0 && index < stated && tag.size() == itemPrefix.size() + QString::number(index).size())
+            items.append(qMakePair(index, child));
+    }
+    // Stable, so that of two items with one index the first comes first.
+    std::stable_sort(items.begin(), items.end(),
+                     [](QPair<int, QDomElement> const& a, QPair<int, QDomElement> const& b) { return a.first < b.first; });
+    int previous = -1;
+    for (auto const& item : items) {
+        if (item.first == previous)
+            continue;
+        previous = item.first;
+        const int depth = m_prvt->stack.size();
+        m_prvt->stack.append(m_prvt->current);
+        m_prvt->current = item.second;
+        visit(item.first);
+        // Back to the list element, also when the visit left an entry open.
+        m_prvt->current = m_prvt->stack.at(depth);
+        m_prvt->stack.resize(depth);
+    }
 }
 
 QString TXmlLoader::getAttr(QString const& name, QString const& defaultValue) const

@@ -7,8 +7,8 @@
 // Readers add to what the list holds. An XML document that cannot be parsed
 // leaves the list as it was (load returns false); absent attributes take the
 // defaults. A claimed count never makes a reader walk past the items that
-// are there: a missing inner item inside the list adds the default condition,
-// and a count past the last item adds it once.
+// are there: a run of missing conditions inside an SPN's list adds the
+// default condition once, and so does a count past the last one.
 
 #include <pandrel/pandrel_global.h>
 
@@ -36,6 +36,8 @@ struct PANDREL_EXPORT RCspNumber {
     // List item `index` of the writer's or loader's current element.
     void save(NS_UTLib::TXmlWriter& writer, int index) const;
     void load(NS_UTLib::TXmlLoader& loader, int index);
+    // The attributes of the loader's current element.
+    void readCurrent(NS_UTLib::TXmlLoader& loader);
 };
 
 class PANDREL_EXPORT TCspnLstval : public NS_UTLib::TDOCContent

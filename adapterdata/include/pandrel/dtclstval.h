@@ -5,9 +5,9 @@
 // list (whose SPN and FMI pairs become codes).
 //
 // Readers add to what the list holds. An XML document that cannot be parsed
-// leaves the list as it was (load returns false). A missing list item inside
-// the list adds the default entry "P0000" named "--XXX--"; a count past the
-// last item adds it once.
+// leaves the list as it was (load returns false). A run of missing list
+// items inside the list adds the default entry "P0000" named "--XXX--" once;
+// so does a count past the last item.
 
 #include <pandrel/pandrel_global.h>
 
@@ -36,6 +36,8 @@ public:
     // List item `index` of the writer's or loader's current element.
     void save(NS_UTLib::TXmlWriter& writer, int index) const;
     void load(NS_UTLib::TXmlLoader& loader, int index);
+    // The attributes of the loader's current element.
+    void readCurrent(NS_UTLib::TXmlLoader& loader);
 
     QString code = QStringLiteral("P0000");
     QString name = QStringLiteral("--XXX--");

@@ -100,6 +100,10 @@ public:
     void simpleAction(unsigned char action, unsigned int value);
     bool fillOnchipMemoryA(QByteArray const& data, int target, unsigned int address);
     QVector<unsigned char> uploadOnchipMemory(unsigned int address, unsigned int length);
+    // The image into flash from `address`, in packages of the adapter's
+    // package length, each staged in RAM and checked against the CRC-16 the
+    // adapter answers; false at the first failure.
+    bool writeOnchipFlash(QVector<unsigned char> const& image, unsigned int address);
 
     // Consumers. Observers are not owned; each removes itself before it is
     // destroyed. An observer inserted while started is given initRecv and

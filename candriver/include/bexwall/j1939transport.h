@@ -74,6 +74,9 @@ public:
     unsigned int getCANidOfData() const { return unsigned(dataKey & 0x1FFFFFFFu); }
     unsigned int getPGN() const { return pgn; }
     bool isIdle() const { return nextSeq < 1; }
+    // Whether this receiver answered the transfer in progress with a
+    // clear-to-send (and so owes it the acknowledgement).
+    bool isAnswered() const { return ctsSent; }
 
     // The message: the first totalSize bytes received.
     QByteArray total() const;
@@ -180,6 +183,7 @@ public:
     void retvRecv(NS_Pandrel::TBscanRawpack const& frame);
     // Replaces the state without entering it.
     void setMulTrst(TMulTrst const* next) { state = next; }
+    // Null before init() and once the transfer has finished or failed.
     TMulTrst const* getMulTrst() const { return state; }
 
 private:
@@ -213,6 +217,10 @@ protected:
     // an acknowledgement counts as delivery only when `allSent`.
     static void handleControl(NS_Pandrel::TBscanRawpack const& frame, TMulTrstObject* obj, bool allSent);
     static void waitFor(TMulTrst const* next, TMulTrstObject* obj, int ms);
+    // The transfer's end, reported once: the transfer leaves every state
+    // first, so neither a later frame nor its timer can end it again.
+    static void finish(TMulTrstObject* obj);
+    static void fail(TMulTrstObject* obj, int code);
 };
 
 class BEXWALL_EXPORT TMT_dec : public TMulTrst

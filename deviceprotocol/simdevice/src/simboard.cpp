@@ -73,6 +73,14 @@ struct TSimBoard::RState {
     std::vector<RVariant> variants;
     // Index 0 received, 1 transmitted; per channel.
     RCounters counters[2][2];
+    std::map<std::uint32_t, std::uint8_t> flash;
+    bool flashCrcFault = false;
+    struct RBus {
+        std::uint32_t bitrate;
+        bool acks;
+        std::uint32_t clock;
+    };
+    std::map<int, RBus> buses;
 
     // Held while records are built and queued, so that sequence numbers and
     // pipe order agree.
@@ -105,6 +113,9 @@ struct TSimBoard::RState {
         return started;
     }
 
+    // Whether a channel's controller runs at its bus's rate; true without a
+    // bus. Called with `data` held.
+    bool hearsBus(int channel) const;
     std::optional<Bytes> handle(std::uint8_t code, Bytes const& payload);
     bool emitFrames(std::vector<RFrame> const& frames, int direction);
     bool emitSerial(int channel, int link, int protocol, Bytes const& payload, bool flag);
@@ -115,6 +126,20 @@ struct TSimBoard::RState {
     }
     void trafficLoop();
 };
+
+bool TSimBoard::RState::hearsBus(int channel) const
+{
+    auto bus = buses.find(channel);
+    if (bus == buses.end())
+        return true;
+    auto config = canConfigs.find(channel);
+    if (config == canConfigs.end())
+        return false;
+    Bytes const& c = config->second;
+    const std::uint64_t quanta = 1u + c[2] + c[3];
+    const std::uint64_t prescaler = std::uint64_t(c[5]) | (std::uint64_t(c[6]) << 8);
+    return prescaler * quanta * bus->second.bitrate == bus->second.clock;
+}
 
 std::optional<TSimBoard::Bytes> TSimBoard::RState::handle(std::uint8_t code, Bytes const& payload)
 {
@@ -167,6 +192,11 @@ std::optional<TSimBoard::Bytes> TSimBoard::RState::handle(std::uint8_t code, Byt
             std::lock_guard<std::mutex> lock(data);
             if (!started)
                 return std::nullopt;
+            // At the wrong rate, or with nobody to acknowledge, the frame
+            // never counts as sent.
+            auto bus = buses.find(frame.channel);
+            if (bus != buses.end() && (!bus->second.acks || !hearsBus(frame.channel)))
+                return std::nullopt;
             auto config = canConfigs.find(frame.channel);
             if (config != canConfigs.end())
                 rollBack = (config->second[7] & 0x02) != 0;
@@ -185,6 +215,34 @@ std::optional<TSimBoard::Bytes> TSimBoard::RState::handle(std::uint8_t code, Byt
                 std::copy(payload.begin() + 6, payload.end(), memory.begin() + address);
         }
         return Bytes();
+    }
+    case 8: { // flash package: from the start of on-chip memory
+        if (payload.size() != 8 || payload[0] != 1)
+            return Bytes();
+        const std::uint32_t length = std::uint32_t(payload[2]) | std::uint32_t(payload[3]) << 8;
+        const std::uint32_t address = getU32(payload.data() + 4);
+        std::lock_guard<std::mutex> lock(data);
+        if (length > std::uint32_t(MemorySize))
+            return Bytes();
+        std::uint16_t crc = 0xFFFF;
+        for (std::uint32_t i = 0; i < length; ++i) {
+            flash[address + i] = memory[i];
+            crc ^= memory[i];
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc & 1) ? std::uint16_t((crc >> 1) ^ 0xA001) : std::uint16_t(crc >> 1);
+        }
+        if (flashCrcFault)
+            crc = std::uint16_t(~crc);
+        return Bytes{std::uint8_t(crc), std::uint8_t(crc >> 8)};
+    }
+    case 11: { // memory read: four bytes
+        if (payload.size() != 5)
+            return Bytes();
+        const std::uint32_t address = getU32(payload.data());
+        std::lock_guard<std::mutex> lock(data);
+        if (address > std::uint32_t(MemorySize) - 4)
+            return Bytes();
+        return Bytes(memory.begin() + long(address), memory.begin() + long(address) + 4);
     }
     case 13: { // user variant
         if (payload.size() == 12) {
@@ -209,21 +267,33 @@ std::optional<TSimBoard::Bytes> TSimBoard::RState::handle(std::uint8_t code, Byt
     }
 }
 
-bool TSimBoard::RState::emitFrames(std::vector<RFrame> const& frames, int direction)
+bool TSimBoard::RState::emitFrames(std::vector<RFrame> const& all, int direction)
 {
     ERecordKind recordKind;
     bool shuffled;
+    // Only what the channels' controllers can hear; a copy only with a bus.
+    std::vector<RFrame> heard;
+    std::vector<RFrame> const* chosen = &all;
     {
         std::lock_guard<std::mutex> lock(data);
         if (!started)
             return false;
         recordKind = kind;
         shuffled = shuffle;
+        if (direction == 0 && !buses.empty()) {
+            for (RFrame const& frame : all) {
+                if (hearsBus(frame.channel & 1))
+                    heard.push_back(frame);
+            }
+            chosen = &heard;
+        }
+        std::vector<RFrame> const& frames = *chosen;
         if (direction == 0) {
             for (RFrame const& frame : frames)
                 counters[frame.channel & 1][0].add(frame);
         }
     }
+    std::vector<RFrame> const& frames = *chosen;
     std::lock_guard<std::mutex> order(emit);
     const std::uint64_t now = micros();
     std::vector<Record> records;
@@ -483,6 +553,35 @@ bool TSimBoard::injectSerial(int channel, int link, int protocol, Bytes const& d
 bool TSimBoard::sendBustracing()
 {
     return m_state->emitBustracing();
+}
+
+TSimBoard::Bytes TSimBoard::flash(unsigned int address, int length) const
+{
+    std::lock_guard<std::mutex> lock(m_state->data);
+    Bytes out;
+    for (int i = 0; i < length; ++i) {
+        auto found = m_state->flash.find(address + unsigned(i));
+        out.push_back(found == m_state->flash.end() ? 0xFF : found->second);
+    }
+    return out;
+}
+
+void TSimBoard::setFlashCrcFault(bool wrong)
+{
+    std::lock_guard<std::mutex> lock(m_state->data);
+    m_state->flashCrcFault = wrong;
+}
+
+void TSimBoard::setBus(int channel, std::uint32_t bitrate, bool otherNodeAcks, std::uint32_t clock)
+{
+    std::lock_guard<std::mutex> lock(m_state->data);
+    m_state->buses[channel & 1] = {bitrate, otherNodeAcks, clock};
+}
+
+void TSimBoard::clearBus(int channel)
+{
+    std::lock_guard<std::mutex> lock(m_state->data);
+    m_state->buses.erase(channel & 1);
 }
 
 void TSimBoard::startTraffic(int channel, std::uint32_t id, int periodMs)

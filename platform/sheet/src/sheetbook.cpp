@@ -310,14 +310,14 @@ bool TSheetBook::load(QString const& path)
     return ok;
 }
 
-bool TSheetBook::save(QString const& path)
+bool TSheetBook::saveXlsx(QByteArray* bytes)
 {
     m_prvt->error.clear();
     if (m_prvt->kind == BOOK_XLS) {
         m_prvt->error = QStringLiteral("an .xls book cannot be saved");
         return false;
     }
-    return saveXlsx(*this, path, &m_prvt->error);
+    return writeXlsx(*this, bytes, &m_prvt->error);
 }
 
 QString TSheetBook::errorString() const

@@ -85,6 +85,6 @@ bool isValidSheetName(QString const& name);
 // Readers and writer; each returns false with a reason.
 bool loadXlsx(TSheetBook& book, QString const& path, QString* error);
 bool loadXls(TSheetBook& book, QString const& path, QString* error);
-bool saveXlsx(TSheetBook const& book, QString const& path, QString* error);
+bool writeXlsx(TSheetBook const& book, QByteArray* bytes, QString* error);
 
 } // namespace NS_Sheet

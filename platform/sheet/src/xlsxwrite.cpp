@@ -1,7 +1,6 @@
 // Writing .xlsx through libxlsxwriter. The library writes a file by name, so
-// the book goes to a private temporary folder first and reaches its place
-// through QSaveFile: the old file stays as it was unless the whole book was
-// written.
+// the book goes to a private temporary folder first and is handed on as
+// bytes; the caller stores them (through the suite's safe save).
 //
 // libxlsxwriter packs through the system's minizip, whose function names
 // QuaZip (our reader) exports too; in one symbol scope one of the two would
@@ -17,7 +16,6 @@
 
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <cstring>
@@ -95,7 +93,7 @@ public:
             m_api.workbook_close(m_workbook);
     }
 
-    bool run(QString const& path, QString* error);
+    bool run(QByteArray* bytes, QString* error);
 
 private:
     lxw_format* formatOf(int number);
@@ -162,7 +160,7 @@ lxw_format* TWriter::formatOf(int number)
     return made;
 }
 
-bool TWriter::run(QString const& path, QString* error)
+bool TWriter::run(QByteArray* bytes, QString* error)
 {
     if (!m_api.error.isEmpty()) {
         *error = QStringLiteral("the xlsx writer cannot be loaded: %1").arg(m_api.error);
@@ -265,24 +263,9 @@ bool TWriter::run(QString const& path, QString* error)
         *error = QStringLiteral("the written book cannot be read back");
         return false;
     }
-    QSaveFile target(path);
-    if (!target.open(QIODevice::WriteOnly)) {
-        *error = target.errorString();
-        return false;
-    }
-    char buffer[65536];
-    for (;;) {
-        qint64 const n = written.read(buffer, sizeof buffer);
-        if (n < 0 || (n > 0 && target.write(buffer, n) != n)) {
-            target.cancelWriting();
-            *error = QStringLiteral("the book cannot be written to %1").arg(path);
-            return false;
-        }
-        if (n == 0)
-            break;
-    }
-    if (!target.commit()) {
-        *error = target.errorString();
+    *bytes = written.readAll();
+    if (written.error() != QFileDevice::NoError) {
+        *error = QStringLiteral("the written book cannot be read back");
         return false;
     }
     return true;
@@ -290,10 +273,10 @@ bool TWriter::run(QString const& path, QString* error)
 
 } // namespace
 
-bool saveXlsx(TSheetBook const& book, QString const& path, QString* error)
+bool writeXlsx(TSheetBook const& book, QByteArray* bytes, QString* error)
 {
     TWriter writer(book);
-    return writer.run(path, error);
+    return writer.run(bytes, error);
 }
 
 } // namespace NS_Sheet

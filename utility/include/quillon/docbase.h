@@ -35,9 +35,13 @@ public:
     // (A document that overrides save() or load() hides the two below; it
     // brings them back with `using TDOCContent::save;` and `::load;`.)
 
-    // Replaces the file with save(). The old file stays intact when the new
-    // one cannot be written completely. False on any failure.
+    // Replaces the file with save() through the safe-save helper
+    // (<quillon/safesave.h>). The old file stays intact when the new one
+    // cannot be written completely; the file is never written in place, so a
+    // folder that forbids new files fails the save. False on any failure,
+    // with the reason for the user in `reason` when it is not null.
     bool save(QString const& path) const;
+    bool save(QString const& path, QString* reason) const;
     // Reads the file whole and hands it to load(QByteArray const&). False
     // when the file cannot be read or its bytes are not a document.
     bool load(QString const& path);

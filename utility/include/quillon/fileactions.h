@@ -15,7 +15,8 @@
 // end mark. Unpacking takes only entries that stay inside the destination:
 // an absolute path, one that climbs out ("..") or one that passes through a
 // symbolic link fails the whole unpacking before anything of that entry is
-// written; so does a damaged or truncated archive.
+// written; so does a damaged or truncated archive, or an entry that would
+// unpack to more than 512 MiB.
 
 #include <quillon/quillon_global.h>
 

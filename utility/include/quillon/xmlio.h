@@ -24,6 +24,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QIODevice;
 class QTextStream;
 
@@ -139,6 +141,14 @@ public:
     // a reader walk more items than the file holds, and a list with gaps
     // still reads every item it has.
     int getListCount(QString const& name, QString const& itemPrefix = QStringLiteral("xsi_")) const;
+    // Reads a list by the items it holds, which every list loader uses: the
+    // child elements of the current element named `itemPrefix` and an index
+    // with 0 <= index < the count in attribute `countName` are made current
+    // one after the other, in ascending index (of two items with one index
+    // the first), and `visit` runs with the index; the item is left again
+    // afterwards. Missing indices are skipped, never filled in, so the work
+    // and memory follow the children the file holds, whatever its count says.
+    void forEachListItem(QString const& countName, QString const& itemPrefix, std::function<void(int)> const& visit);
     bool hasAttr(QString const& name) const;
     // Hexadecimal text to bytes (blanks ignored, either case); empty when absent.
     QByteArray getAttrByteArray(QString const& name) const;
@@ -164,10 +174,15 @@ public:
     // The message for a missing child `tag` of the current element.
     QString getErrMsg(QString const& tag) const;
 
-    // The content of an envelope, or an empty array when any check fails.
-    static QByteArray decrypt(QByteArray const& envelope);
-    static QByteArray decryptHiLevel(QByteArray const& envelope);
-    static QByteArray decryptNmLevel(QByteArray const& envelope);
+    // The largest content an envelope unpacks to unless the caller states
+    // what it expects.
+    static constexpr int sc_nEnvelopeMaxContent = 32 * 1024 * 1024;
+    // The content of an envelope, or an empty array when any check fails or
+    // the content would be longer than `maxContent` bytes (checked before
+    // and while inflating, so a forged envelope never costs more memory).
+    static QByteArray decrypt(QByteArray const& envelope, int maxContent = sc_nEnvelopeMaxContent);
+    static QByteArray decryptHiLevel(QByteArray const& envelope, int maxContent = sc_nEnvelopeMaxContent);
+    static QByteArray decryptNmLevel(QByteArray const& envelope, int maxContent = sc_nEnvelopeMaxContent);
 
 private:
     TXmlLoader(TXmlLoader const&) = delete;

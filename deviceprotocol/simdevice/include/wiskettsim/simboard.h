@@ -87,6 +87,22 @@ public:
     // channels valid; the counters restart.
     bool sendBustracing();
 
+    // The bus on a CAN channel: its bit rate and whether another node is on
+    // it to acknowledge. With a bus set the channel hears the bus's frames
+    // (injected or generated) only while its configured timing gives exactly
+    // that rate on the controller clock `clock`; a frame it sends goes out,
+    // and is reported back with roll_back, only at that rate and when
+    // another node acknowledges. Without a bus the channel hears everything.
+    void setBus(int channel, std::uint32_t bitrate, bool otherNodeAcks, std::uint32_t clock = 36000000);
+    void clearBus(int channel);
+
+    // Flash programmed by packages (task 8): each package takes its length
+    // from the start of on-chip memory and answers its CRC-16; with the
+    // fault set the answer is wrong. Memory reads (task 11) answer four
+    // bytes of on-chip memory.
+    Bytes flash(unsigned int address, int length) const;
+    void setFlashCrcFault(bool wrong);
+
     // One frame every `periodMs` on `channel` with the identifier `id`
     // and a running count in its data, while the board is started.
     void startTraffic(int channel, std::uint32_t id, int periodMs);

@@ -4,8 +4,7 @@
 // format), merged ranges and column widths, and the book's list of cell
 // formats. It is loaded from and saved to Excel files:
 //   .xlsx  read with our own reader over the zip container, written through
-//          libxlsxwriter (saved through a temporary file, so a failed save
-//          leaves the old file as it was);
+//          libxlsxwriter into bytes that the caller stores;
 //   .xls   read through FreeXL for the cells plus our own reader of the
 //          merged ranges and column widths; never written.
 //
@@ -22,6 +21,7 @@
 
 #include <platformsheet/platformsheet_global.h>
 
+#include <QByteArray>
 #include <QString>
 #include <QVector>
 
@@ -157,9 +157,9 @@ public:
     // Replaces the book's content with the file's, read as the book's kind.
     // On failure the book is empty and errorString() tells why.
     bool load(QString const& path);
-    // Writes the book as .xlsx. A book of the .xls kind cannot be saved.
-    // The file at `path` is replaced only when the whole book was written.
-    bool save(QString const& path);
+    // The book as the bytes of an .xlsx file, for the caller to store. A book
+    // of the .xls kind cannot be saved.
+    bool saveXlsx(QByteArray* bytes);
     QString errorString() const;
 
     int sheetCount() const;

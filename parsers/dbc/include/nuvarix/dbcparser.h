@@ -1,0 +1,86 @@
+#pragma once
+
+// The DBC parser: reads one whole DBC text into a new result model.
+//
+// On a text it cannot read, `process` throws a QString "<line,column>message"
+// (both 1-based) and returns no model; a statement that fails inside an
+// otherwise readable text is skipped and becomes a warning of the model.
+// One parser object can run any number of texts, one after the other, on one
+// thread; models returned earlier stay valid.
+
+#include <nuvarix/nuvarix_global.h>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace NS_Nuvarix {
+
+class TAst;
+class TAst_dbctotal;
+class TDBCTotal;
+
+namespace N_Dbc {
+class TScanner;
+}
+
+class NUVARIX_EXPORT TDBCParser
+{
+public:
+    TDBCParser();
+    ~TDBCParser();
+
+    // A new model owned by the caller; throws the error text as above.
+    TDBCTotal* process(QString const& text);
+
+    // The syntax tree of the last run, valid until the next run; null before
+    // the first run.
+    TAst_dbctotal const* getRoot() const;
+
+    // Used while a text is read: the string literal just scanned, decoded as
+    // UTF-8; the root of the tree; every node of the run, owned from then on.
+    QString getCstringOfCurrent() const;
+    void setRoot(TAst_dbctotal* node);
+    void appendAst(TAst const* node);
+    // Room for one node of the run; the node placed there is registered with
+    // appendAst and destroyed with the run.
+    void* allocateAst(size_t size);
+    bool isNsOver() const;
+    void setNsOver();
+    // Throws "<row+1,col+1>message"; row and col are 0-based.
+    [[noreturn]] void fatal(int row, int col, QString const& message) const;
+    // A warning of the run, formatted as the model's warnings are; handed to
+    // the model ahead of the warnings of the fill.
+    void parseWarning(int row, int col, QString const& message);
+
+private:
+    Q_DISABLE_COPY(TDBCParser)
+    friend class N_Dbc::TScanner;
+
+    void clearRun();
+
+    QByteArray text; // the input as UTF-8
+    int readPos = 0;
+    N_Dbc::TScanner* scanner = nullptr;
+    bool nsOver = false; // the NS_ list has been read
+    TAst_dbctotal* root = nullptr;
+    QByteArray stringBuffer; // bytes of the current string literal
+    QVector<TAst const*> nodes;
+    QStringList warnings;
+    QVector<char*> nodeBlocks; // the nodes' memory, in large blocks
+    size_t nodeBlockUsed = 0; // bytes used of the last block
+    size_t nodeBlockSize = 0; // size of the last block
+};
+
+// Checks that a DBC file can be read.
+class NUVARIX_EXPORT TAcsData
+{
+public:
+    // Reads the file as UTF-8 and parses it, discarding the model: an empty
+    // text when it reads, "Failed to open file <path>" when it cannot be
+    // opened, the parser's error text otherwise.
+    QString open(QString const& path);
+};
+
+} // namespace NS_Nuvarix

@@ -1,0 +1,104 @@
+#pragma once
+
+// The result of parsing one DBC text: its messages in text order, each with
+// its signals, and the warnings issued while the text was read. The DBC
+// import reads the fields directly and deletes the whole model when done;
+// deleting a part deletes everything it owns. Nothing here fails: problems
+// found while filling become entries of `warnings`.
+
+#include <nuvarix/nuvarix_global.h>
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+namespace NS_UTLib {
+class TTextDisplay;
+}
+
+namespace NS_Nuvarix {
+
+// One SG_ line.
+class NUVARIX_EXPORT TDBCDetail
+{
+public:
+    TDBCDetail();
+    ~TDBCDetail();
+
+    // Only while no condition is set: the single range (value, value), read
+    // against the message's own M signal.
+    void setMswCondition(int value);
+    // Replaces the ranges and names the switch signal.
+    void setMswCondition(QList<QPair<int, int> > const& ranges, QString const& switchName);
+
+    QString name;
+    int startBit = 0; // as written, for either byte order
+    int bitLength = 0;
+    int motorola = 0; // 1: byte-order digit 0 (big-endian)
+    int valueType = 0; // 0 signed, 1 unsigned, 2 float, 3 double
+    double factor = 0;
+    double offset = 0;
+    double minimum = 0;
+    double maximum = 0;
+    QString unit;
+    QString comment;
+    NS_UTLib::TTextDisplay* textDisplay = nullptr; // owned; from VAL_
+    int mswType = 0; // 0 plain, 1 the M switch, 2 multiplexed
+    QList<QPair<int, int> > mswConditions; // inclusive switch-value ranges
+    QString mswSwitchName; // empty: the message's M signal
+    int spn = -1;
+    int row = 0; // 0-based position of the SG_ keyword
+    int col = 0;
+
+private:
+    Q_DISABLE_COPY(TDBCDetail)
+};
+
+// One BO_ statement.
+class NUVARIX_EXPORT TDBCMessage
+{
+public:
+    TDBCMessage();
+    ~TDBCMessage();
+
+    // The first signal of that exact name, or null.
+    TDBCDetail const* find(QString const& name) const;
+
+    QList<TDBCDetail const*> details; // owned, in SG_ order
+    QString name;
+    QString comment;
+    quint32 id = 0; // bit 31 marks a 29-bit identifier
+    quint32 dlc = 0;
+    int row = 0; // 0-based position of the BO_ keyword
+    int col = 0;
+
+private:
+    Q_DISABLE_COPY(TDBCMessage)
+};
+
+class NUVARIX_EXPORT TDBCTotal
+{
+public:
+    TDBCTotal();
+    ~TDBCTotal();
+
+    // Takes the message in every case: keeps it, or, when its identifier
+    // word is already taken, warns at (row, col) and deletes it.
+    void append(TDBCMessage const* message, int row, int col);
+    TDBCMessage const* find(unsigned int id) const;
+    void warning(int row, int col, QString const& text);
+
+    // "DBC file<line,column>:text" from a 0-based row and column.
+    static QString formatToWarning(int row, int col, QString const& text);
+
+    QList<TDBCMessage const*> messages; // owned, in BO_ order
+    QHash<quint32, TDBCMessage const*> messageById; // the same, by id word
+    QStringList warnings;
+
+private:
+    Q_DISABLE_COPY(TDBCTotal)
+};
+
+} // namespace NS_Nuvarix

@@ -1,0 +1,139 @@
+#include <nuvarix/dbcparser.h>
+
+#include <nuvarix/dbcast.h>
+#include <nuvarix/dbctotal.h>
+
+#include "grammar_p.h"
+#include "scanner_p.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <new>
+
+namespace NS_Nuvarix {
+
+TDBCParser::TDBCParser() = default;
+
+TDBCParser::~TDBCParser()
+{
+    clearRun();
+}
+
+void TDBCParser::clearRun()
+{
+    delete scanner;
+    scanner = nullptr;
+    root = nullptr;
+    for (TAst const* node : qAsConst(nodes))
+        node->~TAst();
+    nodes.clear();
+    for (char* block : qAsConst(nodeBlocks))
+        ::operator delete(block);
+    nodeBlocks.clear();
+    nodeBlockUsed = 0;
+    nodeBlockSize = 0;
+    warnings.clear();
+    stringBuffer.clear();
+}
+
+TDBCTotal* TDBCParser::process(QString const& input)
+{
+    nsOver = false;
+    readPos = 0;
+    root = nullptr;
+    clearRun();
+    try {
+        scanner = new N_Dbc::TScanner(this, input.toUtf8());
+        nodes.reserve(text.size() / 4 + 16); // about one node per token
+        N_Dbc::TGrammar grammar(this, scanner);
+        grammar.parse();
+        std::unique_ptr<TDBCTotal> total(new TDBCTotal);
+        total->warnings = warnings;
+        if (root)
+            root->fillDBCTotal(total.get());
+        return total.release();
+    } catch (std::bad_alloc const&) {
+        // Out of memory reads as an error of the text where it happened.
+        fatal(scanner ? scanner->line() - 1 : 0, scanner ? scanner->column() : 0,
+              QCoreApplication::translate("NS_Nuvarix::TDBCParser", "cbd file syntax error!"));
+    }
+}
+
+TAst_dbctotal const* TDBCParser::getRoot() const
+{
+    return root;
+}
+
+QString TDBCParser::getCstringOfCurrent() const
+{
+    return QString::fromUtf8(stringBuffer);
+}
+
+void TDBCParser::setRoot(TAst_dbctotal* node)
+{
+    root = node;
+}
+
+void TDBCParser::appendAst(TAst const* node)
+{
+    nodes.append(node);
+}
+
+void* TDBCParser::allocateAst(size_t size)
+{
+    // Nodes come and go with the run: one allocation per block, not per
+    // node. Blocks grow from 16 KiB to 1 MiB, so short texts stay small.
+    size = (size + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+    if (nodeBlocks.isEmpty() || nodeBlockUsed + size > nodeBlockSize) {
+        size_t const capacity = std::max(size_t(16384) << std::min(nodeBlocks.size(), 6), size);
+        nodeBlocks.reserve(nodeBlocks.size() + 1);
+        nodeBlocks.append(static_cast<char*>(::operator new(capacity)));
+        nodeBlockSize = capacity;
+        nodeBlockUsed = 0;
+    }
+    void* memory = nodeBlocks.last() + nodeBlockUsed;
+    nodeBlockUsed += size;
+    return memory;
+}
+
+bool TDBCParser::isNsOver() const
+{
+    return nsOver;
+}
+
+void TDBCParser::setNsOver()
+{
+    nsOver = true;
+}
+
+void TDBCParser::fatal(int row, int col, QString const& message) const
+{
+    throw QStringLiteral("<%1,%2>%3").arg(row + 1).arg(col + 1).arg(message);
+}
+
+void TDBCParser::parseWarning(int row, int col, QString const& message)
+{
+    warnings.append(TDBCTotal::formatToWarning(row, col, message));
+}
+
+QString TAcsData::open(QString const& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QCoreApplication::translate("NS_Nuvarix::TAcsData", "Failed to open file %1").arg(path);
+    QByteArray const bytes = file.readAll();
+    QString const text = QString::fromUtf8(bytes.constData(), bytes.size());
+    TDBCParser parser;
+    try {
+        delete parser.process(text);
+    } catch (QString const& error) {
+        return error;
+    }
+    return QString();
+}
+
+} // namespace NS_Nuvarix

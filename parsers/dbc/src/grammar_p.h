@@ -1,0 +1,81 @@
+#pragma once
+
+// The DBC grammar: reads the scanner's tokens with one token of lookahead
+// and builds the syntax tree under the parser's root. A syntax error is
+// reported at the lookahead token. A statement that fails is skipped up to
+// the next line that opens a statement and becomes a warning; a text in
+// which no statement reads throws its first error.
+
+#include "scanner_p.h"
+
+#include <QString>
+
+namespace NS_Nuvarix {
+
+class TAstAtBison;
+class TAstCstring;
+class TAstFlag;
+class TAstNumAll;
+class TAstNumN64;
+class TAst_attr_value;
+class TAst_dbctotal;
+class TAst_signal;
+class TAst_value_desc_table;
+
+namespace N_Dbc {
+
+class TGrammar
+{
+public:
+    TGrammar(TDBCParser* parser, TScanner* scanner);
+
+    // Throws the parser's error text when no statement reads.
+    void parse();
+
+private:
+    static QString errorText();
+    [[noreturn]] void syntaxError() const;
+    // Skips to the next line that opens a statement (in a message, an SG_
+    // line too).
+    void recover(RToken const& start, bool inMessage);
+    TAst* take(); // the lookahead's node, then the next token
+    TAst* expect(int kind);
+    bool isName() const;
+    TAstFlag* name();
+    TAstNumAll* number(bool integerOnly);
+
+    TAstAtBison* statement(); // null: read, but nothing for the root
+    TAstAtBison* version();
+    TAstAtBison* nsSection();
+    TAstAtBison* bsSection();
+    TAstAtBison* nodeList();
+    TAst_value_desc_table* valueDescList();
+    TAstAtBison* valueTable();
+    TAstAtBison* valueDesc();
+    TAstAtBison* message();
+    TAst_signal* signal();
+    TAstAtBison* messageTransmitters();
+    TAstAtBison* envVar();
+    TAstAtBison* envVarData();
+    TAstAtBison* signalType();
+    TAstAtBison* signalGroup();
+    TAstAtBison* comment();
+    void attrValueType();
+    TAstAtBison* attrDef();
+    TAstAtBison* attrDefRel();
+    TAst_attr_value* attrValue();
+    TAstAtBison* attrDefDef();
+    TAstAtBison* attrAssign();
+    TAstAtBison* signalValueType();
+    TAstAtBison* signalMuxValue();
+    TAstAtBison* ignoredStatement();
+
+    TDBCParser* m_parser;
+    TScanner* m_scanner;
+    TAst_dbctotal* m_root = nullptr;
+    RToken m_la;
+    bool m_versionAllowed = true;
+};
+
+} // namespace N_Dbc
+} // namespace NS_Nuvarix

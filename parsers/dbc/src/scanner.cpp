@@ -1,0 +1,358 @@
+#include "scanner_p.h"
+
+#include "builders_p.h"
+#include "numbers_p.h"
+
+#include <nuvarix/dbcparser.h>
+
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+
+namespace NS_Nuvarix {
+namespace N_Dbc {
+
+namespace {
+
+struct RKeyword
+{
+    char const* text;
+    int kind;
+    int nsKind; // the NS_-list kind of a dual keyword, else the kind itself
+};
+
+RKeyword const keywords[] = {
+    {"VERSION", TOK_VERSION, TOK_VERSION},
+    {"NS_", TOK_NS, TOK_NS},
+    {"NS_DESC_", TOK_NS_DESC, TOK_NS_DESC},
+    {"CM_", TOK_CM, TOK_NS_CM},
+    {"BA_DEF_", TOK_BA_DEF, TOK_NS_BA_DEF},
+    {"BA_", TOK_BA, TOK_NS_BA},
+    {"VAL_", TOK_VAL, TOK_NS_VAL},
+    {"CAT_DEF_", TOK_CAT_DEF, TOK_CAT_DEF},
+    {"CAT_", TOK_CAT, TOK_CAT},
+    {"FILTER", TOK_FILTER, TOK_FILTER},
+    {"BA_DEF_DEF_", TOK_BA_DEF_DEF, TOK_NS_BA_DEF_DEF},
+    {"EV_DATA_", TOK_EV_DATA, TOK_EV_DATA},
+    {"ENVVAR_DATA_", TOK_ENVVAR_DATA, TOK_NS_ENVVAR_DATA},
+    {"SGTYPE_", TOK_SGTYPE, TOK_NS_SGTYPE},
+    {"SGTYPE_VAL_", TOK_SGTYPE_VAL, TOK_SGTYPE_VAL},
+    {"BA_DEF_SGTYPE_", TOK_BA_DEF_SGTYPE, TOK_BA_DEF_SGTYPE},
+    {"BA_SGTYPE_", TOK_BA_SGTYPE, TOK_BA_SGTYPE},
+    {"SIG_TYPE_REF_", TOK_SIG_TYPE_REF, TOK_SIG_TYPE_REF},
+    {"VAL_TABLE_", TOK_VAL_TABLE, TOK_NS_VAL_TABLE},
+    {"SIG_GROUP_", TOK_SIG_GROUP, TOK_NS_SIG_GROUP},
+    {"SIG_VALTYPE_", TOK_SIG_VALTYPE, TOK_NS_SIG_VALTYPE},
+    {"SIGTYPE_VALTYPE_", TOK_SIGTYPE_VALTYPE, TOK_SIGTYPE_VALTYPE},
+    {"BO_TX_BU_", TOK_BO_TX_BU, TOK_NS_BO_TX_BU},
+    {"BA_DEF_REL_", TOK_BA_DEF_REL, TOK_NS_BA_DEF_REL},
+    {"BA_REL_", TOK_BA_REL, TOK_BA_REL},
+    {"BA_DEF_DEF_REL_", TOK_BA_DEF_DEF_REL, TOK_NS_BA_DEF_DEF_REL},
+    {"BU_SG_REL_", TOK_BU_SG_REL, TOK_BU_SG_REL},
+    {"BU_EV_REL_", TOK_BU_EV_REL, TOK_BU_EV_REL},
+    {"BU_BO_REL_", TOK_BU_BO_REL, TOK_BU_BO_REL},
+    {"SG_MUL_VAL_", TOK_SG_MUL_VAL, TOK_NS_SG_MUL_VAL},
+    {"BS_", TOK_BS, TOK_BS},
+    {"BU_", TOK_BU, TOK_BU},
+    {"BO_", TOK_BO, TOK_BO},
+    {"SG_", TOK_SG, TOK_SG},
+    {"EV_", TOK_EV, TOK_EV},
+    {"INT", TOK_INT, TOK_INT},
+    {"HEX", TOK_HEX, TOK_HEX},
+    {"FLOAT", TOK_FLOAT, TOK_FLOAT},
+    {"STRING", TOK_STRING, TOK_STRING},
+    {"ENUM", TOK_ENUM, TOK_ENUM},
+};
+
+using TKeywordMap = std::unordered_map<std::string_view, RKeyword const*>;
+
+TKeywordMap const& keywordMap()
+{
+    static TKeywordMap const map = [] {
+        TKeywordMap m;
+        for (RKeyword const& k : keywords)
+            m.emplace(k.text, &k);
+        return m;
+    }();
+    return map;
+}
+
+inline bool isDigit(uchar c)
+{
+    return c >= '0' && c <= '9';
+}
+
+inline bool isHexDigit(uchar c)
+{
+    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Names may hold UTF-8 sequences: their bytes stay in the name.
+inline bool isWordStart(uchar c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80;
+}
+
+inline bool isWordByte(uchar c)
+{
+    return isWordStart(c) || isDigit(c);
+}
+
+} // namespace
+
+int statementKind(int kind)
+{
+    switch (kind) {
+    case TOK_NS_CM: return TOK_CM;
+    case TOK_NS_BA_DEF: return TOK_BA_DEF;
+    case TOK_NS_BA: return TOK_BA;
+    case TOK_NS_VAL: return TOK_VAL;
+    case TOK_NS_BA_DEF_DEF: return TOK_BA_DEF_DEF;
+    case TOK_NS_ENVVAR_DATA: return TOK_ENVVAR_DATA;
+    case TOK_NS_SGTYPE: return TOK_SGTYPE;
+    case TOK_NS_VAL_TABLE: return TOK_VAL_TABLE;
+    case TOK_NS_SIG_GROUP: return TOK_SIG_GROUP;
+    case TOK_NS_SIG_VALTYPE: return TOK_SIG_VALTYPE;
+    case TOK_NS_BO_TX_BU: return TOK_BO_TX_BU;
+    case TOK_NS_BA_DEF_REL: return TOK_BA_DEF_REL;
+    case TOK_NS_BA_DEF_DEF_REL: return TOK_BA_DEF_DEF_REL;
+    case TOK_NS_SG_MUL_VAL: return TOK_SG_MUL_VAL;
+    default: return kind;
+    }
+}
+
+TScanner::TScanner(TDBCParser* parser, QByteArray const& text)
+    : m_parser(parser)
+{
+    parser->text = text;
+    parser->readPos = 0;
+    m_text = parser->text.constData();
+    m_size = parser->text.size();
+    // A byte-order mark is no name: skipped, its bytes still counted.
+    if (m_size >= 3 && std::memcmp(m_text, "\xEF\xBB\xBF", 3) == 0)
+        parser->readPos = 3;
+}
+
+int TScanner::column() const
+{
+    return m_parser->readPos - m_lineStart;
+}
+
+QString TScanner::textOf(char const* text, int size)
+{
+    if (size > 64)
+        return QString::fromUtf8(text, size);
+    std::string_view const key(text, size_t(size));
+    auto it = m_texts.find(key);
+    if (it == m_texts.end())
+        it = m_texts.emplace(key, QString::fromUtf8(text, size)).first;
+    return it->second;
+}
+
+RToken TScanner::make(int kind, int col, TAst* node)
+{
+    RToken token;
+    token.kind = kind;
+    token.line = m_line;
+    token.col = col;
+    token.node = node;
+    token.lineStart = m_atLineStart;
+    m_atLineStart = false;
+    m_lastLine = m_line;
+    m_lastCol = col;
+    return token;
+}
+
+RToken TScanner::next()
+{
+    int& pos = m_parser->readPos;
+    while (pos < m_size) {
+        uchar const c = uchar(m_text[pos]);
+        int const col = pos - m_lineStart;
+        switch (c) {
+        case '\n':
+            ++pos;
+            ++m_line;
+            m_lineStart = pos;
+            m_atLineStart = true;
+            continue;
+        case ':': ++pos; return make(TOK_COLON, col);
+        case ',': ++pos; return make(TOK_COMMA, col);
+        case ';': ++pos; return make(TOK_SEMICOLON, col);
+        case '(': ++pos; return make(TOK_LPAREN, col);
+        case ')': ++pos; return make(TOK_RPAREN, col);
+        case '[': ++pos; return make(TOK_LBRACKET, col);
+        case ']': ++pos; return make(TOK_RBRACKET, col);
+        case '@': ++pos; return make(TOK_AT, col);
+        case '|': ++pos; return make(TOK_BAR, col);
+        case '-': ++pos; return make(TOK_MINUS, col, N_DbcBuild::newAst_value_type('-', m_parser));
+        case '+': ++pos; return make(TOK_PLUS, col, N_DbcBuild::newAst_value_type('+', m_parser));
+        case '"': return scanString();
+        case '/':
+            if (pos + 1 < m_size && m_text[pos + 1] == '/') {
+                // A comment runs to the end of the line; the newline counts.
+                pos += 2;
+                while (pos < m_size && m_text[pos] != '\n')
+                    ++pos;
+                continue;
+            }
+            ++pos;
+            continue;
+        case '.':
+            if (pos + 1 < m_size && isDigit(uchar(m_text[pos + 1])))
+                return scanNumber();
+            ++pos;
+            continue;
+        default:
+            if (isDigit(c))
+                return scanNumber();
+            if (isWordStart(c))
+                return scanWord();
+            // Blanks, control bytes (a zero byte too) and the rest.
+            ++pos;
+            continue;
+        }
+    }
+    // The end keeps the place of the last token, or the start place 1, 1.
+    RToken end;
+    end.kind = TOK_END;
+    end.line = m_lastLine;
+    end.col = m_lastCol;
+    end.lineStart = m_atLineStart;
+    return end;
+}
+
+RToken TScanner::scanString()
+{
+    int& pos = m_parser->readPos;
+    QByteArray& buffer = m_parser->stringBuffer;
+    buffer.clear();
+    ++pos; // the opening quote
+    while (pos < m_size) {
+        // Plain bytes in one run.
+        int runStart = pos;
+        while (pos < m_size) {
+            char const c = m_text[pos];
+            if (c == '"' || c == '\\' || c == '\n' || c == '\0')
+                break;
+            ++pos;
+        }
+        if (pos > runStart)
+            buffer.append(m_text + runStart, pos - runStart);
+        if (pos >= m_size)
+            break;
+        char const c = m_text[pos];
+        if (c == '"') {
+            int const col = pos - m_lineStart;
+            ++pos;
+            return make(TOK_QSTRING, col, N_DbcBuild::newAstCstring(m_line - 1, col, m_parser));
+        }
+        if (c == '\\') {
+            if (pos + 1 < m_size && m_text[pos + 1] == '"') {
+                buffer.append('"');
+                pos += 2;
+            } else {
+                buffer.append('\\');
+                ++pos;
+            }
+            continue;
+        }
+        if (c == '\n') {
+            // Dropped from the literal, counted as a line.
+            ++pos;
+            ++m_line;
+            m_lineStart = pos;
+            continue;
+        }
+        ++pos; // a zero byte is skipped
+    }
+    // An unterminated literal ends with the text.
+    return next();
+}
+
+RToken TScanner::scanNumber()
+{
+    int& pos = m_parser->readPos;
+    int const start = pos;
+    int const col = pos - m_lineStart;
+    auto exponentEnd = [this](int at) {
+        // e or E, an optional sign, one or more digits; the end, or -1.
+        if (at >= m_size || (m_text[at] != 'e' && m_text[at] != 'E'))
+            return -1;
+        int i = at + 1;
+        if (i < m_size && (m_text[i] == '+' || m_text[i] == '-'))
+            ++i;
+        if (i >= m_size || !isDigit(uchar(m_text[i])))
+            return -1;
+        while (i < m_size && isDigit(uchar(m_text[i])))
+            ++i;
+        return i;
+    };
+
+    if (m_text[pos] == '0' && pos + 2 < m_size && (m_text[pos + 1] == 'x' || m_text[pos + 1] == 'X')
+        && isHexDigit(uchar(m_text[pos + 2]))) {
+        pos += 2;
+        while (pos < m_size && isHexDigit(uchar(m_text[pos])))
+            ++pos;
+    } else {
+        while (pos < m_size && isDigit(uchar(m_text[pos])))
+            ++pos;
+        bool real = false;
+        if (pos + 1 < m_size && m_text[pos] == '.' && isDigit(uchar(m_text[pos + 1]))) {
+            pos += 1;
+            while (pos < m_size && isDigit(uchar(m_text[pos])))
+                ++pos;
+            real = true;
+        }
+        int const e = exponentEnd(pos);
+        if (e >= 0) {
+            pos = e;
+            real = true;
+        }
+        if (real)
+            return make(TOK_REAL, col,
+                        N_DbcBuild::newAstNumF64(m_line - 1, col, textOf(m_text + start, pos - start),
+                                                 m_text + start, pos - start, m_parser));
+    }
+    qint64 value = 0;
+    bool above = false;
+    if (!parseInteger(m_text + start, pos - start, value, above))
+        return make(TOK_BAD_NUMBER, col);
+    return make(TOK_INTEGER, col,
+                N_DbcBuild::newAstNumN64(m_line - 1, col, textOf(m_text + start, pos - start), value, above,
+                                         m_parser));
+}
+
+RToken TScanner::scanWord()
+{
+    int& pos = m_parser->readPos;
+    int const start = pos;
+    int const col = pos - m_lineStart;
+    while (pos < m_size && isWordByte(uchar(m_text[pos])))
+        ++pos;
+    int const size = pos - start;
+    char const* word = m_text + start;
+
+    if (uchar(word[0]) >= 'A' && uchar(word[0]) <= 'Z') {
+        if (size == 1 && word[0] == 'M')
+            return make(TOK_MUX_M, col, N_DbcBuild::newAstFlag(m_line - 1, col, textOf(word, size), m_parser));
+        auto const it = keywordMap().find(std::string_view(word, size_t(size)));
+        if (it != keywordMap().end()) {
+            RKeyword const* k = it->second;
+            int const kind = m_parser->isNsOver() ? k->kind : k->nsKind;
+            if (k->kind >= TOK_INT && k->kind <= TOK_ENUM)
+                return make(kind, col);
+            return make(kind, col, N_DbcBuild::newAstFlag(m_line - 1, col, textOf(word, size), m_parser));
+        }
+    } else if (word[0] == 'm' && size > 1) {
+        int i = 1;
+        while (i < size && isDigit(uchar(word[i])))
+            ++i;
+        if (i == size)
+            return make(TOK_MUX_VAL, col, N_DbcBuild::newAstFlag(m_line - 1, col, textOf(word, size), m_parser));
+    }
+    return make(TOK_IDENT, col, N_DbcBuild::newAstFlag(m_line - 1, col, textOf(word, size), m_parser));
+}
+
+} // namespace N_Dbc
+} // namespace NS_Nuvarix

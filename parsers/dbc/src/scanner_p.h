@@ -1,0 +1,151 @@
+#pragma once
+
+// The DBC scanner: splits the parser's UTF-8 text into tokens, longest match
+// first and, among matches of equal length, the earlier rule. Tokens that
+// carry a value come with their syntax-tree node. No input is rejected here:
+// bytes that start no token are skipped.
+
+#include <QByteArray>
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace NS_Nuvarix {
+
+class TAst;
+class TDBCParser;
+
+namespace N_Dbc {
+
+enum ETok : int {
+    TOK_END = 0,
+    // Keywords with a node, in the order of the rules.
+    TOK_VERSION,
+    TOK_NS,
+    TOK_NS_DESC,
+    TOK_CM,
+    TOK_BA_DEF,
+    TOK_BA,
+    TOK_VAL,
+    TOK_CAT_DEF,
+    TOK_CAT,
+    TOK_FILTER,
+    TOK_BA_DEF_DEF,
+    TOK_EV_DATA,
+    TOK_ENVVAR_DATA,
+    TOK_SGTYPE,
+    TOK_SGTYPE_VAL,
+    TOK_BA_DEF_SGTYPE,
+    TOK_BA_SGTYPE,
+    TOK_SIG_TYPE_REF,
+    TOK_VAL_TABLE,
+    TOK_SIG_GROUP,
+    TOK_SIG_VALTYPE,
+    TOK_SIGTYPE_VALTYPE,
+    TOK_BO_TX_BU,
+    TOK_BA_DEF_REL,
+    TOK_BA_REL,
+    TOK_BA_DEF_DEF_REL,
+    TOK_BU_SG_REL,
+    TOK_BU_EV_REL,
+    TOK_BU_BO_REL,
+    TOK_SG_MUL_VAL,
+    TOK_BS,
+    TOK_BU,
+    TOK_BO,
+    TOK_SG,
+    TOK_EV,
+    // The NS_-list kind of the dual keywords, scanned until the NS_ list
+    // has been read.
+    TOK_NS_CM,
+    TOK_NS_BA_DEF,
+    TOK_NS_BA,
+    TOK_NS_VAL,
+    TOK_NS_BA_DEF_DEF,
+    TOK_NS_ENVVAR_DATA,
+    TOK_NS_SGTYPE,
+    TOK_NS_VAL_TABLE,
+    TOK_NS_SIG_GROUP,
+    TOK_NS_SIG_VALTYPE,
+    TOK_NS_BO_TX_BU,
+    TOK_NS_BA_DEF_REL,
+    TOK_NS_BA_DEF_DEF_REL,
+    TOK_NS_SG_MUL_VAL,
+    // Keywords without a node.
+    TOK_INT,
+    TOK_HEX,
+    TOK_FLOAT,
+    TOK_STRING,
+    TOK_ENUM,
+    TOK_MUX_M,
+    TOK_MUX_VAL,
+    TOK_IDENT,
+    TOK_INTEGER,
+    TOK_REAL,
+    TOK_QSTRING,
+    TOK_COLON,
+    TOK_COMMA,
+    TOK_SEMICOLON,
+    TOK_LPAREN,
+    TOK_RPAREN,
+    TOK_LBRACKET,
+    TOK_RBRACKET,
+    TOK_AT,
+    TOK_BAR,
+    TOK_MINUS,
+    TOK_PLUS,
+    // An integer that does not fit 64 bits: no rule of the grammar takes it.
+    TOK_BAD_NUMBER,
+};
+
+// The statement kind of a dual keyword's NS_-list kind; any other kind
+// unchanged.
+int statementKind(int kind);
+
+struct RToken
+{
+    int kind = TOK_END;
+    int line = 1; // 1-based
+    int col = 1; // 0-based
+    TAst* node = nullptr;
+    bool lineStart = false; // no token before it on its line
+};
+
+class TScanner
+{
+public:
+    // Installs the text in the parser and starts at its first byte.
+    TScanner(TDBCParser* parser, QByteArray const& text);
+
+    // The next token; at the end of the text the end token, at the
+    // position of the token returned last.
+    RToken next();
+
+    // Where the scanner stands: 1-based line, 0-based column.
+    int line() const { return m_line; }
+    int column() const;
+
+private:
+    RToken make(int kind, int col, TAst* node = nullptr);
+    RToken scanString();
+    RToken scanNumber();
+    RToken scanWord();
+    // The token's text; short texts shared between equal tokens.
+    QString textOf(char const* text, int size);
+
+    TDBCParser* m_parser;
+    char const* m_text;
+    int m_size;
+    int m_line = 1;
+    int m_lineStart = 0; // index of the first byte of the current line
+    bool m_atLineStart = true;
+    int m_lastLine = 1; // location of the token returned last
+    int m_lastCol = 1;
+    std::unordered_map<std::string_view, QString> m_texts;
+};
+
+} // namespace N_Dbc
+} // namespace NS_Nuvarix

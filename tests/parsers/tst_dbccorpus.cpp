@@ -1,0 +1,501 @@
+// Every DBC file of the shared corpus (and of the folder named by
+// EXTRA_CORPUS_DIR) loads, with the warnings stored beside this test, and an
+// independent reader, canmatrix, reads the same messages and signals from
+// the file and from our DBC rendering of it.
+//
+// Compared: messages (identifier word, name, size) and signals (name, start
+// bit as written, length, byte order, sign, float type, factor, offset,
+// minimum, maximum, unit, comment, value table, multiplexer value).
+// Allowed differences, each with its reason:
+// - a float or double signal: length and sign are not compared, the fill
+//   forces the length to 32 or 64 and the value type replaces the sign;
+// - a signal marked m<n>M: canmatrix makes it a switch, the model keeps it
+//   multiplexed by n and warns; its multiplexer value is not compared;
+// - comments are compared without blanks: the scanner drops a line break
+//   inside a string, canmatrix keeps it and strips the lines around it;
+// - a standard identifier above 0x7FF: canmatrix refuses the message and
+//   reads its SG_ lines into the message before it; such messages, and
+//   those stray signals, are not compared;
+// - Vector's pseudo message of unplaced signals (VECTOR__INDEPENDENT_SIG_MSG,
+//   0xC0000000 or 0x40000000): canmatrix renumbers it; not compared;
+// - an extended identifier word with bit 29 or 30 set: canmatrix keeps 29
+//   bits, so words are compared that way;
+// - a message name of 32 characters: canmatrix applies the message's
+//   SystemMessageLongSymbol, the model keeps the name after BO_;
+// - a line that is not UTF-8: canmatrix drops it or keeps part of it; its
+//   signal is not compared;
+// - a file with syntax warnings: what the skipped statements said is lost
+//   on our side, canmatrix reads some of them; there only our messages and
+//   signals are checked against canmatrix's, and a signal whose comment or
+//   value table differs is passed over.
+
+#include <nuvarix/dbcast.h>
+#include <nuvarix/dbcparser.h>
+#include <nuvarix/dbctotal.h>
+
+#include <quillon/textdisplay.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace NS_Nuvarix;
+
+namespace {
+
+// Debian's interpreter first: python3-canmatrix installs its module there.
+QString python()
+{
+    if (QFileInfo(QStringLiteral("/usr/bin/python3")).isExecutable())
+        return QStringLiteral("/usr/bin/python3");
+    return QStandardPaths::findExecutable(QStringLiteral("python3"));
+}
+
+// What canmatrix read, one JSON line per file.
+char const readerScript[] = R"(
+import sys, json, logging, contextlib
+logging.disable(logging.CRITICAL)
+import canmatrix.formats
+
+def num(x):
+    return None if x is None else repr(float(x))
+
+for path in sys.argv[1:]:
+    out = {"path": path}
+    try:
+        with contextlib.redirect_stdout(sys.stderr):
+            db = canmatrix.formats.loadp_flat(path, import_type="dbc", dbcImportEncoding="utf-8")
+        messages = []
+        for f in db.frames:
+            signals = []
+            for s in f.signals:
+                if s.multiplex is None:
+                    mux = None
+                elif s.multiplex == "Multiplexor":
+                    mux = "M"
+                else:
+                    mux = int(s.multiplex)
+                signals.append([s.name, s.get_startbit(bit_numbering=1), int(s.size), bool(s.is_little_endian),
+                                bool(s.is_signed), bool(s.is_float), num(s.factor), num(s.offset), num(s.min),
+                                num(s.max), s.unit or "", s.comment or "",
+                                [[int(k), v] for k, v in sorted(s.values.items(), key=lambda kv: int(kv[0]))],
+                                mux])
+            messages.append([f.arbitration_id.to_compound_integer(), f.name, int(f.size), signals])
+        out["messages"] = messages
+    except Exception as e:
+        out["error"] = repr(e)
+    print(json.dumps(out))
+)";
+
+QString corpusDir()
+{
+    QString const source = qEnvironmentVariable("CANSUITE_SOURCE_DIR");
+    for (QString const& candidate : {source + QStringLiteral("/../shared/corpus/dbc"),
+                                     source + QStringLiteral("/../../shared/corpus/dbc")})
+        if (QFileInfo(candidate).isDir())
+            return QDir(candidate).canonicalPath();
+    return QString();
+}
+
+QStringList dbcFiles(QString const& dir)
+{
+    QStringList files;
+    QDirIterator it(dir, {QStringLiteral("*.dbc"), QStringLiteral("*.DBC")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
+}
+
+QString number(double value)
+{
+    return QString::number(value, 'g', 17);
+}
+
+// Comments may span lines: the scanner drops the line breaks inside a
+// string, canmatrix keeps them and strips the blanks around them.
+QString flat(QString text)
+{
+    static QRegularExpression const blanks(QStringLiteral("\\s"));
+    text.remove(blanks);
+    return text;
+}
+
+// canmatrix refuses a message whose standard identifier is above 0x7FF and
+// renumbers Vector's pseudo message of unplaced signals: neither side's such
+// messages are compared.
+bool isComparedMessage(quint32 id, QString const& name)
+{
+    return name != QLatin1String("VECTOR__INDEPENDENT_SIG_MSG") && ((id & 0x80000000u) || id <= 0x7FFu);
+}
+
+// canmatrix keeps 29 bits of an extended identifier word.
+quint32 messageKey(quint32 id)
+{
+    return (id & 0x80000000u) ? (0x80000000u | (id & 0x1FFFFFFFu)) : id;
+}
+
+QString signalText(int start, int length, bool little, QString const& sign, QString const& factor,
+                   QString const& offset, QString const& minimum, QString const& maximum, QString const& unit,
+                   QString const& comment, QString const& values, QString const& mux)
+{
+    return QStringLiteral("start=%1 len=%2 le=%3 %4 f=%5 o=%6 min=%7 max=%8 unit=%9")
+               .arg(start)
+               .arg(length)
+               .arg(little ? 1 : 0)
+               .arg(sign, factor, offset, minimum, maximum, unit)
+           + QStringLiteral(" comment=%1 values=%2 mux=%3").arg(flat(comment), values, mux);
+}
+
+// Our model as message lines and signal lines. Allowed differences, each
+// made the same on both sides:
+// - a float or double signal: its length is not compared (the fill forces
+//   32 or 64) and neither is its sign (the value type replaces it);
+// - a signal marked m<n>M: canmatrix makes it the switch, we keep it
+//   multiplexed by n (its nested switch is lost, with a warning), so its
+//   mux field is not compared.
+struct RMessage
+{
+    QString name;
+    int size = 0;
+};
+
+struct RView
+{
+    QMap<quint32, RMessage> messages;
+    QHash<QString, QString> signalsByKey;
+};
+
+RView viewOf(TDBCTotal const& total, QSet<QString> const& nestedMux)
+{
+    RView view;
+    for (TDBCMessage const* message : total.messages) {
+        if (!isComparedMessage(message->id, message->name))
+            continue;
+        view.messages.insert(messageKey(message->id), RMessage{message->name, int(message->dlc)});
+        for (TDBCDetail const* d : message->details) {
+            bool const isFloat = d->valueType >= 2;
+            QString values;
+            if (auto const* display = dynamic_cast<NS_UTLib::TTextDisplay_enum const*>(d->textDisplay)) {
+                QList<long long> keys = display->getEnumProperty().entries.keys();
+                std::sort(keys.begin(), keys.end());
+                for (long long k : keys)
+                    values += QStringLiteral("%1=%2;").arg(k).arg(display->getEnumProperty().entries.value(k)->text);
+            }
+            QString mux = QStringLiteral("-");
+            if (nestedMux.contains(d->name))
+                mux = QStringLiteral("?");
+            else if (d->mswType == 1)
+                mux = QStringLiteral("M");
+            else if (d->mswType == 2)
+                mux = QString::number(d->mswConditions.value(0).first);
+            QString const key = QStringLiteral("%1 %2").arg(messageKey(message->id)).arg(d->name);
+            // canmatrix drops a line that is not UTF-8, or keeps it in part.
+            QChar const bad(QChar::ReplacementCharacter);
+            if (values.contains(bad) || d->unit.contains(bad) || d->comment.contains(bad) || d->name.contains(bad))
+                continue;
+            view.signalsByKey.insert(
+                key, signalText(d->startBit, isFloat ? 0 : d->bitLength, d->motorola == 0,
+                                isFloat ? QStringLiteral("float") : (d->valueType == 0 ? QStringLiteral("signed")
+                                                                                       : QStringLiteral("unsigned")),
+                                number(d->factor), number(d->offset), number(d->minimum), number(d->maximum), d->unit,
+                                d->comment, values, mux));
+        }
+    }
+    return view;
+}
+
+RView viewOf(QJsonArray const& messages, QSet<QString> const& nestedMux, QSet<QString> const& notUtf8)
+{
+    RView view;
+    for (QJsonValue const& m : messages) {
+        QJsonArray const message = m.toArray();
+        quint32 const id = quint32(message.at(0).toDouble());
+        if (!isComparedMessage(id, message.at(1).toString()))
+            continue;
+        view.messages.insert(id, RMessage{message.at(1).toString(), message.at(2).toInt()});
+        for (QJsonValue const& s : message.at(3).toArray()) {
+            QJsonArray const signal = s.toArray();
+            QString const name = signal.at(0).toString();
+            bool const isFloat = signal.at(5).toBool();
+            QString values;
+            for (QJsonValue const& v : signal.at(12).toArray())
+                values += QStringLiteral("%1=%2;").arg(qint64(v.toArray().at(0).toDouble())).arg(v.toArray().at(1).toString());
+            if (notUtf8.contains(QStringLiteral("%1 %2").arg(id).arg(name)))
+                continue;
+            QJsonValue const muxValue = signal.at(13);
+            QString mux = muxValue.isNull() ? QStringLiteral("-")
+                          : muxValue.isString() ? muxValue.toString()
+                                                : QString::number(muxValue.toInt());
+            if (nestedMux.contains(name))
+                mux = QStringLiteral("?");
+            auto num = [&](int i) { return number(signal.at(i).toString().toDouble()); };
+            QString const key = QStringLiteral("%1 %2").arg(id).arg(name);
+            if (view.signalsByKey.contains(key))
+                continue; // a stray signal of the same name (below)
+            view.signalsByKey.insert(
+                key,
+                signalText(signal.at(1).toInt(), isFloat ? 0 : signal.at(2).toInt(), signal.at(3).toBool(),
+                           isFloat ? QStringLiteral("float")
+                                   : (signal.at(4).toBool() ? QStringLiteral("signed") : QStringLiteral("unsigned")),
+                           num(6), num(7), num(8), num(9), signal.at(10).toString(), signal.at(11).toString(), values,
+                           mux));
+        }
+    }
+    return view;
+}
+
+struct RResult
+{
+    QString error; // thrown text
+    std::unique_ptr<TDBCTotal> total;
+    QString rendering; // our DBC rendering of the tree
+};
+
+} // namespace
+
+class TestDbcCorpus : public QObject
+{
+    Q_OBJECT
+
+    QString m_corpus;
+    QStringList m_files; // corpus files, then the extra ones
+    QSet<QString> m_extra;
+    QHash<QString, QStringList> m_storedWarnings; // by path relative to the corpus
+    QHash<QString, std::shared_ptr<RResult> > m_results;
+    QHash<QString, QJsonObject> m_canmatrix; // by path read
+    QTemporaryDir m_renderings;
+    QString m_canmatrixMissing; // why canmatrix did not run
+
+    QString relative(QString const& path) const
+    {
+        return m_extra.contains(path) ? path : QDir(m_corpus).relativeFilePath(path);
+    }
+
+    QString renderingPath(QString const& path) const
+    {
+        return m_renderings.filePath(QString::number(m_files.indexOf(path)) + QStringLiteral(".dbc"));
+    }
+
+    // Names of signals whose m<n>M mark the model keeps as m<n>.
+    static QSet<QString> nestedMuxNames(TDBCTotal const& total)
+    {
+        QSet<QString> names;
+        static QRegularExpression const re(QStringLiteral("the signal (\\S+) is kept as multiplexed by"));
+        for (QString const& w : total.warnings) {
+            QRegularExpressionMatch const m = re.match(w);
+            if (m.hasMatch())
+                names.insert(m.captured(1));
+        }
+        return names;
+    }
+
+    static QSet<QString> notUtf8Signals(TDBCTotal const& total)
+    {
+        QSet<QString> keys;
+        QChar const bad(QChar::ReplacementCharacter);
+        for (TDBCMessage const* message : total.messages)
+            for (TDBCDetail const* d : message->details) {
+                bool badValues = false;
+                if (auto const* display = dynamic_cast<NS_UTLib::TTextDisplay_enum const*>(d->textDisplay))
+                    for (auto const* entry : display->getEnumProperty().entries)
+                        badValues = badValues || entry->text.contains(bad);
+                if (badValues || d->unit.contains(bad) || d->comment.contains(bad) || d->name.contains(bad))
+                    keys.insert(QStringLiteral("%1 %2").arg(messageKey(message->id)).arg(d->name));
+            }
+        return keys;
+    }
+
+    static bool hasSyntaxWarnings(TDBCTotal const& total)
+    {
+        for (QString const& w : total.warnings)
+            if (w.endsWith(QLatin1String("cbd file syntax error!")))
+                return true;
+        return false;
+    }
+
+    void compareWithCanmatrix(QString const& file, QString const& readPath, bool rendering)
+    {
+        if (!m_canmatrixMissing.isEmpty())
+            QSKIP(qPrintable(m_canmatrixMissing));
+        RResult const& result = *m_results.value(file);
+        QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+        QJsonObject const read = m_canmatrix.value(readPath);
+        QVERIFY2(!read.isEmpty(), "canmatrix gave nothing");
+        QVERIFY2(!read.contains(QStringLiteral("error")), qPrintable(read.value(QStringLiteral("error")).toString()));
+
+        QSet<QString> const nested = nestedMuxNames(*result.total);
+        RView const ours = viewOf(*result.total, nested);
+        QSet<QString> const notUtf8 = notUtf8Signals(*result.total);
+        RView const theirs = viewOf(read.value(QStringLiteral("messages")).toArray(), nested, notUtf8);
+
+        // A statement skipped with a warning loses what it says, and
+        // canmatrix reads some such lines: on the original file, signals
+        // and messages we do not have are not compared. Our rendering holds
+        // only what we read.
+        bool const lenient = !rendering && hasSyntaxWarnings(*result.total);
+        for (auto it = ours.messages.cbegin(); it != ours.messages.cend(); ++it) {
+            QVERIFY2(theirs.messages.contains(it.key()), qPrintable(it.value().name));
+            RMessage const& t = theirs.messages.value(it.key());
+            QCOMPARE(t.size, it.value().size);
+            // canmatrix applies SystemMessageLongSymbol: the name of at most
+            // 32 characters written after BO_ begins the long name.
+            if (it.value().name.size() == 32 && t.name.size() > 32)
+                continue;
+            QCOMPARE(t.name, it.value().name);
+        }
+        if (!lenient)
+            QCOMPARE(ours.messages.size(), theirs.messages.size());
+        for (auto it = ours.signalsByKey.cbegin(); it != ours.signalsByKey.cend(); ++it) {
+            QVERIFY2(theirs.signalsByKey.contains(it.key()), qPrintable(it.key()));
+            QString const t = theirs.signalsByKey.value(it.key());
+            if (lenient && t != it.value())
+                continue; // a lost comment or value table
+            QCOMPARE(it.key() + QLatin1Char(' ') + it.value(), it.key() + QLatin1Char(' ') + t);
+        }
+        if (!lenient) {
+            // canmatrix reads the SG_ lines of a message it refuses into the
+            // message before it.
+            QSet<QString> stray;
+            for (TDBCMessage const* message : result.total->messages)
+                if (!isComparedMessage(message->id, message->name))
+                    for (TDBCDetail const* d : message->details)
+                        stray.insert(d->name);
+            for (auto it = theirs.signalsByKey.cbegin(); it != theirs.signalsByKey.cend(); ++it)
+                QVERIFY2(ours.signalsByKey.contains(it.key()) || stray.contains(it.key().section(QLatin1Char(' '), 1)),
+                         qPrintable(it.key()));
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_corpus = corpusDir();
+        if (!m_corpus.isEmpty())
+            m_files = dbcFiles(m_corpus);
+        QString const extra = qEnvironmentVariable("EXTRA_CORPUS_DIR");
+        if (!extra.isEmpty()) {
+            QStringList const more = dbcFiles(extra);
+            for (QString const& f : more)
+                m_extra.insert(f);
+            m_files += more;
+        }
+        if (m_files.isEmpty())
+            QSKIP("no DBC corpus found (../shared/corpus/dbc beside the source tree)");
+
+        QFile stored(QFINDTESTDATA("dbc_corpus_warnings.txt"));
+        QVERIFY(stored.open(QIODevice::ReadOnly | QIODevice::Text));
+        QString current;
+        for (QString const& line : QString::fromUtf8(stored.readAll()).split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("# ")))
+                current = line.mid(2);
+            else if (!line.isEmpty() && !current.isEmpty())
+                m_storedWarnings[current] << line;
+        }
+
+        QVERIFY(m_renderings.isValid());
+        QStringList toRead;
+        for (QString const& path : m_files) {
+            auto result = std::make_shared<RResult>();
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QByteArray const bytes = file.readAll();
+            TDBCParser parser;
+            try {
+                result->total.reset(parser.process(QString::fromUtf8(bytes.constData(), bytes.size())));
+                result->rendering = parser.getRoot()->dumpDbc();
+                QFile out(renderingPath(path));
+                QVERIFY(out.open(QIODevice::WriteOnly));
+                out.write(result->rendering.toUtf8());
+                toRead << path << renderingPath(path);
+            } catch (QString const& error) {
+                result->error = error;
+            }
+            m_results.insert(path, result);
+        }
+
+        QString const interpreter = python();
+        if (interpreter.isEmpty()) {
+            m_canmatrixMissing = QStringLiteral("python3 is not installed");
+            return;
+        }
+        QProcess probe;
+        probe.start(interpreter, {QStringLiteral("-c"), QStringLiteral("import canmatrix.formats")});
+        if (!probe.waitForFinished(60000) || probe.exitCode() != 0) {
+            m_canmatrixMissing = QStringLiteral("python3-canmatrix is not installed");
+            return;
+        }
+        QProcess reader;
+        reader.start(interpreter, QStringList{QStringLiteral("-c"), QString::fromLatin1(readerScript)} + toRead);
+        QVERIFY(reader.waitForFinished(240000));
+        QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
+        for (QByteArray const& line : reader.readAllStandardOutput().split('\n')) {
+            if (line.isEmpty())
+                continue;
+            QJsonObject const object = QJsonDocument::fromJson(line).object();
+            m_canmatrix.insert(object.value(QStringLiteral("path")).toString(), object);
+        }
+    }
+
+    void storedWarningsNameCorpusFiles()
+    {
+        if (m_corpus.isEmpty())
+            QSKIP("no shared corpus");
+        for (auto it = m_storedWarnings.cbegin(); it != m_storedWarnings.cend(); ++it)
+            QVERIFY2(QFileInfo(QDir(m_corpus).filePath(it.key())).isFile(), qPrintable(it.key()));
+    }
+
+    void loads_data()
+    {
+        QTest::addColumn<QString>("file");
+        for (QString const& f : m_files)
+            QTest::newRow(qPrintable(relative(f))) << f;
+    }
+
+    // Every file loads; the warnings of a corpus file are the stored ones,
+    // so a new warning shows up here.
+    void loads()
+    {
+        QFETCH(QString, file);
+        RResult const& result = *m_results.value(file);
+        QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+        if (m_extra.contains(file)) {
+            for (QString const& w : result.total->warnings)
+                qInfo("%s", qPrintable(w));
+            return;
+        }
+        QCOMPARE(result.total->warnings, m_storedWarnings.value(relative(file)));
+    }
+
+    void canmatrixAgrees_data() { loads_data(); }
+
+    void canmatrixAgrees()
+    {
+        QFETCH(QString, file);
+        compareWithCanmatrix(file, file, false);
+    }
+
+    void canmatrixReadsRendering_data() { loads_data(); }
+
+    void canmatrixReadsRendering()
+    {
+        QFETCH(QString, file);
+        compareWithCanmatrix(file, renderingPath(file), true);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDbcCorpus)
+#include "tst_dbccorpus.moc"

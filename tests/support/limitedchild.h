@@ -1,0 +1,45 @@
+#pragma once
+
+// Runs a piece of a test in a forked child under the limits a user's machine
+// can impose: files that may not grow past a few bytes (RLIMIT_FSIZE, as on a
+// full disk: writes past the limit fail with EFBIG) and, where the test runs
+// as root, an unprivileged user so that folder permissions hold.
+
+#include <csignal>
+#include <cstdio>
+#include <functional>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+struct RChildLimits {
+    long long fileSize = -1; // bytes a file may grow to; -1 for no limit
+    bool unprivileged = false; // drop root (to "nobody") before the work
+};
+
+// 1 when `work` returned true, 0 when it returned false, -1 when the child
+// could not run it or died.
+inline int runLimitedChild(RChildLimits const& limits, std::function<bool()> const& work)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead of ending the child
+        if (limits.fileSize >= 0) {
+            const rlimit limit{rlim_t(limits.fileSize), rlim_t(limits.fileSize)};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                _exit(3);
+        }
+        if (limits.unprivileged && getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(3);
+        _exit(work() ? 1 : 0);
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) > 1)
+        return -1;
+    return WEXITSTATUS(status);
+}

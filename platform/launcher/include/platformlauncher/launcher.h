@@ -1,0 +1,33 @@
+#pragma once
+
+// Starting outside programs. Every program the suite starts goes through
+// here: programs shipped beside ours are named by their path under the
+// program folder (no suffix), arguments travel as a list straight to the
+// program, never through a shell, and documents and folders open the
+// desktop's way (xdg-open), never through a particular file manager.
+
+#include <platformlauncher/platformlauncher_global.h>
+
+#include <QString>
+#include <QStringList>
+
+namespace NS_Launcher {
+
+// The folder of the running program (where the suite's programs and
+// libraries lie side by side).
+PLATFORMLAUNCHER_EXPORT QString programFolder();
+
+// "<program folder>/<relative>", e.g. programPath("Corvane/Corvane").
+PLATFORMLAUNCHER_EXPORT QString programPath(QString const& relative);
+
+// Starts a program detached from ours; false when it could not be started
+// (missing, not executable). `program` is a path or a name looked up on
+// PATH.
+PLATFORMLAUNCHER_EXPORT bool startDetached(QString const& program, QStringList const& arguments = {},
+                                           QString const& workingFolder = QString());
+
+// Opens a document, a folder or a web address with the desktop's default
+// program.
+PLATFORMLAUNCHER_EXPORT bool openWithDesktop(QString const& pathOrUrl);
+
+} // namespace NS_Launcher

@@ -1,0 +1,3 @@
+#pragma once
+
+#define PLATFORMLAUNCHER_EXPORT __attribute__((visibility("default")))

@@ -1,0 +1,37 @@
+#include <platformlauncher/launcher.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+
+namespace NS_Launcher {
+
+QString programFolder()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+QString programPath(QString const& relative)
+{
+    return QStringLiteral("%1/%2").arg(programFolder(), relative);
+}
+
+bool startDetached(QString const& program, QStringList const& arguments, QString const& workingFolder)
+{
+    if (program.isEmpty())
+        return false;
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    if (!workingFolder.isEmpty())
+        process.setWorkingDirectory(workingFolder);
+    return process.startDetached();
+}
+
+bool openWithDesktop(QString const& pathOrUrl)
+{
+    if (pathOrUrl.isEmpty())
+        return false;
+    return startDetached(QStringLiteral("xdg-open"), {pathOrUrl});
+}
+
+} // namespace NS_Launcher

@@ -1,0 +1,312 @@
+// File and folder actions: the folder archive with its order, round trip and
+// refused entries, the tree copies and deletes, and the library copy action.
+
+#include <quillon/fileactions.h>
+#include <quillon/libcpyaction.h>
+#include <quillon/msgbox.h>
+
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace NS_UTLib;
+
+namespace {
+
+void writeFile(QString const& path, QByteArray const& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QByteArray readFile(QString const& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The archive's entry paths, in order.
+QStringList entryPaths(QString const& archive)
+{
+    QFile file(archive);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QDataStream in(&file);
+    QStringList paths;
+    while (!in.atEnd()) {
+        QString path;
+        QByteArray packed;
+        in >> path >> packed;
+        paths.append(path);
+    }
+    return paths;
+}
+
+// An archive holding the entries as given (path, content).
+void writeArchive(QString const& archive, QList<QPair<QString, QByteArray>> const& entries)
+{
+    QFile file(archive);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QDataStream out(&file);
+    for (auto const& entry : entries)
+        out << entry.first << qCompress(entry.second, 5);
+}
+
+class TMsgRecorder : public TMsgBox
+{
+public:
+    void showErrMsg(QString const& message, EMsgType) override { errors.append(message); }
+    void showErrMsg(QString const& message, QWidget*, EMsgType) override { errors.append(message); }
+    void showErrMsg(EErrType, QWidget*) override {}
+    void showFatalMsg(QString const&, bool) override {}
+    void postErrMsg(QString const&, EMsgType) override {}
+    void postErrMsg(EErrType) override {}
+    void showInfMsg(QString const&, QWidget*) override {}
+    bool showCfmMsg(QString const&, QWidget*) override { return true; }
+    void postInfMsg(QString const&) override {}
+    QStringList errors;
+};
+
+class TStepRecorder : public N_LibCpyAction::TForwardNotify
+{
+public:
+    void notifyBegin(int total) override { log.append(QStringLiteral("begin %1").arg(total)); }
+    void notifyStep(int position, QString const& path) override
+    {
+        log.append(QStringLiteral("%1 %2").arg(position).arg(QFileInfo(path).fileName()));
+    }
+    void notifyEnd() override { log.append(QStringLiteral("end")); }
+    QStringList log;
+};
+
+} // namespace
+
+class TestFileActions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_dir.reset(new QTemporaryDir);
+        QVERIFY(m_dir->isValid());
+    }
+
+    void archiveOrderAndRoundTrip()
+    {
+        QString const src = m_dir->filePath(QStringLiteral("src"));
+        writeFile(src + QStringLiteral("/b.txt"), "bee");
+        writeFile(src + QStringLiteral("/A.txt"), "ay");
+        writeFile(src + QStringLiteral("/sub/c.txt"), QByteArray(100000, 'c'));
+        writeFile(src + QStringLiteral("/.hidden"), "");
+        QDir().mkpath(src + QStringLiteral("/empty/deeper"));
+        QString const archive = m_dir->filePath(QStringLiteral("pack.arc"));
+        QVERIFY(compress(src, archive));
+        QCOMPARE(entryPaths(archive), (QStringList{".hidden", "A.txt", "b.txt", "sub/c.txt"}));
+
+        QString const dst = m_dir->filePath(QStringLiteral("new/dst"));
+        int progress = -1;
+        QVERIFY(un_compress(archive, dst, progress));
+        QVERIFY2(progress > 50 && progress < 100, qPrintable(QString::number(progress)));
+        QCOMPARE(readFile(dst + QStringLiteral("/sub/c.txt")), QByteArray(100000, 'c'));
+        QCOMPARE(readFile(dst + QStringLiteral("/b.txt")), QByteArray("bee"));
+        QVERIFY(QFileInfo::exists(dst + QStringLiteral("/.hidden")));
+        QVERIFY(!QFileInfo::exists(dst + QStringLiteral("/empty")));
+    }
+
+    void singleFileKeepsItsName()
+    {
+        QString const file = m_dir->filePath(QStringLiteral("x/y/data.bin"));
+        writeFile(file, "\x01\x02");
+        QString const archive = m_dir->filePath(QStringLiteral("one.arc"));
+        QVERIFY(compress(file, archive));
+        QCOMPARE(entryPaths(archive), QStringList{"data.bin"});
+        QVERIFY(!compress(m_dir->filePath(QStringLiteral("missing")), archive));
+        QCOMPARE(QFileInfo(archive).size(), 0);
+    }
+
+    void emptyArchives()
+    {
+        QString const src = m_dir->filePath(QStringLiteral("only/empty/folders"));
+        QDir().mkpath(src);
+        QString const archive = m_dir->filePath(QStringLiteral("empty.arc"));
+        QVERIFY(compress(m_dir->filePath(QStringLiteral("only")), archive));
+        QCOMPARE(QFileInfo(archive).size(), 0);
+        int progress = -1;
+        QVERIFY(un_compress(archive, m_dir->filePath(QStringLiteral("out")), progress));
+        QCOMPARE(progress, 0);
+        progress = 7;
+        QVERIFY(!un_compress(m_dir->filePath(QStringLiteral("none.arc")), m_dir->path(), progress));
+        QCOMPARE(progress, 7);
+    }
+
+    void refusedEntries_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("climbs out") << "../x";
+        QTest::newRow("climbs out below") << "sub/../../x";
+        QTest::newRow("absolute") << "ABSOLUTE";
+        QTest::newRow("through a link") << "link/x";
+        QTest::newRow("onto a link") << "filelink";
+        QTest::newRow("empty") << "";
+    }
+    void refusedEntries()
+    {
+        QFETCH(QString, path);
+        QString const outside = m_dir->filePath(QStringLiteral("outside"));
+        QString const dst = m_dir->filePath(QStringLiteral("dst"));
+        QDir().mkpath(outside);
+        QDir().mkpath(dst);
+        QVERIFY(QFile::link(outside, dst + QStringLiteral("/link")));
+        QVERIFY(QFile::link(outside + QStringLiteral("/x"), dst + QStringLiteral("/filelink")));
+        QString const entry = path == QLatin1String("ABSOLUTE") ? outside + QStringLiteral("/x") : path;
+        QString const archive = m_dir->filePath(QStringLiteral("evil.arc"));
+        writeArchive(archive, {{QStringLiteral("good.txt"), "fine"}, {entry, "evil"}, {QStringLiteral("late.txt"), "late"}});
+        int progress = 0;
+        QVERIFY(!un_compress(archive, dst, progress));
+        QVERIFY(!QFileInfo::exists(outside + QStringLiteral("/x")));
+        QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("x"))));
+        QCOMPARE(readFile(dst + QStringLiteral("/good.txt")), QByteArray("fine"));
+        QVERIFY(!QFileInfo::exists(dst + QStringLiteral("/late.txt")));
+    }
+
+    void damagedArchivesFail_data()
+    {
+        QTest::addColumn<int>("cut");
+        QTest::addColumn<int>("flip");
+        QTest::newRow("cut in the last content") << 3 << -1;
+        QTest::newRow("cut after a path") << 0 << -1;  // cut is set below
+        QTest::newRow("flipped in the content") << 0 << 26;
+        QTest::newRow("flipped in the claimed size") << 0 << 20;
+    }
+    void damagedArchivesFail()
+    {
+        QFETCH(int, cut);
+        QFETCH(int, flip);
+        QString const archive = m_dir->filePath(QStringLiteral("d.arc"));
+        writeArchive(archive, {{QStringLiteral("a.txt"), QByteArray(500, 'a') + "tail"}});
+        QByteArray bytes = readFile(archive);
+        // path: 4 + 10 bytes; content: 4-byte array length (at 14), 4-byte
+        // claimed size (at 18), zlib stream (from 22)
+        if (QTest::currentDataTag() == QLatin1String("cut after a path"))
+            bytes.truncate(14);
+        else if (cut > 0)
+            bytes.chop(cut);
+        if (flip >= 0) {
+            QVERIFY(flip < bytes.size());
+            bytes[flip] = char(bytes.at(flip) ^ 0x10);
+        }
+        writeFile(archive, bytes);
+        int progress = 0;
+        QVERIFY(!un_compress(archive, m_dir->filePath(QStringLiteral("out")), progress));
+    }
+
+    void folderActions()
+    {
+        QVERIFY(mkpath(QDir(QStringLiteral("/"))));
+        QString const deep = m_dir->filePath(QStringLiteral("a/b/c"));
+        QVERIFY(mkpath(QDir(deep)));
+        QVERIFY(QFileInfo(deep).isDir());
+
+        QString const src = m_dir->filePath(QStringLiteral("tree"));
+        writeFile(src + QStringLiteral("/one.txt"), "1");
+        writeFile(src + QStringLiteral("/sub/two.txt"), "2");
+        QString const dst = m_dir->filePath(QStringLiteral("copy/of/tree"));
+        writeFile(dst + QStringLiteral("/one.txt"), "old");
+        QVERIFY(dircopy(src, dst));
+        QCOMPARE(readFile(dst + QStringLiteral("/one.txt")), QByteArray("1"));
+        QCOMPARE(readFile(dst + QStringLiteral("/sub/two.txt")), QByteArray("2"));
+
+        // A folder where a file is expected cannot be replaced.
+        writeFile(m_dir->filePath(QStringLiteral("blocked/one.txt/inner")), "x");
+        QVERIFY(!dircopy(src, m_dir->filePath(QStringLiteral("blocked"))));
+        QVERIFY(!filecopy(src + QStringLiteral("/one.txt"), m_dir->filePath(QStringLiteral("blocked/one.txt"))));
+
+        // Deleting a tree removes a link, not what it points to.
+        QString const kept = m_dir->filePath(QStringLiteral("kept"));
+        writeFile(kept + QStringLiteral("/precious.txt"), "p");
+        QVERIFY(QFile::link(kept, dst + QStringLiteral("/link")));
+        QVERIFY(delDir(dst, false));
+        QVERIFY(QFileInfo(dst).isDir());
+        QVERIFY(QDir(dst).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System));
+        QVERIFY(QFileInfo::exists(kept + QStringLiteral("/precious.txt")));
+        QVERIFY(delDir(dst, true));
+        QVERIFY(!QFileInfo::exists(dst));
+        QCOMPARE(convert(QByteArray("\x00\xFF", 2)), (QVector<unsigned char>{0x00, 0xFF}));
+    }
+
+    void driverInstall()
+    {
+        TMsgRecorder recorder;
+        QVERIFY(!startInstallDriver(nullptr));
+        QCOMPARE(recorder.errors, QStringList{"Failed to start install program!"});
+        QVERIFY(!autoInstallDriver_zeltr());
+        QCOMPARE(TCsysinfo::OS_VERSION(), QSysInfo::currentCpuArchitecture().contains(QLatin1String("64")) ? 1 : 0);
+    }
+
+    void libraryCopy_data()
+    {
+        QTest::addColumn<bool>("blockThirdFile");
+        QTest::addColumn<QStringList>("log");
+        QTest::newRow("all copied") << false
+            << QStringList{"begin 5", "1 d1", "2 d2", "3 f1.txt", "4 f2.txt", "5 f3.txt", "end"};
+        QTest::newRow("a folder where a file goes") << true
+            << QStringList{"begin 5", "1 d1", "2 d2", "3 f1.txt", "4 f2.txt", "end"};
+    }
+    void libraryCopy()
+    {
+        QFETCH(bool, blockThirdFile);
+        QFETCH(QStringList, log);
+        QString const src = m_dir->filePath(QStringLiteral("s"));
+        QString const dst = m_dir->filePath(QStringLiteral("t"));
+        writeFile(src + QStringLiteral("/d1/a"), "a");
+        writeFile(src + QStringLiteral("/d2/b"), "b");
+        for (QString const& name : {QStringLiteral("f1.txt"), QStringLiteral("f2.txt"), QStringLiteral("f3.txt")})
+            writeFile(src + QLatin1Char('/') + name, name.toLatin1());
+        if (blockThirdFile)
+            writeFile(dst + QStringLiteral("/f3.txt/inside"), "x");
+        TStepRecorder steps;
+        TLibCpyAction action(&steps, nullptr);
+        action.appendDirectory(src + QStringLiteral("/d1"), dst + QStringLiteral("/d1"));
+        action.appendDirectory(src + QStringLiteral("/d2"), dst + QStringLiteral("/d2"));
+        for (QString const& name : {QStringLiteral("f1.txt"), QStringLiteral("f2.txt"), QStringLiteral("f3.txt")})
+            action.appendDocument(src + QLatin1Char('/') + name, dst + QLatin1Char('/') + name);
+        QCOMPARE(action.start(), !blockThirdFile);
+        QCOMPARE(steps.log, log);
+        QCOMPARE(readFile(dst + QStringLiteral("/d2/b")), QByteArray("b"));
+        QCOMPARE(readFile(dst + QStringLiteral("/f2.txt")), QByteArray("f2.txt"));
+    }
+
+    void libraryCopyEmptyAndDefaults()
+    {
+        TStepRecorder steps;
+        TLibCpyAction action(&steps, nullptr);
+        QVERIFY(action.start());
+        QCOMPARE(steps.log, (QStringList{"begin 0", "end"}));
+        QString const from = m_dir->filePath(QStringLiteral("from"));
+        QString const to = m_dir->filePath(QStringLiteral("to"));
+        action.appendDefaultLibrary(from, to);
+        QCOMPARE(action.directories().size(), 6);
+        QCOMPARE(action.directories().first(), qMakePair(from + QStringLiteral("/platforms"), to + QStringLiteral("/platforms")));
+        QVERIFY(action.documents().contains(qMakePair(from + QStringLiteral("/libQuillon.so"), to + QStringLiteral("/libQuillon.so"))));
+        QCOMPARE(action.documents().last().first, from + QStringLiteral("/libQt5Xml.so.5"));
+        steps.log.clear();
+        // The default set names libraries this suite does not have: the run stops at the first.
+        QVERIFY(!action.start());
+        QCOMPARE(steps.log.first(), QStringLiteral("begin %1").arg(6 + action.documents().size()));
+        QCOMPARE(steps.log.size(), 1 + 6 + 1);  // the folders, then the first file fails
+        QCOMPARE(steps.log.last(), QStringLiteral("end"));
+        action.clear();
+        QVERIFY(action.directories().isEmpty() && action.documents().isEmpty());
+    }
+
+private:
+    QScopedPointer<QTemporaryDir> m_dir;
+};
+
+QTEST_GUILESS_MAIN(TestFileActions)
+#include "tst_fileactions.moc"

@@ -1,0 +1,65 @@
+#pragma once
+
+// File and folder actions: folders with their parents, copies over existing
+// files, deleting and copying folder trees, the folder archive, and starting
+// the driver installer.
+//
+// Every function reports failure by its result; what was done before a
+// failure stays done. Folder walks take every entry, hidden ones included,
+// in name order ignoring case; entries that are neither file nor folder
+// (broken links) are skipped.
+//
+// The folder archive is a Qt data stream of entries, one per file: its path
+// relative to the packed folder ("/" separators) as a QString, then its
+// content as the QByteArray qCompress makes at level 5. No header, count or
+// end mark. Unpacking takes only entries that stay inside the destination:
+// an absolute path, one that climbs out ("..") or one that passes through a
+// symbolic link fails the whole unpacking before anything of that entry is
+// written; so does a damaged or truncated archive, or an entry that would
+// unpack to more than 512 MiB.
+
+#include <quillon/quillon_global.h>
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+class QDir;
+class QWidget;
+
+namespace NS_UTLib {
+
+// Creates the folder with every missing parent; true at once for a
+// directory without a name (a root).
+QUILLON_EXPORT bool mkpath(QDir const& dir);
+// Copies source over target; false when an existing target cannot be removed.
+QUILLON_EXPORT bool filecopy(QString const& source, QString const& target);
+// Removes the folder's content and, with `removeSelf`, the folder.
+QUILLON_EXPORT bool delDir(QString const& path, bool removeSelf);
+// Copies the source folder's content into the target folder (created with
+// its parents), replacing files that are there.
+QUILLON_EXPORT bool dircopy(QString const& source, QString const& target);
+QUILLON_EXPORT QVector<unsigned char> convert(QByteArray const& bytes);
+
+// Packs a file or a folder tree into the archive file.
+QUILLON_EXPORT bool compress(QString const& source, QString const& archive);
+// Unpacks the archive into the destination folder. `progress` goes from 0 by
+// one step per file to the share of the archive read, in percent; it is left
+// alone when the archive cannot be opened.
+QUILLON_EXPORT bool un_compress(QString const& archive, QString const& destination, int& progress);
+
+// Starts the driver installer "Feldrake" from the program folder, detached.
+// When it cannot be started, says so through the message-box interface.
+QUILLON_EXPORT bool startInstallDriver(QWidget* parentUnusedMessageGoesOverMainWindow);
+// There is no driver store on this platform: the adapter driver is a library
+// loaded from the program folder. Always false.
+QUILLON_EXPORT bool autoInstallDriver_zeltr();
+
+class QUILLON_EXPORT TCsysinfo
+{
+public:
+    // 1 when the machine's processor is a 64-bit one, else 0.
+    static int OS_VERSION();
+};
+
+} // namespace NS_UTLib

@@ -1,7 +1,7 @@
 // Loading, adding and preparing the adapter's device: descriptors, link
 // name, pipes and their continuous readers, power and removal.
 
-#include "zendrip.h"
+#include "zendrip_p.h"
 
 namespace NS_Zendrip {
 

@@ -1,7 +1,7 @@
 // Read and write requests (device tasks over the bulk pipes) and the
 // I/O controls of the default queue.
 
-#include "zendrip.h"
+#include "zendrip_p.h"
 
 namespace NS_Zendrip {
 

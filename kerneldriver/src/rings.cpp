@@ -2,7 +2,7 @@
 // ring, their lost counters and the events that tell a program that records
 // are waiting.
 
-#include "zendrip.h"
+#include "zendrip_p.h"
 
 namespace NS_Zendrip {
 

@@ -25,6 +25,7 @@
 #include <QtTest>
 
 #include "msgcatcher.h"
+#include "recordingobserver.h"
 
 #include <atomic>
 
@@ -34,45 +35,7 @@ using Bytes = QVector<unsigned char>;
 
 namespace {
 
-class TObserver : public TRecvObserver
-{
-public:
-    void initRecv() override { note("init"); }
-    void joinRecv() override { note("join"); }
-    void tmntForInitFailed() override { note("failed"); }
-    void tmntRecv(NS_GvxClass::TTskArray* tasks) override
-    {
-        note("tmnt");
-        taskId = tasks ? int(tasks->getTskID()) : -1;
-    }
-    void retvRecv(TBscanRawpack const& frame) override
-    {
-        checkThread();
-        frames.append(frame);
-    }
-    void retvRecv(NS_Pandrel::RCANCstsEvent const&, TBscanRawpack const& frame) override { statuses.append(frame.id); }
-    void retvRecv(NS_Pandrel::RBscanErrpack const&, TBscanRawpack const& frame) override { errors.append(frame.id); }
-    void retvRecv(NS_Pandrel::RUsartRxpack const&) override { ++serialPacks; }
-
-    void note(char const* what)
-    {
-        checkThread();
-        log.append(QString::fromLatin1(what));
-    }
-    void checkThread()
-    {
-        if (QThread::currentThread() != QCoreApplication::instance()->thread())
-            wrongThread = true;
-    }
-
-    QStringList log;
-    QList<TBscanRawpack> frames;
-    QList<quint32> statuses;
-    QList<quint32> errors;
-    int serialPacks = 0;
-    int taskId = -2;
-    bool wrongThread = false;
-};
+using TObserver = TRecordingObserver;
 
 class TJ1939Observer : public TRecvObserver_j1939
 {
@@ -452,7 +415,7 @@ private slots:
         QCoreApplication::postEvent(&mng, new NS_Pandrel::TEvtUsartRxpack(NS_Pandrel::RUsartRxpack()));
         QCoreApplication::sendPostedEvents(&mng, 0);
         QVERIFY(a.frames.isEmpty() && a.statuses.isEmpty() && a.errors.isEmpty());
-        QCOMPARE(a.serialPacks, 0);
+        QCOMPARE(a.packs.size(), 0);
         QVERIFY(listener.infos.isEmpty());
         QCOMPARE(listener.tracings, 1);
 
@@ -460,7 +423,7 @@ private slots:
         QVERIFY(mng.devactv(nullptr));
         QCoreApplication::postEvent(&mng, new NS_Pandrel::TEvtUsartRxpack(NS_Pandrel::RUsartRxpack()));
         QCoreApplication::sendPostedEvents(&mng, 0);
-        QCOMPARE(a.serialPacks, 1);
+        QCOMPARE(a.packs.size(), 1);
         mng.devinav();
     }
 

@@ -15,6 +15,8 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include "recordingobserver.h"
+
 using namespace NS_CANDriver;
 using NS_Pandrel::TBscanRawpack;
 
@@ -34,30 +36,7 @@ TBscanRawpack recorded(quint32 id, qint64 timestamp)
     return f;
 }
 
-class TObserver : public TRecvObserver
-{
-public:
-    TObserver() { clock.start(); }
-    void initRecv() override { log << "init"; }
-    void joinRecv() override { log << "join"; }
-    void tmntRecv(NS_GvxClass::TTskArray*) override { log << "tmnt"; }
-    void retvRecv(TBscanRawpack const& frame) override
-    {
-        frames << frame;
-        at << clock.elapsed();
-    }
-    QList<quint32> ids() const
-    {
-        QList<quint32> out;
-        for (TBscanRawpack const& f : frames)
-            out << f.id;
-        return out;
-    }
-    QElapsedTimer clock;
-    QStringList log;
-    QList<TBscanRawpack> frames;
-    QList<qint64> at;
-};
+using TObserver = TRecordingObserver;
 
 // Catches what a receive object posts.
 class TTarget : public QObject

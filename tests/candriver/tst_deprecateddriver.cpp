@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include "msgcatcher.h"
+#include "recordingobserver.h"
 #include "tzsim.h"
 
 using namespace NS_CANDriver;
@@ -76,21 +77,7 @@ Record statusRecord(int channelNumber, quint64 time = 5000)
     return r;
 }
 
-class TObserver : public TRecvObserver, public TBscanBusinfoListening
-{
-public:
-    void initRecv() override {}
-    void tmntRecv(NS_GvxClass::TTskArray*) override {}
-    void retvRecv(TBscanRawpack const& frame) override { frames << frame; }
-    void notifyBscanBusinfo(NS_Pandrel::RBscanBusinfoChannel const&, TBscanRawpack const& received,
-                            TBscanRawpack const&) override
-    {
-        statistics << received;
-    }
-    void notifyBscanBustracing(NS_Pandrel::RBscanBustracingAll const&) override {}
-    QList<TBscanRawpack> frames;
-    QList<TBscanRawpack> statistics;
-};
+using TObserver = TRecordingObserver;
 
 // The hooks of the library image the driver uses.
 struct RHooks {

@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include "msgcatcher.h"
+#include "recordingobserver.h"
 
 using namespace NS_CANDriver;
 using NS_HardDriver::TSimBoard;
@@ -34,50 +35,7 @@ constexpr int kPolledType = 242;
 const QString kLink = QStringLiteral("Merlask");
 constexpr std::uint64_t kIdentity = 0x1122334455667788ull;
 
-class TObserver : public TRecvObserver, public TBscanBusinfoListening
-{
-public:
-    void initRecv() override { note("init"); }
-    void joinRecv() override { note("join"); }
-    void tmntForInitFailed() override { note("failed"); }
-    void tmntRecv(NS_GvxClass::TTskArray*) override { note("tmnt"); }
-    void retvRecv(TBscanRawpack const& frame) override
-    {
-        checkThread();
-        frames.append(frame);
-    }
-    void retvRecv(NS_Pandrel::RUsartRxpack const& pack) override
-    {
-        checkThread();
-        packs.append(pack);
-    }
-    void notifyBscanBusinfo(NS_Pandrel::RBscanBusinfoChannel const&, TBscanRawpack const&,
-                            TBscanRawpack const&) override
-    {
-    }
-    void notifyBscanBustracing(NS_Pandrel::RBscanBustracingAll const& set) override
-    {
-        checkThread();
-        tracings.append(set);
-    }
-
-    void note(char const* what)
-    {
-        checkThread();
-        log.append(QString::fromLatin1(what));
-    }
-    void checkThread()
-    {
-        if (QThread::currentThread() != QCoreApplication::instance()->thread())
-            wrongThread = true;
-    }
-
-    QStringList log;
-    QList<TBscanRawpack> frames;
-    QList<NS_Pandrel::RUsartRxpack> packs;
-    QList<NS_Pandrel::RBscanBustracingAll> tracings;
-    bool wrongThread = false;
-};
+using TObserver = TRecordingObserver;
 
 RCfgData boardCfg(int type)
 {

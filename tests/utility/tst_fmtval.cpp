@@ -1,3 +1,5 @@
+#include "msgcatcher.h"
+
 #include <quillon/fmtval.h>
 #include <quillon/msgbox.h>
 #include <quillon/xmlio.h>
@@ -12,27 +14,6 @@ using namespace NS_GvxClass;
 namespace {
 
 // Collects what the library sends to the user.
-class RecordingMsgBox : public NS_UTLib::TMsgBox
-{
-public:
-    QStringList posted;
-
-    ~RecordingMsgBox() override { s_inst = nullptr; }
-    void showErrMsg(QString const& message, EMsgType) override { posted << message; }
-    void showErrMsg(QString const& message, QWidget*, EMsgType) override { posted << message; }
-    void showErrMsg(EErrType error, QWidget*) override { posted << errTypeText(error); }
-    void showFatalMsg(QString const& message, bool) override { posted << message; }
-    void postErrMsg(QString const& message, EMsgType) override { posted << message; }
-    void postErrMsg(EErrType error) override { posted << errTypeText(error); }
-    void showInfMsg(QString const& message, QWidget*) override { posted << message; }
-    bool showCfmMsg(QString const& message, QWidget*) override
-    {
-        posted << message;
-        return true;
-    }
-    void postInfMsg(QString const& message) override { posted << message; }
-};
-
 // A view on storage kept elsewhere.
 class ExternalHolder : public TFmtVal::TVal
 {
@@ -539,7 +520,7 @@ private slots:
 
     void integerDivisionByZeroIsRefused()
     {
-        RecordingMsgBox box;
+        TMsgCatcher box;
         for (int i = 0; i < 5; ++i)
             QTest::ignoreMessage(QtWarningMsg, "Integer division by zero, the result is 0!");
         const TFmtVal seven(I32, 7);
@@ -550,14 +531,14 @@ private slots:
         QCOMPARE_LD(seven % fraction, 0);
         QCOMPARE(7LL / zero, 0LL);
         QCOMPARE(seven / 0LL, 0LL);
-        QCOMPARE(box.posted.size(), 5);
-        for (QString const& message : box.posted)
+        QCOMPARE(box.all.size(), 5);
+        for (QString const& message : box.all)
             QCOMPARE(message, QStringLiteral("Integer division by zero, the result is 0!"));
 
         // a floating quotient by zero stays the IEEE result, nothing to refuse
         QVERIFY(std::isinf(seven / TFmtVal(F32, 0)));
         QVERIFY(std::isinf(seven / 0.0L));
-        QCOMPARE(box.posted.size(), 5);
+        QCOMPARE(box.all.size(), 5);
     }
 
     void divisionByZeroWithoutMessageBox()
@@ -736,14 +717,14 @@ private slots:
     {
         QFETCH(QByteArray, xml);
         QFETCH(QString, code);
-        RecordingMsgBox box;
+        TMsgCatcher box;
         const QString message = QStringLiteral("Unknown numeric type code %1, the value is kept!").arg(code);
         QTest::ignoreMessage(QtWarningMsg, qPrintable(message));
         TFmtVal kept = valueOf(N16, 513, HEX);
         loadFrom(xml, kept);
         QCOMPARE(kept.getNumType(), N16);
         QCOMPARE(kept.getValText(), QStringLiteral("0x201"));
-        QCOMPARE(box.posted, QStringList{message});
+        QCOMPARE(box.all, QStringList{message});
     }
 
     void streamRoundTrip_data()
@@ -840,7 +821,7 @@ private slots:
     {
         QFETCH(QByteArray, data);
         QFETCH(int, code);
-        RecordingMsgBox box;
+        TMsgCatcher box;
         const QString message = QStringLiteral("Unknown numeric type code %1, the value is kept!").arg(code);
         QTest::ignoreMessage(QtWarningMsg, qPrintable(message));
         TFmtVal kept = valueOf(N16, 513, HEX);
@@ -849,7 +830,7 @@ private slots:
         QCOMPARE(in.status(), QDataStream::ReadCorruptData);
         QCOMPARE(kept.getNumType(), N16);
         QCOMPARE(kept.getValText(), QStringLiteral("0x201"));
-        QCOMPARE(box.posted, QStringList{message});
+        QCOMPARE(box.all, QStringList{message});
     }
 
     void streamTruncatedKeepsValue()

@@ -1,3 +1,5 @@
+#include "msgcatcher.h"
+
 #include <quillon/msgbox.h>
 #include <quillon/xmlguard.h>
 #include <quillon/xmlio.h>
@@ -15,33 +17,6 @@ namespace {
 const QString kDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n");
 
 // Records the messages a program's message box would show.
-class RecordingMsgBox : public TMsgBox
-{
-public:
-    QStringList shown;
-    QList<int> types;
-
-    ~RecordingMsgBox() override
-    {
-        if (s_inst == this)
-            s_inst = nullptr;
-    }
-
-    void showErrMsg(QString const& message, EMsgType type) override
-    {
-        shown << message;
-        types << int(type);
-    }
-    void showErrMsg(QString const& message, QWidget*, EMsgType type) override { showErrMsg(message, type); }
-    void showErrMsg(EErrType, QWidget*) override {}
-    void showFatalMsg(QString const&, bool) override {}
-    void postErrMsg(QString const&, EMsgType) override {}
-    void postErrMsg(EErrType) override {}
-    void showInfMsg(QString const&, QWidget*) override {}
-    bool showCfmMsg(QString const&, QWidget*) override { return true; }
-    void postInfMsg(QString const&) override {}
-};
-
 QString saved(TXmlWriter const& writer)
 {
     QString text;
@@ -453,11 +428,11 @@ private slots:
 
     void missingElementMessageBox()
     {
-        RecordingMsgBox box;
+        TMsgCatcher box;
         TXmlLoader loader(QString("<r>\n\n<units>\n</units>\n</r>"));
         QVERIFY(loader.entry("units", TXmlLoader::HINT_SILENT));
         QVERIFY(!loader.entry("unit_list", TXmlLoader::HINT_MSGBOX));
-        QCOMPARE(box.shown, QStringList{"Failed to find node,the file maybe been damaged[ unit_list @ 3]!"});
+        QCOMPARE(box.errors, QStringList{"Failed to find node,the file maybe been damaged[ unit_list @ 3]!"});
         QCOMPARE(box.types, QList<int>{0});
         QCOMPARE(loader.getTag(), QStringLiteral("units"));
     }
@@ -487,10 +462,10 @@ private slots:
 
     void silentHintShowsNothing()
     {
-        RecordingMsgBox box;
+        TMsgCatcher box;
         TXmlLoader loader(QString("<r/>"));
         QVERIFY(!loader.entry("x", TXmlLoader::HINT_SILENT));
-        QVERIFY(box.shown.isEmpty());
+        QVERIFY(box.errors.isEmpty());
     }
 
     void damagedXmlIsReported_data()

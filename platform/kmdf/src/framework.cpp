@@ -1,4 +1,4 @@
-#include "fxobjects.h"
+#include "fxobjects_p.h"
 
 #include <cstdlib>
 #include <cstring>

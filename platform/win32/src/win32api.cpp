@@ -1,4 +1,4 @@
-#include "handletable.h"
+#include "handletable_p.h"
 
 #include <algorithm>
 #include <cstring>

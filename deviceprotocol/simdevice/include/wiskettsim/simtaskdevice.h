@@ -5,6 +5,7 @@
 // a handler, and the handler's answer goes back on the bulk IN pipe as a
 // response frame with the request's sequence number and task code.
 
+#include <wiskettsim/wiskettsim_global.h>
 #include <platformusbsim/simadapter.h>
 
 #include <cstdint>
@@ -12,8 +13,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-#define WISKETTSIM_EXPORT __attribute__((visibility("default")))
 
 namespace NS_HardDriver {
 

@@ -9,12 +9,11 @@
 //
 // Refused files run no code of theirs: nothing is loaded before the check.
 
+#include <platformlegacy/platformlegacy_global.h>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-#define PLATFORMLEGACY_EXPORT __attribute__((visibility("default")))
 
 namespace NS_Legacy {
 

@@ -6,6 +6,7 @@
 // it queues interrupt transfers, answers bulk requests through a hook and
 // plugs or pulls the adapter.
 
+#include <platformusbsim/platformusbsim_global.h>
 #include <platformkmdf/usbbus.h>
 
 #include <array>
@@ -13,8 +14,6 @@
 #include <functional>
 #include <map>
 #include <mutex>
-
-#define PLATFORMUSBSIM_EXPORT __attribute__((visibility("default")))
 
 namespace NS_UsbSim {
 

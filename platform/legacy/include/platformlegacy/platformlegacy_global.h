@@ -1,0 +1,5 @@
+#pragma once
+
+// Exported symbols keep default visibility on both sides, so that classes
+// with virtual functions have one identity across the shared libraries.
+#define PLATFORMLEGACY_EXPORT __attribute__((visibility("default")))

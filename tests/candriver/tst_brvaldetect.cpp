@@ -278,9 +278,12 @@ private slots:
         mng.config(cfg);
         counter.frames = 0;
         QVERIFY(mng.devactv(nullptr));
+        const int tasks = m_board->transmitTasks();
         mng.transmit(RTrsMsg(false, 0x7DF, 0, 0, QVector<unsigned char>(8, 0)));
         QVERIFY(m_board->injectFrames({simFrame(0x100, 0, {1})}));
         QTRY_COMPARE(counter.frames, 1);
+        // The unacknowledged frame must have met the bus before it goes.
+        QTRY_COMPARE(m_board->transmitTasks(), tasks + 1);
         m_board->clearBus(0);
         m_board->clearBus(1);
         mng.transmit(RTrsMsg(false, 0x7DF, 0, 0, QVector<unsigned char>(8, 0)));

@@ -63,6 +63,7 @@ struct TSimBoard::RState {
     bool started = false;
     int mode = 0;
     int refused = 0;
+    int transmitTasks = 0;
     ERecordKind kind = RECORDS_ONE_ENDPOINT;
     bool shuffle = false;
     int fragmentSize = 53;
@@ -190,6 +191,7 @@ std::optional<TSimBoard::Bytes> TSimBoard::RState::handle(std::uint8_t code, Byt
         bool rollBack = true;
         {
             std::lock_guard<std::mutex> lock(data);
+            ++transmitTasks;
             if (!started)
                 return std::nullopt;
             // At the wrong rate, or with nobody to acknowledge, the frame
@@ -503,6 +505,12 @@ int TSimBoard::refusedStarts() const
 {
     std::lock_guard<std::mutex> lock(m_state->data);
     return m_state->refused;
+}
+
+int TSimBoard::transmitTasks() const
+{
+    std::lock_guard<std::mutex> lock(m_state->data);
+    return m_state->transmitTasks;
 }
 
 TSimBoard::Bytes TSimBoard::canConfig(int channel) const

@@ -68,6 +68,8 @@ public:
     int startMode() const;
     // Start tasks whose handshake code was wrong; they got no answer.
     int refusedStarts() const;
+    // Frame-transmit tasks the board has taken, sent on the bus or not.
+    int transmitTasks() const;
 
     // The last configuration payload of a CAN channel, or of serial channel
     // `channel` of configuration kind 2 to 5; empty when none came.

@@ -14,25 +14,11 @@
 #include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
+#include "countingobserver.h"
 
 using namespace NS_CANDriver;
 
 namespace {
-
-class TCountingObserver : public TRecvObserver
-{
-public:
-    void initRecv() override {}
-    void tmntRecv(NS_GvxClass::TTskArray*) override {}
-    void retvRecv(NS_Pandrel::TBscanRawpack const& frame) override
-    {
-        ++frames;
-        bytes += frame.dlc;
-    }
-
-    long long frames = 0;
-    long long bytes = 0;
-};
 
 RCfgData loopCfg()
 {

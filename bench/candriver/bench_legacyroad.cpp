@@ -21,24 +21,11 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include "countingobserver.h"
 
 using namespace NS_CANDriver;
 
 namespace {
-
-class TCountingObserver : public TRecvObserver
-{
-public:
-    void initRecv() override {}
-    void tmntRecv(NS_GvxClass::TTskArray*) override {}
-    void retvRecv(NS_Pandrel::TBscanRawpack const& frame) override
-    {
-        ++frames;
-        bytes += frame.dlc;
-    }
-    long long frames = 0;
-    long long bytes = 0;
-};
 
 RCfgData legacyCfg()
 {

@@ -18,6 +18,7 @@
 #include <QTextBrowser>
 
 #include "msgcatcher.h"
+#include "simframes.h"
 
 using namespace NS_CANDriver;
 using NS_CANDriver::N_BrvalDetect::TWM_active;
@@ -51,18 +52,6 @@ public:
     void retvRecv(NS_Pandrel::TBscanRawpack const&) override { ++frames; }
     int frames = 0;
 };
-
-TSimBoard::RFrame simFrame(std::uint32_t id, int channel, Bytes data, bool extended = false,
-                           bool transmitted = false)
-{
-    TSimBoard::RFrame f;
-    f.id = id;
-    f.channel = channel;
-    f.extended = extended;
-    f.transmitted = transmitted;
-    f.data = std::move(data);
-    return f;
-}
 
 QStringList lines(TBrvalDetectControl const& panel)
 {

@@ -13,19 +13,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "debianpython.h"
 
 using namespace NS_CANDriver;
 using namespace NS_Pandrel;
 
 namespace {
-
-// Debian's interpreter first: python3-can installs its module there.
-QString python()
-{
-    if (QFileInfo(QStringLiteral("/usr/bin/python3")).isExecutable())
-        return QStringLiteral("/usr/bin/python3");
-    return QStandardPaths::findExecutable(QStringLiteral("python3"));
-}
 
 constexpr int NoModule = 77;
 

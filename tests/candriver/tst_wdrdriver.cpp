@@ -20,6 +20,7 @@
 
 #include "msgcatcher.h"
 #include "recordingobserver.h"
+#include "simframes.h"
 
 using namespace NS_CANDriver;
 using NS_HardDriver::TSimBoard;
@@ -45,16 +46,6 @@ RCfgData boardCfg(int type)
     cfg.bscanConfigs[0].baudrate = 500000;
     cfg.bscanConfigs[1].baudrate = 250000;
     return cfg;
-}
-
-TSimBoard::RFrame simFrame(std::uint32_t id, int channel, bool extended, Bytes data)
-{
-    TSimBoard::RFrame f;
-    f.id = id;
-    f.channel = channel;
-    f.extended = extended;
-    f.data = std::move(data);
-    return f;
 }
 
 // Whether nobody holds the adapter's device open: it admits one handle.
@@ -140,9 +131,9 @@ private slots:
 
         std::vector<TSimBoard::RFrame> frames;
         for (std::uint32_t i = 0; i < 40; ++i)
-            frames.push_back(simFrame(0x100 + i, int(i % 2), i % 3 == 0, Bytes(i % 9, std::uint8_t(i))));
+            frames.push_back(simFrame(0x100 + i, int(i % 2), Bytes(i % 9, std::uint8_t(i)), i % 3 == 0));
         QVERIFY(m_board->injectFrames(frames));
-        QVERIFY(m_board->injectFrames({simFrame(0x200, 1, false, {0xAA})}));
+        QVERIFY(m_board->injectFrames({simFrame(0x200, 1, {0xAA}, false)}));
         QTRY_COMPARE(observer.frames.size(), 41);
         qint64 lastTime = 0;
         for (int i = 0; i < 40; ++i) {
@@ -199,7 +190,7 @@ private slots:
         QCOMPARE(observer.packs[1].code1, 1u);
         QCOMPARE(observer.packs[1].code2, 2u);
 
-        QVERIFY(m_board->injectFrames({simFrame(1, 0, false, {1, 2}), simFrame(2, 1, true, {1, 2, 3})}));
+        QVERIFY(m_board->injectFrames({simFrame(1, 0, {1, 2}, false), simFrame(2, 1, {1, 2, 3}, true)}));
         QVERIFY(m_board->sendBustracing());
         QTRY_COMPARE(observer.tracings.size(), 1);
         NS_Pandrel::RBscanBustracing const& a = observer.tracings[0].channels[0];
@@ -378,7 +369,7 @@ private slots:
         QVERIFY(m_adapter->plug());
         int const before = observer.frames.size();
         QVERIFY(mng.devactv(nullptr));
-        QVERIFY(m_board->injectFrames({simFrame(0x55, 1, false, {5})}));
+        QVERIFY(m_board->injectFrames({simFrame(0x55, 1, {5}, false)}));
         QTRY_COMPARE(observer.frames.size(), before + 1);
         QCOMPARE(observer.frames.last().id, 0x55u);
         mng.devinav();
@@ -393,7 +384,7 @@ private slots:
             TComMng mng;
             setUp(mng, observer, kEventType);
             QVERIFY(mng.devactv(nullptr));
-            QVERIFY(m_board->injectFrames({simFrame(1, 0, false, {})}));
+            QVERIFY(m_board->injectFrames({simFrame(1, 0, {}, false)}));
             QTRY_COMPARE(observer.frames.size(), 1);
             m_adapter->unplug();
         }
@@ -460,7 +451,7 @@ private slots:
         mng.devinav();
         QTRY_VERIFY(deviceFree());
         QVERIFY(mng.devactv(nullptr));
-        QVERIFY(m_board->injectFrames({simFrame(7, 0, false, {7})}));
+        QVERIFY(m_board->injectFrames({simFrame(7, 0, {7}, false)}));
         QTRY_COMPARE(observer.frames.size(), 1);
         mng.devinav();
     }

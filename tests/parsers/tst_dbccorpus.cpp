@@ -50,18 +50,13 @@
 #include <QtTest>
 
 #include <memory>
+#include "debianpython.h"
 
 using namespace NS_Nuvarix;
 
 namespace {
 
 // Debian's interpreter first: python3-canmatrix installs its module there.
-QString python()
-{
-    if (QFileInfo(QStringLiteral("/usr/bin/python3")).isExecutable())
-        return QStringLiteral("/usr/bin/python3");
-    return QStandardPaths::findExecutable(QStringLiteral("python3"));
-}
 
 // What canmatrix read, one JSON line per file.
 char const readerScript[] = R"(

@@ -13,18 +13,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "debianpython.h"
 
 using namespace NS_UTLib;
 
 namespace {
 
 // Debian's interpreter first: the python3-* packages install their modules there.
-QString python()
-{
-    if (QFileInfo(QStringLiteral("/usr/bin/python3")).isExecutable())
-        return QStringLiteral("/usr/bin/python3");
-    return QStandardPaths::findExecutable(QStringLiteral("python3"));
-}
 
 bool hasModule(QString const& module)
 {

@@ -21,9 +21,9 @@ TUsbDriver::~TUsbDriver()
     delete m_access;
 }
 
-bool TUsbDriver::open(QString const& link, bool unused)
+bool TUsbDriver::open(QString const& link, bool reservedCarriesNothing)
 {
-    return m_access->open(link, unused);
+    return m_access->open(link, reservedCarriesNothing);
 }
 
 void TUsbDriver::close()

@@ -39,7 +39,7 @@ struct TDriverFixture
         driver.devstart(1);
     }
 
-    QList<TBscanRawpack> drain()
+    QVector<TBscanRawpack> drain()
     {
         RDbgCANdata data;
         driver.timeTickElapsed(&data);
@@ -54,7 +54,7 @@ RTrsMsg message(int channel, unsigned int id = 0x123)
     return RTrsMsg(false, id, static_cast<unsigned char>(channel), Bytes{1, 2, 3});
 }
 
-Echo echoOf(QList<TBscanRawpack> const& frames)
+Echo echoOf(QVector<TBscanRawpack> const& frames)
 {
     Echo echo;
     for (TBscanRawpack const& f : frames)
@@ -108,7 +108,7 @@ private slots:
         QFETCH(Echo, expected);
         TDriverFixture f(twoChannels(rollBack0, valid1, channelCount));
         QVERIFY(f.driver.transmit(message(sendOn)));
-        QList<TBscanRawpack> const frames = f.drain();
+        QVector<TBscanRawpack> const frames = f.drain();
         QCOMPARE(echoOf(frames), expected);
         for (TBscanRawpack const& frame : frames) {
             QCOMPARE(frame.id, 0x123u);
@@ -140,7 +140,7 @@ private slots:
         for (int i = 0; i < TCANVirtualDriver_virtual::RingCapacity; ++i)
             QVERIFY(f.driver.transmit(message(0, unsigned(i))));
         QVERIFY(!f.driver.transmit(message(0, 999)));
-        QList<TBscanRawpack> const frames = f.drain();
+        QVector<TBscanRawpack> const frames = f.drain();
         QCOMPARE(frames.size(), 100);
         QCOMPARE(frames.first().id, 0u);
         QCOMPARE(frames.last().id, 99u);
@@ -214,7 +214,7 @@ private slots:
         frame.channel = 0;
         frame.timestamp = -5;
         f.driver.dbgTrst(frame);
-        QList<TBscanRawpack> const frames = f.drain();
+        QVector<TBscanRawpack> const frames = f.drain();
         QCOMPARE(frames.size(), 1);
         QCOMPARE(frames[0].id, 0x55u);
         QVERIFY(frames[0].timestamp >= 0);

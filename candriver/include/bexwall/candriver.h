@@ -13,6 +13,7 @@
 #include <pandrel/usrvariant.h>
 
 #include <QList>
+#include <QVector>
 
 class QObject;
 
@@ -28,10 +29,11 @@ class RTrsMsg;
 class TRecvObject;
 
 // What one time tick of a simulated adapter yields: the queued frames and
-// whether a new second has begun.
+// whether a new second has begun. A vector, so a tick's frames are one block,
+// not one allocation each.
 struct BEXWALL_EXPORT RDbgCANdata
 {
-    QList<NS_Pandrel::TBscanRawpack> frames;
+    QVector<NS_Pandrel::TBscanRawpack> frames;
     bool newSecond = false;
 };
 

@@ -121,8 +121,10 @@ namespace N_USB {
 class BEXWALL_EXPORT TCANWdrRecvThread : public QThread
 {
 public:
-    // `event` is the address of the driver's variable holding the event.
-    TCANWdrRecvThread(void** event, NS_HardDriver::TUsbDriver* device, QObject* unused);
+    // `event` is the address of the driver's variable holding the event. The
+    // thread takes no parent: its driver owns it; the last argument only
+    // keeps the constructor's form for its callers.
+    TCANWdrRecvThread(void** event, NS_HardDriver::TUsbDriver* device, QObject* parentNotTaken);
     ~TCANWdrRecvThread() override;
 
     // After a drain during which nothing new came the thread lets the ring

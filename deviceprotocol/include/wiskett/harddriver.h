@@ -78,7 +78,7 @@ public:
 
     // The transport for the adapter with the given link name is open. The
     // bool carries nothing.
-    virtual bool open(QString const& link, bool unused) = 0;
+    virtual bool open(QString const& link, bool reservedCarriesNothing) = 0;
     virtual void close() = 0;
     virtual bool isValid() const = 0;
     virtual void doQueryBscanRawpack() = 0;
@@ -240,7 +240,7 @@ public:
     TUsbDriver();
     ~TUsbDriver() override;
 
-    bool open(QString const& link, bool unused) override;
+    bool open(QString const& link, bool reservedCarriesNothing) override;
     void close() override;
     bool isValid() const override;
     void doQueryBscanRawpack() override;

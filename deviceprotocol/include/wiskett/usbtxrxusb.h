@@ -50,7 +50,7 @@ public:
 
     // Opens "\\.\<link>" and sets the read and write time-outs. True at once
     // when already open.
-    bool open(QString const& link, bool unused);
+    bool open(QString const& link, bool reservedCarriesNothing);
     void close();
     bool isValid() const;
     // True for true; false marks the device failed.

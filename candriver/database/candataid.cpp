@@ -7,9 +7,12 @@
 #include <gvxclass/userdialog.h>
 
 #include <quillon/regexp.h>
+#include <quillon/xmlio.h>
 
 #include <QCoreApplication>
 #include <QMultiMap>
+
+#include <algorithm>
 
 namespace NS_CANDriver {
 
@@ -62,6 +65,23 @@ TCANdataDetail& TCANdataDetail::operator=(TCANdataDetail const& other)
 }
 
 TCANdataDetail::~TCANdataDetail() = default;
+
+void TCANdataDetail::save(NS_UTLib::TXmlWriter& writer) const
+{
+    writer.entry(QStringLiteral("t_can_data_detail"));
+    NS_UTLib::TDataDetail::save(writer);
+    writer.newChildWithVal(QStringLiteral("can_user_data"), m_userData);
+    writer.exit();
+}
+
+void TCANdataDetail::load(NS_UTLib::TXmlLoader& loader)
+{
+    if (!loader.entry(QStringLiteral("t_can_data_detail"), NS_UTLib::TXmlLoader::HINT_SILENT))
+        return;
+    NS_UTLib::TDataDetail::load(loader);
+    loader.retvChildValue(&m_userData, QStringLiteral("can_user_data"), QString());
+    loader.exit();
+}
 
 void TCANdataDetail::loadFrom(NS_UTLib::IDataDetail const& source)
 {
@@ -136,14 +156,55 @@ void TCANdataID::copySignalsFrom(TCANdataID const& other)
 
 void TCANdataID::save(NS_UTLib::TXmlWriter& writer) const
 {
-    // The message's own elements belong to the database file format; the
-    // group part is written here.
+    writer.entry(QStringLiteral("t_can_data_id"));
     NS_UTLib::IDetailGroup_multiplexer::save(writer);
+    writer.setAttr(QStringLiteral("name"), m_name);
+    writer.setAttr(QStringLiteral("id"), m_id);
+    writer.setAttr(QStringLiteral("ex"), m_extended);
+    writer.setAttr(QStringLiteral("id_p_type"), int(m_type));
+    writer.setAttr(QStringLiteral("comment"), m_comment);
+    writer.setAttr(QStringLiteral("count"), int(m_signals.size()));
+    writer.setAttr(QStringLiteral("ch"), m_channel);
+    writer.setAttr(QStringLiteral("period"), m_period);
+    for (int i = 0; i < m_signals.size(); ++i) {
+        writer.entry(QStringLiteral("d_%1").arg(i));
+        m_signals.at(i)->save(writer);
+        writer.exit();
+    }
+    writer.exit();
 }
 
 void TCANdataID::load(NS_UTLib::TXmlLoader& loader)
 {
+    using NS_UTLib::TXmlLoader;
+    clear();
+    if (!loader.entry(QStringLiteral("t_can_data_id"), TXmlLoader::HINT_SILENT)) {
+        syncMultiplexerRelationship();
+        return;
+    }
     NS_UTLib::IDetailGroup_multiplexer::load(loader);
+    m_name = loader.getAttr(QStringLiteral("name"), QString());
+    m_id = loader.getAttr(QStringLiteral("id"), QStringLiteral("0")).toUInt();
+    m_extended = loader.getAttr(QStringLiteral("ex"), QStringLiteral("0")).toInt() != 0;
+    m_type = static_cast<ECANidType>(
+        std::clamp(loader.getAttr(QStringLiteral("id_p_type"), QStringLiteral("0")).toInt(), 0, 2));
+    m_comment = loader.getAttr(QStringLiteral("comment"), QString());
+    m_channel = loader.getAttr(QStringLiteral("ch"), QStringLiteral("0")).toInt();
+    m_period = loader.getAttr(QStringLiteral("period"), QStringLiteral("0")).toInt();
+    // A missing signal element stands for a default signal, but the count
+    // never reaches past the last element the file holds.
+    int const count = loader.getListCount(QStringLiteral("count"), QStringLiteral("d_"));
+    m_signals.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        auto* signal = new TCANdataDetail;
+        if (loader.entry(QStringLiteral("d_%1").arg(i), TXmlLoader::HINT_SILENT)) {
+            signal->load(loader);
+            loader.exit();
+        }
+        m_signals.append(signal);
+    }
+    loader.exit();
+    syncMultiplexerRelationship();
 }
 
 int TCANdataID::count() const

@@ -41,16 +41,6 @@ TPoolPhyvalDetail::~TPoolPhyvalDetail()
     delete m_enums;
 }
 
-QByteArray TPoolPhyvalDetail::save() const
-{
-    return QByteArray();
-}
-
-bool TPoolPhyvalDetail::load(QByteArray const&)
-{
-    return false;
-}
-
 void TPoolPhyvalDetail::clear()
 {
     qDeleteAll(m_list);

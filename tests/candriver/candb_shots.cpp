@@ -1,5 +1,6 @@
-// Writes pictures of the CAN database's dialogs (identifier entry and save
-// order) into the folder given as the first argument, to look at by eye:
+// Writes pictures of the CAN database's dialogs (identifier entry, save
+// order, database open and save) into the folder given as the first
+// argument, to look at by eye:
 //   xvfb-run candb_shots /tmp/shots
 
 #include <bexwall/poolphyval.h>
@@ -49,5 +50,10 @@ int main(int argc, char** argv)
 
     shootNext(dir.filePath(QStringLiteral("save_order_dialog.png")));
     TPoolPhyvalDetail::getCANdataIDOfUserOrdered({}, nullptr);
+
+    shootNext(dir.filePath(QStringLiteral("open_database_dialog.png")));
+    TPoolPhyvalDetail::showOpenDialog(nullptr);
+    shootNext(dir.filePath(QStringLiteral("save_database_dialog.png")));
+    TPoolPhyvalDetail::showCsavDialog(nullptr);
     return 0;
 }

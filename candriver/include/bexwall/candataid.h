@@ -47,6 +47,11 @@ public:
     // display, user value and switch values are not copied.
     void loadFrom(NS_UTLib::IDataDetail const& source);
 
+    // The element "t_can_data_detail": the signal's fields, then the user
+    // value as the child "can_user_data". A missing element changes nothing.
+    void save(NS_UTLib::TXmlWriter& writer) const override;
+    void load(NS_UTLib::TXmlLoader& loader) override;
+
     unsigned long long getCANUserData() const { return m_userData; }
     void setCANUserData(unsigned long long value) { m_userData = value; }
 
@@ -79,6 +84,9 @@ public:
     TCANdataID& operator=(TCANdataID const& other);
     ~TCANdataID() override;
 
+    // The element "t_can_data_id" with the group data, the message's fields
+    // and one "d_<i>" per signal. Loading clears the message first; without
+    // the element only the relations are re-linked.
     void save(NS_UTLib::TXmlWriter& writer) const override;
     void load(NS_UTLib::TXmlLoader& loader) override;
     int count() const override;

@@ -26,11 +26,22 @@ namespace NS_GvxClass {
 class TEnumGrouping;
 }
 
+namespace NS_Nuvarix {
+class TDBCDetail;
+class TDBCMessage;
+class TDBCTotal;
+}
+
 namespace NS_CANDriver {
 
 class BEXWALL_EXPORT TPoolPhyvalEditAssist
 {
 public:
+    // The element `tag` with "zerobase" and "lsb_default"; a missing element
+    // keeps both flags.
+    void save(QString const& tag, NS_UTLib::TXmlWriter& writer) const;
+    void load(QString const& tag, NS_UTLib::TXmlLoader& loader);
+
     // Byte positions shown from 0 (else from 1).
     bool zerobase = true;
     // New signals are Intel (else Motorola).
@@ -42,6 +53,11 @@ class BEXWALL_EXPORT RPoolPhyvalUnitControl
 public:
     // Ascending by character codes.
     void sort();
+    // The element `tag`: "count" and one "xsi_<i>" with "unit" per text.
+    void save(NS_UTLib::TXmlWriter& writer, QString const& tag) const;
+    // Adds the texts of the element not yet held, then sorts (also when the
+    // element is missing).
+    void load(NS_UTLib::TXmlLoader& loader, QString const& tag);
     QStringList units;
 };
 
@@ -58,10 +74,13 @@ public:
 
     using NS_UTLib::TDOCContent::load;
     using NS_UTLib::TDOCContent::save;
-    // The XML form is written by the database file code; this document does
-    // not serialise itself yet and says so (load gives false).
+    // The XML form (root "can_db"). Loading adds to what the document holds
+    // and asks before a message of a present identifier is overwritten;
+    // false, with nothing added, when the bytes are no XML.
     QByteArray save() const override;
     bool load(QByteArray const& bytes) override;
+    void save(NS_UTLib::TXmlWriter& writer) const;
+    void load(NS_UTLib::TXmlLoader& loader);
     // Messages and cached units go; preferences, units and enumeration
     // groups stay.
     void clear() override;
@@ -114,6 +133,37 @@ public:
     // Messages that decode the adapter's bus statistics of channel 0-3; any
     // other index gives the one of channel "x". They live until exit.
     static TCANdataID* getCANdataIDOfBusinf(int channel);
+
+    // Database files, by lower-cased suffix: "kdq" (scrambled XML),
+    // "vykcandb" and "qzd" (XML), "dbc". Saving returns whether the file was
+    // written (false for any other suffix, or when the writer failed, which
+    // it has shown). Loading adds to the document and returns the warnings;
+    // an unknown suffix is read as XML. `spns`, when given, receives the
+    // parameter number of every signal a DBC import adds.
+    bool saveAutoFormat(QString const& path, QWidget* parent);
+    QStringList loadAutoFormat(QString const& path, QHash<TCANdataDetail const*, int>* spns = nullptr);
+    // The project's database file. Failures are shown ("Failed to open
+    // file: ", "Failed to save file: ") and leave document and file as they
+    // were; the result says whether it worked.
+    bool loadAsEncrypt(QString const& path, QWidget* parent);
+    bool saveAsEncrypt(QString const& path, QWidget* parent) const;
+    // The file dialogs; an empty text when cancelled.
+    static QString showOpenDialog(QWidget* parent);
+    static QString showCsavDialog(QWidget* parent);
+
+    // DBC text. The export asks for the message order; a failure is shown
+    // and the old file kept.
+    bool saveAsDBCFormat(QString const& path, QWidget* parent) const;
+    // The DBC text of the messages in the given order.
+    static QString dbcText(QList<TCANdataID*> const& messages);
+    QStringList loadAsDBCFormat(QString const& path, QHash<TCANdataDetail const*, int>* spns = nullptr);
+    // Takes the model and deletes it.
+    QStringList loadAsDBCFormat(NS_Nuvarix::TDBCTotal const* total, QHash<TCANdataDetail const*, int>* spns = nullptr);
+    static void handleCANdataDetailInsertToCANdataIDFrmDBCFormat(TCANdataDetail* signal, TCANdataID* message,
+                                                                 NS_Nuvarix::TDBCDetail const* detail,
+                                                                 NS_Nuvarix::TDBCMessage const* dbcMessage,
+                                                                 QHash<TCANdataDetail const*, int>* spns,
+                                                                 QStringList& warnings);
 
 private:
     TPoolPhyvalDetail(TPoolPhyvalDetail const&) = delete;

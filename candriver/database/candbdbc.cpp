@@ -1,0 +1,338 @@
+// DBC text: the export writes one fixed node, multiplexing, comments, value
+// descriptions and float types; the import maps the DBC parser's model onto
+// messages and signals.
+
+#include <bexwall/poolphyval.h>
+
+#include "candbfiles_p.h"
+
+#include <gvxclass/stddialogs.h>
+
+#include <nuvarix/dbcparser.h>
+#include <nuvarix/dbctotal.h>
+
+#include <quillon/msgbox.h>
+#include <quillon/safesave.h>
+#include <quillon/textdisplay.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLocale>
+#include <QTextCodec>
+
+#include <algorithm>
+#include <memory>
+
+namespace NS_CANDriver {
+
+namespace {
+
+QString const kNode = QStringLiteral("ZELTR");
+
+QString tr(char const* text)
+{
+    return QCoreApplication::translate("NS_CANDriver::TPoolPhyvalDetail", text);
+}
+
+// The shortest text that reads back to the same double.
+QString number(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QString quoted(QString text)
+{
+    return text.replace(QLatin1Char('"'), QLatin1Char('\''));
+}
+
+unsigned int writtenId(TCANdataID const* message)
+{
+    return message->getID() + (message->isExtended() ? 0x80000000u : 0u);
+}
+
+// The DBC start bit: the least significant bit for Intel, the most
+// significant one (in the DBC's byte-wise numbering) for Motorola.
+int dbcStartBit(TCANdataDetail const* signal)
+{
+    int const position = signal->getBytePos() * 8 + signal->getBitPos();
+    int const length = signal->getLen();
+    if (signal->getByteOrder() == NS_UTLib::EBO_LSB)
+        return position;
+    int const room = 8 - position % 8;
+    if (length <= room)
+        return position + length - 1;
+    int const rest = length - room;
+    int const q = rest / 8;
+    int const r = rest % 8;
+    return r != 0 ? (position / 8 - q - 1) * 8 + r - 1 : (position / 8 - q) * 8 + 7;
+}
+
+// The least significant bit of a Motorola signal from its DBC start bit.
+void setMotorolaStart(TCANdataDetail* signal, int start, int length)
+{
+    int const b = start % 8;
+    if (b - length + 1 >= 0) {
+        signal->setBytePos(start / 8);
+        signal->setBitPos(b - length + 1);
+        return;
+    }
+    int const spill = length - (b + 1);
+    signal->setBytePos(start / 8 + spill / 8 + (spill % 8 != 0 ? 1 : 0));
+    signal->setBitPos(spill % 8 != 0 ? 8 - spill % 8 : 0);
+}
+
+} // namespace
+
+QString TPoolPhyvalDetail::dbcText(QList<TCANdataID*> const& messages)
+{
+    QString out;
+    out += QStringLiteral("VERSION \"\"\n\nNS_ :\n");
+    static char const* const keywords[] = {
+        "NS_DESC_",   "CM_",          "BA_DEF_",         "BA_",         "VAL_",           "CAT_DEF_",
+        "CAT_",       "FILTER",       "BA_DEF_DEF_",     "EV_DATA_",    "ENVVAR_DATA_",   "SGTYPE_",
+        "SGTYPE_VAL_", "BA_DEF_SGTYPE_", "BA_SGTYPE_",   "SIG_TYPE_REF_", "VAL_TABLE_",   "SIG_GROUP_",
+        "SIG_VALTYPE_", "SIGTYPE_VALTYPE_", "BO_TX_BU_", "BA_DEF_REL_", "BA_REL_",        "BA_DEF_DEF_REL_",
+        "BU_SG_REL_", "BU_EV_REL_",   "BU_BO_REL_",      "SG_MUL_VAL_",
+    };
+    for (char const* keyword : keywords)
+        out += QLatin1Char('\t') + QLatin1String(keyword) + QLatin1Char('\n');
+    out += QStringLiteral("\nBS_:\n\nBU_:%1\n").arg(kNode);
+
+    QString messageComments, signalComments, values, valueTypes, multiplexing;
+    for (TCANdataID const* message : messages) {
+        unsigned int const id = writtenId(message);
+        out += QStringLiteral("\nBO_ %1 %2: %3 %4\n")
+                   .arg(QString::number(id), message->getName(), QString::number(message->getByteCount()), kNode);
+        if (!message->getComment().isEmpty())
+            messageComments += QStringLiteral("CM_ BO_ %1 \"%2\";\n").arg(id).arg(quoted(message->getComment()));
+        QHash<int, QString> switches;
+        for (TCANdataDetail const* signal : message->signalList())
+            if (signal->getDataDetailType() == NS_UTLib::DDT_SWITCH)
+                switches.insert(signal->getMswID(), signal->getName());
+        for (TCANdataDetail const* signal : message->signalList()) {
+            QString indicator;
+            if (signal->getDataDetailType() == NS_UTLib::DDT_SWITCH) {
+                indicator = QStringLiteral("M");
+            } else if (signal->getDataDetailType() == NS_UTLib::DDT_TARGET && !signal->getMswCondition().isEmpty()) {
+                QList<NS_UTLib::RMswCondition> const& conditions = signal->getMswCondition();
+                indicator = QStringLiteral("m%1").arg(conditions.first().lo);
+                // Without a switch name the line would not read back.
+                QString const switchName = switches.value(signal->getMswID());
+                if (!switchName.isEmpty()) {
+                    QStringList ranges;
+                    for (NS_UTLib::RMswCondition const& condition : conditions)
+                        ranges << QStringLiteral("%1-%2").arg(condition.lo).arg(condition.hi);
+                    multiplexing += QStringLiteral("SG_MUL_VAL_ %1 %2 %3 %4;\n")
+                                        .arg(id)
+                                        .arg(signal->getName(), switchName, ranges.join(QLatin1Char(',')));
+                }
+            }
+            bool const intel = signal->getByteOrder() == NS_UTLib::EBO_LSB;
+            // Pieced together: names and units may hold '%'.
+            out += QStringLiteral(" SG_ ") + signal->getName() + QLatin1Char(' ') + indicator + QStringLiteral(": ")
+                 + QString::number(dbcStartBit(signal)) + QLatin1Char('|') + QString::number(signal->getLen())
+                 + QLatin1Char('@') + QLatin1Char(intel ? '1' : '0')
+                 + QLatin1Char(signal->getBsNumType() == BS_SINT ? '-' : '+') + QStringLiteral(" (")
+                 + number(signal->getLsb()) + QLatin1Char(',') + number(signal->getOffset()) + QStringLiteral(") [")
+                 + number(signal->getMinActivity()) + QLatin1Char('|') + number(signal->getMaxActivity())
+                 + QStringLiteral("] \"") + signal->getUnit() + QStringLiteral("\" ") + kNode + QLatin1Char('\n');
+            if (!signal->getComment().isEmpty())
+                signalComments += QStringLiteral("CM_ SG_ %1 %2 \"%3\";\n")
+                                      .arg(id)
+                                      .arg(signal->getName(), quoted(signal->getComment()));
+            if (signal->getDispType() == 3) {
+                auto const* display = static_cast<NS_UTLib::TTextDisplay_enum const*>(signal->getTextDisplay());
+                auto const& entries = display->getEnumProperty().entries;
+                QList<long long> keys = entries.keys();
+                std::sort(keys.begin(), keys.end());
+                QString pairs;
+                for (long long key : keys)
+                    pairs += QStringLiteral("%1 \"%2\" ").arg(key).arg(quoted(entries.value(key)->text));
+                values += QStringLiteral("VAL_ %1 %2 %3;\n").arg(id).arg(signal->getName(), pairs);
+            }
+            if (signal->getBsNumType() == BS_FLOAT32)
+                valueTypes += QStringLiteral("SIG_VALTYPE_ %1 %2: 1;\n").arg(id).arg(signal->getName());
+            else if (signal->getBsNumType() == BS_FLOAT64)
+                valueTypes += QStringLiteral("SIG_VALTYPE_ %1 %2: 2;\n").arg(id).arg(signal->getName());
+        }
+    }
+    out += QLatin1Char('\n') + messageComments + QLatin1Char('\n') + signalComments;
+    out += QStringLiteral("\nBA_DEF_  \"BusType\" STRING;\nBA_DEF_  \"ProtocolType\" STRING;\n"
+                          "BA_DEF_DEF_  \"BusType\" \"CAN\";\nBA_DEF_DEF_  \"ProtocolType\" \"J1939\";\n");
+    out += QLatin1Char('\n') + values + QLatin1Char('\n') + valueTypes + QLatin1Char('\n') + multiplexing;
+    return out;
+}
+
+bool TPoolPhyvalDetail::saveAsDBCFormat(QString const& path, QWidget* parent) const
+{
+    QList<TCANdataID*> const ordered = getCANdataIDOfUserOrdered(m_list, parent);
+    QByteArray const bytes = QTextCodec::codecForName("GB18030")->fromUnicode(dbcText(ordered));
+    if (NS_UTLib::saveFileSafely(path, bytes))
+        return true;
+    N_Candb::showError(path, parent, NS_UTLib::TMsgBox::MSG_SAVE_FAILED);
+    return false;
+}
+
+QStringList TPoolPhyvalDetail::loadAsDBCFormat(QString const& path, QHash<TCANdataDetail const*, int>* spns)
+{
+    QStringList warnings;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        warnings << tr("CAN NOT OPEN DBCFILE:%1").arg(path);
+    } else {
+        QByteArray const bytes = file.readAll();
+        file.close();
+        // Valid UTF-8 is read as UTF-8; anything else as GB18030, which
+        // decodes every byte sequence.
+        QTextCodec::ConverterState state;
+        QString text = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+        if (state.invalidChars != 0)
+            text = QTextCodec::codecForName("GB18030")->toUnicode(bytes);
+        NS_Nuvarix::TDBCTotal* total = nullptr;
+        try {
+            NS_Nuvarix::TDBCParser parser;
+            total = parser.process(text);
+        } catch (QString const& error) {
+            warnings << error;
+        }
+        if (total)
+            warnings = loadAsDBCFormat(total, spns);
+    }
+    if (!warnings.isEmpty()) {
+        N_Candb::showError(warnings.first(), N_Candb::mainFrame(), NS_UTLib::TMsgBox::MSG_PLAIN);
+    }
+    return warnings;
+}
+
+void TPoolPhyvalDetail::handleCANdataDetailInsertToCANdataIDFrmDBCFormat(TCANdataDetail* signal, TCANdataID* message,
+                                                                         NS_Nuvarix::TDBCDetail const* detail,
+                                                                         NS_Nuvarix::TDBCMessage const*,
+                                                                         QHash<TCANdataDetail const*, int>* spns,
+                                                                         QStringList&)
+{
+    message->insert(signal);
+    if (spns)
+        spns->insert(signal, detail->spn);
+}
+
+QStringList TPoolPhyvalDetail::loadAsDBCFormat(NS_Nuvarix::TDBCTotal const* total,
+                                               QHash<TCANdataDetail const*, int>* spns)
+{
+    using NS_GvxClass::TOverWriteDialog;
+    std::unique_ptr<NS_Nuvarix::TDBCTotal const> owned(total);
+    QStringList warnings = total->warnings;
+    TOverWriteDialog::EResult answer = TOverWriteDialog::RESULT_YES;
+    for (NS_Nuvarix::TDBCMessage const* dbcMessage : total->messages) {
+        // Bits 29 and 30 mark no CAN identifier (tools keep signals that
+        // belong to no message under such a word).
+        if (dbcMessage->id & 0x60000000u) {
+            warnings << NS_Nuvarix::TDBCTotal::formatToWarning(
+                dbcMessage->row, dbcMessage->col,
+                tr("message [%1] has no valid CAN identifier (%2), it is skipped")
+                    .arg(dbcMessage->name)
+                    .arg(dbcMessage->id));
+            continue;
+        }
+        auto message = std::make_unique<TCANdataID>(dbcMessage->id & 0x1FFFFFFFu, (dbcMessage->id >> 31) != 0,
+                                                    dbcMessage->name);
+        message->setComment(dbcMessage->comment);
+        message->setByteCount(int(dbcMessage->dlc));
+
+        QHash<TCANdataDetail const*, int> parameterNumbers;
+        QHash<QString, int> switchNumbers;
+        QString firstSwitch;
+        for (NS_Nuvarix::TDBCDetail const* detail : dbcMessage->details)
+            if (detail->mswType == 1 && !switchNumbers.contains(detail->name)) {
+                switchNumbers.insert(detail->name, switchNumbers.size() + 1);
+                if (firstSwitch.isEmpty())
+                    firstSwitch = detail->name;
+            }
+
+        for (NS_Nuvarix::TDBCDetail const* detail : dbcMessage->details) {
+            auto* signal = new TCANdataDetail;
+            signal->setBsNumType(static_cast<EBsNumType>(std::clamp(detail->valueType, 0, 3)));
+            signal->setName(detail->name);
+            signal->setUnit(detail->unit);
+            signal->setLsb(detail->factor);
+            signal->setOffset(detail->offset);
+            signal->setMinActivity(detail->minimum);
+            signal->setMaxActivity(detail->maximum);
+            signal->setComment(detail->comment);
+            signal->setByteOrder(detail->motorola ? NS_UTLib::EBO_MSB : NS_UTLib::EBO_LSB);
+            signal->setLen(detail->bitLength);
+            if (detail->mswType == 1) {
+                signal->setDataDetailType(NS_UTLib::DDT_SWITCH);
+                signal->setMswID(switchNumbers.value(detail->name));
+            } else if (detail->mswType == 2) {
+                signal->setDataDetailType(NS_UTLib::DDT_TARGET);
+                signal->setMswCondition(detail->mswConditions);
+                // No name: the message's own switch.
+                QString const switchName = detail->mswSwitchName.isEmpty() ? firstSwitch : detail->mswSwitchName;
+                signal->setMswID(switchNumbers.value(switchName, 0));
+            } else {
+                signal->setDataDetailType(NS_UTLib::DDT_NORMAL);
+            }
+            signal->setTextDisplay(detail->textDisplay ? detail->textDisplay->clone() : nullptr);
+            if (detail->motorola) {
+                setMotorolaStart(signal, detail->startBit, detail->bitLength);
+            } else {
+                signal->setBytePos(detail->startBit / 8);
+                signal->setBitPos(detail->startBit % 8);
+            }
+
+            if (detail->valueType != BS_FLOAT64 && detail->bitLength > 32) {
+                warnings << NS_Nuvarix::TDBCTotal::formatToWarning(
+                    detail->row, detail->col,
+                    tr("signal [%1] in message[%2] is a int type,which excced 32bit,so it is split to two "
+                       "part,and display the row hex value only")
+                        .arg(detail->name, dbcMessage->name));
+                signal->setName(detail->name + QStringLiteral("_1_2_LO"));
+                signal->setLen(32);
+                signal->setLsb(1.0);
+                signal->setOffset(0.0);
+                signal->setTextDisplay(new NS_UTLib::TTextDisplay_hex_val);
+                auto* high = new TCANdataDetail(*signal);
+                high->setName(detail->name + QStringLiteral("_2_2_HI"));
+                high->setLen(detail->bitLength - 32);
+                int const position = signal->getBytePos() * 8 + signal->getBitPos();
+                int const moved = detail->motorola ? position - 32 : position + 32;
+                high->setBytePos(moved / 8);
+                high->setBitPos(moved % 8);
+                handleCANdataDetailInsertToCANdataIDFrmDBCFormat(high, message.get(), detail, dbcMessage,
+                                                                 &parameterNumbers,
+                                                                 warnings);
+            }
+            handleCANdataDetailInsertToCANdataIDFrmDBCFormat(signal, message.get(), detail, dbcMessage,
+                                                                 &parameterNumbers,
+                                                             warnings);
+        }
+        message->syncMultiplexerRelationship();
+        message->sort();
+
+        TCANdataID* target = nullptr;
+        TCANdataID* const held = m_index.value(message->getIdentifier());
+        if (!held) {
+            target = message.get();
+        } else {
+            answer = TOverWriteDialog::result(answer, TOverWriteDialog::TYPE_ID, message->getIDOfTxtFormat());
+            if (answer == TOverWriteDialog::RESULT_CANCEL) {
+                warnings << QCoreApplication::translate("NS_CANDriver::TCANdataID", "operate is cancelled by user");
+                break;
+            }
+            if (answer == TOverWriteDialog::RESULT_YES || answer == TOverWriteDialog::RESULT_YES_TO_ALL) {
+                *held = *message;
+                target = held;
+            }
+        }
+        // The map names the signals the document keeps (an overwritten
+        // message holds copies, in the same order).
+        if (target && spns)
+            for (int i = 0; i < message->count(); ++i)
+                spns->insert(target->at(i), parameterNumbers.value(message->at(i)));
+        if (target == message.get())
+            insert(message.release());
+    }
+    return warnings;
+}
+
+} // namespace NS_CANDriver

@@ -1,0 +1,342 @@
+#include "candbfixture.h"
+#include "msgcatcher.h"
+
+#include "../framework/modalhelper.h"
+
+#include <nuvarix/dbcparser.h>
+#include <nuvarix/dbctotal.h>
+
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QtTest>
+
+using namespace NS_CANDriver;
+
+namespace {
+
+QStringList names(TCANdataID const* m)
+{
+    QStringList out;
+    for (TCANdataDetail const* s : m->signalList())
+        out << s->getName();
+    return out;
+}
+
+QString head()
+{
+    QString text = QStringLiteral("VERSION \"\"\n\nNS_ :\n");
+    for (char const* k : {"NS_DESC_", "CM_", "BA_DEF_", "BA_", "VAL_", "CAT_DEF_", "CAT_", "FILTER", "BA_DEF_DEF_",
+                          "EV_DATA_", "ENVVAR_DATA_", "SGTYPE_", "SGTYPE_VAL_", "BA_DEF_SGTYPE_", "BA_SGTYPE_",
+                          "SIG_TYPE_REF_", "VAL_TABLE_", "SIG_GROUP_", "SIG_VALTYPE_", "SIGTYPE_VALTYPE_",
+                          "BO_TX_BU_", "BA_DEF_REL_", "BA_REL_", "BA_DEF_DEF_REL_", "BU_SG_REL_", "BU_EV_REL_",
+                          "BU_BO_REL_", "SG_MUL_VAL_"})
+        text += QStringLiteral("\t%1\n").arg(QLatin1String(k));
+    return text + QStringLiteral("\nBS_:\n\nBU_:ZELTR\n");
+}
+
+QString const kBaDefs = QStringLiteral("BA_DEF_  \"BusType\" STRING;\nBA_DEF_  \"ProtocolType\" STRING;\n"
+                                       "BA_DEF_DEF_  \"BusType\" \"CAN\";\nBA_DEF_DEF_  \"ProtocolType\" \"J1939\";\n");
+
+QString writeText(QTemporaryDir const& dir, QString const& name, QByteArray const& bytes)
+{
+    QString const path = dir.filePath(name);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    return path;
+}
+
+QByteArray dbcOf(QString const& body)
+{
+    return ("VERSION \"\"\n\nNS_ :\n\nBS_:\n\nBU_: ZELTR\n\n" + body).toUtf8();
+}
+
+} // namespace
+
+class TstCandbDbc : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void emptyDocument()
+    {
+        QCOMPARE(TPoolPhyvalDetail::dbcText({}), head() + "\n\n\n" + kBaDefs + "\n\n\n");
+    }
+
+    // One message of each kind, byte for byte.
+    void golden()
+    {
+        TPoolPhyvalDetail db;
+        auto* ext = new TCANdataID(0x18FEF100, true, QStringLiteral("ext"));
+        ext->setComment(QStringLiteral("say \"hi\""));
+        TCANdataDetail* speed = candbfixture::signal(QStringLiteral("speed"), 1, 0, 16, BS_UINT, NS_UTLib::EBO_MSB);
+        speed->setLsb(1.0 / 65536);
+        speed->setOffset(-40);
+        speed->setMaxActivity(1e9);
+        speed->setUnit(QStringLiteral("%"));
+        speed->setComment(QStringLiteral("a \"b\""));
+        speed->setTextDisplay(candbfixture::enumDisplay({{10, "ten"}, {-1, "minus \"one\""}, {2, "two"}}, "?"));
+        ext->insert(speed);
+        ext->insert(candbfixture::signal(QStringLiteral("f"), 4, 0, 32, BS_FLOAT32));
+        db.insert(ext);
+        auto* mux = new TCANdataID(0x100, false, QStringLiteral("mux"));
+        TCANdataDetail* sel = candbfixture::signal(QStringLiteral("sel"), 0, 0, 4, BS_SINT);
+        sel->setDataDetailType(NS_UTLib::DDT_SWITCH);
+        sel->setMswID(1);
+        mux->insert(sel);
+        TCANdataDetail* a = candbfixture::signal(QStringLiteral("a"), 2, 2, 10, BS_SINT, NS_UTLib::EBO_MSB);
+        a->setDataDetailType(NS_UTLib::DDT_TARGET);
+        a->setMswID(1);
+        a->setMswCondition(QList<QPair<int, int>>{{3, 4}, {1, 1}});
+        mux->insert(a);
+        // Refers to no switch (as held before the relations are re-linked,
+        // which would make it ordinary): its indicator stays, and no
+        // SG_MUL_VAL_ line with an empty switch name is written.
+        TCANdataDetail* lost = candbfixture::signal(QStringLiteral("lost"), 3, 0, 8, BS_UINT);
+        lost->setDataDetailType(NS_UTLib::DDT_TARGET);
+        lost->setMswID(5);
+        lost->setMswCondition(QList<QPair<int, int>>{{2, 2}});
+        mux->insert(lost);
+        db.insert(mux);
+        db.insert(new TCANdataID(0x7FF, false, QStringLiteral("none")));
+
+        QString const expected = head()
+            + "\nBO_ 2566844672 ext: 8 ZELTR\n"
+              " SG_ speed : 7|16@0+ (1.52587890625e-05,-40) [0|1e+09] \"%\" ZELTR\n"
+              " SG_ f : 32|32@1+ (1,0) [0|255] \"\" ZELTR\n"
+              "\nBO_ 256 mux: 8 ZELTR\n"
+              " SG_ sel M: 0|4@1- (1,0) [0|255] \"\" ZELTR\n"
+              " SG_ a m1: 11|10@0- (1,0) [0|255] \"\" ZELTR\n"
+              " SG_ lost m2: 24|8@1+ (1,0) [0|255] \"\" ZELTR\n"
+              "\nBO_ 2047 none: 8 ZELTR\n"
+              "\nCM_ BO_ 2566844672 \"say 'hi'\";\n"
+              "\nCM_ SG_ 2566844672 speed \"a 'b'\";\n"
+              "\n"
+            + kBaDefs
+            + "\nVAL_ 2566844672 speed -1 \"minus 'one'\" 2 \"two\" 10 \"ten\" ;\n"
+              "\nSIG_VALTYPE_ 2566844672 f: 1;\n"
+              "\nSG_MUL_VAL_ 256 a sel 1-1,3-4;\n";
+        QCOMPARE(TPoolPhyvalDetail::dbcText(db.values(TPoolPhyvalDetail::FND_ALL)), expected);
+    }
+
+    // What the export writes, the import reads back: the fixture through a file.
+    void roundTrip()
+    {
+        TPoolPhyvalDetail db;
+        candbfixture::fill(db);
+        QTemporaryDir dir;
+        QString const path = dir.filePath(QStringLiteral("db.DBC"));
+        QByteArray const bytes =
+            QTextCodec::codecForName("GB18030")->fromUnicode(TPoolPhyvalDetail::dbcText(db.values(TPoolPhyvalDetail::FND_ALL)));
+        writeText(dir, QStringLiteral("db.DBC"), bytes);
+        TPoolPhyvalDetail back;
+        QStringList const warnings = back.loadAsDBCFormat(path);
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+        QCOMPARE(back.count(), db.count());
+        for (TCANdataID const* m : db.values(TPoolPhyvalDetail::FND_ALL)) {
+            TCANdataID const* r = back.values(TPoolPhyvalDetail::FND_ALL).value(
+                db.values(TPoolPhyvalDetail::FND_ALL).indexOf(const_cast<TCANdataID*>(m)));
+            QVERIFY(r);
+            QCOMPARE(r->getID(), m->getID());
+            QCOMPARE(r->isExtended(), m->isExtended());
+            QCOMPARE(r->getName(), m->getName());
+            QCOMPARE(r->getByteCount(), m->getByteCount());
+            // DBC carries no identifier type; only the byte count sets one.
+            if (m->getByteCount() > 8)
+                QCOMPARE(r->getIDType(), m->getIDType());
+            QCOMPARE(r->getComment(), QString(m->getComment()).replace('"', '\''));
+            TCANdataID sorted(*m);
+            sorted.sort();
+            QCOMPARE(r->count(), sorted.count());
+            for (int i = 0; i < sorted.count(); ++i) {
+                TCANdataDetail const* s = sorted.at(i);
+                TCANdataDetail const* t = r->at(i);
+                QCOMPARE(t->getName(), s->getName());
+                QCOMPARE(t->getBytePos(), s->getBytePos());
+                QCOMPARE(t->getBitPos(), s->getBitPos());
+                QCOMPARE(t->getLen(), s->getLen());
+                QCOMPARE(t->getByteOrder(), s->getByteOrder());
+                QCOMPARE(t->getBsNumType(), s->getBsNumType());
+                QCOMPARE(t->getLsb(), s->getLsb());
+                QCOMPARE(t->getOffset(), s->getOffset());
+                QCOMPARE(t->getMinActivity(), s->getMinActivity());
+                QCOMPARE(t->getMaxActivity(), s->getMaxActivity());
+                QCOMPARE(t->getUnit(), s->getUnit());
+                QCOMPARE(t->getDataDetailType(), s->getDataDetailType());
+                QCOMPARE(t->getMswCondition().size(), s->getMswCondition().size());
+                QCOMPARE(t->getDispType(), s->getDispType());
+            }
+        }
+        // The multiplexing is live again.
+        TCANdataID const* mux = back.findByCANid(0x123, false);
+        QCOMPARE(::names(mux), (QStringList{"sel", "b", "a"}));
+        QVERIFY(mux->at(1)->shouldActvForMswCondition(QByteArray("\x07\x00", 2)));
+        QVERIFY(!mux->at(1)->shouldActvForMswCondition(QByteArray("\x05\x00", 2)));
+        auto const* gear = static_cast<NS_UTLib::TTextDisplay_enum const*>(
+            back.findByCANid(0x18FEF100, true)->at(2)->getTextDisplay());
+        QCOMPARE(gear->getEnumProperty().entries.value(1)->text, QStringLiteral("drive 'd'"));
+    }
+
+    void motorola_data()
+    {
+        QTest::addColumn<int>("byte");
+        QTest::addColumn<int>("bit");
+        QTest::addColumn<int>("len");
+        QTest::addColumn<int>("start");
+        QTest::newRow("16 at 1.0") << 1 << 0 << 16 << 7;
+        QTest::newRow("10 at 2.2") << 2 << 2 << 10 << 11;
+        QTest::newRow("in one byte") << 0 << 3 << 4 << 6;
+        QTest::newRow("32 at 7.0") << 7 << 0 << 32 << 39;
+        QTest::newRow("12 at 3.0") << 3 << 0 << 12 << 19;
+    }
+    void motorola()
+    {
+        QFETCH(int, byte);
+        QFETCH(int, bit);
+        QFETCH(int, len);
+        QFETCH(int, start);
+        auto* m = new TCANdataID(1, false, QStringLiteral("m"));
+        m->insert(candbfixture::signal(QStringLiteral("s"), byte, bit, len, BS_UINT,
+                                       NS_UTLib::EBO_MSB));
+        TPoolPhyvalDetail db;
+        db.insert(m);
+        QString const text = TPoolPhyvalDetail::dbcText(db.values(TPoolPhyvalDetail::FND_ALL));
+        QVERIFY2(text.contains(QStringLiteral(" SG_ s : %1|%2@0+").arg(start).arg(len)), qPrintable(text));
+        std::unique_ptr<NS_Nuvarix::TDBCTotal> total(NS_Nuvarix::TDBCParser().process(text));
+        TPoolPhyvalDetail back;
+        QVERIFY(back.loadAsDBCFormat(total.release()).isEmpty());
+        QCOMPARE(back.findByCANid(1, false)->at(0)->getBytePos(), byte);
+        QCOMPARE(back.findByCANid(1, false)->at(0)->getBitPos(), bit);
+    }
+
+    void split_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QList<int>>("positions"); // byte * 8 + bit, length, in order
+        QTest::newRow("intel 40") << " SG_ NAME : 0|40@1+ (2,1) [0|1] \"\" X"
+                                  << QStringList{"NAME_1_2_LO", "NAME_2_2_HI"} << QList<int>{0, 32, 32, 8};
+        QTest::newRow("motorola 40") << " SG_ NAME : 7|40@0- (1,0) [0|1] \"\" X"
+                                     << QStringList{"NAME_2_2_HI", "NAME_1_2_LO"} << QList<int>{0, 8, 32, 32};
+        QTest::newRow("double") << " SG_ D : 0|64@1- (1,0) [0|1] \"\" X\nSIG_VALTYPE_ 1 D : 2;"
+                                << QStringList{"D"} << QList<int>{0, 64};
+    }
+    void split()
+    {
+        QFETCH(QString, line);
+        QFETCH(QStringList, names);
+        QFETCH(QList<int>, positions);
+        QString text = QString::fromUtf8(dbcOf(QString()));
+        text += "BO_ 1 M: 8 X\n" + line + "\n";
+        TPoolPhyvalDetail db;
+        QHash<TCANdataDetail const*, int> spns;
+        QStringList const warnings = db.loadAsDBCFormat(NS_Nuvarix::TDBCParser().process(text), &spns);
+        TCANdataID const* m = db.findByCANid(1, false);
+        QCOMPARE(::names(m), names);
+        QCOMPARE(spns.size(), names.size());
+        for (int i = 0; i < m->count(); ++i) {
+            QCOMPARE(m->at(i)->getBytePos() * 8 + m->at(i)->getBitPos(), positions.at(2 * i));
+            QCOMPARE(m->at(i)->getLen(), positions.at(2 * i + 1));
+            QVERIFY(spns.contains(m->at(i)));
+        }
+        if (names.size() == 2) {
+            QCOMPARE(warnings.size(), 1);
+            QVERIFY(warnings.first().contains("signal [NAME] in message[M] is a int type,which excced 32bit"));
+            QCOMPARE(m->at(0)->getDispType(), 1);
+            QCOMPARE(m->at(1)->getDispType(), 1);
+            QCOMPARE(m->at(0)->getLsb(), 1.0);
+        } else {
+            QVERIFY(warnings.isEmpty());
+        }
+    }
+
+    void identifiers()
+    {
+        QByteArray const text = dbcOf("BO_ 256 A: 8 X\nBO_ 2147483904 B: 8 X\nBO_ 2566844672 C: 12 X\n"
+                                      "BO_ 300 D: 64 X\nBO_ 3221225472 VECTOR__INDEPENDENT_SIG_MSG: 0 Vector__XXX\n"
+                                      " SG_ lonely : 0|8@1+ (1,0) [0|0] \"\" X\n");
+        TMsgCatcher catcher;
+        QTemporaryDir dir;
+        TPoolPhyvalDetail db;
+        QStringList const warnings = db.loadAsDBCFormat(writeText(dir, "ids.dbc", text));
+        QCOMPARE(db.count(), 4);
+        QVERIFY(db.findByCANid(0x100, false));
+        QVERIFY(db.findByCANid(0x100, true));
+        QCOMPARE(db.findByCANid(0x18FEF100, true)->getIDType(), CANID_J1939);
+        QVERIFY(db.exists(300, false));
+        QCOMPARE(db.values(TPoolPhyvalDetail::FND_CANID).size(), 3);
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY(warnings.first().contains("VECTOR__INDEPENDENT_SIG_MSG"));
+        QCOMPARE(catcher.errors, QStringList{warnings.first()});
+        QVERIFY(!db.exists(0, true));
+        QString const out = TPoolPhyvalDetail::dbcText(db.values(TPoolPhyvalDetail::FND_ALL));
+        QVERIFY(out.contains("BO_ 256 A: 8 ZELTR\n"));
+        QVERIFY(out.contains("BO_ 2147483904 B: 8 ZELTR\n"));
+    }
+
+    void encodings_data()
+    {
+        QTest::addColumn<QByteArray>("codec");
+        QTest::newRow("utf-8") << QByteArray("UTF-8");
+        QTest::newRow("gb18030") << QByteArray("GB18030");
+    }
+    void encodings()
+    {
+        QFETCH(QByteArray, codec);
+        QString const comment = QStringLiteral("\u8f66\u901f \u00e9t\u00e9");
+        QString const body = "BO_ 1 M: 8 X\n SG_ S : 0|8@1+ (1,0) [0|1] \"km\" X\nCM_ SG_ 1 S \"" + comment + "\";\n";
+        QByteArray const bytes = QTextCodec::codecForName(codec)->fromUnicode(
+            QStringLiteral("VERSION \"\"\n\nNS_ :\n\nBS_:\n\nBU_: X\n\n") + body);
+        QTemporaryDir dir;
+        TPoolPhyvalDetail db;
+        QVERIFY(db.loadAsDBCFormat(writeText(dir, "enc.dbc", bytes)).isEmpty());
+        QCOMPARE(db.findByCANid(1, false)->at(0)->getComment(), comment);
+    }
+
+    void failures()
+    {
+        TMsgCatcher catcher;
+        QTemporaryDir dir;
+        TPoolPhyvalDetail db;
+        db.insert(new TCANdataID(5, false, QStringLiteral("keep")));
+        QString const missing = dir.filePath("none.dbc");
+        QCOMPARE(db.loadAsDBCFormat(missing), QStringList{"CAN NOT OPEN DBCFILE:" + missing});
+        QStringList const syntax = db.loadAsDBCFormat(writeText(dir, "bad.dbc", "\n\n: x"));
+        QCOMPARE(syntax, QStringList{"<3,1>cbd file syntax error!"});
+        QCOMPARE(db.count(), 1);
+        QCOMPARE(catcher.errors.size(), 2);
+    }
+
+    void overwrite()
+    {
+        TPoolPhyvalDetail db;
+        db.insert(new TCANdataID(1, false, QStringLiteral("a")));
+        db.insert(new TCANdataID(2, false, QStringLiteral("b")));
+        QString const text = QString::fromUtf8(dbcOf("BO_ 1 A: 8 X\n SG_ s : 0|8@1+ (1,0) [0|1] \"\" X\n"
+                                                     "BO_ 2 B: 8 X\nBO_ 3 C: 8 X\n"));
+        QHash<TCANdataDetail const*, int> spns;
+        int asked = 0;
+        auto press = [&asked](QString const& text) {
+            return [text, &asked](QWidget* dialog) {
+                ++asked;
+                for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                    if (button->text() == text)
+                        return button->click();
+            };
+        };
+        onEachModal({press("Yes"), press("Cancel")});
+        QStringList const warnings = db.loadAsDBCFormat(NS_Nuvarix::TDBCParser().process(text), &spns);
+        QCOMPARE(asked, 2);
+        QCOMPARE(warnings, QStringList{"operate is cancelled by user"});
+        QCOMPARE(db.findByCANid(1, false)->getName(), QStringLiteral("A"));
+        QCOMPARE(db.findByCANid(2, false)->getName(), QStringLiteral("b"));
+        QVERIFY(!db.exists(3, false));
+        // The map names the signal the document holds.
+        QCOMPARE(spns.size(), 1);
+        QCOMPARE(spns.keys().first(), db.findByCANid(1, false)->at(0));
+    }
+};
+
+QTEST_MAIN(TstCandbDbc)
+#include "tst_candbdbc.moc"

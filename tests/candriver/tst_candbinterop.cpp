@@ -1,0 +1,339 @@
+// An independent DBC reader, canmatrix, reads our exports as the same
+// messages and signals, doubles equal: the export of each corpus file's
+// import and of a hand-built database. And what canmatrix writes, our
+// import reads as canmatrix reads it. Skipped without python3-canmatrix.
+//
+// Not compared, with the reason:
+// - standard identifiers above 0x7FF: canmatrix refuses the message and
+//   reads its signals into the message before it, whose signal count is
+//   then not compared either;
+// - signals our import splits (more than 32 bits and not a double):
+//   canmatrix keeps one signal;
+// Where canmatrix writes and reads back a file:
+// - a message name of 32 characters: canmatrix writes longer names cut to
+//   32 with an attribute holding the whole name, which only it reads;
+// - multiplexer values in a message with nested multiplexing (m<n>M):
+//   canmatrix makes such a signal a switch, our model keeps it switched;
+// - units with other than ASCII letters: canmatrix reads a file that is not
+//   its import encoding differently;
+// - a file canmatrix writes but reads back without messages.
+
+#include "candbfixture.h"
+#include "msgcatcher.h"
+
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QtTest>
+
+using namespace NS_CANDriver;
+
+namespace {
+
+QString python()
+{
+    if (QFileInfo(QStringLiteral("/usr/bin/python3")).isExecutable())
+        return QStringLiteral("/usr/bin/python3");
+    return QStandardPaths::findExecutable(QStringLiteral("python3"));
+}
+
+// Reads each file ("r:<path>"), or reads and rewrites it with canmatrix's
+// own writer and reads that ("w:<in>:<out>"); one JSON line per file.
+char const script[] = R"(
+import sys, json, logging, contextlib
+logging.disable(logging.CRITICAL)
+import canmatrix.formats
+
+def read(path):
+    with contextlib.redirect_stdout(sys.stderr):
+        return canmatrix.formats.loadp_flat(path, import_type="dbc", dbcImportEncoding="gb18030")
+
+for arg in sys.argv[1:]:
+    mode, path = arg[0], arg[2:]
+    out = {"arg": arg}
+    try:
+        if mode == "w":
+            src, path = path.split("\x1f")
+            with contextlib.redirect_stdout(sys.stderr):
+                canmatrix.formats.dumpp({"": read(src)}, path, export_type="dbc", dbcExportEncoding="gb18030")
+        db = read(path)
+        messages = []
+        for f in db.frames:
+            signals = []
+            for s in f.signals:
+                if s.multiplex is None:
+                    mux = None
+                elif s.multiplex == "Multiplexor":
+                    mux = "M"
+                else:
+                    mux = int(s.multiplex)
+                signals.append([s.name, s.get_startbit(bit_numbering=1, start_little=True), int(s.size),
+                                bool(s.is_little_endian), bool(s.is_signed), bool(s.is_float),
+                                float(s.factor), float(s.offset), float(s.min), float(s.max), s.unit or "",
+                                [[int(k), v] for k, v in sorted(s.values.items(), key=lambda kv: int(kv[0]))],
+                                mux])
+            messages.append([f.arbitration_id.to_compound_integer(), f.name, int(f.size), signals])
+        out["messages"] = messages
+    except Exception as e:
+        out["error"] = repr(e)
+    print(json.dumps(out))
+)";
+
+QString corpusDir()
+{
+    QString const source = qEnvironmentVariable("CANSUITE_SOURCE_DIR");
+    for (QString const& candidate : {source + QStringLiteral("/../shared/corpus/dbc"),
+                                     source + QStringLiteral("/../../shared/corpus/dbc")})
+        if (QFileInfo(candidate).isDir())
+            return QDir(candidate).canonicalPath();
+    return QString();
+}
+
+QStringList corpusFiles()
+{
+    QStringList files;
+    QStringList dirs{corpusDir()};
+    if (!qEnvironmentVariableIsEmpty("EXTRA_CORPUS_DIR"))
+        dirs << qEnvironmentVariable("EXTRA_CORPUS_DIR");
+    for (QString const& dir : dirs) {
+        if (dir.isEmpty())
+            continue;
+        QDirIterator it(dir, {QStringLiteral("*.dbc"), QStringLiteral("*.DBC")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+    }
+    files.sort();
+    return files;
+}
+
+QList<QJsonObject> runCanmatrix(QStringList const& args, QString* error)
+{
+    QProcess process;
+    process.start(python(), QStringList{QStringLiteral("-c"), QString::fromLatin1(script)} + args);
+    QList<QJsonObject> out;
+    if (!process.waitForFinished(600000) || process.exitCode() != 0) {
+        *error = QString::fromLocal8Bit(process.readAllStandardError());
+        return out;
+    }
+    for (QByteArray const& line : process.readAllStandardOutput().split('\n'))
+        if (!line.trimmed().isEmpty())
+            out << QJsonDocument::fromJson(line).object();
+    return out;
+}
+
+bool canmatrixPresent()
+{
+    if (python().isEmpty())
+        return false;
+    return QProcess::execute(python(), {QStringLiteral("-c"), QStringLiteral("import canmatrix.formats")}) == 0;
+}
+
+bool isSplit(QString const& name)
+{
+    return name.endsWith(QLatin1String("_1_2_LO")) || name.endsWith(QLatin1String("_2_2_HI"));
+}
+
+// Where our document and canmatrix's reading differ; empty when they agree.
+QStringList differences(TPoolPhyvalDetail const& db, QJsonObject const& read, QString const& label,
+                        bool canmatrixWrote = false)
+{
+    QStringList out;
+    if (read.contains(QLatin1String("error")))
+        return {label + QStringLiteral(": canmatrix: ") + read.value(QLatin1String("error")).toString()};
+    QHash<qint64, QJsonArray> theirs;
+    for (QJsonValue const& m : read.value(QLatin1String("messages")).toArray())
+        theirs.insert(qint64(m.toArray().at(0).toDouble()), m.toArray());
+    if (canmatrixWrote && theirs.isEmpty())
+        return out;
+    bool refused = false;
+    for (TCANdataID const* message : db.values(TPoolPhyvalDetail::FND_ALL))
+        refused = refused || (!message->isExtended() && message->getID() > 0x7FF);
+    int compared = 0;
+    for (TCANdataID const* message : db.values(TPoolPhyvalDetail::FND_ALL)) {
+        if (!message->isExtended() && message->getID() > 0x7FF)
+            continue;
+        ++compared;
+        qint64 const word = message->getID() + (message->isExtended() ? 0x80000000ll : 0);
+        QString const where = QStringLiteral("%1: %2").arg(label, message->getName());
+        if (!theirs.contains(word)) {
+            out << where + QStringLiteral(": missing in canmatrix");
+            continue;
+        }
+        QJsonArray const m = theirs.value(word);
+        bool const cutName = canmatrixWrote && message->getName().size() == 32
+                          && m.at(1).toString().startsWith(message->getName());
+        if ((m.at(1).toString() != message->getName() && !cutName) || m.at(2).toInt() != message->getByteCount())
+            out << where + QStringLiteral(": name or size differs");
+        QHash<QString, QJsonArray> sigs;
+        for (QJsonValue const& s : m.at(3).toArray())
+            sigs.insert(s.toArray().at(0).toString(), s.toArray());
+        bool nested = false;
+        for (TCANdataDetail const* signal : message->signalList())
+            nested = nested
+                  || (canmatrixWrote && signal->getDataDetailType() == NS_UTLib::DDT_TARGET
+                      && sigs.value(signal->getName()).at(12) == QJsonValue(QStringLiteral("M")));
+        int ours = 0;
+        for (TCANdataDetail const* signal : message->signalList()) {
+            QString const name = signal->getName();
+            QString const at = where + QLatin1Char('.') + name;
+            if (!sigs.contains(name)) {
+                if (!isSplit(name))
+                    out << at + QStringLiteral(": missing in canmatrix");
+                continue;
+            }
+            ++ours;
+            QJsonArray const s = sigs.value(name);
+            bool const isFloat = signal->getBsNumType() == BS_FLOAT32 || signal->getBsNumType() == BS_FLOAT64;
+            bool const intel = signal->getByteOrder() == NS_UTLib::EBO_LSB;
+            QStringList bad;
+            if (s.at(1).toInt() != signal->getBytePos() * 8 + signal->getBitPos())
+                bad << QStringLiteral("start %1").arg(s.at(1).toInt());
+            if (s.at(2).toInt() != signal->getLen())
+                bad << QStringLiteral("length %1").arg(s.at(2).toInt());
+            if (s.at(3).toBool() != intel)
+                bad << QStringLiteral("byte order");
+            if (s.at(5).toBool() != isFloat || (!isFloat && s.at(4).toBool() != (signal->getBsNumType() == BS_SINT)))
+                bad << QStringLiteral("type");
+            double const mine[] = {signal->getLsb(), signal->getOffset(), signal->getMinActivity(),
+                                   signal->getMaxActivity()};
+            for (int i = 0; i < 4; ++i)
+                if (s.at(6 + i).toDouble() != mine[i])
+                    bad << QStringLiteral("double %1: %2 vs %3")
+                               .arg(i)
+                               .arg(s.at(6 + i).toDouble(), 0, 'g', 17)
+                               .arg(mine[i], 0, 'g', 17);
+            static QRegularExpression const nonAscii(QStringLiteral("[^\\x00-\\x7F]"));
+            bool const foreignUnit = canmatrixWrote && signal->getUnit().contains(nonAscii);
+            if (s.at(10).toString() != signal->getUnit() && !foreignUnit)
+                bad << QStringLiteral("unit");
+            QJsonArray values;
+            if (signal->getDispType() == 3) {
+                auto const& entries = static_cast<NS_UTLib::TTextDisplay_enum const*>(signal->getTextDisplay())
+                                          ->getEnumProperty()
+                                          .entries;
+                QList<long long> keys = entries.keys();
+                std::sort(keys.begin(), keys.end());
+                for (long long key : keys)
+                    values.append(QJsonArray{double(key), QString(entries.value(key)->text).replace('"', '\'')});
+            }
+            if (s.at(11).toArray() != values)
+                bad << QStringLiteral("values");
+            QJsonValue mux;
+            if (signal->getDataDetailType() == NS_UTLib::DDT_SWITCH)
+                mux = QStringLiteral("M");
+            else if (signal->getDataDetailType() == NS_UTLib::DDT_TARGET && !signal->getMswCondition().isEmpty())
+                mux = signal->getMswCondition().first().lo;
+            if (s.at(12) != mux && !nested)
+                bad << QStringLiteral("multiplexer");
+            if (!bad.isEmpty())
+                out << at + QStringLiteral(": ") + bad.join(QStringLiteral(", "));
+        }
+        int theirsCount = 0;
+        for (QJsonArray const& s : sigs)
+            if (!(s.at(2).toInt() > 32 && !(s.at(5).toBool() && s.at(2).toInt() == 64)))
+                ++theirsCount;
+        if (theirsCount != ours && !refused)
+            out << where + QStringLiteral(": %1 signals in canmatrix, %2 compared").arg(sigs.size()).arg(ours);
+    }
+    int theirsCount = 0;
+    for (auto it = theirs.constBegin(); it != theirs.constEnd(); ++it)
+        if (it.value().at(1).toString() != QLatin1String("VECTOR__INDEPENDENT_SIG_MSG"))
+            ++theirsCount;
+    if (theirsCount != compared)
+        out << label + QStringLiteral(": %1 messages in canmatrix, %2 of ours").arg(theirsCount).arg(compared);
+    return out;
+}
+
+void exportTo(TPoolPhyvalDetail const& db, QString const& path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QTextCodec::codecForName("GB18030")->fromUnicode(
+        TPoolPhyvalDetail::dbcText(db.values(TPoolPhyvalDetail::FND_ALL))));
+}
+
+} // namespace
+
+class TstCandbInterop : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (!canmatrixPresent())
+            QSKIP("python3-canmatrix is not installed");
+    }
+
+    // Our export of the hand-built database and of each corpus file's import.
+    void canmatrixReadsOurExport()
+    {
+        TMsgCatcher quiet;
+        QTemporaryDir dir;
+        QList<std::shared_ptr<TPoolPhyvalDetail>> docs;
+        QStringList labels, args;
+        auto fixture = std::make_shared<TPoolPhyvalDetail>();
+        candbfixture::fill(*fixture);
+        docs << fixture;
+        labels << QStringLiteral("hand-built");
+        QStringList const files = corpusFiles();
+        for (QString const& file : files) {
+            auto db = std::make_shared<TPoolPhyvalDetail>();
+            db->loadAsDBCFormat(file);
+            docs << db;
+            labels << QFileInfo(file).fileName();
+        }
+        for (int i = 0; i < docs.size(); ++i) {
+            QString const path = dir.filePath(QStringLiteral("%1.dbc").arg(i));
+            exportTo(*docs.at(i), path);
+            args << QStringLiteral("r:") + path;
+        }
+        QString error;
+        QList<QJsonObject> const reads = runCanmatrix(args, &error);
+        QVERIFY2(reads.size() == docs.size(), qPrintable(error));
+        QStringList problems;
+        for (int i = 0; i < docs.size(); ++i)
+            problems << differences(*docs.at(i), reads.at(i), labels.at(i));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.mid(0, 30).join('\n')));
+        qInfo("%d corpus files and the hand-built database compared", int(files.size()));
+    }
+
+    // What canmatrix writes of the hand-built database, we read as canmatrix
+    // reads it.
+    void weReadCanmatrixExport()
+    {
+        TMsgCatcher quiet;
+        QTemporaryDir dir;
+        TPoolPhyvalDetail fixture;
+        candbfixture::fill(fixture);
+        QString const source = dir.filePath(QStringLiteral("ours.dbc"));
+        exportTo(fixture, source);
+        QStringList const inputs{source};
+        QStringList args;
+        for (int i = 0; i < inputs.size(); ++i)
+            args << QStringLiteral("w:%1\x1f%2").arg(inputs.at(i), dir.filePath(QStringLiteral("cm%1.dbc").arg(i)));
+        QString error;
+        QList<QJsonObject> const reads = runCanmatrix(args, &error);
+        QVERIFY2(reads.size() == inputs.size(), qPrintable(error));
+        QStringList problems;
+        int compared = 0;
+        for (int i = 0; i < inputs.size(); ++i) {
+            TPoolPhyvalDetail db;
+            db.loadAsDBCFormat(dir.filePath(QStringLiteral("cm%1.dbc").arg(i)));
+            problems << differences(db, reads.at(i), QFileInfo(inputs.at(i)).fileName(), i > 0);
+            ++compared;
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.mid(0, 30).join('\n')));
+        qInfo("%d canmatrix-written files compared", compared);
+    }
+};
+
+QTEST_MAIN(TstCandbInterop)
+#include "tst_candbinterop.moc"

@@ -192,7 +192,13 @@ void TMntDetail::calFrom(Payload const& payload, unsigned long long timestamp)
             m_mntVal->setMntVal(msec);
         return;
     }
-    m_mntVal->setMntVal(getDataDetail()->value(payload, m_mntVal->getMntVal()));
+    // A multiplexed signal absent from these bytes keeps the receiver's
+    // current value; other signals are always present, so the receiver
+    // need not be asked.
+    NS_UTLib::IDataDetail_multiplexer const* signal = m_decoder;
+    m_mntVal->setMntVal(signal->getDataDetailType() == NS_UTLib::DDT_TARGET
+                            ? signal->value(payload, m_mntVal->getMntVal())
+                            : signal->value(payload));
 }
 
 void TMntDetail::tryCalResult(NS_Pandrel::TBscanRawpack const& frame)
@@ -297,6 +303,7 @@ TMntGroup* TMntDetail::fileInGroup(TMntGroupHash& groups, bool withChannel, unsi
 TMntDetail_normal::TMntDetail_normal()
     : m_signal(new TCANdataDetail)
 {
+    m_decoder = m_signal;
 }
 
 TMntDetail_normal::TMntDetail_normal(TCANdataDetail const* signal, TCANdataID const* message,
@@ -305,6 +312,7 @@ TMntDetail_normal::TMntDetail_normal(TCANdataDetail const* signal, TCANdataID co
     , m_signal(new TCANdataDetail(*signal))
     , m_extended(message->isExtended())
 {
+    m_decoder = m_signal;
     m_signal->setComment(copyComment(message));
 }
 
@@ -313,6 +321,7 @@ TMntDetail_normal::TMntDetail_normal(TMntDetail_normal const& other)
     , m_signal(new TCANdataDetail(*other.m_signal))
     , m_extended(other.m_extended)
 {
+    m_decoder = m_signal;
 }
 
 TMntDetail_normal& TMntDetail_normal::operator=(TMntDetail_normal const&)
@@ -390,6 +399,7 @@ void TMntDetail_normal::doLoadDataDetail(NS_UTLib::TXmlLoader& loader)
 TMntDetail_j1939::TMntDetail_j1939()
     : m_signal(new N_j1939::TPUitem_independ)
 {
+    m_decoder = m_signal;
 }
 
 TMntDetail_j1939::TMntDetail_j1939(N_j1939::TPUitem const* spn, N_j1939::TPDUnit const* group, unsigned int id,
@@ -397,6 +407,7 @@ TMntDetail_j1939::TMntDetail_j1939(N_j1939::TPUitem const* spn, N_j1939::TPDUnit
     : TMntDetail(group, id, channel, direction, takeval)
     , m_signal(new N_j1939::TPUitem_independ(*spn))
 {
+    m_decoder = m_signal;
     m_signal->setComment(copyComment(group));
 }
 
@@ -404,6 +415,7 @@ TMntDetail_j1939::TMntDetail_j1939(TMntDetail_j1939 const& other)
     : TMntDetail(other)
     , m_signal(new N_j1939::TPUitem_independ(*other.m_signal))
 {
+    m_decoder = m_signal;
 }
 
 TMntDetail_j1939& TMntDetail_j1939::operator=(TMntDetail_j1939 const&)
@@ -490,6 +502,7 @@ TMntDetail_j1939_mul::TMntDetail_j1939_mul(TCANdataDetail const* signal, TCANdat
     setBelong(message->getName());
     delete m_signal;
     m_signal = new N_j1939::TPUitem_independ(*signal);
+    m_decoder = m_signal;
     m_signal->setComment(copyComment(message));
 }
 

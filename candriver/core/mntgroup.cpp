@@ -70,6 +70,7 @@ void TMntGroup::clearMntGroup(TMntGroupHash& groups)
 TMntGroup_normal::TMntGroup_normal(unsigned long long key)
     : m_key(key)
 {
+    m_frameBytes.reserve(NS_Pandrel::TCANBytes::InlineCapacity);
 }
 
 TMntGroup_normal::~TMntGroup_normal() = default;
@@ -120,9 +121,15 @@ void TMntGroup_normal::notifyFullpackArrived(NS_Pandrel::TAppcanRawpack const& m
 
 void TMntGroup_normal::tryCalResult(NS_Pandrel::TBscanRawpack const& frame, EDocalType type)
 {
+    // The frame's first dlc bytes in the codec's form, once for all items;
+    // the storage keeps its capacity, so this allocates nothing.
+    int const n = qBound(0, frame.dlc, frame.data.size());
+    m_frameBytes.resize(n);
+    if (n > 0)
+        std::memcpy(m_frameBytes.data(), frame.data.constData(), size_t(n));
     for (TMntDetail* item : qAsConst(m_items)) {
         if (selects(type, item->isDocalDirect()))
-            item->tryCalResult(frame);
+            item->tryCalResult(m_frameBytes, frame);
     }
 }
 

@@ -160,6 +160,10 @@ protected:
     template <class Group>
     TMntGroup* fileInGroup(TMntGroupHash& groups, bool withChannel, unsigned int pgn);
 
+    // The signal copy of the derived kind, kept here so the per-frame path
+    // reaches it without a virtual call; set by every constructor.
+    NS_UTLib::IDataDetail_multiplexer* m_decoder = nullptr;
+
     static NS_Pandrel::ECANMsgDrct normalisedDrct(NS_Pandrel::ECANMsgDrct direction)
     {
         return direction != NS_Pandrel::CANMSG_DRCT_RX ? NS_Pandrel::CANMSG_DRCT_TX : NS_Pandrel::CANMSG_DRCT_RX;
@@ -364,6 +368,10 @@ public:
 protected:
     quint64 m_key;
     QList<TMntDetail*> m_items;
+
+private:
+    // A frame's bytes as the items decode them.
+    QVector<unsigned char> m_frameBytes;
 };
 
 // The group of a single-frame J1939 message; behaves as the normal group.

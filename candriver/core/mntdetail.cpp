@@ -23,9 +23,6 @@ QString copyComment(NS_UTLib::IDetailGroup const* group)
     return QStringLiteral("%1- %2").arg(group->getName(), group->getTextOfFormatted());
 }
 
-// A signal copy that can load itself from an item's element.
-void loadSignal(TCANdataDetail* signal, NS_UTLib::TXmlLoader& loader) { signal->load(loader); }
-
 } // namespace
 
 // ---------------------------------------------------------------- TMntDetail
@@ -391,7 +388,7 @@ int TMntDetail_normal::type() const
 
 void TMntDetail_normal::doLoadDataDetail(NS_UTLib::TXmlLoader& loader)
 {
-    loadSignal(m_signal, loader);
+    m_signal->load(loader);
 }
 
 // ---------------------------------------------------------------- J1939

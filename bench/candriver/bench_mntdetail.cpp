@@ -1,0 +1,218 @@
+// Monitored items on the receive path: a frame through the key lookup, the
+// group's retvData and tryCalResult for 1, 8 and 32 items of one message,
+// and a 1785-byte J1939 transport message through the reassembly. The peer
+// is python3-canmatrix decoding the same message and frame from a DBC made
+// for it, timed inside its own interpreter. Heap allocations are counted per
+// frame ("allocs" counter); the receive path should make none.
+
+#include <bexwall/candataid.h>
+#include <bexwall/mntdetail.h>
+#include <bexwall/pdunit.h>
+
+#include <gvxclass/mntval.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace {
+std::atomic<long long> g_allocs{0};
+}
+
+void* operator new(std::size_t size)
+{
+    g_allocs.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+using namespace NS_CANDriver;
+
+namespace {
+
+class TSink : public NS_GvxClass::RMntVal
+{
+public:
+    void setMntVal(double value) override { m_value = value; }
+    double getMntVal() const override { return m_value; }
+
+private:
+    double m_value = 0.0;
+};
+
+constexpr unsigned int MsgId = 0x0CF00400u;
+
+// Signal i of n: 8 signals fill the 8 bytes; 32 signals are 2 bits each.
+void placeSignal(TCANdataDetail& signal, int i, int n)
+{
+    int const len = n <= 8 ? 8 : 2;
+    int const bit = i * len;
+    signal.setName(QStringLiteral("S%1").arg(i));
+    signal.setBytePos(bit / 8);
+    signal.setBitPos(bit % 8);
+    signal.setLen(len);
+    signal.setLsb(0.5);
+    signal.setOffset(-10.0);
+}
+
+struct RSetup
+{
+    explicit RSetup(int n)
+    {
+        TCANdataID message(MsgId, true, QStringLiteral("EEC1"));
+        for (int i = 0; i < n; ++i) {
+            TCANdataDetail signal;
+            placeSignal(signal, i, n);
+            items.emplace_back(new TMntDetail_normal(&signal, &message, 0, NS_Pandrel::CANMSG_DRCT_RX, true));
+            items.back()->setMntVal(&sinks[i]);
+            items.back()->setupMntGroup(groups, true);
+        }
+    }
+    ~RSetup() { TMntGroup::clearMntGroup(groups); }
+
+    TSink sinks[32];
+    std::vector<std::unique_ptr<TMntDetail>> items;
+    TMntGroupHash groups;
+};
+
+NS_Pandrel::TBscanRawpack frameOf(unsigned int id, unsigned char const* data)
+{
+    NS_Pandrel::TBscanRawpack frame;
+    frame.id = id;
+    frame.extended = true;
+    frame.channel = 0;
+    frame.direction = NS_Pandrel::CANMSG_DRCT_RX;
+    frame.timestamp = 1;
+    frame.data = NS_Pandrel::TCANBytes(data, 8);
+    frame.dlc = 8;
+    return frame;
+}
+
+void BM_MntFrame(benchmark::State& state)
+{
+    int const n = int(state.range(0));
+    RSetup setup(n);
+    unsigned char const bytes[8] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
+    NS_Pandrel::TBscanRawpack frame = frameOf(MsgId, bytes);
+    // The first frame settles the codecs' cached coding.
+    setup.groups.value(formatCANidWithDrctAndChannelAndType(frame))->retvData(frame);
+    setup.groups.value(formatCANidWithDrctAndChannelAndType(frame))->tryCalResult(TMntGroup::DOCAL_ALL);
+    long long const before = g_allocs.load();
+    for (auto _ : state) {
+        frame.data[0] = static_cast<unsigned char>(frame.data[0] + 1);
+        TMntGroup* group = setup.groups.value(formatCANidWithDrctAndChannelAndType(frame), nullptr);
+        group->retvData(frame);
+        group->tryCalResult(TMntGroup::DOCAL_ALL);
+    }
+    state.counters["allocs"] =
+        benchmark::Counter(double(g_allocs.load() - before) / double(state.iterations()));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MntFrame)->Arg(1)->Arg(8)->Arg(32);
+
+// One 1785-byte message: announcement and 255 data packets, 8 items.
+void BM_MntReassembly(benchmark::State& state)
+{
+    unsigned int const cm = 0x18ECFF00u;
+    unsigned int const dt = 0x18EBFF00u;
+    unsigned int const pgn = 0xFEE3u;
+    TCANdataID message(N_j1939::TPDUnit::formatToCANid(6, pgn, 0xFF, 0), true, QStringLiteral("Long"));
+    TSink sinks[8];
+    std::vector<std::unique_ptr<TMntDetail>> items;
+    TMntGroupHash groups;
+    for (int i = 0; i < 8; ++i) {
+        TCANdataDetail signal;
+        signal.setBytePos(i * 200);
+        signal.setLen(16);
+        items.emplace_back(new TMntDetail_j1939_mul(&signal, &message, cm, 0, NS_Pandrel::CANMSG_DRCT_RX, true));
+        items.back()->setMntVal(&sinks[i]);
+        items.back()->setupMntGroup(groups, true);
+    }
+    unsigned char const announce[8] = {0x20, 1785 & 0xFF, 1785 >> 8, 255, 0xFF, pgn & 0xFF, pgn >> 8, 0};
+    std::vector<NS_Pandrel::TBscanRawpack> frames;
+    frames.push_back(frameOf(cm, announce));
+    for (int seq = 1; seq <= 255; ++seq) {
+        unsigned char data[8] = {static_cast<unsigned char>(seq), 1, 2, 3, 4, 5, 6, 7};
+        frames.push_back(frameOf(dt, data));
+    }
+    auto run = [&] {
+        for (NS_Pandrel::TBscanRawpack const& frame : frames)
+            groups.value(formatCANidWithDrctAndChannelAndType(frame), nullptr)->retvData(frame);
+    };
+    run();
+    long long const before = g_allocs.load();
+    for (auto _ : state)
+        run();
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(double(g_allocs.load() - before) / double(state.iterations() * frames.size()));
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(state.iterations() * 1785);
+    TMntGroup::clearMntGroup(groups);
+}
+BENCHMARK(BM_MntReassembly);
+
+// The same message as BM_MntFrame as a DBC, and canmatrix decoding the
+// same frame; the time per decode comes from inside the interpreter.
+char const* const canmatrixScript = R"PY(
+import sys, time
+import canmatrix.formats
+db = canmatrix.formats.loadp_flat(sys.argv[1])
+frame = db.frames[0]
+data = bytearray([0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88])
+n = int(sys.argv[2])
+frame.decode(data)
+t = time.perf_counter()
+for i in range(n):
+    data[0] = (data[0] + 1) & 0xFF
+    frame.decode(data)
+print((time.perf_counter() - t) / n)
+)PY";
+
+void BM_CanmatrixDecode(benchmark::State& state)
+{
+    int const n = int(state.range(0));
+    QTemporaryDir dir;
+    QString const path = dir.filePath(QStringLiteral("bench.dbc"));
+    QByteArray dbc = "VERSION \"\"\n\nBU_: ECU\n\nBO_ " + QByteArray::number(MsgId | 0x80000000u)
+        + " EEC1: 8 ECU\n";
+    for (int i = 0; i < n; ++i) {
+        TCANdataDetail signal;
+        placeSignal(signal, i, n);
+        dbc += " SG_ S" + QByteArray::number(i) + " : "
+            + QByteArray::number(signal.getBytePos() * 8 + signal.getBitPos()) + "|"
+            + QByteArray::number(signal.getLen()) + "@1+ (0.5,-10) [0|0] \"\" ECU\n";
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(dbc) != dbc.size()) {
+        state.SkipWithError("cannot write the DBC");
+        return;
+    }
+    file.close();
+    for (auto _ : state) {
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"), QString::fromLatin1(canmatrixScript), path, QStringLiteral("20000")});
+        if (!python.waitForFinished(-1) || python.exitCode() != 0) {
+            state.SkipWithError("canmatrix (python3-canmatrix) did not run");
+            return;
+        }
+        state.SetIterationTime(QString::fromLatin1(python.readAllStandardOutput()).trimmed().toDouble());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CanmatrixDecode)->Arg(1)->Arg(8)->Arg(32)->UseManualTime()->Iterations(3)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,604 @@
+// Monitored items and their groups: values and cycle times, identity, XML,
+// registration and J1939 transport reassembly.
+
+#include <bexwall/mntdetail.h>
+#include <bexwall/pdunit.h>
+
+#include <gvxclass/mntval.h>
+#include <quillon/xmlio.h>
+
+#include <QtTest>
+
+#include <memory>
+
+using namespace NS_CANDriver;
+using NS_Pandrel::TBscanRawpack;
+
+namespace {
+
+// Records every value it is given.
+class TValueLog : public NS_GvxClass::RMntVal
+{
+public:
+    void setMntVal(double value) override
+    {
+        values.append(value);
+        current = value;
+    }
+    double getMntVal() const override { return current; }
+
+    QList<double> values;
+    double current = 0.0;
+};
+
+class TCountingListener : public TMntCanCalNotify
+{
+public:
+    void notifyCanCal(TMntGroup* group) override
+    {
+        ++calls;
+        last = group;
+    }
+    int calls = 0;
+    TMntGroup* last = nullptr;
+};
+
+TBscanRawpack frameOf(unsigned int id, QVector<unsigned char> const& bytes, qint64 timestamp = 0,
+                      bool extended = true, quint8 channel = 0)
+{
+    TBscanRawpack frame;
+    frame.id = id;
+    frame.extended = extended;
+    frame.channel = channel;
+    frame.direction = NS_Pandrel::CANMSG_DRCT_RX;
+    frame.timestamp = timestamp;
+    frame.data = NS_Pandrel::TCANBytes(bytes);
+    frame.dlc = bytes.size();
+    return frame;
+}
+
+// An 8-bit signal at `byte`, factor 1.
+TCANdataDetail signalAt(int byte, QString const& name = QStringLiteral("Speed"))
+{
+    TCANdataDetail signal;
+    signal.setName(name);
+    signal.setBytePos(byte);
+    signal.setBitPos(0);
+    signal.setLen(8);
+    signal.setUnit(QStringLiteral("km/h"));
+    return signal;
+}
+
+constexpr unsigned int TpCmId = 0x18ECFF00u; // broadcast announcements from SA 0
+constexpr unsigned int TpDtId = 0x18EBFF00u;
+constexpr unsigned int Pgn = 0xFEE3u;
+
+QVector<unsigned char> bam(int size, int count, unsigned int pgn = Pgn)
+{
+    return {0x20, static_cast<unsigned char>(size & 0xFF), static_cast<unsigned char>(size >> 8),
+            static_cast<unsigned char>(count), 0xFF, static_cast<unsigned char>(pgn & 0xFF),
+            static_cast<unsigned char>((pgn >> 8) & 0xFF), static_cast<unsigned char>(pgn >> 16)};
+}
+
+// Data packet `seq` carrying the message bytes (seq-1)*7+1 .. (seq-1)*7+7
+// (byte k of the message holds k+1), so any mix-up shows.
+QVector<unsigned char> packet(int seq)
+{
+    QVector<unsigned char> data{static_cast<unsigned char>(seq)};
+    for (int i = 0; i < 7; ++i)
+        data.append(static_cast<unsigned char>((seq - 1) * 7 + i + 1));
+    return data;
+}
+
+// A multi-packet item on the announcing identifier whose signal is the
+// message's byte `byte`.
+std::unique_ptr<TMntDetail_j1939_mul> mulItem(int byte, unsigned int pgn = Pgn)
+{
+    TCANdataDetail const signal = signalAt(byte);
+    TCANdataID message(N_j1939::TPDUnit::formatToCANid(6, pgn, 0xFF, 0), true, QStringLiteral("LongMsg"));
+    auto item = std::make_unique<TMntDetail_j1939_mul>(&signal, &message, TpCmId, 0, NS_Pandrel::CANMSG_DRCT_RX,
+                                                       true);
+    return item;
+}
+
+} // namespace
+
+class tst_MntDetail : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        QCOMPARE(TMntDetail::st_ilCount, 0);
+        QCOMPARE(TMntGroup::st_ilCount, 0);
+    }
+
+    void cycleMode_data()
+    {
+        QTest::addColumn<QList<qint64>>("stamps");
+        QTest::addColumn<QList<double>>("values");
+        QTest::newRow("10 and 20 ms") << QList<qint64>{1000, 11000, 31000} << QList<double>{10.0, 20.0};
+        QTest::newRow("zero stamp is no previous frame") << QList<qint64>{0, 10000} << QList<double>{};
+        // The adapter restarted its clock: no value, the interval restarts.
+        QTest::newRow("stamp goes backwards") << QList<qint64>{50000, 60000, 2000, 7000}
+                                              << QList<double>{10.0, 5.0};
+    }
+    void cycleMode()
+    {
+        QFETCH(QList<qint64>, stamps);
+        QFETCH(QList<double>, values);
+        TCANdataDetail const signal = signalAt(0);
+        TCANdataID message(0x123, false, QStringLiteral("Msg"));
+        TMntDetail_normal item(&signal, &message, 0, NS_Pandrel::CANMSG_DRCT_RX, false);
+        TValueLog log;
+        item.setMntVal(&log);
+        for (qint64 stamp : stamps)
+            item.tryCalResult(frameOf(0x123, {1, 2}, stamp, false));
+        QCOMPARE(log.values, values);
+        QCOMPARE(item.getUnit(), QStringLiteral("msec"));
+        QCOMPARE(item.getMin(), 0.0);
+        QCOMPARE(item.getMax(), 1000.0);
+
+        // A reset makes the next frame only start an interval.
+        item.initialToDefault();
+        item.tryCalResult(frameOf(0x123, {1, 2}, 900000, false));
+        QCOMPARE(log.values, values);
+    }
+
+    void valueModeAndMultiplexing()
+    {
+        TCANdataDetail switchSignal = signalAt(0, QStringLiteral("Mux"));
+        TCANdataDetail target = signalAt(1, QStringLiteral("Temp"));
+        target.setLsb(0.5);
+        target.setDataDetailType(NS_UTLib::DDT_TARGET);
+        target.freshMultiplexerNswitchValueCalInformation(switchSignal);
+        target.setMswCondition(QList<QPair<int, int>>{{1, 1}});
+        TCANdataID message(0x200, false, QStringLiteral("Mux msg"));
+        TMntDetail_normal item(&target, &message, 0, NS_Pandrel::CANMSG_DRCT_RX, true);
+        TValueLog log;
+        item.tryCalResult(frameOf(0x200, {1, 40}, 10, false)); // no receiver yet: ignored
+        item.setMntVal(&log);
+        QVERIFY(log.values.isEmpty());
+        item.tryCalResult(frameOf(0x200, {1, 40}, 10, false));
+        item.tryCalResult(frameOf(0x200, {2, 90}, 20, false)); // other multiplexer value: keeps 20
+        item.tryCalResult(frameOf(0x200, {1, 60}, 30, false));
+        QCOMPARE(log.values, (QList<double>{20.0, 20.0, 30.0}));
+        QCOMPARE(item.getUnit(), QStringLiteral("km/h"));
+
+        NS_Pandrel::TAppcanRawpack message2;
+        message2.data = QByteArray("\x01\x0A", 2);
+        item.notifyFullpackArrived(message2);
+        QCOMPARE(log.current, 5.0);
+    }
+
+    void sameAs_data()
+    {
+        QTest::addColumn<int>("kindA");
+        QTest::addColumn<int>("kindB");
+        QTest::addColumn<bool>("extB");
+        QTest::addColumn<int>("byteB");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("normal alike") << 0 << 0 << false << 0 << true;
+        QTest::newRow("normal, other extended flag") << 0 << 0 << true << 0 << false;
+        QTest::newRow("normal, other layout") << 0 << 0 << false << 1 << false;
+        QTest::newRow("normal vs j1939") << 0 << 1 << false << 0 << false;
+        QTest::newRow("j1939 vs normal") << 1 << 0 << false << 0 << false;
+        QTest::newRow("j1939 alike") << 1 << 1 << false << 0 << true;
+        QTest::newRow("j1939 other layout") << 1 << 1 << false << 2 << false;
+        QTest::newRow("j1939 vs mul") << 1 << 2 << false << 0 << false;
+        QTest::newRow("mul alike") << 2 << 2 << false << 0 << true;
+    }
+    void sameAs()
+    {
+        QFETCH(int, kindA);
+        QFETCH(int, kindB);
+        QFETCH(bool, extB);
+        QFETCH(int, byteB);
+        QFETCH(bool, same);
+        auto make = [](int kind, bool ext, int byte) -> std::unique_ptr<TMntDetail> {
+            TCANdataDetail const signal = signalAt(byte);
+            TCANdataID message(0x0CF00400, ext, QStringLiteral("EEC1"));
+            N_j1939::TPDUnit_independ unit(&message);
+            N_j1939::TPUitem_independ const spn(signal);
+            std::unique_ptr<TMntDetail> item;
+            if (kind == 0) {
+                item = std::make_unique<TMntDetail_normal>(&signal, &message, 1, NS_Pandrel::CANMSG_DRCT_RX, true);
+                item->setCANid(0x0CF00400);
+            } else if (kind == 1) {
+                item.reset(new TMntDetail_j1939(&spn, &unit, 0x0CF00400, 1, NS_Pandrel::CANMSG_DRCT_RX, true));
+            } else {
+                item = std::make_unique<TMntDetail_j1939_mul>(&signal, &message, 0x0CF00400, 1,
+                                                              NS_Pandrel::CANMSG_DRCT_RX, true);
+            }
+            if (kind == 1)
+                item->getDataDetail()->setBytePos(byte);
+            return item;
+        };
+        auto a = make(kindA, false, 0);
+        auto b = make(kindB, extB, byteB);
+        QCOMPARE(a->sameAs(b.get()), same);
+        QCOMPARE(b->sameAs(a.get()), same);
+        if (kindA == kindB && same) {
+            b->setTakeval(false);
+            QVERIFY(!a->sameAs(b.get()));
+        }
+    }
+
+    void texts()
+    {
+        TCANdataDetail const signal = signalAt(0);
+        TCANdataID message(0x123, false, QStringLiteral("Msg"));
+        TMntDetail_normal item(&signal, &message, 0, NS_Pandrel::CANMSG_DRCT_RX, true);
+        QCOMPARE(item.getTextOfDisplay(), QStringLiteral("Speed [Msg]"));
+        QCOMPARE(item.getTextOfFormatted(), QStringLiteral("Speed [Msg]"));
+        QCOMPARE(item.getComment(), QStringLiteral("Msg- %1").arg(message.getTextOfFormatted()));
+        QCOMPARE(item.getCANidDesc(), TCANdataID::getIDOfTxtFormatWithIDFormat(0x123, false));
+        item.setBelong(QString());
+        QCOMPARE(item.getTextOfDisplay(), QStringLiteral("Speed"));
+        QCOMPARE(item.getTextOfVal(12.5), QStringLiteral("12.5"));
+
+        auto mul = mulItem(0);
+        QCOMPARE(mul->getCANidDesc(),
+                 QStringLiteral("%1(j1939MulData)").arg(TCANdataID::getIDOfTxtFormatWithIDFormat(TpCmId, true)));
+        QCOMPARE(mul->getMulPGN(), Pgn);
+    }
+
+    void cloneHasNoReceiver()
+    {
+        auto item = mulItem(2);
+        TValueLog log;
+        item->setMntVal(&log);
+        item->setDocalDirect(true);
+        std::unique_ptr<TMntDetail> copy(item->clone());
+        QVERIFY(!copy->getMntVal());
+        QVERIFY(!copy->isDocalDirect());
+        QVERIFY(copy->sameAs(item.get()));
+        std::unique_ptr<TMntDetail> cycle(item->cloneAsCyclecal());
+        QVERIFY(!cycle->isTakeval());
+        QCOMPARE(cycle->type(), 2);
+
+        // Assignment leaves the target as it was.
+        TMntDetail_j1939_mul other;
+        other = *item;
+        QCOMPARE(other.getCANid(), 0u);
+    }
+
+    void xmlRoundTrip_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<int>("drct");
+        QTest::addColumn<bool>("takeval");
+        QTest::newRow("normal ch3 rx") << 0 << 3 << 0 << true;
+        QTest::newRow("normal ch1 tx cycle") << 0 << 1 << 1 << false;
+        QTest::newRow("j1939") << 1 << 2 << 1 << true;
+        QTest::newRow("j1939 mul") << 2 << 0 << 0 << false;
+    }
+    void xmlRoundTrip()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, channel);
+        QFETCH(int, drct);
+        QFETCH(bool, takeval);
+        auto const direction = drct ? NS_Pandrel::CANMSG_DRCT_TX : NS_Pandrel::CANMSG_DRCT_RX;
+        TCANdataDetail const signal = signalAt(3);
+        TCANdataID message(0x18FEF100, true, QStringLiteral("CCVS"));
+        N_j1939::TPDUnit_independ unit(&message);
+        N_j1939::TPUitem_independ const spn(signal);
+        std::unique_ptr<TMntDetail> item;
+        if (kind == 0)
+            item = std::make_unique<TMntDetail_normal>(&signal, &message, channel, direction, takeval);
+        else if (kind == 1)
+            item.reset(new TMntDetail_j1939(&spn, &unit, 0x18FEF100, channel, direction, takeval));
+        else
+            item = std::make_unique<TMntDetail_j1939_mul>(&signal, &message, TpCmId, channel, direction, takeval);
+        item->setDocalDirect(true);
+
+        NS_UTLib::TXmlWriter writer(QStringLiteral("root"));
+        TMntDetail::saveToXml(item.get(), writer);
+        QByteArray bytes;
+        writer.save(bytes);
+        NS_UTLib::TXmlLoader loader(bytes);
+        std::unique_ptr<TMntDetail> back(TMntDetail::loadFrmXml(loader));
+        QCOMPARE(back->type(), kind);
+        QCOMPARE(int(back->getChannel()), channel);
+        QCOMPARE(back->getCANid(), item->getCANid());
+        QCOMPARE(back->isExtend(), true);
+        QCOMPARE(int(back->getDrct()), drct);
+        QCOMPARE(back->isTakeval(), takeval);
+        QCOMPARE(back->isDocalDirect(), true);
+        QCOMPARE(back->getBelong(), item->getBelong());
+        if (kind == 0) {
+            QCOMPARE(back->getName(), QStringLiteral("Speed"));
+            QVERIFY(back->sameAs(item.get()));
+        }
+        if (kind == 2)
+            QCOMPARE(static_cast<TMntDetail_j1939_mul*>(back.get())->getMulPGN(),
+                     N_j1939::TPDUnit::getPGNByCANid(0x18FEF100));
+    }
+
+    void xmlDefaults_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("takeval");
+        QTest::addColumn<int>("channel");
+        QTest::newRow("missing element") << "<root/>" << 0 << true << 0;
+        QTest::newRow("mnt_type 7") << "<root><mntdetail mnt_type=\"7\" channel=\"2\" takeval=\"0\"/></root>" << 0
+                                    << false << 2;
+        QTest::newRow("no attributes") << "<root><mntdetail/></root>" << 0 << true << 0;
+        QTest::newRow("type 1") << "<root><mntdetail mnt_type=\"1\"/></root>" << 1 << true << 0;
+    }
+    void xmlDefaults()
+    {
+        QFETCH(QString, document);
+        QFETCH(int, kind);
+        QFETCH(bool, takeval);
+        QFETCH(int, channel);
+        NS_UTLib::TXmlLoader loader(document);
+        std::unique_ptr<TMntDetail> item(TMntDetail::loadFrmXml(loader));
+        QCOMPARE(item->type(), kind);
+        QCOMPARE(item->isTakeval(), takeval);
+        QCOMPARE(int(item->getChannel()), channel);
+        QCOMPARE(item->getCANid(), 0u);
+    }
+
+    // ------------------------------------------------------------ groups
+
+    void groupsByKey_data()
+    {
+        QTest::addColumn<bool>("withChannel");
+        QTest::addColumn<int>("groups");
+        QTest::newRow("channel in key") << true << 2;
+        QTest::newRow("channel ignored") << false << 1;
+    }
+    void groupsByKey()
+    {
+        QFETCH(bool, withChannel);
+        QFETCH(int, groups);
+        TCANdataDetail const a = signalAt(0);
+        TCANdataDetail const b = signalAt(1);
+        TCANdataID message(0x321, false, QStringLiteral("Msg"));
+        TMntDetail_normal first(&a, &message, 1, NS_Pandrel::CANMSG_DRCT_RX, true);
+        TMntDetail_normal second(&b, &message, 1, NS_Pandrel::CANMSG_DRCT_RX, true);
+        TMntDetail_normal third(&b, &message, 2, NS_Pandrel::CANMSG_DRCT_RX, true);
+        TMntGroupHash hash;
+        TMntGroup* g1 = first.setupMntGroup(hash, withChannel);
+        QCOMPARE(second.setupMntGroup(hash, withChannel), g1);
+        third.setupMntGroup(hash, withChannel);
+        QCOMPARE(first.getMntGroup(), g1);
+        QCOMPARE(hash.size(), groups);
+        QCOMPARE(TMntGroup::st_ilCount, groups);
+        if (!withChannel)
+            QVERIFY(hash.contains(TCANdataID::formatCANidWithDrctAndChannelAndType(0x321, false, 0,
+                                                                                  NS_Pandrel::CANMSG_DRCT_RX)));
+        QCOMPARE(static_cast<TMntGroup_normal*>(g1)->items().size(), withChannel ? 2 : 3);
+        QVERIFY(g1->isDocalTimingCanCtrlByManual());
+
+        // A frame is kept and the listener told; the items compute on request.
+        TValueLog log1, log2;
+        first.setMntVal(&log1);
+        second.setMntVal(&log2);
+        TCountingListener listener;
+        g1->setListener(&listener);
+        g1->retvData(frameOf(0x321, {7, 9}, 5, false, 1));
+        QCOMPARE(listener.calls, 1);
+        QVERIFY(log1.values.isEmpty());
+        g1->tryCalResult(TMntGroup::DOCAL_ALL);
+        QCOMPARE(log1.values, QList<double>{7.0});
+        QCOMPARE(log2.values, QList<double>{9.0});
+
+        g1->remove(&first);
+        g1->remove(&second);
+        if (withChannel)
+            QVERIFY(g1->isEmpty());
+        TMntGroup::clearMntGroup(hash);
+        QVERIFY(hash.isEmpty());
+    }
+
+    void docalType_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("directReached");
+        QTest::addColumn<bool>("otherReached");
+        QTest::newRow("0 all") << 0 << true << true;
+        QTest::newRow("1 not direct") << 1 << false << true;
+        QTest::newRow("2 direct") << 2 << true << false;
+    }
+    void docalType()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, directReached);
+        QFETCH(bool, otherReached);
+        TCANdataDetail const signal = signalAt(0);
+        TCANdataID message(0x10, false, QStringLiteral("M"));
+        TMntDetail_normal direct(&signal, &message, 0, NS_Pandrel::CANMSG_DRCT_RX, true);
+        TMntDetail_normal other(&signal, &message, 0, NS_Pandrel::CANMSG_DRCT_RX, true);
+        direct.setDocalDirect(true);
+        TValueLog logDirect, logOther;
+        direct.setMntVal(&logDirect);
+        other.setMntVal(&logOther);
+        TMntGroupHash hash;
+        TMntGroup* group = direct.setupMntGroup(hash, true);
+        other.setupMntGroup(hash, true);
+        group->tryCalResult(frameOf(0x10, {3}, 1, false), TMntGroup::EDocalType(type));
+        NS_Pandrel::TAppcanRawpack appMessage;
+        appMessage.data = QByteArray(1, 4);
+        group->notifyFullpackArrived(appMessage, TMntGroup::EDocalType(type));
+        QCOMPARE(logDirect.values.size(), directReached ? 2 : 0);
+        QCOMPARE(logOther.values.size(), otherReached ? 2 : 0);
+
+        // A reset zeroes the kept frame's data but keeps its length.
+        group->retvData(frameOf(0x10, {3, 4}, 2, false));
+        group->initialToDefault();
+        QCOMPARE(group->getLastFrame().dlc, 2);
+        QCOMPARE(group->getLastFrame().data, NS_Pandrel::TCANBytes({0, 0}));
+        TMntGroup::clearMntGroup(hash);
+    }
+
+    void reassembly_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<int>>("packets");
+        QTest::addColumn<bool>("completes");
+        QTest::newRow("20/3 in order") << 20 << 3 << QList<int>{1, 2, 3} << true;
+        QTest::newRow("repeated packet") << 20 << 3 << QList<int>{1, 2, 2, 3} << true;
+        QTest::newRow("gap never completes") << 20 << 3 << QList<int>{1, 3} << false;
+        QTest::newRow("1785/255") << 1785 << 255 << QList<int>{} << true;
+        QTest::newRow("1786 refused") << 1786 << 256 << QList<int>{} << false;
+        QTest::newRow("8 refused") << 8 << 2 << QList<int>{1, 2} << false;
+        QTest::newRow("20/4 refused") << 20 << 4 << QList<int>{1, 2, 3, 4} << false;
+        QTest::newRow("seq 0 ignored") << 9 << 2 << QList<int>{0, 1, 2} << true;
+    }
+    void reassembly()
+    {
+        QFETCH(int, size);
+        QFETCH(int, count);
+        QFETCH(QList<int>, packets);
+        QFETCH(bool, completes);
+        if (packets.isEmpty()) {
+            for (int i = 1; i <= count && i < 256; ++i)
+                packets.append(i);
+        }
+        auto first = mulItem(0);
+        auto last = mulItem(qMin(size, 1785) - 1);
+        TValueLog logFirst, logLast;
+        first->setMntVal(&logFirst);
+        last->setMntVal(&logLast);
+        TMntGroupHash hash;
+        TMntGroup* group = first->setupMntGroup(hash, true);
+        QCOMPARE(last->setupMntGroup(hash, true), group);
+        QCOMPARE(hash.size(), 2);
+        QVERIFY(!group->isDocalTimingCanCtrlByManual());
+        TCountingListener listener;
+        group->setListener(&listener);
+
+        group->retvData(frameOf(TpCmId, bam(size, count), 100));
+        for (int seq : packets)
+            group->retvData(frameOf(TpDtId, packet(seq), 200 + seq));
+        QCOMPARE(listener.calls, completes ? 1 : 0);
+        if (completes) {
+            QCOMPARE(logFirst.values, QList<double>{1.0});
+            // Message byte k holds k + 1 (mod 256).
+            QCOMPARE(logLast.values, QList<double>{double(size % 256)});
+            QCOMPARE(static_cast<TMntGroup_j1939_mul*>(group)->getNextSequence(), -1);
+        } else {
+            QVERIFY(logFirst.values.isEmpty());
+        }
+        TMntGroup::clearMntGroup(hash);
+        QCOMPARE(TMntGroup::st_ilCount, 0);
+    }
+
+    void reassemblyOnlyFirstSizeBytes()
+    {
+        // 20/3: the items see the first 20 of 21 received bytes, so a field
+        // in byte 20 is not there and decodes as 0.
+        auto beyond = mulItem(20);
+        TValueLog log;
+        log.current = 99.0;
+        beyond->setMntVal(&log);
+        TMntGroupHash hash;
+        TMntGroup* group = beyond->setupMntGroup(hash, false);
+        group->retvData(frameOf(TpCmId, bam(20, 3), 1));
+        for (int seq : {1, 2, 3})
+            group->retvData(frameOf(TpDtId, packet(seq), 2));
+        QCOMPARE(log.values, QList<double>{0.0});
+        TMntGroup::clearMntGroup(hash);
+    }
+
+    void dataBeforeAnnouncementAndShortFrames()
+    {
+        auto item = mulItem(0);
+        TValueLog log;
+        item->setMntVal(&log);
+        TMntGroupHash hash;
+        TMntGroup* group = item->setupMntGroup(hash, true);
+        for (int seq : {1, 2})
+            group->retvData(frameOf(TpDtId, packet(seq), 1));
+        QCOMPARE(static_cast<TMntGroup_j1939_mul*>(group)->getNextSequence(), -1);
+        // A 7-byte announcement is no announcement.
+        group->retvData(frameOf(TpCmId, bam(9, 2).mid(0, 7), 1));
+        QCOMPARE(static_cast<TMntGroup_j1939_mul*>(group)->getNextSequence(), -1);
+        QVERIFY(log.values.isEmpty());
+        TMntGroup::clearMntGroup(hash);
+    }
+
+    void badAnnouncementMidTransfer()
+    {
+        auto item = mulItem(13);
+        TValueLog log;
+        item->setMntVal(&log);
+        TMntGroupHash hash;
+        auto* group = static_cast<TMntGroup_j1939_mul*>(item->setupMntGroup(hash, true));
+        group->retvData(frameOf(TpCmId, bam(20, 3), 1));
+        group->retvData(frameOf(TpDtId, packet(1), 2));
+        // Size 8 with count 1 for another PGN: refused, and nothing of it kept.
+        group->retvData(frameOf(TpCmId, bam(8, 1, 0xFEE4), 3));
+        QCOMPARE(group->getMessageSize(), 20);
+        QCOMPARE(group->getPacketCount(), 3);
+        QCOMPARE(group->getPGN(), Pgn);
+        QCOMPARE(group->getNextSequence(), 2);
+        group->retvData(frameOf(TpDtId, packet(2), 4));
+        group->retvData(frameOf(TpDtId, packet(3), 5));
+        QCOMPARE(log.values, QList<double>{14.0});
+        TMntGroup::clearMntGroup(hash);
+    }
+
+    void completionForUnwatchedPgnEntersNothing()
+    {
+        auto item = mulItem(0);
+        TMntGroupHash hash;
+        auto* group = static_cast<TMntGroup_j1939_mul*>(item->setupMntGroup(hash, true));
+        group->remove(item.get());
+        QVERIFY(group->isEmpty());
+        group->retvData(frameOf(TpCmId, bam(9, 2, 0xFEE5), 1));
+        group->retvData(frameOf(TpDtId, packet(1), 2));
+        group->retvData(frameOf(TpDtId, packet(2), 3));
+        QCOMPARE(group->getNextSequence(), -1);
+        QVERIFY(group->isEmpty());
+        QVERIFY(group->itemsByPGN().isEmpty());
+        TMntGroup::clearMntGroup(hash);
+    }
+
+    void loadCANdataFromCopiesTransfer()
+    {
+        auto item = mulItem(0);
+        TMntGroupHash hash;
+        auto* group = static_cast<TMntGroup_j1939_mul*>(item->setupMntGroup(hash, true));
+        group->retvData(frameOf(TpCmId, bam(20, 3), 1));
+        group->retvData(frameOf(TpDtId, packet(1), 2));
+        TMntGroup_j1939_mul copy(0);
+        TValueLog log;
+        item->setMntVal(&log);
+        copy.insert(item.get(), Pgn);
+        copy.loadCANdataFrom(group);
+        QCOMPARE(copy.getNextSequence(), 2);
+        QCOMPARE(copy.getLastFrame(), group->getLastFrame());
+        copy.retvData(frameOf(TpDtId, packet(2), 3));
+        copy.retvData(frameOf(TpDtId, packet(3), 4));
+        QCOMPARE(log.values, QList<double>{1.0});
+        TMntGroup::clearMntGroup(hash);
+    }
+
+    void clearDeletesTwoKeyGroupOnce()
+    {
+        auto a = mulItem(0);
+        TCANdataDetail const signal = signalAt(0);
+        TCANdataID message(0x123, false, QStringLiteral("Msg"));
+        TMntDetail_normal b(&signal, &message, 0, NS_Pandrel::CANMSG_DRCT_RX, true);
+        TMntGroupHash hash;
+        a->setupMntGroup(hash, true);
+        b.setupMntGroup(hash, true);
+        QCOMPARE(hash.size(), 3);
+        QCOMPARE(TMntGroup::st_ilCount, 2);
+        TMntGroup::clearMntGroup(hash);
+        QCOMPARE(TMntGroup::st_ilCount, 0);
+        QVERIFY(hash.isEmpty());
+        QCOMPARE(TMntDetail::st_ilCount, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_MntDetail)
+#include "tst_mntdetail.moc"

@@ -1,6 +1,7 @@
 #include <bexwall/candataid.h>
 
 #include <bexwall/cfgdata.h>
+#include <bexwall/mntdetail.h>
 
 #include <gvxclass/application.h>
 #include <gvxclass/mainframe.h>
@@ -15,6 +16,12 @@
 #include <algorithm>
 
 namespace NS_CANDriver {
+
+unsigned long long TCANdataID::formatCANidWithDrctAndChannelAndType(TMntDetail const& item)
+{
+    return NS_CANDriver::formatCANidWithDrctAndChannelAndType(item.getCANid(), item.isExtend(), item.getChannel(),
+                                                              item.getDrct());
+}
 
 namespace {
 

@@ -124,6 +124,18 @@ private slots:
         QTest::newRow("stamp goes backwards") << QList<qint64>{50000, 60000, 2000, 7000}
                                               << QList<double>{10.0, 5.0};
     }
+    // A monitored item files under the same message key as the frames it takes.
+    void messageKeyOfItem()
+    {
+        TCANdataDetail const signal = signalAt(0);
+        TCANdataID message(0x18FEF100, true, QStringLiteral("Ext"));
+        TMntDetail_normal item(&signal, &message, 1, NS_Pandrel::CANMSG_DRCT_TX, true);
+        QCOMPARE(TCANdataID::formatCANidWithDrctAndChannelAndType(item),
+                 TCANdataID::formatCANidWithDrctAndChannelAndType(0x18FEF100, true, 1, NS_Pandrel::CANMSG_DRCT_TX));
+        QVERIFY(TCANdataID::formatCANidWithDrctAndChannelAndType(item)
+                != TCANdataID::formatCANidWithDrctAndChannelAndType(0x18FEF100, false, 1, NS_Pandrel::CANMSG_DRCT_TX));
+    }
+
     void cycleMode()
     {
         QFETCH(QList<qint64>, stamps);

@@ -21,6 +21,8 @@
 
 namespace NS_CANDriver {
 
+class TMntDetail;
+
 namespace N_j1939 {
 class TPUitem;
 }
@@ -134,6 +136,8 @@ public:
     {
         return NS_CANDriver::formatCANidWithDrctAndChannelAndType(id, extended, channel, direction);
     }
+    // The monitored item's identifier, its isExtend(), its channel and direction.
+    static unsigned long long formatCANidWithDrctAndChannelAndType(TMntDetail const& item);
     static unsigned long long formatCANidAsIdentifier(unsigned int id, bool extended)
     {
         return NS_CANDriver::formatCANidAsIdentifier(id, extended);

@@ -62,3 +62,9 @@ inline QByteArray hexOf(NS_Pandrel::TCANBytes const& bytes)
 {
     return bytes.toByteArray().toHex().toUpper();
 }
+
+// The readers' syntax error at a line and column, as thrown.
+inline QString errorAt(int line, int column)
+{
+    return QStringLiteral("<%1,%2>qz-bscan log file syntax error!").arg(line).arg(column);
+}

@@ -13,13 +13,6 @@ using namespace NS_Pandrel;
 
 namespace {
 
-QString const syntaxError = QStringLiteral("qz-bscan log file syntax error!");
-
-QString errorAt(int line, int column)
-{
-    return QStringLiteral("<%1,%2>").arg(line).arg(column) + syntaxError;
-}
-
 QByteArray const head = "date Sat Sep 30 15:06:13.191 2017\nbase hex  timestamps absolute\ninternal events logged\n";
 
 RLoadResult load(QByteArray const& body, bool keepNonFrames = true)

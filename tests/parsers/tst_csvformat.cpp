@@ -13,13 +13,6 @@ using namespace NS_Pandrel;
 
 namespace {
 
-QString const syntaxError = QStringLiteral("qz-bscan log file syntax error!");
-
-QString errorAt(int line, int column)
-{
-    return QStringLiteral("<%1,%2>").arg(line).arg(column) + syntaxError;
-}
-
 QByteArray const header = "ID,TYPE,TIMESTAMP(0.001ms),CH,TxRx,DLC,0,1,2,3,4,5,6,7,OPT1,OPT2\n";
 
 RLoadResult load(QByteArray const& rows)

@@ -12,13 +12,6 @@ using namespace NS_Pandrel;
 
 namespace {
 
-QString const syntaxError = QStringLiteral("qz-bscan log file syntax error!");
-
-QString errorAt(int line, int column)
-{
-    return QStringLiteral("<%1,%2>").arg(line).arg(column) + syntaxError;
-}
-
 RLoadResult load(QByteArray const& body, bool keepNonFrames = true)
 {
     return loadText<TQZTFormat>("###PELWIN\n" + body, keepNonFrames);

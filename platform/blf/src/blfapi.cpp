@@ -149,6 +149,12 @@ int BLStreamDamaged(BLHANDLE handle)
     return reader && reader->damaged() ? 1 : 0;
 }
 
+std::uint64_t BLFilePosition(BLHANDLE handle)
+{
+    TBlfReader* reader = readerOf(handle);
+    return reader ? reader->position() : 0;
+}
+
 void* BLResolve(char const* name)
 {
     struct Entry
@@ -168,6 +174,7 @@ void* BLResolve(char const* name)
         {"BLSetWriteOptions", reinterpret_cast<void*>(&BLSetWriteOptions)},
         {"BLWriteObject", reinterpret_cast<void*>(&BLWriteObject)},
         {"BLStreamDamaged", reinterpret_cast<void*>(&BLStreamDamaged)},
+        {"BLFilePosition", reinterpret_cast<void*>(&BLFilePosition)},
     };
     if (!name)
         return nullptr;

@@ -150,6 +150,12 @@ bool TBlfReader::open(std::string const& path)
     return true;
 }
 
+std::uint64_t TBlfReader::position() const
+{
+    long const at = m_file ? std::ftell(m_file) : 0;
+    return at > 0 ? std::uint64_t(at) : 0;
+}
+
 bool TBlfReader::nextSegment()
 {
     if (m_end)

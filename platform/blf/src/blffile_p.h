@@ -28,6 +28,7 @@ public:
     bool read(void* object, std::size_t size);
     bool skip();
     bool damaged() const { return m_damaged; }
+    std::uint64_t position() const;
 
 private:
     // The objects' byte stream across containers: n bytes into out (null:

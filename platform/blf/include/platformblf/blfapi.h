@@ -82,6 +82,8 @@ int BLSetWriteOptions(BLHANDLE handle, std::uint32_t compression, std::uint32_t 
 int BLWriteObject(BLHANDLE handle, void const* object);
 // Non-zero when reading ended on damaged data.
 int BLStreamDamaged(BLHANDLE handle);
+// The bytes of the file read so far (0 for a writer).
+std::uint64_t BLFilePosition(BLHANDLE handle);
 
 // The entry point of that name, as a run-time loader would resolve it; null
 // for an unknown name.

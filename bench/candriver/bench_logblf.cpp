@@ -43,7 +43,7 @@ NS_Pandrel::RBscanRawrecord const& record()
         for (int i = 0; i < Frames; ++i) {
             bool const ext = i % 3 == 0;
             TBscanRawpack f;
-            f.id = quint32(i * 7919) & (ext ? 0x1FFFFFFFu : 0x7FFu);
+            f.id = (quint32(i) * 7919u) & (ext ? 0x1FFFFFFFu : 0x7FFu);
             f.extended = ext;
             f.channel = quint8(i % 2);
             f.direction = i % 4 != 0 ? NS_Pandrel::CANMSG_DRCT_RX : NS_Pandrel::CANMSG_DRCT_TX;

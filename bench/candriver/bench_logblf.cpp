@@ -1,0 +1,197 @@
+// Whole-file BLF and adapter-logger (.qzh) logs of 1,000,000 frames: our
+// save and load beside python-can's BLFWriter and BLFReader on the same
+// frames at the same zlib level (6) in the same run (skipped when
+// /usr/bin/python3 has no python-can). python-can reads the file our save
+// wrote.
+
+#include <bexwall/brval.h>
+#include <bexwall/logblfformat.h>
+#include <bexwall/logqzhformat.h>
+
+#include <pandrel/bscanrawpack.h>
+#include <pandrel/bscanrawrecord.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace NS_CANDriver;
+using NS_Pandrel::TBscanRawpack;
+
+namespace {
+
+constexpr int Frames = 1000000;
+QString const python = QStringLiteral("/usr/bin/python3");
+
+QDir const& folder()
+{
+    static QTemporaryDir dir;
+    static QDir const d(dir.path());
+    return d;
+}
+
+// The frames python-can's script builds too.
+NS_Pandrel::RBscanRawrecord const& record()
+{
+    static NS_Pandrel::RBscanRawrecord const r = [] {
+        NS_Pandrel::RBscanRawrecord rec;
+        rec.frames.reserve(Frames);
+        for (int i = 0; i < Frames; ++i) {
+            bool const ext = i % 3 == 0;
+            TBscanRawpack f;
+            f.id = (quint32(i) * 7919u) & (ext ? 0x1FFFFFFFu : 0x7FFu);
+            f.extended = ext;
+            f.channel = quint8(i % 2);
+            f.direction = i % 4 != 0 ? NS_Pandrel::CANMSG_DRCT_RX : NS_Pandrel::CANMSG_DRCT_TX;
+            f.timestamp = 1000000 + qint64(i) * 100;
+            f.dlc = i % 9;
+            for (int k = 0; k < 8; ++k)
+                f.data[k] = k < f.dlc ? quint8(i + k) : 0;
+            rec.frames.append(f);
+        }
+        return rec;
+    }();
+    return r;
+}
+
+QString ourBlf()
+{
+    return folder().filePath(QStringLiteral("ours.blf"));
+}
+
+void BM_SaveBlf(benchmark::State& state)
+{
+    for (auto _ : state) {
+        if (!TLogBLFFormat::save(record(), ourBlf(), nullptr).isEmpty()) {
+            state.SkipWithError("save failed");
+            return;
+        }
+    }
+    state.counters["frames/s"] = benchmark::Counter(double(state.iterations() * Frames), benchmark::Counter::kIsRate);
+}
+
+void BM_LoadBlf(benchmark::State& state)
+{
+    if (!QFile::exists(ourBlf()))
+        TLogBLFFormat::save(record(), ourBlf(), nullptr);
+    for (auto _ : state) {
+        NS_Pandrel::RBscanRawrecord back;
+        if (!TLogBLFFormat::load(back, ourBlf(), nullptr).isEmpty() || back.frames.size() != Frames) {
+            state.SkipWithError("load failed");
+            return;
+        }
+    }
+    state.counters["frames/s"] = benchmark::Counter(double(state.iterations() * Frames), benchmark::Counter::kIsRate);
+}
+
+void BM_SaveQzh(benchmark::State& state)
+{
+    QString const path = folder().filePath(QStringLiteral("ours.qzh"));
+    for (auto _ : state) {
+        if (!TLogQZHFormat::save(record(), TBrVal(), path, nullptr).isEmpty()) {
+            state.SkipWithError("save failed");
+            return;
+        }
+    }
+    state.counters["frames/s"] = benchmark::Counter(double(state.iterations() * Frames), benchmark::Counter::kIsRate);
+}
+
+void BM_LoadQzh(benchmark::State& state)
+{
+    QString const path = folder().filePath(QStringLiteral("ours.qzh"));
+    if (!QFile::exists(path))
+        TLogQZHFormat::save(record(), TBrVal(), path, nullptr);
+    for (auto _ : state) {
+        NS_Pandrel::RBscanRawrecord back;
+        if (!TLogQZHFormat::load(back, PASS_LOGFILTER_ALL, path, nullptr).isEmpty() || back.frames.size() != Frames) {
+            state.SkipWithError("load failed");
+            return;
+        }
+    }
+    state.counters["frames/s"] = benchmark::Counter(double(state.iterations() * Frames), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_SaveBlf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LoadBlf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SaveQzh)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LoadQzh)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// python-can on the same frames: the messages are built first, only the
+// writing (or the reading of our file) is timed.
+char const pythonScript[] = R"(
+import sys, time
+try:
+    import can
+except ImportError:
+    sys.exit(77)
+kind, path, n = sys.argv[1], sys.argv[2], int(sys.argv[3])
+if kind == "write":
+    msgs = []
+    for i in range(n):
+        ext = i % 3 == 0
+        msgs.append(can.Message(timestamp=1.0 + i * 0.0001,
+            arbitration_id=(i * 7919) & (0x1FFFFFFF if ext else 0x7FF), is_extended_id=ext,
+            channel=i % 2, is_rx=i % 4 != 0, dlc=i % 9, data=bytes((i + k) & 0xFF for k in range(i % 9))))
+    start = time.perf_counter()
+    w = can.BLFWriter(path, compression_level=6)
+    for m in msgs:
+        w.on_message_received(m)
+    w.stop()
+    print(n, time.perf_counter() - start)
+else:
+    start = time.perf_counter()
+    count = sum(1 for _ in can.BLFReader(path))
+    print(count, time.perf_counter() - start)
+)";
+
+void pythonBench(benchmark::State& state, char const* kind, QString const& path)
+{
+    qint64 items = 0;
+    for (auto _ : state) {
+        QProcess process;
+        process.start(python, {QStringLiteral("-c"), QString::fromLatin1(pythonScript), QString::fromLatin1(kind),
+                               path, QString::number(Frames)});
+        if (!process.waitForFinished(-1) || process.exitCode() == 77) {
+            state.SkipWithError("python-can is not installed for /usr/bin/python3");
+            return;
+        }
+        QList<QByteArray> const parts = process.readAllStandardOutput().trimmed().split(' ');
+        if (process.exitCode() != 0 || parts.size() != 2 || parts[0].toLongLong() != Frames) {
+            state.SkipWithError("python-can failed");
+            return;
+        }
+        items += parts[0].toLongLong();
+        state.SetIterationTime(parts[1].toDouble());
+    }
+    state.counters["frames/s"] = benchmark::Counter(double(items), benchmark::Counter::kIsRate);
+}
+
+void BM_PythonCanBlfWriter(benchmark::State& state)
+{
+    pythonBench(state, "write", folder().filePath(QStringLiteral("python.blf")));
+}
+void BM_PythonCanBlfReader(benchmark::State& state)
+{
+    if (!QFile::exists(ourBlf()))
+        TLogBLFFormat::save(record(), ourBlf(), nullptr);
+    pythonBench(state, "read", ourBlf());
+}
+BENCHMARK(BM_PythonCanBlfWriter)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_PythonCanBlfReader)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

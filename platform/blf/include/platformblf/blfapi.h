@@ -1,0 +1,92 @@
+#pragma once
+
+// Our BLF layer: the entry points of a binary-log library, over our own
+// reader and writer of BLF files.
+//
+// A file is a 144-byte "LOGG" head (writing application, measurement start,
+// counts and sizes) followed by objects; each object starts with the
+// 16-byte base head ("LOBJ", head size, head version, object size, object
+// type) and is padded with (size % 4) bytes. Objects are kept inside log
+// containers (type 10), stored or deflated with zlib; an object may run on
+// from one container into the next, and objects outside containers are read
+// too.
+//
+// Reading bounds what a file can make it allocate: a container larger than
+// MaxContainerBytes (packed or unpacked) or an object larger than
+// MaxObjectBytes ends the read as damaged, and inflating stops at the size
+// the container declares. A damaged stream (bad signature, cut-short object
+// or container, bad deflate data) ends the read: BLPeekObject returns 0 and
+// BLStreamDamaged tells it apart from a clean end.
+//
+// Writing goes to a temporary file beside the target, which replaces the
+// target only when BLCloseHandle has written and flushed everything: a
+// failed save leaves an existing file as it was. Containers are compressed
+// on worker threads.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace NS_PlatformBlf {
+
+using BLHANDLE = void*;
+inline BLHANDLE invalidHandle()
+{
+    return reinterpret_cast<BLHANDLE>(static_cast<std::intptr_t>(-1));
+}
+
+constexpr std::uint32_t AccessRead = 0x80000000u;
+constexpr std::uint32_t AccessWrite = 0x40000000u;
+
+constexpr std::uint32_t ObjectSignature = 0x4A424F4Cu; // "LOBJ"
+constexpr std::uint32_t FileSignature = 0x47474F4Cu;   // "LOGG"
+constexpr std::uint32_t TypeCanMessage = 1;
+constexpr std::uint32_t TypeCanStatistic = 4;
+constexpr std::uint32_t TypeLogContainer = 10;
+constexpr std::uint32_t TypeCanMessage2 = 86;
+
+constexpr std::size_t MaxObjectBytes = 1u << 20;
+constexpr std::size_t MaxContainerBytes = 16u << 20;
+
+// Windows' SYSTEMTIME layout: eight unsigned 16-bit fields.
+struct BLSystemTime
+{
+    std::uint16_t year;
+    std::uint16_t month;
+    std::uint16_t dayOfWeek;
+    std::uint16_t day;
+    std::uint16_t hour;
+    std::uint16_t minute;
+    std::uint16_t second;
+    std::uint16_t milliseconds;
+};
+
+// The file's path as UTF-16 (zero-terminated); access AccessRead or
+// AccessWrite. invalidHandle() on failure.
+BLHANDLE BLCreateFileW(char16_t const* path, std::uint32_t access);
+// Copies the first 16 bytes of the next object's head; 0 at the end or on a
+// damaged stream.
+int BLPeekObject(BLHANDLE handle, void* head16);
+// Reads the peeked object into `object` (size bytes); 0 when the object is
+// smaller than `size` or cut short. A larger object fills `size` bytes and
+// the rest is passed over.
+int BLReadObjectSecure(BLHANDLE handle, void* object, std::size_t size);
+int BLSkipObject(BLHANDLE handle, void const* head16);
+int BLFreeObject(BLHANDLE handle, void* object);
+// Closes; for a written file, non-zero only when the file is complete.
+int BLCloseHandle(BLHANDLE handle);
+int BLSetApplication(BLHANDLE handle, std::uint8_t id, std::uint8_t major, std::uint8_t minor, std::uint8_t build);
+int BLSetMeasurementStartTime(BLHANDLE handle, BLSystemTime const* time);
+// compression: 0 stores the containers, 1 to 9 the zlib level.
+int BLSetWriteOptions(BLHANDLE handle, std::uint32_t compression, std::uint32_t reserved);
+// A complete object; its size is taken from its head.
+int BLWriteObject(BLHANDLE handle, void const* object);
+// Non-zero when reading ended on damaged data.
+int BLStreamDamaged(BLHANDLE handle);
+// The bytes of the file read so far (0 for a writer).
+std::uint64_t BLFilePosition(BLHANDLE handle);
+
+// The entry point of that name, as a run-time loader would resolve it; null
+// for an unknown name.
+void* BLResolve(char const* name);
+
+} // namespace NS_PlatformBlf

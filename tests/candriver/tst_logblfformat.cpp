@@ -1,0 +1,524 @@
+// BLF logs: round trips through our layer, what is dropped or summed, hand-
+// made files (10-µs stamps, remote frames, unknown objects, other head
+// versions, damage), a missing entry point, failed saves, progress, and
+// python-can on both sides: its BLFReader reads our files, we read its
+// BLFWriter's, and every BLF of the shared corpus (and of EXTRA_CORPUS_DIR)
+// agrees with its reading.
+
+#include <bexwall/logblfformat.h>
+
+#include <gantrel/gantrel.h>
+#include <pandrel/bscaninfo.h>
+#include <platformblf/blfapi.h>
+
+#include "limitedchild.h"
+#include "logtestutil.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+using namespace NS_CANDriver;
+using namespace NS_Pandrel;
+using namespace NS_PlatformBlf;
+
+namespace {
+
+struct TProgress : NS_Gantrel::TLoadNotifyForward, NS_Gantrel::TCsavNotifyForward
+{
+    QStringList calls;
+    void notifyLoadLogCapacity(int capacity) override { calls << QStringLiteral("capacity %1").arg(capacity); }
+    void notifyLoadLogProgress(int chars, int lines) override
+    {
+        calls << QStringLiteral("progress %1 %2").arg(chars).arg(lines);
+    }
+    void notifyLoadLogFinsihed() override { calls << QStringLiteral("finished"); }
+    void notifyCsavLogCapacity(int capacity) override { calls << QStringLiteral("capacity %1").arg(capacity); }
+    void notifyCsavLogProgress(int progress) override { calls << QStringLiteral("progress %1").arg(progress); }
+    void notifyCsavLogFinished() override { calls << QStringLiteral("finished"); }
+};
+
+// A head of version 1 (or `headVersion`) and a body.
+QByteArray object(quint32 type, quint32 flags, quint64 stamp, QByteArray const& body, quint16 headVersion = 1)
+{
+    uchar head[32] = {};
+    qToLittleEndian<quint32>(ObjectSignature, head);
+    qToLittleEndian<quint16>(32, head + 4);
+    qToLittleEndian<quint16>(headVersion, head + 6);
+    qToLittleEndian<quint32>(quint32(32 + body.size()), head + 8);
+    qToLittleEndian<quint32>(type, head + 12);
+    qToLittleEndian<quint32>(flags, head + 16);
+    qToLittleEndian<quint64>(stamp, head + 24);
+    return QByteArray(reinterpret_cast<char const*>(head), 32) + body;
+}
+
+QByteArray message(quint16 channel, quint8 flags, quint8 dlc, quint32 id, QByteArray data, int extra = 0)
+{
+    uchar body[8] = {};
+    qToLittleEndian<quint16>(channel, body);
+    body[2] = flags;
+    body[3] = dlc;
+    qToLittleEndian<quint32>(id, body + 4);
+    data.resize(8 + extra);
+    return QByteArray(reinterpret_cast<char const*>(body), 8) + data;
+}
+
+// Writes objects into a file through our layer.
+bool writeObjects(QString const& path, QList<QByteArray> const& objects)
+{
+    BLHANDLE h = BLCreateFileW(path.toStdU16String().c_str(), AccessWrite);
+    if (h == invalidHandle())
+        return false;
+    BLSystemTime start{2024, 1, 1, 1, 0, 0, 0, 0};
+    BLSetMeasurementStartTime(h, &start);
+    for (QByteArray const& o : objects)
+        BLWriteObject(h, o.constData());
+    return BLCloseHandle(h) != 0;
+}
+
+// What is compared of a data frame.
+QString frameText(TBscanRawpack const& f)
+{
+    return QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+        .arg(f.timestamp)
+        .arg(f.channel)
+        .arg(QString::number(f.id, 16).toUpper())
+        .arg(f.extended ? 1 : 0)
+        .arg(f.direction == CANMSG_DRCT_TX ? 0 : 1)
+        .arg(f.dlc)
+        .arg(f.dlc ? QString::fromLatin1(f.getData().toByteArray().left(f.dlc).toHex().toUpper()) : QStringLiteral("-"));
+}
+
+QString python()
+{
+    if (QFileInfo(QStringLiteral("/usr/bin/python3")).isExecutable())
+        return QStringLiteral("/usr/bin/python3");
+    return QStandardPaths::findExecutable(QStringLiteral("python3"));
+}
+
+constexpr int NoModule = 77;
+
+QStringList runPython(char const* script, QStringList const& args, bool* skipped, QString* error = nullptr)
+{
+    *skipped = false;
+    QString const interpreter = python();
+    if (interpreter.isEmpty()) {
+        *skipped = true;
+        return {};
+    }
+    QProcess process;
+    process.start(interpreter, QStringList{QStringLiteral("-c"), QString::fromLatin1(script)} + args);
+    if (!process.waitForFinished(300000))
+        return {QStringLiteral("timeout")};
+    if (process.exitCode() == NoModule) {
+        *skipped = true;
+        return {};
+    }
+    QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    if (process.exitCode() != 0) {
+        if (error)
+            *error = QString::fromUtf8(process.readAllStandardError());
+        else
+            lines << QStringLiteral("failed: ") + QString::fromUtf8(process.readAllStandardError());
+    }
+    return lines;
+}
+
+// Data frames as we keep them (times from the measurement start, channels
+// 0 or 1, no remote, error or CAN FD frames); a read error goes to stderr
+// after the frames read before it.
+char const readScript[] = R"(
+import sys
+try:
+    import can
+except ImportError:
+    sys.exit(77)
+reader = can.BLFReader(sys.argv[1])
+for m in reader:
+    if m.is_error_frame or m.is_remote_frame or m.is_fd:
+        continue
+    n = min(m.dlc, 8)
+    print("%d %d %X %d %d %d %s" % (round((m.timestamp - reader.start_timestamp) * 1e6), 0 if m.channel <= 0 else 1,
+          m.arbitration_id, int(m.is_extended_id), int(m.is_rx), n, bytes(m.data[:n]).hex().upper() or "-"),
+          flush=True)
+)";
+
+char const writeScript[] = R"(
+import sys
+try:
+    import can
+except ImportError:
+    sys.exit(77)
+with can.BLFWriter(sys.argv[1]) as writer:
+    for i in range(int(sys.argv[2])):
+        writer.on_message_received(can.Message(
+            timestamp=1700000000.0 + i * 0.000137, arbitration_id=(i * 7919) & 0x1FFFFFFF if i % 3 == 0 else (i * 13) & 0x7FF,
+            is_extended_id=(i % 3 == 0), is_rx=(i % 2 == 0), channel=i % 3, dlc=i % 9,
+            data=bytes((i + k) & 0xFF for k in range(i % 9))))
+        if i == 5:
+            writer.on_message_received(can.Message(timestamp=1700000000.0 + i * 0.000137, is_error_frame=True,
+                                                   channel=0))
+)";
+
+QString corpusDir()
+{
+    QString const source = qEnvironmentVariable("CANSUITE_SOURCE_DIR");
+    for (QString const& up : {QStringLiteral("/../shared/corpus/logs"), QStringLiteral("/../../shared/corpus/logs")}) {
+        QFileInfo const dir(source + up);
+        if (!source.isEmpty() && dir.isDir())
+            return dir.canonicalFilePath();
+    }
+    return QString();
+}
+
+QStringList blfFilesUnder(QString const& folder)
+{
+    QStringList files;
+    QDir const dir(folder);
+    for (QString const& entry : dir.entryList({"*"}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        files += blfFilesUnder(dir.filePath(entry));
+    for (QString const& name : dir.entryList({"*.blf", "*.BLF"}, QDir::Files, QDir::Name))
+        files << dir.filePath(name);
+    return files;
+}
+
+// Frame texts equal but for a microsecond either way in the time (python-
+// can keeps times as floating-point seconds).
+bool sameFrame(QString const& ours, QString const& theirs)
+{
+    qint64 const a = ours.section(' ', 0, 0).toLongLong();
+    qint64 const b = theirs.section(' ', 0, 0).toLongLong();
+    return qAbs(a - b) <= 1 && ours.section(' ', 1) == theirs.section(' ', 1);
+}
+
+// For each CAN message our loader keeps (head version 1, not remote):
+// whether a direction bit (0 to 3) of its flags is set. python-can looks at
+// bit 0 only.
+QList<bool> transmittedFlags(QString const& path)
+{
+    QList<bool> flags;
+    BLHANDLE h = BLCreateFileW(path.toStdU16String().c_str(), AccessRead);
+    if (h == invalidHandle())
+        return flags;
+    uchar o[56];
+    while (BLPeekObject(h, o)) {
+        quint32 const type = qFromLittleEndian<quint32>(o + 12);
+        std::size_t const size = type == TypeCanMessage ? 48 : type == TypeCanMessage2 ? 56 : 0;
+        if (size && qFromLittleEndian<quint16>(o + 6) == 1) {
+            if (BLReadObjectSecure(h, o, size) && !(o[34] & 0x80))
+                flags << ((o[34] & 0x0F) != 0);
+        } else {
+            BLSkipObject(h, o);
+        }
+    }
+    BLCloseHandle(h);
+    return flags;
+}
+
+QVector<TBscanRawpack> manyFrames(int count)
+{
+    QVector<TBscanRawpack> frames;
+    for (int i = 0; i < count; ++i) {
+        QByteArray data;
+        for (int k = 0; k < i % 9; ++k)
+            data.append(char(i * 3 + k));
+        frames.append(makeFrame(i % 3 == 0 ? quint32(i * 7919) & 0x1FFFFFFF : quint32(i * 13) & 0x7FF, i % 3 == 0,
+                                qint64(i) * 137 + 11, quint8(i % 2), i % 2 ? CANMSG_DRCT_TX : CANMSG_DRCT_RX, i % 9,
+                                data.toHex()));
+    }
+    return frames;
+}
+
+} // namespace
+
+class TestLogBlfFormat : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void roundTrip()
+    {
+        QTemporaryDir dir;
+        QString const path = dir.filePath(QStringLiteral("round.blf"));
+        RBscanRawrecord record;
+        record.frames = mixedRecords();
+        record.frames.append(makeFrame(0x1FFFFFFF, true, 1234567890123, 3, CANMSG_DRCT_TX, 5, "00FF10EE20"));
+        record.frames.append(makeFrame(0x55, false, 1234567890124, 0, 2, 3, "010203"));
+        QCOMPARE(TLogBLFFormat::save(record, path, nullptr), QString());
+
+        RBscanRawrecord back;
+        back.userTexts << QStringLiteral("kept");
+        QCOMPARE(TLogBLFFormat::load(back, path, nullptr), QString());
+        QCOMPARE(back.userTexts, QStringList{QStringLiteral("kept")});
+        QStringList expected;
+        QStringList got;
+        for (TBscanRawpack f : record.frames) {
+            if (f.kind() == RAWPACK_ERROR)
+                continue; // not written
+            if (f.kind() == RAWPACK_BUSINFO) {
+                expected << QStringLiteral("statistics");
+                continue;
+            }
+            f.channel = f.channel > 1 ? 1 : f.channel;
+            f.direction = f.direction == CANMSG_DRCT_TX ? CANMSG_DRCT_TX : CANMSG_DRCT_RX;
+            expected << frameText(f);
+        }
+        for (TBscanRawpack const& f : back.frames) {
+            if (f.kind() != RAWPACK_BUSINFO) {
+                got << frameText(f);
+                continue;
+            }
+            got << QStringLiteral("statistics");
+            RBscanBusinfoChannel const info(f);
+            QCOMPARE(info.srx, 12); // received and transmitted summed
+            QCOMPARE(info.erx, 1);
+            QCOMPARE(info.stx, 0);
+            QCOMPARE(info.channel, 0);
+            QCOMPARE(f.timestamp, qint64(2100000));
+        }
+        QCOMPARE(got, expected);
+    }
+
+    void handMadeFile()
+    {
+        QTemporaryDir dir;
+        QString const path = dir.filePath(QStringLiteral("hand.blf"));
+        uchar stats[32] = {};
+        qToLittleEndian<quint16>(2, stats);        // channel 2
+        qToLittleEndian<quint16>(4567, stats + 2); // 45.67 %
+        qToLittleEndian<quint32>(100, stats + 4);
+        qToLittleEndian<quint32>(20, stats + 8);
+        qToLittleEndian<quint32>(3, stats + 20);
+        QList<QByteArray> const objects{
+            object(TypeCanMessage, 1, 12345, message(1, 0, 2, 0x123, "ab")),             // 10-µs stamps
+            object(TypeCanMessage2, 2, 999999, message(0, 0x80, 0, 0x124, QByteArray(), 8)), // remote: dropped
+            object(200, 2, 1, QByteArray(13, 'u')),                                       // unknown type
+            object(TypeCanMessage, 2, 1, message(1, 0, 1, 0x7, "x"), 2),                  // another head version
+            object(TypeCanMessage2, 2, 3000000, message(5, 0x04, 12, 0x80000456, "12345678", 8)),
+            object(TypeCanStatistic, 2, 4000000, QByteArray(reinterpret_cast<char const*>(stats), 32)),
+        };
+        QVERIFY(writeObjects(path, objects));
+        RBscanRawrecord record;
+        QCOMPARE(TLogBLFFormat::load(record, path, nullptr), QString());
+        QCOMPARE(record.frames.size(), 3);
+        QCOMPARE(frameText(record.frames.at(0)), QStringLiteral("123450 0 123 0 1 2 6162"));
+        QCOMPARE(frameText(record.frames.at(1)), QStringLiteral("3000 1 456 1 0 8 3132333435363738"));
+        TBscanRawpack const& s = record.frames.at(2);
+        QCOMPARE(s.kind(), RAWPACK_BUSINFO);
+        RBscanBusinfoChannel const info(s);
+        QCOMPARE(info.srx, 100);
+        QCOMPARE(info.erx, 20);
+        QCOMPARE(info.load, 45);
+        QCOMPARE(info.channel, 1);
+        QCOMPARE(s.timestamp, qint64(4000));
+    }
+
+    void damagedFileKeepsTheFramesRead()
+    {
+        QTemporaryDir dir;
+        QString const path = dir.filePath(QStringLiteral("cut.blf"));
+        RBscanRawrecord record;
+        record.frames = manyFrames(30000); // several containers
+        QCOMPARE(TLogBLFFormat::save(record, path, nullptr), QString());
+        QByteArray bytes = fileBytes(path);
+        QVERIFY(writeBytes(path, bytes.left(bytes.size() - 10)));
+        RBscanRawrecord back;
+        QCOMPARE(TLogBLFFormat::load(back, path, nullptr), QStringLiteral("log file format is invalid!"));
+        QVERIFY(back.frames.size() > 1000);
+        QVERIFY(back.frames.size() < 30000);
+        QCOMPARE(frameText(back.frames.at(999)), frameText(record.frames.at(999)));
+
+        QVERIFY(writeBytes(path, "LOGX" + bytes.mid(4)));
+        back.frames.clear();
+        QCOMPARE(TLogBLFFormat::load(back, path, nullptr), QStringLiteral("log file format is invalid!"));
+        QVERIFY(back.frames.isEmpty());
+    }
+
+    void missingEntryPointCallsNothing()
+    {
+        TLogBLFFormat::s_library = std::make_unique<N_LogBLFFormat::TLibrary>([](char const* name) -> void* {
+            return qstrcmp(name, "BLSetWriteOptions") == 0 ? nullptr : BLResolve(name);
+        });
+        QVERIFY(!TLogBLFFormat::s_library->isComplete());
+        QTemporaryDir dir;
+        QString const path = dir.filePath(QStringLiteral("never.blf"));
+        RBscanRawrecord record;
+        record.frames = mixedRecords();
+        QCOMPARE(TLogBLFFormat::save(record, path, nullptr), QStringLiteral("Failed to open file!"));
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty()); // the file was never created
+        TLogBLFFormat::s_library.reset();
+        QCOMPARE(TLogBLFFormat::save(record, path, nullptr), QString());
+        TLogBLFFormat::s_library = std::make_unique<N_LogBLFFormat::TLibrary>([](char const*) { return nullptr; });
+        RBscanRawrecord back;
+        QCOMPARE(TLogBLFFormat::load(back, path, nullptr), QStringLiteral("Failed to open file!"));
+        TLogBLFFormat::s_library.reset();
+        QCOMPARE(TLogBLFFormat::load(back, path, nullptr), QString());
+        QCOMPARE(TLogBLFFormat::load(back, dir.filePath(QStringLiteral("missing.blf")), nullptr),
+                 QStringLiteral("Failed to open file!"));
+    }
+
+    void failedSaveLeavesTheOldFile()
+    {
+        QTemporaryDir dir;
+        QString const path = dir.filePath(QStringLiteral("old.blf"));
+        QVERIFY(writeBytes(path, "the old file"));
+        RBscanRawrecord record;
+        record.frames = manyFrames(20000);
+        QString result;
+        int const ran = runLimitedChild(RChildLimits{4096, false}, [&] {
+            return TLogBLFFormat::save(record, path, nullptr) == QLatin1String("Failed to write file!");
+        });
+        QCOMPARE(ran, 1);
+        QCOMPARE(fileBytes(path), QByteArray("the old file"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("old.blf")});
+    }
+
+    void progress()
+    {
+        QTemporaryDir dir;
+        QString const path = dir.filePath(QStringLiteral("p.blf"));
+        RBscanRawrecord record;
+        record.frames = manyFrames(250);
+        TProgress saving;
+        QCOMPARE(TLogBLFFormat::save(record, path, &saving), QString());
+        QCOMPARE(saving.calls, QStringList({"capacity 250", "progress 0", "progress 100", "progress 200",
+                                            "progress 250", "finished"}));
+        TProgress loading;
+        RBscanRawrecord back;
+        QCOMPARE(TLogBLFFormat::load(back, path, &loading), QString());
+        int const size = int(QFileInfo(path).size());
+        QCOMPARE(loading.calls.size(), 6);
+        QCOMPARE(loading.calls.at(0), QStringLiteral("capacity %1").arg(size));
+        QCOMPARE(loading.calls.at(1), QStringLiteral("progress 0 0"));
+        QVERIFY(loading.calls.at(2).endsWith(QStringLiteral(" 100")));
+        QVERIFY(loading.calls.at(3).endsWith(QStringLiteral(" 200")));
+        QCOMPARE(loading.calls.at(4), QStringLiteral("progress %1 250").arg(size));
+        QCOMPARE(loading.calls.at(5), QStringLiteral("finished"));
+    }
+
+    void nonAsciiPath()
+    {
+        QTemporaryDir dir;
+        QString const path = dir.filePath(QStringLiteral("Aufzeichnung \u00fc \u8bb0\u5f55.blf"));
+        RBscanRawrecord record;
+        record.frames = manyFrames(3);
+        QCOMPARE(TLogBLFFormat::save(record, path, nullptr), QString());
+        RBscanRawrecord back;
+        QCOMPARE(TLogBLFFormat::load(back, path, nullptr), QString());
+        QCOMPARE(back.frames.size(), 3);
+    }
+
+    void pythonCanReadsOurs()
+    {
+        QTemporaryDir dir;
+        QString const path = dir.filePath(QStringLiteral("ours.blf"));
+        RBscanRawrecord record;
+        record.frames = manyFrames(20000);
+        QCOMPARE(TLogBLFFormat::save(record, path, nullptr), QString());
+        bool skipped = false;
+        QStringList const theirs = runPython(readScript, {path}, &skipped);
+        if (skipped)
+            QSKIP("python3 with python-can (python3-can) is not installed");
+        // Our times are absolute, theirs count from the measurement start.
+        QStringList ours;
+        for (TBscanRawpack const& f : record.frames)
+            ours << frameText(f);
+        QCOMPARE(theirs.size(), ours.size());
+        for (int i = 0; i < ours.size(); ++i)
+            QCOMPARE(theirs.at(i), ours.at(i));
+    }
+
+    void weReadPythonCans()
+    {
+        QTemporaryDir dir;
+        QString const path = dir.filePath(QStringLiteral("theirs.blf"));
+        bool skipped = false;
+        QStringList const out = runPython(writeScript, {path, QStringLiteral("5000")}, &skipped);
+        if (skipped)
+            QSKIP("python3 with python-can (python3-can) is not installed");
+        QVERIFY2(out.isEmpty(), qPrintable(out.join('\n')));
+        RBscanRawrecord record;
+        QCOMPARE(TLogBLFFormat::load(record, path, nullptr), QString());
+        QCOMPARE(record.frames.size(), 5000); // the error frame skipped
+        QStringList const theirs = runPython(readScript, {path}, &skipped);
+        QCOMPARE(theirs.size(), 5000);
+        qint64 const first = record.frames.at(0).timestamp;
+        for (int i = 0; i < 5000; ++i) {
+            TBscanRawpack f = record.frames.at(i);
+            // python-can's times are floats: a microsecond either way.
+            QVERIFY(qAbs(f.timestamp - first - qint64(i) * 137) <= 1);
+            QCOMPARE(int(f.channel), i % 3 ? 1 : 0);
+            QVERIFY(sameFrame(frameText(f), theirs.at(i)));
+        }
+    }
+
+    void corpusAgreesWithPythonCan_data()
+    {
+        QTest::addColumn<QString>("path");
+        QStringList files;
+        QString const corpus = corpusDir();
+        if (!corpus.isEmpty())
+            files += blfFilesUnder(corpus);
+        QString const extra = qEnvironmentVariable("EXTRA_CORPUS_DIR");
+        if (!extra.isEmpty())
+            files += blfFilesUnder(extra);
+        if (files.isEmpty())
+            QSKIP("no BLF corpus here");
+        for (QString const& path : files)
+            QTest::newRow(qPrintable(QFileInfo(path).fileName())) << path;
+    }
+
+    void corpusAgreesWithPythonCan()
+    {
+        QFETCH(QString, path);
+        RBscanRawrecord record;
+        QString const result = TLogBLFFormat::load(record, path, nullptr);
+        QVERIFY2(result.isEmpty() || result == QLatin1String("log file format is invalid!"), qPrintable(result));
+        bool skipped = false;
+        QString error;
+        QStringList theirs = runPython(readScript, {path}, &skipped, &error);
+        if (skipped)
+            QSKIP("python3 with python-can (python3-can) is not installed");
+        // The direction as we read it: any of the flags' direction bits.
+        QList<bool> const transmitted = transmittedFlags(path);
+        for (int i = 0; i < theirs.size() && i < transmitted.size(); ++i) {
+            QStringList fields = theirs.at(i).split(' ');
+            fields[4] = transmitted.at(i) ? QStringLiteral("0") : QStringLiteral("1");
+            theirs[i] = fields.join(' ');
+        }
+        QStringList ours;
+        int statistics = 0;
+        for (TBscanRawpack const& f : record.frames) {
+            if (f.kind() == RAWPACK_BUSINFO)
+                ++statistics;
+            else
+                ours << frameText(f);
+        }
+        if (QFileInfo(path).fileName().contains(QLatin1String("Statistic")))
+            QVERIFY(statistics > 0);
+        if (!error.isEmpty() || QFileInfo(path).fileName().contains(QLatin1String("Truncated"))) {
+            // A damaged file: refused, with what came before the damage.
+            QCOMPARE(result, QStringLiteral("log file format is invalid!"));
+            QVERIFY(ours.size() <= theirs.size() + 1);
+            for (int i = 0; i < ours.size() && i < theirs.size(); ++i)
+                QVERIFY2(sameFrame(ours.at(i), theirs.at(i)), qPrintable(ours.at(i) + " / " + theirs.at(i)));
+            return;
+        }
+        QCOMPARE(result, QString());
+        // python-can reads only objects inside containers; we read the
+        // others too.
+        if (QFileInfo(path).fileName().contains(QLatin1String("WithoutLogContainers")))
+            QVERIFY(ours.size() >= theirs.size());
+        else
+            QCOMPARE(ours.size(), theirs.size());
+        for (int i = 0; i < theirs.size(); ++i)
+            QVERIFY2(sameFrame(ours.at(i), theirs.at(i)), qPrintable(ours.at(i) + " / " + theirs.at(i)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLogBlfFormat)
+#include "tst_logblfformat.moc"

@@ -98,7 +98,6 @@ bool runOne(const std::vector<uint8_t>& bytes)
     if (__lsan_do_recoverable_leak_check() != 0) {
         nameCurrentInput("leak");
         std::_Exit(1); // the leak is told; no second report at exit
-
     }
 #endif
     return true;

@@ -80,7 +80,16 @@ void putStatistics(TLineBuf& line, RBscanBusinfoChannel const& info)
 // -------------------------------------------------------------- RBscanErrpack
 
 RBscanErrpack::RBscanErrpack()
-    : direction(0), channel(0), bo(0), ep(0), lec(0), tec(0), rec(0), extra6(0), extra7(0), timestamp(0)
+    : direction(0)
+    , channel(0)
+    , bo(0)
+    , ep(0)
+    , lec(0)
+    , tec(0)
+    , rec(0)
+    , extra6(0)
+    , extra7(0)
+    , timestamp(0)
 {
 }
 
@@ -163,8 +172,20 @@ TBscanRawpack::TBscanRawpack(RBscanErrpack const& error)
 // ----------------------------------------------------------------- TCANstatus
 
 TCANstatus::TCANstatus()
-    : channel(0), bo(0), flag2(0), ep(0), sy(0), lec(0), b1bit7(0), flag7(0), b1bit6(0), b1low(0), tec(0),
-      rec(0), timestamp(0), valid(false)
+    : channel(0)
+    , bo(0)
+    , flag2(0)
+    , ep(0)
+    , sy(0)
+    , lec(0)
+    , b1bit7(0)
+    , flag7(0)
+    , b1bit6(0)
+    , b1low(0)
+    , tec(0)
+    , rec(0)
+    , timestamp(0)
+    , valid(false)
 {
 }
 
@@ -244,7 +265,18 @@ RCANCstsEvent::RCANCstsEvent(TBscanRawpack const& frame)
 // ------------------------------------------------------- RBscanBusinfoChannel
 
 RBscanBusinfoChannel::RBscanBusinfoChannel()
-    : srx(0), erx(0), stx(0), etx(0), err(0), load(0), channel(0), bo(0), ep(0), rec(0), tec(0), timestamp(0)
+    : srx(0)
+    , erx(0)
+    , stx(0)
+    , etx(0)
+    , err(0)
+    , load(0)
+    , channel(0)
+    , bo(0)
+    , ep(0)
+    , rec(0)
+    , tec(0)
+    , timestamp(0)
 {
 }
 
@@ -252,9 +284,7 @@ RBscanBusinfoChannel::RBscanBusinfoChannel(TBscanRawpack const& frame)
     : RBscanBusinfoChannel()
 {
     quint32 const word = frame.id;
-    auto counter = [&frame](int low) {
-        return qint32(byteAt(frame, low) | ((byteAt(frame, low + 1) & 0x3Fu) << 8));
-    };
+    auto counter = [&frame](int low) { return qint32(byteAt(frame, low) | ((byteAt(frame, low + 1) & 0x3Fu) << 8)); };
     auto errPair = [&frame](int high) { return unsigned(byteAt(frame, high)) >> 6; };
 
     channel = frame.channel;
@@ -338,9 +368,9 @@ TBscanRawpack::TBscanRawpack(RBscanBusinfoChannel const& info, EBscanBusinfoToRa
     }
     unsigned const err = unsigned(info.err);
     unsigned const rec = info.rec;
-    id = BSCAN_ID_BUSINFO | (((err >> 10) & 0x01u) << 28) | ((rec & 0x0Fu) << 24)
-        | ((unsigned(info.load) & 0xFFu) << 16) | (unsigned(info.tec) << 8) | (info.bo ? 0x80u : 0u)
-        | (info.ep ? 0x40u : 0u) | (((err >> 8) & 0x03u) << 4) | (rec >> 4);
+    id = BSCAN_ID_BUSINFO | (((err >> 10) & 0x01u) << 28) | ((rec & 0x0Fu) << 24) |
+         ((unsigned(info.load) & 0xFFu) << 16) | (unsigned(info.tec) << 8) | (info.bo ? 0x80u : 0u) |
+         (info.ep ? 0x40u : 0u) | (((err >> 8) & 0x03u) << 4) | (rec >> 4);
     auto counter = [this, err](int low, unsigned value, int errShift) {
         data[low] = quint8(value & 0xFFu);
         data[low + 1] = quint8(((value >> 8) & 0x3Fu) | (((err >> errShift) & 0x03u) << 6));
@@ -378,7 +408,9 @@ void RBscanBustracing::clear()
 }
 
 RBscanBustracingAll::RBscanBustracingAll()
-    : channels(2), head(0), tick(0)
+    : channels(2)
+    , head(0)
+    , tick(0)
 {
 }
 

@@ -21,7 +21,10 @@ constexpr quint32 SlotEmpty = 0xFFFFFFFFu;
 } // namespace
 
 RBscanPssID::RBscanPssID()
-    : id(0), msk(0), format(true), mode(true)
+    : id(0)
+    , msk(0)
+    , format(true)
+    , mode(true)
 {
 }
 

@@ -289,9 +289,9 @@ QDataStream& TBscanRawpack::operator<<(QDataStream& stream)
 
 bool TBscanRawpack::operator==(TBscanRawpack const& other) const
 {
-    return id == other.id && channel == other.channel && timestamp == other.timestamp
-        && direction == other.direction && extended == other.extended && data == other.data
-        && dlc == other.dlc && opt1 == other.opt1 && opt2 == other.opt2;
+    return id == other.id && channel == other.channel && timestamp == other.timestamp && direction == other.direction &&
+           extended == other.extended && data == other.data && dlc == other.dlc && opt1 == other.opt1 &&
+           opt2 == other.opt2;
 }
 
 } // namespace NS_Pandrel

@@ -74,8 +74,7 @@ QByteArray TCANBytes::toByteArray() const
 
 bool TCANBytes::operator==(TCANBytes const& other) const noexcept
 {
-    return m_size == other.m_size
-        && (m_size == 0 || std::memcmp(constData(), other.constData(), size_t(m_size)) == 0);
+    return m_size == other.m_size && (m_size == 0 || std::memcmp(constData(), other.constData(), size_t(m_size)) == 0);
 }
 
 } // namespace NS_Pandrel

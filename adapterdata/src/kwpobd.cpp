@@ -85,7 +85,12 @@ RUsartTxpack::RUsartTxpack(RKwpTxApppack const& kwp)
 }
 
 RKwpApppack::RKwpApppack()
-    : channel(0), format(KWP_FORMAT_PHYSICAL), target(0), source(0), sid(0), checksum(0)
+    : channel(0)
+    , format(KWP_FORMAT_PHYSICAL)
+    , target(0)
+    , source(0)
+    , sid(0)
+    , checksum(0)
 {
 }
 
@@ -172,15 +177,14 @@ RObdApppack& RObdApppack::operator=(RObdApppack const& other) = default;
 RObdApppack::~RObdApppack() = default;
 
 TObdListener::TObdListener()
-    : context(nullptr), abortFn(nullptr)
+    : context(nullptr)
+    , abortFn(nullptr)
 {
 }
 
 TObdListener::~TObdListener() = default;
 
-void TObdListener::notifyObdPhsRequest(RObdApppack const*)
-{
-}
+void TObdListener::notifyObdPhsRequest(RObdApppack const*) {}
 
 void TObdListener::setObdAbortCBackFunction(FAbortCBack function, void* context)
 {
@@ -200,7 +204,8 @@ void TObdListener::abortObdOperating()
 }
 
 TKwpListener::TKwpListener()
-    : context(nullptr), abortFn(nullptr)
+    : context(nullptr)
+    , abortFn(nullptr)
 {
 }
 

@@ -44,12 +44,9 @@ TTextDisplay::~TTextDisplay() = default;
 TTextDisplay const* TTextDisplay::inst(int kind)
 {
     switch (kind) {
-    case 0:
-        return TTextDisplay_hex_byte_mul::inst();
-    case 1:
-        return TTextDisplay_ascii_byte_mul::inst();
-    default:
-        return TTextDisplay_dec_mul::inst();
+    case 0: return TTextDisplay_hex_byte_mul::inst();
+    case 1: return TTextDisplay_ascii_byte_mul::inst();
+    default: return TTextDisplay_dec_mul::inst();
     }
 }
 
@@ -60,9 +57,8 @@ QString TTextDisplay_hex_byte_mul::getDesc() const
 
 QString TTextDisplay_hex_byte_mul::dispText(QByteArray const& response, TVIDVal const* item) const
 {
-    return itemLines(response, item, [](QByteArray const& piece) {
-        return NS_UTLib::byteArray2HexText(QStringLiteral(" 0x"), piece);
-    });
+    return itemLines(response, item,
+                     [](QByteArray const& piece) { return NS_UTLib::byteArray2HexText(QStringLiteral(" 0x"), piece); });
 }
 
 TTextDisplay_hex_byte_mul const* TTextDisplay_hex_byte_mul::inst()
@@ -78,9 +74,7 @@ QString TTextDisplay_ascii_byte_mul::getDesc() const
 
 QString TTextDisplay_ascii_byte_mul::dispText(QByteArray const& response, TVIDVal const* item) const
 {
-    return itemLines(response, item, [](QByteArray const& piece) {
-        return NS_UTLib::byteArray2AsciiText(piece);
-    });
+    return itemLines(response, item, [](QByteArray const& piece) { return NS_UTLib::byteArray2AsciiText(piece); });
 }
 
 TTextDisplay_ascii_byte_mul const* TTextDisplay_ascii_byte_mul::inst()
@@ -97,8 +91,7 @@ QString TTextDisplay_dec_mul::getDesc() const
 QString TTextDisplay_dec_mul::dispText(QByteArray const& response, TVIDVal const* item) const
 {
     // The value must end before the response does, and fit 64 bits.
-    if (!item || item->len_bytes > 8
-        || qint64(item->byte_pos) + item->len_bytes >= qint64(response.size()))
+    if (!item || item->len_bytes > 8 || qint64(item->byte_pos) + item->len_bytes >= qint64(response.size()))
         return QStringLiteral("-");
     unsigned long long value = 0;
     for (int i = 0; i < item->len_bytes; ++i)
@@ -155,12 +148,14 @@ void TVIDVal::load(TXmlLoader& loader)
 // ---------------------------------------------------------------- TPIDVal
 
 TPIDVal::TPIDVal(unsigned int pid)
-    : NS_UTLib::TDataDetail(NS_UTLib::EBO_MSB), m_pid(pid)
+    : NS_UTLib::TDataDetail(NS_UTLib::EBO_MSB)
+    , m_pid(pid)
 {
 }
 
 TPIDVal::TPIDVal(unsigned int pid, NS_UTLib::TDataDetail const& signal)
-    : NS_UTLib::TDataDetail(signal), m_pid(pid)
+    : NS_UTLib::TDataDetail(signal)
+    , m_pid(pid)
 {
 }
 
@@ -223,8 +218,7 @@ template <typename Item, typename Key>
 void sortReversingTies(QList<Item*>& items, Key key)
 {
     std::reverse(items.begin(), items.end());
-    std::stable_sort(items.begin(), items.end(),
-                     [&key](Item const* a, Item const* b) { return key(a) < key(b); });
+    std::stable_sort(items.begin(), items.end(), [&key](Item const* a, Item const* b) { return key(a) < key(b); });
 }
 
 } // namespace
@@ -305,8 +299,8 @@ void TOBDPIDLstval::insert(int index, TPIDVal* item)
 void TOBDPIDLstval::sort()
 {
     sortReversingTies(m_items, [](TPIDVal const* item) {
-        return (quint64(item->getPid()) << 32) + (quint64(quint32(item->getBytePos())) << 8)
-            + quint64(quint32(item->getBitPos()));
+        return (quint64(item->getPid()) << 32) + (quint64(quint32(item->getBytePos())) << 8) +
+               quint64(quint32(item->getBitPos()));
     });
 }
 

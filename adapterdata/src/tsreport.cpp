@@ -3,17 +3,20 @@
 namespace NS_Pandrel {
 
 TTsval::TTsval()
-    : first(0), second(0)
+    : first(0)
+    , second(0)
 {
 }
 
 TTsval::TTsval(long long stamp)
-    : first(stamp), second(stamp)
+    : first(stamp)
+    , second(stamp)
 {
 }
 
 TTsval::TTsval(long long first, long long second)
-    : first(first), second(second)
+    : first(first)
+    , second(second)
 {
 }
 

@@ -31,12 +31,21 @@ RUsartConfig::RUsartConfig(RUsartConfig const& other) = default;
 RUsartConfig& RUsartConfig::operator=(RUsartConfig const& other) = default;
 
 RUsartTxpack::RUsartTxpack()
-    : hardlink(EUsartHardlink(0)), protocol(EUsartProtocol(0)), txcmd(0), txproperty(0), channel(0)
+    : hardlink(EUsartHardlink(0))
+    , protocol(EUsartProtocol(0))
+    , txcmd(0)
+    , txproperty(0)
+    , channel(0)
 {
 }
 
 RUsartTxpack::RUsartTxpack(EUsartHardlink hardlink, EUsartProtocol protocol, qint32 channel, QByteArray const& data)
-    : hardlink(hardlink), protocol(protocol), txcmd(0), txproperty(0), channel(channel), data(data)
+    : hardlink(hardlink)
+    , protocol(protocol)
+    , txcmd(0)
+    , txproperty(0)
+    , channel(channel)
+    , data(data)
 {
 }
 
@@ -50,7 +59,11 @@ void RUsartTxpack::setupRawPack(QByteArray const& bytes)
 }
 
 RUsartRxpack::RUsartRxpack()
-    : code1(1), code2(0), flag(0), channel(0), timestamp(0)
+    : code1(1)
+    , code2(0)
+    , flag(0)
+    , channel(0)
+    , timestamp(0)
 {
 }
 

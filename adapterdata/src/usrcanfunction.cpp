@@ -10,7 +10,9 @@ TDOCInfControl::TDOCInfControl() = default;
 TDOCInfControl::~TDOCInfControl() = default;
 
 TQZUserCANFunction::TQZUserCANFunction()
-    : autodisplay(false), viewaswnd(true), dosel(false)
+    : autodisplay(false)
+    , viewaswnd(true)
+    , dosel(false)
 {
 }
 

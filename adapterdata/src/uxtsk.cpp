@@ -7,17 +7,24 @@
 namespace NS_Pandrel {
 
 TUxTsk::TUxTsk()
-    : needResponse(false), code(0), aux(0)
+    : needResponse(false)
+    , code(0)
+    , aux(0)
 {
 }
 
 TUxTsk::TUxTsk(quint8 code, bool needResponse)
-    : needResponse(needResponse), code(code), aux(0)
+    : needResponse(needResponse)
+    , code(code)
+    , aux(0)
 {
 }
 
 TUxTsk::TUxTsk(quint8 code, QVector<unsigned char> const& request, bool needResponse)
-    : needResponse(needResponse), code(code), request(request), aux(0)
+    : needResponse(needResponse)
+    , code(code)
+    , request(request)
+    , aux(0)
 {
 }
 
@@ -36,7 +43,8 @@ THstRequest::THstRequest(quint8 code)
 }
 
 THstRequest::THstRequest(quint8 code, QVector<unsigned char> const& bytes)
-    : code(code), bytes(bytes)
+    : code(code)
+    , bytes(bytes)
 {
 }
 

@@ -13,8 +13,8 @@
 
 #include <QCoreApplication>
 
-#include <benchmark/benchmark.h>
 #include "countingobserver.h"
+#include <benchmark/benchmark.h>
 
 using namespace NS_CANDriver;
 

@@ -28,9 +28,9 @@ void BM_ReassembleBroadcast(benchmark::State& state)
 {
     int const size = int(state.range(0));
     int const count = (size + 6) / 7;
-    NS_Pandrel::TBscanRawpack const decl = frameOf(
-        0x18ECFF10, {0x20, static_cast<unsigned char>(size), static_cast<unsigned char>(size >> 8),
-                     static_cast<unsigned char>(count), 0xFF, 0xCA, 0xFE, 0x00});
+    NS_Pandrel::TBscanRawpack const decl =
+        frameOf(0x18ECFF10, {0x20, static_cast<unsigned char>(size), static_cast<unsigned char>(size >> 8),
+                             static_cast<unsigned char>(count), 0xFF, 0xCA, 0xFE, 0x00});
     QVector<NS_Pandrel::TBscanRawpack> packets;
     for (int n = 1; n <= count; ++n)
         packets.append(frameOf(0x18EBFF10, {static_cast<unsigned char>(n), 1, 2, 3, 4, 5, 6, 7}));

@@ -20,8 +20,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include "countingobserver.h"
+#include <array>
 
 using namespace NS_CANDriver;
 

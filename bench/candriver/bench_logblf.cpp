@@ -153,8 +153,8 @@ void pythonBench(benchmark::State& state, char const* kind, QString const& path)
     qint64 items = 0;
     for (auto _ : state) {
         QProcess process;
-        process.start(python, {QStringLiteral("-c"), QString::fromLatin1(pythonScript), QString::fromLatin1(kind),
-                               path, QString::number(Frames)});
+        process.start(python, {QStringLiteral("-c"), QString::fromLatin1(pythonScript), QString::fromLatin1(kind), path,
+                               QString::number(Frames)});
         if (!process.waitForFinished(-1) || process.exitCode() == 77) {
             state.SkipWithError("python-can is not installed for /usr/bin/python3");
             return;

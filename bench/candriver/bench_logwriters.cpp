@@ -153,8 +153,7 @@ void BM_LiveRoad(benchmark::State& state)
     provider.dir = folder().filePath(QStringLiteral("road"));
     RCfgData const cfg = loopCfg();
     provider.brval = TBrVal(&cfg);
-    std::unique_ptr<TLogWriter> writer(format >= 0 ? TLogWriter::makeLogWriter(EGantrel(format), &provider)
-                                                   : nullptr);
+    std::unique_ptr<TLogWriter> writer(format >= 0 ? TLogWriter::makeLogWriter(EGantrel(format), &provider) : nullptr);
     TComMng mng;
     mng.config(cfg);
     TLoggingObserver observer;
@@ -209,12 +208,18 @@ void BM_LiveRoad(benchmark::State& state)
 // 36,000 frames/s, 7200 at 72,000.
 BENCHMARK(BM_LiveRoad)
     ->ArgNames({"format", "len", "rate"})
-    ->Args({-1, 8, 36000})->Args({GANTREL_QZT, 8, 36000})->Args({GANTREL_QZB, 8, 36000})
-    ->Args({GANTREL_ASC, 8, 36000})->Iterations(3600);
+    ->Args({-1, 8, 36000})
+    ->Args({GANTREL_QZT, 8, 36000})
+    ->Args({GANTREL_QZB, 8, 36000})
+    ->Args({GANTREL_ASC, 8, 36000})
+    ->Iterations(3600);
 BENCHMARK(BM_LiveRoad)
     ->ArgNames({"format", "len", "rate"})
-    ->Args({-1, 2, 72000})->Args({GANTREL_QZT, 2, 72000})->Args({GANTREL_QZB, 2, 72000})
-    ->Args({GANTREL_ASC, 2, 72000})->Iterations(7200);
+    ->Args({-1, 2, 72000})
+    ->Args({GANTREL_QZT, 2, 72000})
+    ->Args({GANTREL_QZB, 2, 72000})
+    ->Args({GANTREL_ASC, 2, 72000})
+    ->Iterations(7200);
 
 // ------------------------------------------------------ whole-file saves
 
@@ -250,9 +255,18 @@ void saveBench(benchmark::State& state, char const* name)
         benchmark::Counter(double(state.iterations() * SavedFrames), benchmark::Counter::kIsRate);
 }
 
-void BM_SaveAsc(benchmark::State& state) { saveBench<&TLogASCFormat::save>(state, "save.asc"); }
-void BM_SaveCsv(benchmark::State& state) { saveBench<&TLogCSVFormat::save>(state, "save.csv"); }
-void BM_SaveQzt(benchmark::State& state) { saveBench<&TLogQZTFormat::save>(state, "save.qzt"); }
+void BM_SaveAsc(benchmark::State& state)
+{
+    saveBench<&TLogASCFormat::save>(state, "save.asc");
+}
+void BM_SaveCsv(benchmark::State& state)
+{
+    saveBench<&TLogCSVFormat::save>(state, "save.csv");
+}
+void BM_SaveQzt(benchmark::State& state)
+{
+    saveBench<&TLogQZTFormat::save>(state, "save.qzt");
+}
 void BM_SaveQzb(benchmark::State& state)
 {
     saveBench<static_cast<QString (*)(NS_Pandrel::RBscanRawrecord const&, TBrVal const&, QString const&,
@@ -292,8 +306,8 @@ void pythonWriterBench(benchmark::State& state, char const* kind)
     qint64 items = 0;
     for (auto _ : state) {
         QProcess writer;
-        writer.start(python, {QStringLiteral("-c"), QString::fromLatin1(pythonWriterScript),
-                              QString::fromLatin1(kind), path, QString::number(SavedFrames)});
+        writer.start(python, {QStringLiteral("-c"), QString::fromLatin1(pythonWriterScript), QString::fromLatin1(kind),
+                              path, QString::number(SavedFrames)});
         if (!writer.waitForFinished(-1) || writer.exitCode() == 77) {
             state.SkipWithError("python-can is not installed for /usr/bin/python3");
             return;
@@ -314,8 +328,14 @@ void pythonWriterBench(benchmark::State& state, char const* kind)
     state.counters["frames/s"] = benchmark::Counter(double(items), benchmark::Counter::kIsRate);
 }
 
-void BM_PythonCanAscWriter(benchmark::State& state) { pythonWriterBench(state, "asc"); }
-void BM_PythonCanCsvWriter(benchmark::State& state) { pythonWriterBench(state, "csv"); }
+void BM_PythonCanAscWriter(benchmark::State& state)
+{
+    pythonWriterBench(state, "asc");
+}
+void BM_PythonCanCsvWriter(benchmark::State& state)
+{
+    pythonWriterBench(state, "csv");
+}
 BENCHMARK(BM_PythonCanAscWriter)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_PythonCanCsvWriter)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 

@@ -34,8 +34,14 @@ void* operator new(std::size_t size)
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
 using namespace NS_CANDriver;
 
@@ -115,8 +121,7 @@ void BM_MntFrame(benchmark::State& state)
         group->retvData(frame);
         group->tryCalResult(TMntGroup::DOCAL_ALL);
     }
-    state.counters["allocs"] =
-        benchmark::Counter(double(g_allocs.load() - before) / double(state.iterations()));
+    state.counters["allocs"] = benchmark::Counter(double(g_allocs.load() - before) / double(state.iterations()));
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_MntFrame)->Arg(1)->Arg(8)->Arg(32);
@@ -184,14 +189,13 @@ void BM_CanmatrixDecode(benchmark::State& state)
     int const n = int(state.range(0));
     QTemporaryDir dir;
     QString const path = dir.filePath(QStringLiteral("bench.dbc"));
-    QByteArray dbc = "VERSION \"\"\n\nBU_: ECU\n\nBO_ " + QByteArray::number(MsgId | 0x80000000u)
-        + " EEC1: 8 ECU\n";
+    QByteArray dbc = "VERSION \"\"\n\nBU_: ECU\n\nBO_ " + QByteArray::number(MsgId | 0x80000000u) + " EEC1: 8 ECU\n";
     for (int i = 0; i < n; ++i) {
         TCANdataDetail signal;
         placeSignal(signal, i, n);
-        dbc += " SG_ S" + QByteArray::number(i) + " : "
-            + QByteArray::number(signal.getBytePos() * 8 + signal.getBitPos()) + "|"
-            + QByteArray::number(signal.getLen()) + "@1+ (0.5,-10) [0|0] \"\" ECU\n";
+        dbc += " SG_ S" + QByteArray::number(i) + " : " +
+               QByteArray::number(signal.getBytePos() * 8 + signal.getBitPos()) + "|" +
+               QByteArray::number(signal.getLen()) + "@1+ (0.5,-10) [0|0] \"\" ECU\n";
     }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(dbc) != dbc.size()) {

@@ -120,8 +120,8 @@ public:
             ++wrong;
             return;
         }
-        std::uint32_t const count = std::uint32_t(frame.data[0]) | (std::uint32_t(frame.data[1]) << 8)
-                                    | (std::uint32_t(frame.data[2]) << 16) | (std::uint32_t(frame.data[3]) << 24);
+        std::uint32_t const count = std::uint32_t(frame.data[0]) | (std::uint32_t(frame.data[1]) << 8) |
+                                    (std::uint32_t(frame.data[2]) << 16) | (std::uint32_t(frame.data[3]) << 24);
         if (count != next[stream])
             ++wrong;
         next[stream] = count + 1;
@@ -147,8 +147,7 @@ void feed(TSimBoard& board, int adapter, long long perChannel, int length, std::
     for (;;) {
         tick += std::chrono::milliseconds(kTickMs);
         std::this_thread::sleep_until(tick);
-        long long const elapsedUs =
-            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - begin).count();
+        long long const elapsedUs = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - begin).count();
         long long const due = std::min(elapsedUs, kOfferMs * 1000LL) * perChannel / 1000000;
         batch.clear();
         for (; sent < due; ++sent) {
@@ -244,8 +243,8 @@ void BM_UsbRoad(benchmark::State& state)
         QElapsedTimer idle;
         idle.start();
         long long seen = observer.frames;
-        while (running.load() > 0 || (observer.frames - deliveredBefore < offered.load()
-                                      && idle.elapsed() < kDrainIdleMs)) {
+        while (running.load() > 0 ||
+               (observer.frames - deliveredBefore < offered.load() && idle.elapsed() < kDrainIdleMs)) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             if (observer.frames != seen) {
                 seen = observer.frames;

@@ -26,7 +26,8 @@ int sendNowhere(unsigned char const*, int, void*)
 
 // Answers every request at once with the request's own header turned into
 // a response.
-struct REcho {
+struct REcho
+{
     unsigned char frame[UX_RESPONSE_CAPACITY];
     int length = 0;
     static int send(unsigned char const* frame, int length, void* context)
@@ -69,7 +70,8 @@ void BM_RequestResponseFraming(benchmark::State& state)
 }
 BENCHMARK(BM_RequestResponseFraming);
 
-struct RAdapter {
+struct RAdapter
+{
     std::shared_ptr<NS_UsbSim::TSimAdapter> adapter;
     std::unique_ptr<TSimTaskDevice> device;
     TUsbDriver driver;

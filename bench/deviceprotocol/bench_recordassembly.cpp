@@ -72,7 +72,10 @@ void countFrame(NS_Pandrel::TBscanRawpack const&, void* context)
 class TBufferDriver : public THardDriver
 {
 public:
-    TBufferDriver() : THardDriver(nullptr) {}
+    TBufferDriver()
+        : THardDriver(nullptr)
+    {
+    }
     Buffer records;
 
     bool open(QString const&, bool) override { return true; }
@@ -122,8 +125,8 @@ void BM_DrainAndAssembly(benchmark::State& state)
     {
         TUsbDriver driver;
         NS_Win32::HANDLE event = NS_Win32::CreateEventW(nullptr, NS_Win32::TRUE, NS_Win32::FALSE, nullptr);
-        if (!driver.open(QStringLiteral("Merlask"), true) || !driver.setBscanQueryEvent(&event)
-            || !driver.doDevstart()) {
+        if (!driver.open(QStringLiteral("Merlask"), true) || !driver.setBscanQueryEvent(&event) ||
+            !driver.doDevstart()) {
             state.SkipWithError("device not opened");
             NS_Win32::CloseHandle(event);
             adapter->unplug();

@@ -18,7 +18,8 @@ using NS_UsbSim::TSimAdapter;
 
 namespace {
 
-struct RSetup {
+struct RSetup
+{
     std::shared_ptr<TSimAdapter> adapter;
     HANDLE device = INVALID_HANDLE_VALUE;
     HANDLE event = nullptr;
@@ -38,10 +39,10 @@ struct RSetup {
         const std::uint64_t value = reinterpret_cast<std::uintptr_t>(event);
         std::uint8_t on = 1;
         DWORD done = 0;
-        ok = device != INVALID_HANDLE_VALUE
-             && DeviceIoControl(device, NS_Zendrip::IOCTL_SET_CANSERIAL_EVENT, const_cast<std::uint64_t*>(&value), 8,
-                                nullptr, 0, &done, nullptr)
-             && DeviceIoControl(device, NS_Zendrip::IOCTL_START_CANSERIAL, &on, 1, nullptr, 0, &done, nullptr);
+        ok = device != INVALID_HANDLE_VALUE &&
+             DeviceIoControl(device, NS_Zendrip::IOCTL_SET_CANSERIAL_EVENT, const_cast<std::uint64_t*>(&value), 8,
+                             nullptr, 0, &done, nullptr) &&
+             DeviceIoControl(device, NS_Zendrip::IOCTL_START_CANSERIAL, &on, 1, nullptr, 0, &done, nullptr);
     }
     ~RSetup()
     {

@@ -33,8 +33,8 @@ struct RInput
 QString corpusFile(QString const& name)
 {
     QString const source = QStringLiteral(CANSUITE_SOURCE_DIR);
-    for (QString const& dir : {source + QStringLiteral("/../shared/corpus/dbc"),
-                               source + QStringLiteral("/../../shared/corpus/dbc")})
+    for (QString const& dir :
+         {source + QStringLiteral("/../shared/corpus/dbc"), source + QStringLiteral("/../../shared/corpus/dbc")})
         if (QFileInfo(dir + QLatin1Char('/') + name).isFile())
             return dir + QLatin1Char('/') + name;
     return QString();
@@ -83,7 +83,8 @@ struct RInputs
 
     RInputs()
     {
-        for (QString const& name : {QStringLiteral("opendbc/FORD_CADS_64.dbc"), QStringLiteral("savvycan/ThinkCity.dbc")}) {
+        for (QString const& name :
+             {QStringLiteral("opendbc/FORD_CADS_64.dbc"), QStringLiteral("savvycan/ThinkCity.dbc")}) {
             QString const path = corpusFile(name);
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly))
@@ -165,7 +166,8 @@ void registerAll()
     int const count = inputs().inputs.size();
     for (int i = 0; i < count; ++i) {
         bool const big = inputs().inputs.at(i).name.startsWith(QLatin1String("generated_20"));
-        auto* ours = benchmark::RegisterBenchmark("BM_NuvarixProcess", BM_NuvarixProcess)->Arg(i)->Unit(benchmark::kMillisecond);
+        auto* ours =
+            benchmark::RegisterBenchmark("BM_NuvarixProcess", BM_NuvarixProcess)->Arg(i)->Unit(benchmark::kMillisecond);
         auto* peer = benchmark::RegisterBenchmark("BM_CanmatrixLoad", BM_CanmatrixLoad)
                          ->Arg(i)
                          ->UseManualTime()

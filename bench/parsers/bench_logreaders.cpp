@@ -99,14 +99,14 @@ QString writeFile(QString const& name, QByteArray const& head, QString (*line)(i
 
 QString qztFile()
 {
-    static QString const path = writeFile(
-        "bench.qzt", "###PELWIN\n# version = 1.0\n# app = Trevonix,1.1\n# bsts = 1000000\n",
-        [](int i, qint64& previous) {
-            TBscanRawpack const f = sample(i);
-            QString const text = f.formatToQZTFormat(previous) + '\n';
-            previous = f.timestamp;
-            return text;
-        });
+    static QString const path =
+        writeFile("bench.qzt", "###PELWIN\n# version = 1.0\n# app = Trevonix,1.1\n# bsts = 1000000\n",
+                  [](int i, qint64& previous) {
+                      TBscanRawpack const f = sample(i);
+                      QString const text = f.formatToQZTFormat(previous) + '\n';
+                      previous = f.timestamp;
+                      return text;
+                  });
     return path;
 }
 
@@ -139,14 +139,13 @@ QString ascFile()
         QString const file = folder().filePath("bench.asc");
         if (pythonCan()) {
             QProcess writer;
-            writer.start(python, {QStringLiteral("-c"), QString::fromLatin1(writerScript), file,
-                                  QString::number(Lines)});
+            writer.start(python,
+                         {QStringLiteral("-c"), QString::fromLatin1(writerScript), file, QString::number(Lines)});
             if (writer.waitForFinished(-1) && writer.exitCode() == 0)
                 return file;
         }
-        return writeFile("bench.asc", "date x\nbase hex  timestamps absolute\n", [](int i, qint64&) {
-            return sample(i).formatToASCFormat() + '\n';
-        });
+        return writeFile("bench.asc", "date x\nbase hex  timestamps absolute\n",
+                         [](int i, qint64&) { return sample(i).formatToASCFormat() + '\n'; });
     }();
     return path;
 }

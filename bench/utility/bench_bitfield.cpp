@@ -48,8 +48,8 @@ TDataDetail signalFor(benchmark::State const& state)
 
 void reportAllocations(benchmark::State& state, long long before)
 {
-    state.counters["allocs"] = benchmark::Counter(double(g_allocations.load() - before),
-                                                  benchmark::Counter::kAvgIterations);
+    state.counters["allocs"] =
+        benchmark::Counter(double(g_allocations.load() - before), benchmark::Counter::kAvgIterations);
 }
 
 void BM_Decode(benchmark::State& state)

@@ -53,10 +53,10 @@ void writeCanBook(QString const& path)
     header.fontBold = 1;
     header.fillColor = WBC_GRAY25;
     header.borderColor = WBC_BLACK;
-    char const* const names[] = {"ID", "Type", "Name", "Frame count", "Period(ms)", "Channel",
-                                 "Signal name", "Byte pos", "Bit pos", "Bit len", "Scale", "Offset",
-                                 "Unit", "Min Actv val", "Max Actv val", "Meta type", "Byte order",
-                                 "Display method", "Signal type", "Number", "Comment"};
+    char const* const names[] = {
+        "ID",           "Type",      "Name",       "Frame count",    "Period(ms)",  "Channel", "Signal name",
+        "Byte pos",     "Bit pos",   "Bit len",    "Scale",          "Offset",      "Unit",    "Min Actv val",
+        "Max Actv val", "Meta type", "Byte order", "Display method", "Signal type", "Number",  "Comment"};
     for (int c = 0; c < 21; ++c)
         sheet->setTextual(7, c + 1, QString::fromLatin1(names[c]), &header);
     int row = kFirstRow;
@@ -68,7 +68,8 @@ void writeCanBook(QString const& path)
             range.colFirst = range.colLast = col;
             sheet->setCellMerging(&range);
         }
-        sheet->setTextual(row, 1, QStringLiteral("0x%1").arg(0x18FE0000 + m, 8, 16, QLatin1Char('0')).toUpper(), nullptr);
+        sheet->setTextual(row, 1, QStringLiteral("0x%1").arg(0x18FE0000 + m, 8, 16, QLatin1Char('0')).toUpper(),
+                          nullptr);
         sheet->setTextual(row, 2, QStringLiteral("ex"), nullptr);
         sheet->setTextual(row, 3, QStringLiteral("MSG_%1").arg(m), nullptr);
         sheet->setValue_i64(row, 4, 8, nullptr);
@@ -150,16 +151,15 @@ void BM_ReadCanBook(benchmark::State& state)
 }
 BENCHMARK(BM_ReadCanBook)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-char const openpyxlRead[] =
-    "import sys, time, openpyxl\n"
-    "t = time.perf_counter()\n"
-    "wb = openpyxl.load_workbook(sys.argv[1], read_only=True)\n"
-    "n = 0\n"
-    "for row in wb.worksheets[0].iter_rows(values_only=True):\n"
-    "    for v in row:\n"
-    "        n += v is not None\n"
-    "wb.close()\n"
-    "print(time.perf_counter() - t)\n";
+char const openpyxlRead[] = "import sys, time, openpyxl\n"
+                            "t = time.perf_counter()\n"
+                            "wb = openpyxl.load_workbook(sys.argv[1], read_only=True)\n"
+                            "n = 0\n"
+                            "for row in wb.worksheets[0].iter_rows(values_only=True):\n"
+                            "    for v in row:\n"
+                            "        n += v is not None\n"
+                            "wb.close()\n"
+                            "print(time.perf_counter() - t)\n";
 
 void BM_ReadCanBook_openpyxl(benchmark::State& state)
 {

@@ -8,7 +8,8 @@
 namespace NS_CANDriver {
 namespace N_BitTiming {
 
-struct RTiming {
+struct RTiming
+{
     RBitOption option;
     quint32 prescaler = 0;
 };

@@ -128,7 +128,8 @@ void TWM_passive::forward(int ms, TBrvalDetectControl* panel) const
 
 // ---- the panel ----
 
-TBrvalDetectControl::TBrvalDetectControl(QWidget* parent) : QWidget(parent)
+TBrvalDetectControl::TBrvalDetectControl(QWidget* parent)
+    : QWidget(parent)
 {
     setupUi(this);
     m_mng = new TComMng();
@@ -313,13 +314,9 @@ void TBrvalDetectControl::updateUICstatus(bool running)
     m_pCBActvMethod->setEnabled(!running);
 }
 
-void TBrvalDetectControl::initRecv()
-{
-}
+void TBrvalDetectControl::initRecv() {}
 
-void TBrvalDetectControl::tmntRecv(NS_GvxClass::TTskArray*)
-{
-}
+void TBrvalDetectControl::tmntRecv(NS_GvxClass::TTskArray*) {}
 
 void TBrvalDetectControl::retvRecv(NS_Pandrel::TBscanRawpack const& frame)
 {
@@ -327,9 +324,7 @@ void TBrvalDetectControl::retvRecv(NS_Pandrel::TBscanRawpack const& frame)
         m_method->arrived(frame, this);
 }
 
-void TBrvalDetectControl::retvRecv(NS_Pandrel::RCANCstsEvent const&, NS_Pandrel::TBscanRawpack const&)
-{
-}
+void TBrvalDetectControl::retvRecv(NS_Pandrel::RCANCstsEvent const&, NS_Pandrel::TBscanRawpack const&) {}
 
 void TBrvalDetectControl::showError(QString const& text)
 {

@@ -59,8 +59,9 @@ void TBscanBusinfoAssist::retvRecv(NS_Pandrel::RBscanBustracingAll const& counte
     int const n = std::min(channels.size(), m_counters.channels.size());
     for (int i = 0; i < n; ++i) {
         NS_Pandrel::RBscanBustracing& c = m_counters.channels[i];
-        int const bits = totalBitCount_ex(c.extCount1, int(c.extBytes1)) + totalBitCount_st(c.stdCount1, int(c.stdBytes1))
-            + totalBitCount_st(c.stdCount2, int(c.stdBytes2)) + totalBitCount_ex(c.extCount2, int(c.extBytes2));
+        int const bits =
+            totalBitCount_ex(c.extCount1, int(c.extBytes1)) + totalBitCount_st(c.stdCount1, int(c.stdBytes1)) +
+            totalBitCount_st(c.stdCount2, int(c.stdBytes2)) + totalBitCount_ex(c.extCount2, int(c.extBytes2));
         c.load = busload(bits, int(channels[i].baudrate), elapsed);
     }
     for (TBscanBusinfoListening* listener : listeners)

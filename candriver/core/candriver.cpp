@@ -13,13 +13,9 @@ void TCANDriver::setCfgParameter(RCfgData const& cfg)
     m_cfg = cfg;
 }
 
-void TCANDriver::timeTickElapsed(RDbgCANdata*)
-{
-}
+void TCANDriver::timeTickElapsed(RDbgCANdata*) {}
 
-void TCANDriver::dbgTrst(NS_Pandrel::TBscanRawpack const&)
-{
-}
+void TCANDriver::dbgTrst(NS_Pandrel::TBscanRawpack const&) {}
 
 void TCANDriver::convertBscanOption(NS_Pandrel::RBscanConfig& out, RBscanConfig const& in, int channel)
 {

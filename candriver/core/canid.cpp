@@ -5,18 +5,18 @@
 namespace NS_CANDriver {
 
 RCANidChAndDrct::RCANidChAndDrct(NS_Pandrel::TBscanRawpack const& frame)
-    : id(frame.id),
-      extended(frame.extended),
-      channel(frame.channel),
-      direction(frame.direction),
-      length(static_cast<quint8>(frame.dlc))
+    : id(frame.id)
+    , extended(frame.extended)
+    , channel(frame.channel)
+    , direction(frame.direction)
+    , length(static_cast<quint8>(frame.dlc))
 {
 }
 
 bool RCANidChAndDrct::operator==(RCANidChAndDrct const& other) const
 {
-    return id == other.id && extended == other.extended && channel == other.channel
-        && direction == other.direction && length == other.length;
+    return id == other.id && extended == other.extended && channel == other.channel && direction == other.direction &&
+           length == other.length;
 }
 
 void RCANidChAndDrct::fillTo(NS_Pandrel::TBscanRawpack& frame) const

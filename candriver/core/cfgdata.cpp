@@ -272,11 +272,11 @@ RCfgData::RCfgData()
 }
 
 RCfgData::RCfgData(RAppProfile const& profile)
-    : bscanConfigs(APP_COUNT_BSCAN(profile)),
-      usartRS485(usartPorts(APP_COUNT_RS485(profile), 0)),
-      usartRS232(usartPorts(APP_COUNT_RS232(profile), 0)),
-      usartRSLIN(),
-      usartRSKLN(usartPorts(APP_COUNT_RSKLN(profile), NS_Pandrel::USART_PROTOCOL_KWP))
+    : bscanConfigs(APP_COUNT_BSCAN(profile))
+    , usartRS485(usartPorts(APP_COUNT_RS485(profile), 0))
+    , usartRS232(usartPorts(APP_COUNT_RS232(profile), 0))
+    , usartRSLIN()
+    , usartRSKLN(usartPorts(APP_COUNT_RSKLN(profile), NS_Pandrel::USART_PROTOCOL_KWP))
 {
 }
 
@@ -349,8 +349,8 @@ bool RCfgData::saveAppParameter(RCfgData const& cfg, QString const& path)
     QString reason;
     if (!NS_UTLib::saveFileSafely(path, bytes, &reason)) {
         postError(new NS_GvxClass::TEvtErr(
-            QCoreApplication::translate("RCfgData", "Failed to save file: %1").arg(QDir::toNativeSeparators(path))
-                + QLatin1Char('\n') + reason,
+            QCoreApplication::translate("RCfgData", "Failed to save file: %1").arg(QDir::toNativeSeparators(path)) +
+                QLatin1Char('\n') + reason,
             NS_UTLib::TMsgBox::MSG_PLAIN));
         return false;
     }
@@ -373,9 +373,9 @@ bool RCfgData::loadAppParameter(RCfgData& cfg, QString const& path)
     if (!loader.isValid()) {
         // A cut or damaged file would otherwise read as a document without
         // elements: nothing loaded and no word to the user.
-        postError(new NS_GvxClass::TEvtErr(
-            QCoreApplication::translate("RCfgData", "Damaged configuration file: %1").arg(QDir::toNativeSeparators(path)),
-            NS_UTLib::TMsgBox::MSG_PLAIN));
+        postError(new NS_GvxClass::TEvtErr(QCoreApplication::translate("RCfgData", "Damaged configuration file: %1")
+                                               .arg(QDir::toNativeSeparators(path)),
+                                           NS_UTLib::TMsgBox::MSG_PLAIN));
         return false;
     }
     cfg.load(loader);

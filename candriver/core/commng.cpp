@@ -53,13 +53,13 @@ void putLsb32(QVector<unsigned char>& bytes, int index, quint32 value)
 } // namespace
 
 TComMng::TComMng(QObject* parent)
-    : QThread(parent),
-      m_cfg(new RCfgData),
-      m_cfgAtStart(*m_cfg),
-      m_obdControl(new TObdControl(this)),
-      m_txj1939(new TTxj1939(this)),
-      m_rxj1939(new TRxj1939(this)),
-      m_busAssist(new TBscanBusinfoAssist)
+    : QThread(parent)
+    , m_cfg(new RCfgData)
+    , m_cfgAtStart(*m_cfg)
+    , m_obdControl(new TObdControl(this))
+    , m_txj1939(new TTxj1939(this))
+    , m_rxj1939(new TRxj1939(this))
+    , m_busAssist(new TBscanBusinfoAssist)
 {
     m_observers.insert(m_rxj1939);
     start(QThread::InheritPriority);
@@ -71,7 +71,8 @@ TComMng::~TComMng()
 {
     // Requests still queued, a stop or a disconnect among them, reach the
     // device before the thread ends: behind a blocking call they have run.
-    QMetaObject::invokeMethod(m_drvImpl, [] {}, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_drvImpl, [] {}, Qt::BlockingQueuedConnection);
     quit();
     wait();
     m_observers.remove(m_rxj1939);
@@ -407,12 +408,8 @@ void TComMng::customEvent(QEvent* event)
         m_busAssist->retvRecv(static_cast<NS_Pandrel::TEvtBscanBustracing*>(event)->record, m_cfg->bscanConfigs,
                               m_listeners);
         break;
-    case NS_Pandrel::EVT_USART_RXPACK:
-        retvRecv(static_cast<NS_Pandrel::TEvtUsartRxpack*>(event)->record);
-        break;
-    default:
-        QThread::customEvent(event);
-        break;
+    case NS_Pandrel::EVT_USART_RXPACK: retvRecv(static_cast<NS_Pandrel::TEvtUsartRxpack*>(event)->record); break;
+    default: QThread::customEvent(event); break;
     }
 }
 
@@ -427,9 +424,7 @@ void TComMng::retvRecv(NS_Pandrel::TBscanRawpack const& frame)
             observer->retvRecv(status, frame);
         break;
     }
-    case NS_Pandrel::RAWPACK_BUSINFO:
-        m_busAssist->retvRecv(frame, m_cfg->bscanConfigs, m_listeners);
-        break;
+    case NS_Pandrel::RAWPACK_BUSINFO: m_busAssist->retvRecv(frame, m_cfg->bscanConfigs, m_listeners); break;
     case NS_Pandrel::RAWPACK_ERROR: {
         NS_Pandrel::RBscanErrpack const error(frame);
         for (TRecvObserver* observer : qAsConst(m_observers))

@@ -9,7 +9,9 @@ namespace NS_CANDriver {
 
 // ---- receive objects ----
 
-TRO_demoshow::TRO_demoshow(QObject* target, TCANDriver_demoshow* driver) : TRecvObject(target), m_driver(driver)
+TRO_demoshow::TRO_demoshow(QObject* target, TCANDriver_demoshow* driver)
+    : TRecvObject(target)
+    , m_driver(driver)
 {
 }
 
@@ -18,27 +20,24 @@ void TRO_demoshow::bscanArrived(NS_Pandrel::TBscanRawpack const& frame) const
     postFrame(frame);
 }
 
-void TRO_demoshow::devstart(bool, bool*)
-{
-}
+void TRO_demoshow::devstart(bool, bool*) {}
 
 TRO_envautorun::TRO_envautorun(QObject* target, TCANDriver_envautorun* driver)
-    : TRecvObject(target), m_driver(driver)
+    : TRecvObject(target)
+    , m_driver(driver)
 {
 }
 
-void TRO_envautorun::bscanArrived(NS_Pandrel::TBscanRawpack const&) const
-{
-}
+void TRO_envautorun::bscanArrived(NS_Pandrel::TBscanRawpack const&) const {}
 
-void TRO_envautorun::devstart(bool, bool*)
-{
-}
+void TRO_envautorun::devstart(bool, bool*) {}
 
 // ---- playback ----
 
 TCANDriver_demoshow::TCANDriver_demoshow(NS_Pandrel::RBscanRawrecord const* recorded)
-    : QObject(nullptr), m_timer(new QTimer(this)), m_recorded(recorded)
+    : QObject(nullptr)
+    , m_timer(new QTimer(this))
+    , m_recorded(recorded)
 {
     m_timer->setInterval(TickIntervalMs);
     // A coarse timer may fire up to 5 % late; frames are 1 ms apart at most.

@@ -31,7 +31,8 @@ constexpr int kExtFrameBits = 54;
 constexpr double kStuffing = 1.1;
 constexpr int kInterframeBits = 10;
 
-struct RSource {
+struct RSource
+{
     QMutex mutex;
     QString path;
     QByteArray digest;
@@ -59,7 +60,8 @@ quint64 getLsb(unsigned char const* at, int bytes)
 
 } // namespace
 
-struct TCANDriver_deprecated::REntries {
+struct TCANDriver_deprecated::REntries
+{
     FTzNewDriver newDriver = nullptr;
     FTzOpenDriver openDriver = nullptr;
     FTzOpenDriverEx openDriverEx = nullptr;
@@ -100,7 +102,9 @@ struct TCANDriver_deprecated::REntries {
 
 // ---- receive object ----
 
-TRO_deprecated::TRO_deprecated(QObject* target, TCANDriver_deprecated* driver) : TRecvObject(target), m_driver(driver)
+TRO_deprecated::TRO_deprecated(QObject* target, TCANDriver_deprecated* driver)
+    : TRecvObject(target)
+    , m_driver(driver)
 {
 }
 
@@ -109,9 +113,7 @@ void TRO_deprecated::bscanArrived(NS_Pandrel::TBscanRawpack const& frame) const
     postFrame(frame);
 }
 
-void TRO_deprecated::devstart(bool, bool*)
-{
-}
+void TRO_deprecated::devstart(bool, bool*) {}
 
 // ---- driver ----
 
@@ -135,7 +137,9 @@ void TCANDriver_deprecated::setExpectedDigest(QByteArray const& digest)
 }
 
 TCANDriver_deprecated::TCANDriver_deprecated()
-    : QObject(nullptr), m_timer(new QTimer(this)), m_entries(new REntries)
+    : QObject(nullptr)
+    , m_timer(new QTimer(this))
+    , m_entries(new REntries)
 {
     m_timer->setInterval(PollIntervalMs);
     connect(m_timer, &QTimer::timeout, this, &TCANDriver_deprecated::slotForward);
@@ -283,8 +287,8 @@ bool TCANDriver_deprecated::transmit(RTrsMsg const& message)
 
 bool TCANDriver_deprecated::isChannelInUse(int channel) const
 {
-    return channel >= 0 && channel < m_work.bscanConfigs.size() && channel < m_counters.channels.size()
-           && m_work.bscanConfigs[channel].valid;
+    return channel >= 0 && channel < m_work.bscanConfigs.size() && channel < m_counters.channels.size() &&
+           m_work.bscanConfigs[channel].valid;
 }
 
 void TCANDriver_deprecated::slotForward()
@@ -354,8 +358,8 @@ void TCANDriver_deprecated::takeStatus(unsigned char const* r)
     const double m = double(k.extCount1) + k.extCount2;
     const double sb = double(k.stdBytes1) + k.stdBytes2;
     const double eb = double(k.extBytes1) + k.extBytes2;
-    const double bits = (l * kStdFrameBits + sb * 8) * kStuffing + l * kInterframeBits
-                        + (m * kExtFrameBits + eb * 8) * kStuffing + m * kInterframeBits;
+    const double bits = (l * kStdFrameBits + sb * 8) * kStuffing + l * kInterframeBits +
+                        (m * kExtFrameBits + eb * 8) * kStuffing + m * kInterframeBits;
     const int load = int(std::min(100.0, std::round(bits * 100 / bitrate)));
 
     const unsigned char s = r[18];

@@ -6,8 +6,8 @@
 #include <bexwall/recvobject.h>
 #include <bexwall/trsmsg.h>
 #include <bexwall/virtualdriver.h>
-#include <bexwall/wdrdriver.h>
 #include <bexwall/vykinitdata.h>
+#include <bexwall/wdrdriver.h>
 
 #include <pandrel/bscanrawpack.h>
 #include <pandrel/bscanrawrecord.h>
@@ -40,7 +40,9 @@ TMakerTable& makerTable()
 } // namespace
 
 TDrvImpl::TDrvImpl(RCfgData const& cfg, NS_Pandrel::RBscanRawrecord const& recorded, QObject* target)
-    : QThread(nullptr), m_target(target), m_recorded(&recorded)
+    : QThread(nullptr)
+    , m_target(target)
+    , m_recorded(&recorded)
 {
     registerMetaTypes();
     setCANParameter(cfg);
@@ -99,20 +101,14 @@ TCANDriver* TDrvImpl::makeDriver(RCfgData const& cfg, NS_Pandrel::RBscanRawrecor
             return driver;
     }
     switch (type) {
-    case RHardParameter::VirtualType:
-        return new TCANVirtualDriver_virtual;
+    case RHardParameter::VirtualType: return new TCANVirtualDriver_virtual;
     case 242:
-    case 243:
-        return new TCANWdrDriver_cycle;
-    case 225:
-        return new TCANDriver_demoshow(recorded);
-    case 226:
-        return new TCANDriver_envautorun;
+    case 243: return new TCANWdrDriver_cycle;
+    case 225: return new TCANDriver_demoshow(recorded);
+    case 226: return new TCANDriver_envautorun;
     case 240: // legacy device library
-    case 241:
-        return new TCANDriver_deprecated;
-    default:
-        return new TCANWdrDriver_usb;
+    case 241: return new TCANDriver_deprecated;
+    default: return new TCANWdrDriver_usb;
     }
 }
 
@@ -145,8 +141,7 @@ void TDrvImpl::setCANParameter(RCfgData const& cfg)
 void TDrvImpl::run()
 {
     m_recvObject = m_driver->makeRecvObject(m_target);
-    connect(this, &TDrvImpl::sgnlDevstartNotify, m_recvObject, &TRecvObject::devstart,
-            Qt::BlockingQueuedConnection);
+    connect(this, &TDrvImpl::sgnlDevstartNotify, m_recvObject, &TRecvObject::devstart, Qt::BlockingQueuedConnection);
     m_recvReady.release();
     exec();
     delete m_recvObject;

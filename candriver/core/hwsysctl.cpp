@@ -10,7 +10,10 @@
 
 namespace NS_CANDriver {
 
-THwsysctl::THwsysctl(int hwType, QObject* parent) : QObject(parent), m_drvImpl(nullptr), m_hwType(hwType)
+THwsysctl::THwsysctl(int hwType, QObject* parent)
+    : QObject(parent)
+    , m_drvImpl(nullptr)
+    , m_hwType(hwType)
 {
     RCfgData cfg;
     cfg.hardParameter.type = hwType;
@@ -51,8 +54,7 @@ bool THwsysctl::fillOnchipMemoryA(QByteArray const& data, int area, unsigned int
 bool THwsysctl::writeOnchipFlash(QVector<unsigned char> const& image, unsigned int address)
 {
     // The package length belongs to the adapter, whatever program runs.
-    return N_Onchip::writeFlash([this](NS_Pandrel::TUxTsk* task) { return newUxTskDoblocked(task); }, image,
-                                address,
+    return N_Onchip::writeFlash([this](NS_Pandrel::TUxTsk* task) { return newUxTskDoblocked(task); }, image, address,
                                 NS_UTLib::THwFixinfo::byteLengthOfEachProgPackage(static_cast<unsigned int>(m_hwType)));
 }
 

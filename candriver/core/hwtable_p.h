@@ -9,7 +9,7 @@ struct RHwType
 {
     int code;
     const char* description;
-    bool translated;      // the description is a text of ours, not a device name
+    bool translated;           // the description is a text of ours, not a device name
     unsigned short usbProduct; // product id the kernel driver names the device by; 0: none
     int can;
     int rs232;

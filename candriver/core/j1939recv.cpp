@@ -23,11 +23,17 @@ unsigned int pgnOf(unsigned char const* d)
     return d[5] | unsigned(d[6]) << 8 | unsigned(d[7]) << 16;
 }
 
-void sendControl(TCANTransmitter* tx, NS_Pandrel::TBscanRawpack const& frame, unsigned char control,
-                 unsigned char b1, unsigned char b2, unsigned char b3, unsigned char b4, unsigned int pgn)
+void sendControl(TCANTransmitter* tx, NS_Pandrel::TBscanRawpack const& frame, unsigned char control, unsigned char b1,
+                 unsigned char b2, unsigned char b3, unsigned char b4, unsigned int pgn)
 {
-    QVector<unsigned char> const bytes{control, b1, b2, b3, b4, static_cast<unsigned char>(pgn),
-                                       static_cast<unsigned char>(pgn >> 8), static_cast<unsigned char>(pgn >> 16)};
+    QVector<unsigned char> const bytes{control,
+                                       b1,
+                                       b2,
+                                       b3,
+                                       b4,
+                                       static_cast<unsigned char>(pgn),
+                                       static_cast<unsigned char>(pgn >> 8),
+                                       static_cast<unsigned char>(pgn >> 16)};
     tx->transmit(RTrsMsg(true, tpReplyId(frame.id), frame.channel, bytes));
 }
 
@@ -102,8 +108,8 @@ struct RMulPackRecvSteps
         // followed it is received again.
         appendPacket(r.buffer, (n - 1) * TP_BYTES_PER_PACKET, d + 1);
         r.nextSeq = n + 1;
-        bool const answer = ((frame.id >> 8) & 0xFFu) != 0xFFu && r.ctsSent
-            && frame.direction == NS_Pandrel::CANMSG_DRCT_RX && tx;
+        bool const answer =
+            ((frame.id >> 8) & 0xFFu) != 0xFFu && r.ctsSent && frame.direction == NS_Pandrel::CANMSG_DRCT_RX && tx;
         if (r.nextSeq <= r.packetCount) {
             // The sender's grant is used up: ask for the next packets, or
             // the rest of the message would never come.
@@ -201,8 +207,7 @@ TMulPackRecv_pgn::TMulPackRecv_pgn(unsigned int pgn, int sa, int channel, NS_Pan
     setProperty(pgn, sa, channel, direction);
 }
 
-void TMulPackRecv_pgn::setProperty(unsigned int newPgn, int newSa, int newChannel,
-                                   NS_Pandrel::ECANMsgDrct newDirection)
+void TMulPackRecv_pgn::setProperty(unsigned int newPgn, int newSa, int newChannel, NS_Pandrel::ECANMsgDrct newDirection)
 {
     pgn = newPgn;
     sa = newSa;
@@ -219,8 +224,8 @@ QVector<unsigned char> TMulPackRecv_pgn::total() const
 bool TMulPackRecv_pgn::retvData(NS_Pandrel::TBscanRawpack const& frame, TCANTransmitter* tx)
 {
     unsigned char const* d = eightBytes(frame);
-    if (!d || !frame.extended || frame.channel != channel || int(frame.id & 0xFFu) != sa
-        || frame.direction != direction)
+    if (!d || !frame.extended || frame.channel != channel || int(frame.id & 0xFFu) != sa ||
+        frame.direction != direction)
         return false;
     unsigned int const framePgn = TPDUnit::getPGNByCANid(frame.id);
     int const ps = int((frame.id >> 8) & 0xFFu);

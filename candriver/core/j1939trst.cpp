@@ -46,9 +46,9 @@ TMulTrst::~TMulTrst() = default;
 bool TMulTrst::isPGNMatched(NS_Pandrel::TBscanRawpack const& frame, TMulTrstObject* obj)
 {
     unsigned int const id = frame.id;
-    if (frame.channel != obj->getChannel() || frame.direction != NS_Pandrel::CANMSG_DRCT_RX || !frame.extended
-        || (id & 0x3000000u) != 0 || ((id >> 16) & 0xFFu) != 0xEC || ((id >> 8) & 0xFFu) != obj->getSA()
-        || (id & 0xFFu) != obj->getDA())
+    if (frame.channel != obj->getChannel() || frame.direction != NS_Pandrel::CANMSG_DRCT_RX || !frame.extended ||
+        (id & 0x3000000u) != 0 || ((id >> 16) & 0xFFu) != 0xEC || ((id >> 8) & 0xFFu) != obj->getSA() ||
+        (id & 0xFFu) != obj->getDA())
         return false;
     if (std::min(std::max(frame.dlc, 0), frame.data.size()) != 8)
         return false;
@@ -99,11 +99,8 @@ void TMulTrst::handleControl(NS_Pandrel::TBscanRawpack const& frame, TMulTrstObj
         else
             fail(obj, TMulTrstObject::FAIL_EARLY_ACK);
         break;
-    case TPCM_ABORT:
-        fail(obj, TMulTrstObject::FAIL_ABORTED);
-        break;
-    default:
-        break;
+    case TPCM_ABORT: fail(obj, TMulTrstObject::FAIL_ABORTED); break;
+    default: break;
     }
 }
 

@@ -89,9 +89,7 @@ bool TMntDetail::isExtend() const
     return true;
 }
 
-void TMntDetail::setExtend(bool)
-{
-}
+void TMntDetail::setExtend(bool) {}
 
 void TMntDetail::fill(QByteArray& payload, double value) const
 {
@@ -105,16 +103,16 @@ void TMntDetail::fill(QVector<unsigned char>& payload, double value) const
 
 bool TMntDetail::__sameAs__(TMntDetail const* other) const
 {
-    return m_channel == other->m_channel && m_id == other->m_id && m_drct == other->m_drct
-        && m_takeval == other->m_takeval;
+    return m_channel == other->m_channel && m_id == other->m_id && m_drct == other->m_drct &&
+           m_takeval == other->m_takeval;
 }
 
 bool TMntDetail::sameLayout(TMntDetail const* other) const
 {
     NS_UTLib::IDataDetail const* a = getDataDetail();
     NS_UTLib::IDataDetail const* b = other->getDataDetail();
-    return a->getBytePos() == b->getBytePos() && a->getBitPos() == b->getBitPos() && a->getLen() == b->getLen()
-        && a->getByteOrder() == b->getByteOrder();
+    return a->getBytePos() == b->getBytePos() && a->getBitPos() == b->getBitPos() && a->getLen() == b->getLen() &&
+           a->getByteOrder() == b->getByteOrder();
 }
 
 QString TMntDetail::getName() const
@@ -276,8 +274,7 @@ TMntGroup* TMntDetail::fileInGroup(TMntGroupHash& groups, bool withChannel, unsi
 {
     initialToDefault();
     unsigned int const channel = withChannel ? m_channel : 0u;
-    unsigned long long const key =
-        TCANdataID::formatCANidWithDrctAndChannelAndType(m_id, isExtend(), channel, m_drct);
+    unsigned long long const key = TCANdataID::formatCANidWithDrctAndChannelAndType(m_id, isExtend(), channel, m_drct);
     TMntGroup* group = groups.value(key, nullptr);
     if (!group) {
         group = new Group(key);
@@ -286,8 +283,7 @@ TMntGroup* TMntDetail::fileInGroup(TMntGroupHash& groups, bool withChannel, unsi
             // The data-transfer frames of the same transfer reach the group
             // under their own key.
             unsigned int const dataId = (m_id & ~0xFF0000u) | 0xEB0000u;
-            groups.insert(TCANdataID::formatCANidWithDrctAndChannelAndType(dataId, isExtend(), channel, m_drct),
-                          group);
+            groups.insert(TCANdataID::formatCANidWithDrctAndChannelAndType(dataId, isExtend(), channel, m_drct), group);
         }
     }
     group->insert(this, pgn);
@@ -303,8 +299,8 @@ TMntDetail_normal::TMntDetail_normal()
     m_decoder = m_signal;
 }
 
-TMntDetail_normal::TMntDetail_normal(TCANdataDetail const* signal, TCANdataID const* message,
-                                     unsigned char channel, NS_Pandrel::ECANMsgDrct direction, bool takeval)
+TMntDetail_normal::TMntDetail_normal(TCANdataDetail const* signal, TCANdataID const* message, unsigned char channel,
+                                     NS_Pandrel::ECANMsgDrct direction, bool takeval)
     : TMntDetail(message, message->getID(), channel, direction, takeval)
     , m_signal(new TCANdataDetail(*signal))
     , m_extended(message->isExtended())
@@ -479,17 +475,15 @@ void TMntDetail_j1939::doLoadDataDetail(NS_UTLib::TXmlLoader& loader)
 
 TMntDetail_j1939_mul::TMntDetail_j1939_mul() = default;
 
-TMntDetail_j1939_mul::TMntDetail_j1939_mul(N_j1939::TPUitem const* spn, N_j1939::TPDUnit const* group,
-                                           unsigned int id, unsigned char channel,
-                                           NS_Pandrel::ECANMsgDrct direction, bool takeval)
+TMntDetail_j1939_mul::TMntDetail_j1939_mul(N_j1939::TPUitem const* spn, N_j1939::TPDUnit const* group, unsigned int id,
+                                           unsigned char channel, NS_Pandrel::ECANMsgDrct direction, bool takeval)
     : TMntDetail_j1939(spn, group, id, channel, direction, takeval)
     , m_mulPgn(group->getID())
 {
 }
 
-TMntDetail_j1939_mul::TMntDetail_j1939_mul(TCANdataDetail const* signal, TCANdataID const* message,
-                                           unsigned int id, unsigned char channel,
-                                           NS_Pandrel::ECANMsgDrct direction, bool takeval)
+TMntDetail_j1939_mul::TMntDetail_j1939_mul(TCANdataDetail const* signal, TCANdataID const* message, unsigned int id,
+                                           unsigned char channel, NS_Pandrel::ECANMsgDrct direction, bool takeval)
     : m_mulPgn(N_j1939::TPDUnit::getPGNByCANid(message->getID()))
 {
     setCANid(id);

@@ -206,21 +206,13 @@ void TMntGroup_j1939_mul::takePacket(NS_Pandrel::TBscanRawpack const& frame, uns
         m_listener->notifyCanCal(this);
 }
 
-void TMntGroup_j1939_mul::tryCalResult()
-{
-}
+void TMntGroup_j1939_mul::tryCalResult() {}
 
-void TMntGroup_j1939_mul::tryCalResult(TMntDetail*)
-{
-}
+void TMntGroup_j1939_mul::tryCalResult(TMntDetail*) {}
 
-void TMntGroup_j1939_mul::tryCalResult(NS_Pandrel::TBscanRawpack const&, EDocalType)
-{
-}
+void TMntGroup_j1939_mul::tryCalResult(NS_Pandrel::TBscanRawpack const&, EDocalType) {}
 
-void TMntGroup_j1939_mul::notifyFullpackArrived(NS_Pandrel::TAppcanRawpack const&, EDocalType)
-{
-}
+void TMntGroup_j1939_mul::notifyFullpackArrived(NS_Pandrel::TAppcanRawpack const&, EDocalType) {}
 
 void TMntGroup_j1939_mul::loadCANdataFrom(TMntGroup const* other)
 {

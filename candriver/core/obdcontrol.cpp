@@ -61,17 +61,17 @@ int frameSize(TBscanRawpack const& frame)
 // data bytes.
 bool isFromDevice(TBscanRawpack const& frame, RObdApppack const* request, int least)
 {
-    return frame.direction == NS_Pandrel::CANMSG_DRCT_RX && frame.id == request->rspId
-        && frame.extended == request->extended && frame.channel == request->channel && frameSize(frame) >= least;
+    return frame.direction == NS_Pandrel::CANMSG_DRCT_RX && frame.id == request->rspId &&
+           frame.extended == request->extended && frame.channel == request->channel && frameSize(frame) >= least;
 }
 
 // The echo of the frame the group sent last.
 bool isConfirmation(TBscanRawpack const& frame, RObdApppack const* request, TDevTarget const* target)
 {
-    return frame.direction != NS_Pandrel::CANMSG_DRCT_RX && frame.id == target->frameId
-        && frame.extended == request->extended && frame.channel == request->channel
-        && frameSize(frame) == TDevTarget::FrameSize
-        && std::memcmp(frame.data.constData(), target->frame, TDevTarget::FrameSize) == 0;
+    return frame.direction != NS_Pandrel::CANMSG_DRCT_RX && frame.id == target->frameId &&
+           frame.extended == request->extended && frame.channel == request->channel &&
+           frameSize(frame) == TDevTarget::FrameSize &&
+           std::memcmp(frame.data.constData(), target->frame, TDevTarget::FrameSize) == 0;
 }
 
 // Sequence number of the consecutive frame that carries payload byte `index`.
@@ -135,11 +135,11 @@ QByteArray payloadBytes(unsigned char const* bytes, int count)
 
 TPhsing::~TPhsing() = default;
 
-#define OBD_DEFINE_INSTANCE(Name)                                                                              \
-    Name const* Name::instance()                                                                               \
-    {                                                                                                          \
-        static Name const phase;                                                                               \
-        return &phase;                                                                                         \
+#define OBD_DEFINE_INSTANCE(Name)                                                                                      \
+    Name const* Name::instance()                                                                                       \
+    {                                                                                                                  \
+        static Name const phase;                                                                                       \
+        return &phase;                                                                                                 \
     }
 
 OBD_DEFINE_INSTANCE(TPhs_idling)
@@ -226,8 +226,7 @@ void TPhs_wait_fc_arrived::initial(RObdApppack const*, TDevTarget* target) const
 {
     target->startWait(FlowControlTime);
 }
-void TPhs_wait_fc_arrived::dataArrived(TBscanRawpack const& frame, RObdApppack const* request,
-                                       TDevTarget* target) const
+void TPhs_wait_fc_arrived::dataArrived(TBscanRawpack const& frame, RObdApppack const* request, TDevTarget* target) const
 {
     if (!isFromDevice(frame, request, 1))
         return;
@@ -243,9 +242,7 @@ void TPhs_wait_fc_arrived::dataArrived(TBscanRawpack const& frame, RObdApppack c
         target->separationUs = separationUs(size > 2 ? d[2] : 0);
         target->setTskPhsing(TPhs_send_cf_pack::instance(), request);
         break;
-    case FlowWait:
-        target->startWait(FlowControlTime);
-        break;
+    case FlowWait: target->startWait(FlowControlTime); break;
     default: // overflow, or a status the transport does not know
         target->notifyFinished(NS_Pandrel::KWP_RSLT_FLOWCTRL_ABORT, QByteArray(), request);
         break;
@@ -300,8 +297,7 @@ void TPhs_wait_dev_first::initial(RObdApppack const*, TDevTarget* target) const
 {
     target->startWait(ResponseTime);
 }
-void TPhs_wait_dev_first::dataArrived(TBscanRawpack const& frame, RObdApppack const* request,
-                                      TDevTarget* target) const
+void TPhs_wait_dev_first::dataArrived(TBscanRawpack const& frame, RObdApppack const* request, TDevTarget* target) const
 {
     if (!isFromDevice(frame, request, 2))
         return;
@@ -363,8 +359,7 @@ void TPhs_wait_multi_pack::initial(RObdApppack const*, TDevTarget* target) const
 {
     target->startWait(ConsecutiveTime);
 }
-void TPhs_wait_multi_pack::dataArrived(TBscanRawpack const& frame, RObdApppack const* request,
-                                       TDevTarget* target) const
+void TPhs_wait_multi_pack::dataArrived(TBscanRawpack const& frame, RObdApppack const* request, TDevTarget* target) const
 {
     if (!isFromDevice(frame, request, 2))
         return;
@@ -380,8 +375,7 @@ void TPhs_wait_multi_pack::dataArrived(TBscanRawpack const& frame, RObdApppack c
     if (target->index < target->total)
         target->startWait(ConsecutiveTime);
     else // the response without its service identifier
-        target->notifyFinished(NS_Pandrel::KWP_RSLT_OK, payloadBytes(target->payload + 1, target->total - 1),
-                               request);
+        target->notifyFinished(NS_Pandrel::KWP_RSLT_OK, payloadBytes(target->payload + 1, target->total - 1), request);
 }
 void TPhs_wait_multi_pack::forward(int ms, RObdApppack const* request, TDevTarget* target) const
 {
@@ -530,7 +524,9 @@ void TDevTarget::setTskPhsing(TPhsing const* next, RObdApppack const* request)
 using N_ObdControl::TDevTarget;
 
 TObdControl::TObdControl(TCANTransmitter* transmitter)
-    : QObject(nullptr), timerId(-1), transmitter(transmitter)
+    : QObject(nullptr)
+    , timerId(-1)
+    , transmitter(transmitter)
 {
 }
 

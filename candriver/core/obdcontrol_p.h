@@ -25,7 +25,8 @@ class TPhsing;
 struct RObdRequest : public NS_Pandrel::RObdApppack
 {
     RObdRequest(NS_Pandrel::RObdApppack const& pack, NS_Pandrel::TObdListener* listener)
-        : NS_Pandrel::RObdApppack(pack), listener(listener)
+        : NS_Pandrel::RObdApppack(pack)
+        , listener(listener)
     {
     }
 
@@ -91,8 +92,8 @@ public:
     int timeout; // ms the current phase may last
 
     // The peer's flow control for the request being sent.
-    int blockSize;   // consecutive frames per flow control, 0 = all
-    int blockSent;   // consecutive frames confirmed since the last flow control
+    int blockSize;    // consecutive frames per flow control, 0 = all
+    int blockSent;    // consecutive frames confirmed since the last flow control
     int separationUs; // least gap between consecutive frames
     QElapsedTimer sinceLastFrame;
 };
@@ -112,15 +113,15 @@ protected:
     TPhsing() = default;
 };
 
-#define OBD_DECLARE_PHASE(Name)                                                                                \
-    class Name : public TPhsing                                                                                \
-    {                                                                                                          \
-    public:                                                                                                    \
-        static Name const* instance();                                                                         \
-        void initial(NS_Pandrel::RObdApppack const* request, TDevTarget* target) const override;              \
-        void dataArrived(NS_Pandrel::TBscanRawpack const& frame, NS_Pandrel::RObdApppack const* request,      \
-                         TDevTarget* target) const override;                                                  \
-        void forward(int ms, NS_Pandrel::RObdApppack const* request, TDevTarget* target) const override;      \
+#define OBD_DECLARE_PHASE(Name)                                                                                        \
+    class Name : public TPhsing                                                                                        \
+    {                                                                                                                  \
+    public:                                                                                                            \
+        static Name const* instance();                                                                                 \
+        void initial(NS_Pandrel::RObdApppack const* request, TDevTarget* target) const override;                       \
+        void dataArrived(NS_Pandrel::TBscanRawpack const& frame, NS_Pandrel::RObdApppack const* request,               \
+                         TDevTarget* target) const override;                                                           \
+        void forward(int ms, NS_Pandrel::RObdApppack const* request, TDevTarget* target) const override;               \
     }
 
 OBD_DECLARE_PHASE(TPhs_idling);

@@ -57,8 +57,8 @@ bool writeFlash(FRunTask const& run, QVector<unsigned char> const& image, unsign
         if (!run(&task) || task.response.size() < 2)
             return false;
         const unsigned short answered = static_cast<unsigned short>(task.response[0] | task.response[1] << 8);
-        const unsigned short crc = NS_UTLib::__utlib_xxx_16_1010__(
-            reinterpret_cast<unsigned char const*>(package.constData()), m, 0xFFFF);
+        const unsigned short crc =
+            NS_UTLib::__utlib_xxx_16_1010__(reinterpret_cast<unsigned char const*>(package.constData()), m, 0xFFFF);
         if (answered != crc)
             return false;
         flashAddress += static_cast<unsigned int>(m);

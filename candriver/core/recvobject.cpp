@@ -14,7 +14,8 @@
 namespace NS_CANDriver {
 
 TRecvObject::TRecvObject(QObject* target)
-    : QObject(nullptr), m_target(target)
+    : QObject(nullptr)
+    , m_target(target)
 {
 }
 
@@ -31,7 +32,8 @@ void TRecvObject::postFrame(NS_Pandrel::TBscanRawpack const& frame) const
 }
 
 TROVirtual::TROVirtual(QObject* target, TCANVirtualDriver* driver)
-    : TRecvObject(target), m_driver(driver)
+    : TRecvObject(target)
+    , m_driver(driver)
 {
     // The driver lives in the manager thread, this object in the driver
     // thread: the timer is started and stopped in its own thread.
@@ -65,7 +67,8 @@ void TROVirtual::devstart(bool start, bool*)
 namespace NS_CANDriver {
 
 TROVykBoard::TROVykBoard(QObject* target, TCANWdrDriver* driver)
-    : TRecvObject(target), m_driver(driver)
+    : TRecvObject(target)
+    , m_driver(driver)
 {
     NS_HardDriver::THardDriver* device = driver->getHardDriver();
     device->setFlagDisplayCBackFunction(&TROVykBoard::flag_display_cback_function, this);

@@ -48,8 +48,7 @@ RTrsMsg::RTrsMsg(bool extended, unsigned int id, unsigned char channel, QVector<
 {
 }
 
-RTrsMsg::RTrsMsg(bool extended, unsigned int id, unsigned char channel, int length,
-                 QVector<unsigned char> const& data)
+RTrsMsg::RTrsMsg(bool extended, unsigned int id, unsigned char channel, int length, QVector<unsigned char> const& data)
     : m_prvt(new RTrsMsg_private)
 {
     m_prvt->id = id;
@@ -154,7 +153,9 @@ RTrsMsgISO15765::RTrsMsgISO15765() = default;
 
 RTrsMsgISO15765::RTrsMsgISO15765(RCANid const& key, unsigned char channel, QVector<unsigned char> const& data,
                                  unsigned int tag, unsigned char tagByte)
-    : RTrsMsg(key, channel, data), m_tag(tag), m_tagByte(tagByte)
+    : RTrsMsg(key, channel, data)
+    , m_tag(tag)
+    , m_tagByte(tagByte)
 {
 }
 

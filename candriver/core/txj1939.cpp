@@ -13,8 +13,8 @@
 
 namespace NS_CANDriver {
 
-using N_j1939::TPDUnit;
 using N_j1939::TP_BYTES_PER_PACKET;
+using N_j1939::TPDUnit;
 
 namespace N_Txj1939 {
 
@@ -33,9 +33,9 @@ unsigned char const* controlFor(NS_Pandrel::TBscanRawpack const& frame, TTsk con
 {
     constexpr unsigned int kWithoutPriority = 0x03FFFFFFu;
     unsigned int const swapped = (frame.id & ~0xFFFFu) | ((frame.id & 0xFFu) << 8) | ((frame.id >> 8) & 0xFFu);
-    if ((swapped & kWithoutPriority) != (task->getCANidOfMultDecl() & kWithoutPriority)
-        || frame.channel != task->message.channel || frame.direction != NS_Pandrel::CANMSG_DRCT_RX
-        || frame.data.size() < 8)
+    if ((swapped & kWithoutPriority) != (task->getCANidOfMultDecl() & kWithoutPriority) ||
+        frame.channel != task->message.channel || frame.direction != NS_Pandrel::CANMSG_DRCT_RX ||
+        frame.data.size() < 8)
         return nullptr;
     unsigned char const* d = frame.data.constData();
     unsigned int const pgn = pgnOf(task);
@@ -89,8 +89,7 @@ TWorkPhsing::~TWorkPhsing() = default;
 
 // --- TTsk ------------------------------------------------------------------
 
-TTsk::TTsk(NS_Pandrel::TAppcanRawpack const& msg, NS_Pandrel::TAppcanProperty_j1939tx const& prop,
-           TTxj1939* tx)
+TTsk::TTsk(NS_Pandrel::TAppcanRawpack const& msg, NS_Pandrel::TAppcanProperty_j1939tx const& prop, TTxj1939* tx)
     : owner(tx)
     , message(msg)
     , property(prop)

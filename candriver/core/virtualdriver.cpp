@@ -59,9 +59,7 @@ bool TCANVirtualDriver::devstart(unsigned char)
     return m_opened;
 }
 
-void TCANVirtualDriver::devstop()
-{
-}
+void TCANVirtualDriver::devstop() {}
 
 void TCANVirtualDriver::setCfgParameter(RCfgData const& cfg)
 {
@@ -102,13 +100,9 @@ void TCANVirtualDriver::setCANdataRecvCallBack(FRecvCallBack callback, TROVirtua
     m_callbackContext = context;
 }
 
-void TCANVirtualDriver::setupCANinfo(int, bool, int, NS_Pandrel::ECANMsgDrct)
-{
-}
+void TCANVirtualDriver::setupCANinfo(int, bool, int, NS_Pandrel::ECANMsgDrct) {}
 
-void TCANVirtualDriver::initCANinfo()
-{
-}
+void TCANVirtualDriver::initCANinfo() {}
 
 void TCANVirtualDriver::setupCANTrstedAndRecved(NS_Pandrel::TBscanRawpack* record, int channel,
                                                 RTrsMsg const& message) const
@@ -126,7 +120,8 @@ void TCANVirtualDriver::setupCANTrstedAndRecved(NS_Pandrel::TBscanRawpack* recor
 // ---- time base ----
 
 TCANVirtualDriver_virtual::TTime::TTime(FClock clock)
-    : m_clock(clock ? clock : &steadyMs), m_start(m_clock())
+    : m_clock(clock ? clock : &steadyMs)
+    , m_start(m_clock())
 {
 }
 

@@ -5,7 +5,9 @@ namespace NS_CANDriver {
 TTimeTick::~TTimeTick() = default;
 
 TVykInitData::TVykInitData(EVykProgType type, TTimeTick* timeTick)
-    : progType(type), started(false), timeTick(timeTick)
+    : progType(type)
+    , started(false)
+    , timeTick(timeTick)
 {
 }
 

@@ -257,7 +257,9 @@ void TCANWdrDriver_cycle::devstop()
 namespace N_USB {
 
 TCANWdrRecvThread::TCANWdrRecvThread(void** event, NS_HardDriver::TUsbDriver* device, QObject*)
-    : QThread(nullptr), m_device(device), m_event(event)
+    : QThread(nullptr)
+    , m_device(device)
+    , m_event(event)
 {
 }
 

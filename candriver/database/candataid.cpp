@@ -55,14 +55,21 @@ unsigned int parseHexId(QString const& text)
 
 // ---------------------------------------------------------------- signal
 
-TCANdataDetail::TCANdataDetail() : NS_UTLib::TDataDetail(NS_UTLib::EBO_LSB) {}
-
-TCANdataDetail::TCANdataDetail(TCANdataDetail const& other)
-    : NS_UTLib::TDataDetail(other), m_userData(other.m_userData)
+TCANdataDetail::TCANdataDetail()
+    : NS_UTLib::TDataDetail(NS_UTLib::EBO_LSB)
 {
 }
 
-TCANdataDetail::TCANdataDetail(NS_UTLib::IDataDetail_multiplexer const& source) : NS_UTLib::TDataDetail(source) {}
+TCANdataDetail::TCANdataDetail(TCANdataDetail const& other)
+    : NS_UTLib::TDataDetail(other)
+    , m_userData(other.m_userData)
+{
+}
+
+TCANdataDetail::TCANdataDetail(NS_UTLib::IDataDetail_multiplexer const& source)
+    : NS_UTLib::TDataDetail(source)
+{
+}
 
 TCANdataDetail& TCANdataDetail::operator=(TCANdataDetail const& other)
 {
@@ -108,21 +115,32 @@ void TCANdataDetail::loadFrom(NS_UTLib::IDataDetail const& source)
 // ---------------------------------------------------------------- message
 
 TCANdataID::TCANdataID(unsigned int id, bool extended, QString const& name)
-    : m_name(name), m_id(id), m_extended(extended)
+    : m_name(name)
+    , m_id(id)
+    , m_extended(extended)
 {
 }
 
 TCANdataID::TCANdataID(TCANdataID const& other)
-    : NS_UTLib::IDetailGroup_multiplexer(other), m_name(other.m_name), m_id(other.m_id),
-      m_extended(other.m_extended), m_type(other.m_type), m_comment(other.m_comment), m_channel(other.m_channel),
-      m_period(other.m_period)
+    : NS_UTLib::IDetailGroup_multiplexer(other)
+    , m_name(other.m_name)
+    , m_id(other.m_id)
+    , m_extended(other.m_extended)
+    , m_type(other.m_type)
+    , m_comment(other.m_comment)
+    , m_channel(other.m_channel)
+    , m_period(other.m_period)
 {
     copySignalsFrom(other);
 }
 
 TCANdataID::TCANdataID(unsigned int id, bool extended, TCANdataID const& other)
-    : NS_UTLib::IDetailGroup_multiplexer(other), m_name(other.m_name), m_id(id), m_extended(extended),
-      m_type(other.m_type), m_comment(other.m_comment)
+    : NS_UTLib::IDetailGroup_multiplexer(other)
+    , m_name(other.m_name)
+    , m_id(id)
+    , m_extended(extended)
+    , m_type(other.m_type)
+    , m_comment(other.m_comment)
 {
     if (!extended && m_type == CANID_J1939)
         m_type = CANID_NORMAL;
@@ -330,12 +348,9 @@ QString TCANdataID::getIDOfTxtFormatWithIDFormat(unsigned int id, bool extended)
 QString TCANdataID::getCANidTypeDesc(ECANidType type)
 {
     switch (type) {
-    case CANID_J1939:
-        return tr("J1939 Protocol ID");
-    case CANID_NOT_USED:
-        return tr("NOT USED AS CAN ID");
-    default:
-        return tr("NORMAL CAN ID,NO PROTOCOL");
+    case CANID_J1939: return tr("J1939 Protocol ID");
+    case CANID_NOT_USED: return tr("NOT USED AS CAN ID");
+    default: return tr("NORMAL CAN ID,NO PROTOCOL");
     }
 }
 
@@ -400,10 +415,10 @@ struct RFreeRows
 {
     RFreeRows(QString const& idText, QString const& typeText, QString const& channelText, QString const& idHint,
               TCANdataID::RAvailCandidate const& candidates)
-        : id(idText, freePattern(NS_UTLib::RRegExp::REG_CAN_ID()), candidates.ids, idHint),
-          type(typeText, freePattern(NS_UTLib::RRegExp::REG_INT_ALL()), candidates.types,
-               tr("CAN FORMAT,0 for stand,other for extend")),
-          channel(channelText, freePattern(NS_UTLib::RRegExp::REG_INT_ALL()), candidates.channels,
+        : id(idText, freePattern(NS_UTLib::RRegExp::REG_CAN_ID()), candidates.ids, idHint)
+        , type(typeText, freePattern(NS_UTLib::RRegExp::REG_INT_ALL()), candidates.types,
+               tr("CAN FORMAT,0 for stand,other for extend"))
+        , channel(channelText, freePattern(NS_UTLib::RRegExp::REG_INT_ALL()), candidates.channels,
                   tr("CAN Channel,start from 1"))
     {
     }

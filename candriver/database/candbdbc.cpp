@@ -88,11 +88,20 @@ QString TPoolPhyvalDetail::dbcText(QList<TCANdataID*> const& messages)
     QString out;
     out += QStringLiteral("VERSION \"\"\n\nNS_ :\n");
     static char const* const keywords[] = {
-        "NS_DESC_",   "CM_",          "BA_DEF_",         "BA_",         "VAL_",           "CAT_DEF_",
-        "CAT_",       "FILTER",       "BA_DEF_DEF_",     "EV_DATA_",    "ENVVAR_DATA_",   "SGTYPE_",
-        "SGTYPE_VAL_", "BA_DEF_SGTYPE_", "BA_SGTYPE_",   "SIG_TYPE_REF_", "VAL_TABLE_",   "SIG_GROUP_",
-        "SIG_VALTYPE_", "SIGTYPE_VALTYPE_", "BO_TX_BU_", "BA_DEF_REL_", "BA_REL_",        "BA_DEF_DEF_REL_",
-        "BU_SG_REL_", "BU_EV_REL_",   "BU_BO_REL_",      "SG_MUL_VAL_",
+        "NS_DESC_",     "CM_",
+        "BA_DEF_",      "BA_",
+        "VAL_",         "CAT_DEF_",
+        "CAT_",         "FILTER",
+        "BA_DEF_DEF_",  "EV_DATA_",
+        "ENVVAR_DATA_", "SGTYPE_",
+        "SGTYPE_VAL_",  "BA_DEF_SGTYPE_",
+        "BA_SGTYPE_",   "SIG_TYPE_REF_",
+        "VAL_TABLE_",   "SIG_GROUP_",
+        "SIG_VALTYPE_", "SIGTYPE_VALTYPE_",
+        "BO_TX_BU_",    "BA_DEF_REL_",
+        "BA_REL_",      "BA_DEF_DEF_REL_",
+        "BU_SG_REL_",   "BU_EV_REL_",
+        "BU_BO_REL_",   "SG_MUL_VAL_",
     };
     for (char const* keyword : keywords)
         out += QLatin1Char('\t') + QLatin1String(keyword) + QLatin1Char('\n');
@@ -129,13 +138,13 @@ QString TPoolPhyvalDetail::dbcText(QList<TCANdataID*> const& messages)
             }
             bool const intel = signal->getByteOrder() == NS_UTLib::EBO_LSB;
             // Pieced together: names and units may hold '%'.
-            out += QStringLiteral(" SG_ ") + signal->getName() + QLatin1Char(' ') + indicator + QStringLiteral(": ")
-                 + QString::number(dbcStartBit(signal)) + QLatin1Char('|') + QString::number(signal->getLen())
-                 + QLatin1Char('@') + QLatin1Char(intel ? '1' : '0')
-                 + QLatin1Char(signal->getBsNumType() == BS_SINT ? '-' : '+') + QStringLiteral(" (")
-                 + number(signal->getLsb()) + QLatin1Char(',') + number(signal->getOffset()) + QStringLiteral(") [")
-                 + number(signal->getMinActivity()) + QLatin1Char('|') + number(signal->getMaxActivity())
-                 + QStringLiteral("] \"") + signal->getUnit() + QStringLiteral("\" ") + kNode + QLatin1Char('\n');
+            out += QStringLiteral(" SG_ ") + signal->getName() + QLatin1Char(' ') + indicator + QStringLiteral(": ") +
+                   QString::number(dbcStartBit(signal)) + QLatin1Char('|') + QString::number(signal->getLen()) +
+                   QLatin1Char('@') + QLatin1Char(intel ? '1' : '0') +
+                   QLatin1Char(signal->getBsNumType() == BS_SINT ? '-' : '+') + QStringLiteral(" (") +
+                   number(signal->getLsb()) + QLatin1Char(',') + number(signal->getOffset()) + QStringLiteral(") [") +
+                   number(signal->getMinActivity()) + QLatin1Char('|') + number(signal->getMaxActivity()) +
+                   QStringLiteral("] \"") + signal->getUnit() + QStringLiteral("\" ") + kNode + QLatin1Char('\n');
             if (!signal->getComment().isEmpty())
                 signalComments += QStringLiteral("CM_ SG_ %1 %2 \"%3\";\n")
                                       .arg(id)
@@ -233,8 +242,8 @@ QStringList TPoolPhyvalDetail::loadAsDBCFormat(NS_Nuvarix::TDBCTotal const* tota
                     .arg(dbcMessage->id));
             continue;
         }
-        auto message = std::make_unique<TCANdataID>(dbcMessage->id & 0x1FFFFFFFu, (dbcMessage->id >> 31) != 0,
-                                                    dbcMessage->name);
+        auto message =
+            std::make_unique<TCANdataID>(dbcMessage->id & 0x1FFFFFFFu, (dbcMessage->id >> 31) != 0, dbcMessage->name);
         message->setComment(dbcMessage->comment);
         message->setByteCount(int(dbcMessage->dlc));
 
@@ -299,12 +308,10 @@ QStringList TPoolPhyvalDetail::loadAsDBCFormat(NS_Nuvarix::TDBCTotal const* tota
                 high->setBytePos(moved / 8);
                 high->setBitPos(moved % 8);
                 handleCANdataDetailInsertToCANdataIDFrmDBCFormat(high, message.get(), detail, dbcMessage,
-                                                                 &parameterNumbers,
-                                                                 warnings);
+                                                                 &parameterNumbers, warnings);
             }
             handleCANdataDetailInsertToCANdataIDFrmDBCFormat(signal, message.get(), detail, dbcMessage,
-                                                                 &parameterNumbers,
-                                                             warnings);
+                                                             &parameterNumbers, warnings);
         }
         message->syncMultiplexerRelationship();
         message->sort();

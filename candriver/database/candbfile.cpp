@@ -112,12 +112,11 @@ QString TPoolPhyvalDetail::showOpenDialog(QWidget* parent)
 {
     QString const own = QStringLiteral(".qzd");
     QString const legacy = QStringLiteral(".vykcandb");
-    QString const filter = QStringLiteral("%1(%2);;%3(%4);;%5(%6);;%7(%8)")
-                               .arg(tr("all support database"),
-                                    QStringLiteral("*%1 *%2 *.dbc *.xlsx").arg(own, legacy),
-                                    tr("zeltr format database"), QStringLiteral("*%1 *%2 ").arg(own, legacy),
-                                    tr("zeltr excel database"), QStringLiteral("*.xlsx"),
-                                    tr("vector format database"), QStringLiteral("*.dbc"));
+    QString const filter =
+        QStringLiteral("%1(%2);;%3(%4);;%5(%6);;%7(%8)")
+            .arg(tr("all support database"), QStringLiteral("*%1 *%2 *.dbc *.xlsx").arg(own, legacy),
+                 tr("zeltr format database"), QStringLiteral("*%1 *%2 ").arg(own, legacy), tr("zeltr excel database"),
+                 QStringLiteral("*.xlsx"), tr("vector format database"), QStringLiteral("*.dbc"));
     return NS_GvxClass::TFileDialog::getOpenFileName(parent, tr("open CAN database"), curPath(), filter);
 }
 
@@ -125,8 +124,7 @@ QString TPoolPhyvalDetail::showCsavDialog(QWidget* parent)
 {
     QString const filter = QStringLiteral("%1(%2);;%3(%4);;%5(*.dbc);;%6(*.xlsx)")
                                .arg(tr("zeltr format database"), QStringLiteral("*%1").arg(QStringLiteral(".qzd")),
-                                    tr("zeltr format database"),
-                                    QStringLiteral("*%1").arg(QStringLiteral(".vykcandb")),
+                                    tr("zeltr format database"), QStringLiteral("*%1").arg(QStringLiteral(".vykcandb")),
                                     tr("vector format database"), tr("zeltr excel database"));
     return NS_GvxClass::TFileDialog::getSaveFileName(parent, tr("save CAN database"), curPath(), filter);
 }

@@ -23,7 +23,8 @@ bool sameEntries(NS_UTLib::N_TextDisplay::REnumProperty const& a, NS_UTLib::N_Te
         return false;
     for (auto it = a.entries.constBegin(); it != a.entries.constEnd(); ++it) {
         NS_UTLib::N_TextDisplay::RValData const* other = b.entries.value(it.key());
-        if (!other || other->text != it.value()->text || other->val.getValTextNonFormat() != it.value()->val.getValTextNonFormat())
+        if (!other || other->text != it.value()->text ||
+            other->val.getValTextNonFormat() != it.value()->val.getValTextNonFormat())
             return false;
     }
     return true;

@@ -129,7 +129,10 @@ Tj1939dbProvider::~Tj1939dbProvider() = default;
 
 // ---------------------------------------------------------------- PGN display
 
-T_PGN_Display::T_PGN_Display(Tj1939dbProvider const* provider) : m_provider(provider) {}
+T_PGN_Display::T_PGN_Display(Tj1939dbProvider const* provider)
+    : m_provider(provider)
+{
+}
 
 T_PGN_Display::~T_PGN_Display() = default;
 
@@ -154,7 +157,9 @@ QString T_PGN_Display::getDesc() const
 
 QString T_PGN_Display::textOf(unsigned int pgn) const
 {
-    QString const text = QStringLiteral("%1 [ 0x%2 ]").arg(pgn).arg(QString::number(pgn, 16).toUpper().rightJustified(5, QLatin1Char('0')));
+    QString const text = QStringLiteral("%1 [ 0x%2 ]")
+                             .arg(pgn)
+                             .arg(QString::number(pgn, 16).toUpper().rightJustified(5, QLatin1Char('0')));
     Tj1939db const* db = m_provider ? m_provider->getJ1939db() : nullptr;
     TPDUnit const* unit = db ? db->findPDUnit(pgn) : nullptr;
     return unit ? QStringLiteral("%1 ( %2 )").arg(text, unit->getName()) : text;

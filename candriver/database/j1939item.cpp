@@ -11,22 +11,40 @@ namespace N_j1939 {
 
 // ---------------------------------------------------------------- definition
 
-TDataDetail::TDataDetail(unsigned int spn) : m_spn(spn) {}
+TDataDetail::TDataDetail(unsigned int spn)
+    : m_spn(spn)
+{
+}
 
 TDataDetail::TDataDetail(TDataDetail const& other)
-    : m_spn(other.m_spn), m_name(other.m_name), m_unit(other.m_unit), m_comment(other.m_comment),
-      m_factor(other.m_factor), m_offset(other.m_offset), m_min(other.m_min), m_max(other.m_max),
-      m_len(other.m_len), m_type(other.m_type), m_byteOrder(other.m_byteOrder),
-      m_display(other.m_display ? other.m_display->clone() : nullptr)
+    : m_spn(other.m_spn)
+    , m_name(other.m_name)
+    , m_unit(other.m_unit)
+    , m_comment(other.m_comment)
+    , m_factor(other.m_factor)
+    , m_offset(other.m_offset)
+    , m_min(other.m_min)
+    , m_max(other.m_max)
+    , m_len(other.m_len)
+    , m_type(other.m_type)
+    , m_byteOrder(other.m_byteOrder)
+    , m_display(other.m_display ? other.m_display->clone() : nullptr)
 {
 }
 
 TDataDetail::TDataDetail(unsigned int spn, TCANdataDetail const& signal)
-    : m_spn(spn), m_name(signal.getName()), m_unit(signal.getUnit()), m_comment(signal.getComment()),
-      m_factor(signal.getLsb()), m_offset(signal.getOffset()), m_min(signal.getMinActivity()),
-      m_max(signal.getMaxActivity()), m_len(signal.getLen()), m_type(signal.getBsNumType()),
-      m_byteOrder(signal.getByteOrder()),
-      m_display(signal.getTextDisplay() ? signal.getTextDisplay()->clone() : nullptr)
+    : m_spn(spn)
+    , m_name(signal.getName())
+    , m_unit(signal.getUnit())
+    , m_comment(signal.getComment())
+    , m_factor(signal.getLsb())
+    , m_offset(signal.getOffset())
+    , m_min(signal.getMinActivity())
+    , m_max(signal.getMaxActivity())
+    , m_len(signal.getLen())
+    , m_type(signal.getBsNumType())
+    , m_byteOrder(signal.getByteOrder())
+    , m_display(signal.getTextDisplay() ? signal.getTextDisplay()->clone() : nullptr)
 {
 }
 
@@ -95,16 +113,23 @@ void TDataDetail::setTextDisplay(NS_UTLib::TTextDisplay* display)
 
 // ---------------------------------------------------------------- item
 
-TPUitem::TPUitem(TDataDetail const* definition) : m_def(const_cast<TDataDetail*>(definition)) {}
+TPUitem::TPUitem(TDataDetail const* definition)
+    : m_def(const_cast<TDataDetail*>(definition))
+{
+}
 
 TPUitem::TPUitem(TPUitem const& other)
-    : NS_UTLib::IDataDetail_multiplexer(other), m_def(other.m_def), m_bytePos(other.m_bytePos),
-      m_bitPos(other.m_bitPos)
+    : NS_UTLib::IDataDetail_multiplexer(other)
+    , m_def(other.m_def)
+    , m_bytePos(other.m_bytePos)
+    , m_bitPos(other.m_bitPos)
 {
 }
 
 TPUitem::TPUitem(TCANdataDetail const& signal)
-    : NS_UTLib::IDataDetail_multiplexer(signal), m_bytePos(signal.getBytePos()), m_bitPos(signal.getBitPos())
+    : NS_UTLib::IDataDetail_multiplexer(signal)
+    , m_bytePos(signal.getBytePos())
+    , m_bitPos(signal.getBitPos())
 {
 }
 
@@ -129,31 +154,88 @@ void TPUitem::load(NS_UTLib::TXmlLoader& loader)
     NS_UTLib::IDataDetail_multiplexer::load(loader);
 }
 
-double TPUitem::getLsb() const { return m_def->getLsb(); }
-double TPUitem::getOffset() const { return m_def->getOffset(); }
-int TPUitem::getLen() const { return m_def->getLen(); }
-int TPUitem::getBytePos() const { return m_bytePos; }
-int TPUitem::getBitPos() const { return m_def->getBsNumType() == ::BS_FLOAT64 ? 0 : m_bitPos; }
-QString TPUitem::getName() const { return m_def->getName(); }
-QString TPUitem::getUnit() const { return m_def->getUnit(); }
-QString TPUitem::getComment() const { return m_def->getComment(); }
-double TPUitem::getMinActivity() const { return m_def->getMinActivity(); }
-double TPUitem::getMaxActivity() const { return m_def->getMaxActivity(); }
-NS_UTLib::EByteOrder TPUitem::getByteOrder() const { return m_def->getByteOrder(); }
-::EBsNumType TPUitem::getBsNumType() const { return m_def->getBsNumType(); }
-void TPUitem::setBytePos(int bytePos) { m_bytePos = bytePos; }
+double TPUitem::getLsb() const
+{
+    return m_def->getLsb();
+}
+double TPUitem::getOffset() const
+{
+    return m_def->getOffset();
+}
+int TPUitem::getLen() const
+{
+    return m_def->getLen();
+}
+int TPUitem::getBytePos() const
+{
+    return m_bytePos;
+}
+int TPUitem::getBitPos() const
+{
+    return m_def->getBsNumType() == ::BS_FLOAT64 ? 0 : m_bitPos;
+}
+QString TPUitem::getName() const
+{
+    return m_def->getName();
+}
+QString TPUitem::getUnit() const
+{
+    return m_def->getUnit();
+}
+QString TPUitem::getComment() const
+{
+    return m_def->getComment();
+}
+double TPUitem::getMinActivity() const
+{
+    return m_def->getMinActivity();
+}
+double TPUitem::getMaxActivity() const
+{
+    return m_def->getMaxActivity();
+}
+NS_UTLib::EByteOrder TPUitem::getByteOrder() const
+{
+    return m_def->getByteOrder();
+}
+::EBsNumType TPUitem::getBsNumType() const
+{
+    return m_def->getBsNumType();
+}
+void TPUitem::setBytePos(int bytePos)
+{
+    m_bytePos = bytePos;
+}
 
 void TPUitem::setBitPos(int bitPos)
 {
     m_bitPos = m_def->getBsNumType() == ::BS_FLOAT64 ? 0 : std::clamp(bitPos, 0, 7);
 }
 
-void TPUitem::setLen(int len) { m_def->setLen(len); }
-void TPUitem::setLsb(double factor) { m_def->setLsb(factor); }
-void TPUitem::setOffset(double offset) { m_def->setOffset(offset); }
-void TPUitem::setName(QString const& name) { m_def->setName(name); }
-void TPUitem::setUnit(QString const& unit) { m_def->setUnit(unit); }
-void TPUitem::setComment(QString const& comment) { m_def->setComment(comment); }
+void TPUitem::setLen(int len)
+{
+    m_def->setLen(len);
+}
+void TPUitem::setLsb(double factor)
+{
+    m_def->setLsb(factor);
+}
+void TPUitem::setOffset(double offset)
+{
+    m_def->setOffset(offset);
+}
+void TPUitem::setName(QString const& name)
+{
+    m_def->setName(name);
+}
+void TPUitem::setUnit(QString const& unit)
+{
+    m_def->setUnit(unit);
+}
+void TPUitem::setComment(QString const& comment)
+{
+    m_def->setComment(comment);
+}
 
 void TPUitem::setBsNumType(::EBsNumType type)
 {
@@ -161,8 +243,14 @@ void TPUitem::setBsNumType(::EBsNumType type)
     setBitPos(m_bitPos);
 }
 
-void TPUitem::setMinActivity(double value) { m_def->setMinActivity(value); }
-void TPUitem::setMaxActivity(double value) { m_def->setMaxActivity(value); }
+void TPUitem::setMinActivity(double value)
+{
+    m_def->setMinActivity(value);
+}
+void TPUitem::setMaxActivity(double value)
+{
+    m_def->setMaxActivity(value);
+}
 
 void TPUitem::setTextDisplay(NS_UTLib::TTextDisplay* display)
 {
@@ -178,19 +266,25 @@ NS_UTLib::TTextDisplay* TPUitem::getTextDisplay() const
 
 // ---------------------------------------------------------------- stand-alone item
 
-TPUitem_independ::TPUitem_independ() : TPUitem(new TDataDetail(0u)) {}
+TPUitem_independ::TPUitem_independ()
+    : TPUitem(new TDataDetail(0u))
+{
+}
 
-TPUitem_independ::TPUitem_independ(TPUitem_independ const& other) : TPUitem(other)
+TPUitem_independ::TPUitem_independ(TPUitem_independ const& other)
+    : TPUitem(other)
 {
     m_def = new TDataDetail(*other.m_def);
 }
 
-TPUitem_independ::TPUitem_independ(TPUitem const& other) : TPUitem(other)
+TPUitem_independ::TPUitem_independ(TPUitem const& other)
+    : TPUitem(other)
 {
     m_def = new TDataDetail(*other.getDefinition());
 }
 
-TPUitem_independ::TPUitem_independ(TCANdataDetail const& signal) : TPUitem(signal)
+TPUitem_independ::TPUitem_independ(TCANdataDetail const& signal)
+    : TPUitem(signal)
 {
     m_def = new TDataDetail(0u, signal);
 }
@@ -245,6 +339,9 @@ QString TPUitem_independ_dtcspn::getDispText(QByteArray const& payload, QString 
 } // namespace N_j1939
 
 // The signal from a J1939 item lives with the item.
-TCANdataDetail::TCANdataDetail(N_j1939::TPUitem const& item) : NS_UTLib::TDataDetail(item) {}
+TCANdataDetail::TCANdataDetail(N_j1939::TPUitem const& item)
+    : NS_UTLib::TDataDetail(item)
+{
+}
 
 } // namespace NS_CANDriver

@@ -40,10 +40,16 @@ namespace N_j1939 {
 
 // ---------------------------------------------------------------- parameter group
 
-TPDUnit::TPDUnit(unsigned int pgn, QString const& name) : m_pgn(pgn), m_name(name) {}
+TPDUnit::TPDUnit(unsigned int pgn, QString const& name)
+    : m_pgn(pgn)
+    , m_name(name)
+{
+}
 
 TPDUnit::TPDUnit(TPDUnit const& other)
-    : NS_UTLib::IDetailGroup_multiplexer(other), m_pgn(other.m_pgn), m_name(other.m_name)
+    : NS_UTLib::IDetailGroup_multiplexer(other)
+    , m_pgn(other.m_pgn)
+    , m_name(other.m_name)
 {
 }
 
@@ -179,9 +185,13 @@ void TPDUnit::sort()
 
 // ---------------------------------------------------------------- stand-alone group
 
-TPDUnit_independ::TPDUnit_independ() : TPDUnit(0, QString()) {}
+TPDUnit_independ::TPDUnit_independ()
+    : TPDUnit(0, QString())
+{
+}
 
-TPDUnit_independ::TPDUnit_independ(TPDUnit const* unit) : TPDUnit(*unit)
+TPDUnit_independ::TPDUnit_independ(TPDUnit const* unit)
+    : TPDUnit(*unit)
 {
     setByteCount(unit->getByteCount());
     for (TPUitem const* item : unit->items())
@@ -198,7 +208,8 @@ TPDUnit_independ::TPDUnit_independ(TCANdataID const* message)
     syncMultiplexerRelationship();
 }
 
-TPDUnit_independ::TPDUnit_independ(TPDUnit_independ const& other) : TPDUnit(other)
+TPDUnit_independ::TPDUnit_independ(TPDUnit_independ const& other)
+    : TPDUnit(other)
 {
     copyItemsFrom(other);
 }

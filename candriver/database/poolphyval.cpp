@@ -28,8 +28,9 @@ void RPoolPhyvalUnitControl::sort()
 }
 
 TPoolPhyvalDetail::TPoolPhyvalDetail()
-    : m_editAssist(new TPoolPhyvalEditAssist), m_units(new RPoolPhyvalUnitControl),
-      m_enums(new NS_GvxClass::TEnumGrouping)
+    : m_editAssist(new TPoolPhyvalEditAssist)
+    , m_units(new RPoolPhyvalUnitControl)
+    , m_enums(new NS_GvxClass::TEnumGrouping)
 {
 }
 
@@ -151,14 +152,10 @@ void TPoolPhyvalDetail::mergeCANdataID(TPoolPhyvalDetail const* other)
         answer = TOverWriteDialog::result(answer, TOverWriteDialog::TYPE_ID, message->getIDOfTxtFormat());
         switch (answer) {
         case TOverWriteDialog::RESULT_YES:
-        case TOverWriteDialog::RESULT_YES_TO_ALL:
-            *present = *message;
-            break;
+        case TOverWriteDialog::RESULT_YES_TO_ALL: *present = *message; break;
         case TOverWriteDialog::RESULT_NO:
-        case TOverWriteDialog::RESULT_NO_TO_ALL:
-            break;
-        case TOverWriteDialog::RESULT_CANCEL:
-            return;
+        case TOverWriteDialog::RESULT_NO_TO_ALL: break;
+        case TOverWriteDialog::RESULT_CANCEL: return;
         }
     }
 }

@@ -20,8 +20,8 @@ namespace {
 
 // Writes every frame through `line`, with progress reports.
 template <typename Line>
-void saveFrames(QTextStream& stream, NS_Pandrel::RBscanRawrecord const& record,
-                NS_Gantrel::TCsavNotifyForward* notify, Line line)
+void saveFrames(QTextStream& stream, NS_Pandrel::RBscanRawrecord const& record, NS_Gantrel::TCsavNotifyForward* notify,
+                Line line)
 {
     int const count = record.frames.size();
     int const step = notify ? notify->stepOfCsavLogDisplay() : 0;
@@ -104,7 +104,7 @@ QString TLogASCFormat::load(NS_Pandrel::RBscanRawrecord& record, EPassLogfilter 
 
 TLogASCFormat::TLogASCFormat(TBrVal const& brval, QString const& baseName, int perFile)
     : m_series(std::make_unique<N_Logging::TTextSeries>(brval, baseName, perFile, QStringLiteral(".asc"),
-                                                         &TLogASCFormat::saveHead))
+                                                        &TLogASCFormat::saveHead))
 {
 }
 
@@ -165,7 +165,7 @@ QString TLogCSVFormat::load(NS_Pandrel::RBscanRawrecord& record, EPassLogfilter 
 
 TLogCSVFormat::TLogCSVFormat(TBrVal const& brval, QString const& baseName, int perFile)
     : m_series(std::make_unique<N_Logging::TTextSeries>(brval, baseName, perFile, QStringLiteral(".csv"),
-                                                         &TLogCSVFormat::saveHead))
+                                                        &TLogCSVFormat::saveHead))
 {
 }
 

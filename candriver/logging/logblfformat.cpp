@@ -73,8 +73,8 @@ TLibrary::~TLibrary() = default;
 
 bool TLibrary::isComplete() const
 {
-    return createFile && peekObject && readObjectSecure && skipObject && freeObject && closeHandle && setApplication
-           && setMeasurementStartTime && setWriteOptions && writeObject;
+    return createFile && peekObject && readObjectSecure && skipObject && freeObject && closeHandle && setApplication &&
+           setMeasurementStartTime && setWriteOptions && writeObject;
 }
 
 } // namespace N_LogBLFFormat
@@ -177,8 +177,8 @@ QString TLogBLFFormat::load(NS_Pandrel::RBscanRawrecord& record, QString const& 
         if (qFromLittleEndian<quint32>(object) != NS_PlatformBlf::ObjectSignature)
             break;
         std::uint32_t const type = qFromLittleEndian<quint32>(object + 12);
-        std::size_t const size = type == NS_PlatformBlf::TypeCanMessage    ? MessageSize
-                                 : type == NS_PlatformBlf::TypeCanMessage2 ? Message2Size
+        std::size_t const size = type == NS_PlatformBlf::TypeCanMessage     ? MessageSize
+                                 : type == NS_PlatformBlf::TypeCanMessage2  ? Message2Size
                                  : type == NS_PlatformBlf::TypeCanStatistic ? StatisticSize
                                                                             : 0;
         // Objects of other types, and heads of another version (whose fields

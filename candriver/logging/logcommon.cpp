@@ -83,7 +83,11 @@ QString loadWholeText(QString const& path, std::function<void(QFile&)> const& re
 
 TTextSeries::TTextSeries(TBrVal const& brval, QString const& baseName, int perFile, QString const& suffix,
                          HeadWriter head)
-    : m_baseName(baseName), m_brval(brval), m_perFile(perFile), m_suffix(suffix), m_head(std::move(head))
+    : m_baseName(baseName)
+    , m_brval(brval)
+    , m_perFile(perFile)
+    , m_suffix(suffix)
+    , m_head(std::move(head))
 {
     m_stream.setCodec("UTF-8");
 }

@@ -47,8 +47,7 @@ class TTextSeries
 public:
     using HeadWriter = std::function<void(QTextStream&, TBrVal const&, QDateTime const&)>;
 
-    TTextSeries(TBrVal const& brval, QString const& baseName, int perFile, QString const& suffix,
-                HeadWriter head);
+    TTextSeries(TBrVal const& brval, QString const& baseName, int perFile, QString const& suffix, HeadWriter head);
     ~TTextSeries();
 
     // The stream of the current file, opened (head written) when needed; null

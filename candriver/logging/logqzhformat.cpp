@@ -41,8 +41,8 @@ unsigned long long encodeRecord(uchar* out, unsigned long long base, NS_Pandrel:
     long long const gap = (long long)(frame.timestamp) - (long long)(base);
     quint32 const delta = gap < 0 ? 1u : gap > 0xFFFFFFFFLL ? 0xFFFFFFFFu : quint32(gap);
     qToLittleEndian<quint32>(delta, out);
-    out[4] = uchar((frame.channel != 0 ? 0x80 : 0) | (frame.direction == NS_Pandrel::CANMSG_DRCT_TX ? 0x40 : 0)
-                   | (frame.extended ? 0x10 : 0) | (frame.dlc & 0x0F));
+    out[4] = uchar((frame.channel != 0 ? 0x80 : 0) | (frame.direction == NS_Pandrel::CANMSG_DRCT_TX ? 0x40 : 0) |
+                   (frame.extended ? 0x10 : 0) | (frame.dlc & 0x0F));
     qToLittleEndian<quint32>(frame.id, out + 5);
     int const bytes = qMin(frame.data.size(), 8);
     std::memcpy(out + 9, frame.data.constData(), size_t(bytes));

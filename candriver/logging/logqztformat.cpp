@@ -17,9 +17,9 @@ void TLogQZTFormat::saveHead(QTextStream& stream, TBrVal const& brval, QDateTime
     stream << "###PELWIN\n"
            << "# version = 1.0\n"
            << "# app = " << N_Logging::appName() << ',' << N_Logging::appVersionText() << '\n'
-           << "# date = " << dateTime.date().year() << '-' << dateTime.date().month() << '-'
-           << dateTime.date().day() << ',' << dateTime.time().hour() << ':' << dateTime.time().minute() << ':'
-           << dateTime.time().second() << '-' << dateTime.time().msec() << '\n';
+           << "# date = " << dateTime.date().year() << '-' << dateTime.date().month() << '-' << dateTime.date().day()
+           << ',' << dateTime.time().hour() << ':' << dateTime.time().minute() << ':' << dateTime.time().second() << '-'
+           << dateTime.time().msec() << '\n';
     for (auto it = brval.map().cbegin(); it != brval.map().cend(); ++it)
         stream << "# brval," << (it.key() + 1) << '=' << it.value() << '\n';
 }
@@ -84,7 +84,7 @@ QString TLogQZTFormat::load(NS_Pandrel::RBscanRawrecord& record, EPassLogfilter 
 
 TLogQZTFormat::TLogQZTFormat(TBrVal const& brval, QString const& baseName, int perFile)
     : m_series(std::make_unique<N_Logging::TTextSeries>(brval, baseName, perFile, QStringLiteral(".qzt"),
-                                                         &TLogQZTFormat::saveHead))
+                                                        &TLogQZTFormat::saveHead))
 {
 }
 

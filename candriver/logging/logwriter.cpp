@@ -11,8 +11,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <QTimer>
 
@@ -93,8 +93,8 @@ void TLogWriter::startFile()
     fileClose();
     QString const dir = m_provider->getLogDir();
     QDir().mkpath(dir);
-    QString const base = QStringLiteral("%1/CANLOG_%2")
-                             .arg(dir, QDateTime::currentDateTime().toString(QStringLiteral("yyMMdd_hhmmss")));
+    QString const base =
+        QStringLiteral("%1/CANLOG_%2").arg(dir, QDateTime::currentDateTime().toString(QStringLiteral("yyMMdd_hhmmss")));
     QString const suffix = getCsuffix();
     for (int n = 0; n <= MaxNameCounter && !isDevValid(); ++n) {
         m_path = n == 0 ? base + suffix : QStringLiteral("%1_%2%3").arg(base).arg(n).arg(suffix);

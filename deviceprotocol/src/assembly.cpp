@@ -78,12 +78,8 @@ void THardDriver::countDrop(EDropReason reason)
 void THardDriver::dispatchBscanRecord(unsigned char const* record)
 {
     switch (record[0]) {
-    case HeaderBscan:
-        assemblyBscanRawpack(RecordSize, record);
-        break;
-    case TMUsbEpAdjust::Header:
-        assemblyBscanRawpackM(RecordSize, record);
-        break;
+    case HeaderBscan: assemblyBscanRawpack(RecordSize, record); break;
+    case TMUsbEpAdjust::Header: assemblyBscanRawpackM(RecordSize, record); break;
     default:
         countDrop(DROP_UNKNOWN_HEADER);
         qDebug() << "unkonw can header";
@@ -94,15 +90,9 @@ void THardDriver::dispatchBscanRecord(unsigned char const* record)
 void THardDriver::dispatchAuxRecord(unsigned char const* record)
 {
     switch (record[0]) {
-    case HeaderBustracing:
-        assemblyBscanBustracing(RecordSize, record);
-        break;
-    case HeaderUsart:
-        assemblyUsartRawpack(RecordSize, record);
-        break;
-    case HeaderFlagDisplay:
-        assemblyFlagDisplay(RecordSize, record);
-        break;
+    case HeaderBustracing: assemblyBscanBustracing(RecordSize, record); break;
+    case HeaderUsart: assemblyUsartRawpack(RecordSize, record); break;
+    case HeaderFlagDisplay: assemblyFlagDisplay(RecordSize, record); break;
     default:
         countDrop(DROP_UNKNOWN_HEADER);
         qDebug() << "unkonw rst header";

@@ -169,8 +169,9 @@ QVector<unsigned char> THardDriver::setupConfigAsByteArray(int channel, NS_Pandr
     NS_UTLib::fillByteArrayLsb<unsigned int>(config.baudrate, payload, 2);
     payload[6] = static_cast<unsigned char>(config.stop_bit_count);
     payload[7] = static_cast<unsigned char>(config.parity);
-    payload[8] = static_cast<unsigned char>((config.data_bit_count == 1 ? 0x01 : 0) | (config.txmsg_rollback ? 0x02 : 0)
-                                            | (config.actv_tres ? 0x04 : 0) | (config.actv_dmarx ? 0x08 : 0));
+    payload[8] =
+        static_cast<unsigned char>((config.data_bit_count == 1 ? 0x01 : 0) | (config.txmsg_rollback ? 0x02 : 0) |
+                                   (config.actv_tres ? 0x04 : 0) | (config.actv_dmarx ? 0x08 : 0));
     NS_UTLib::fillByteArrayLsb<unsigned short>(static_cast<unsigned short>(config.t35), payload, 11);
     payload[13] = static_cast<unsigned char>(config.protocol);
     payload[14] = static_cast<unsigned char>(config.tx_method);

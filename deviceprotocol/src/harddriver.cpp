@@ -12,7 +12,9 @@ namespace NS_HardDriver {
 const RGuid g_guid = {0xD0229F75, 0x305A, 0x4D7D, {0x88, 0xEA, 0x2A, 0x8F, 0x93, 0xD4, 0xC4, 0x60}};
 
 THardDriver::THardDriver(SendFunction send)
-    : m_epAdjust(new TMUsbEpAdjust(this)), m_send(send), m_request(new RUxReqeust_t)
+    : m_epAdjust(new TMUsbEpAdjust(this))
+    , m_send(send)
+    , m_request(new RUxReqeust_t)
 {
     // Room for the largest pack, so that assembling one never allocates.
     m_usartPack.data.reserve(UsartReassemblyCapacity);
@@ -77,8 +79,7 @@ bool THardDriver::handleUxTsk(NS_Pandrel::TUxTsk* task)
         return false;
     const QVector<unsigned char> request = task->request;
     return ux_request_transmit(task->code, request.constData(), request.size(),
-                               task->needResponse ? UX_RSP_WAIT : UX_RSP_NONE, task, m_request)
-           == 0;
+                               task->needResponse ? UX_RSP_WAIT : UX_RSP_NONE, task, m_request) == 0;
 }
 
 int THardDriver::ux_transmit(unsigned char const* frame, int length, void* context)

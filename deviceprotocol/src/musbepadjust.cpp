@@ -19,9 +19,13 @@ inline unsigned long long u64(unsigned char const* at)
 
 } // namespace
 
-ROnePack::ROnePack() : count(0) {}
+ROnePack::ROnePack()
+    : count(0)
+{
+}
 
-TMUsbEpAdjust::TMUsbEpAdjust(THardDriver* owner) : m_owner(owner)
+TMUsbEpAdjust::TMUsbEpAdjust(THardDriver* owner)
+    : m_owner(owner)
 {
     init();
 }

@@ -9,9 +9,10 @@
 namespace NS_HardDriver {
 
 TUsbDriver::TUsbDriver()
-    : THardDriver(&TUsbDriver::transmit), m_access(new TUsbTxRxUSB(this)),
-      m_bscanBuffer(new unsigned char[TUsbTxRxUSB::BscanReadoutSize]()),
-      m_auxBuffer(new unsigned char[TUsbTxRxUSB::AuxReadoutSize]())
+    : THardDriver(&TUsbDriver::transmit)
+    , m_access(new TUsbTxRxUSB(this))
+    , m_bscanBuffer(new unsigned char[TUsbTxRxUSB::BscanReadoutSize]())
+    , m_auxBuffer(new unsigned char[TUsbTxRxUSB::AuxReadoutSize]())
 {
 }
 

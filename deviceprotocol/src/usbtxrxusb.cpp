@@ -9,7 +9,10 @@ namespace NS_HardDriver {
 
 using namespace NS_Win32;
 
-TUsbTxRxUSB::TUsbTxRxUSB(TUsbDriver*) : m_handle(INVALID_HANDLE_VALUE) {}
+TUsbTxRxUSB::TUsbTxRxUSB(TUsbDriver*)
+    : m_handle(INVALID_HANDLE_VALUE)
+{
+}
 
 TUsbTxRxUSB::~TUsbTxRxUSB()
 {
@@ -53,8 +56,8 @@ bool TUsbTxRxUSB::handleResult(bool ok)
     return ok;
 }
 
-bool TUsbTxRxUSB::control(unsigned int code, void const* in, unsigned int inLength, void* out,
-                          unsigned int outLength, unsigned int* returned)
+bool TUsbTxRxUSB::control(unsigned int code, void const* in, unsigned int inLength, void* out, unsigned int outLength,
+                          unsigned int* returned)
 {
     DWORD done = 0;
     const BOOL ok = DeviceIoControl(m_handle, code, const_cast<void*>(in), inLength, out, outLength, &done, nullptr);

@@ -6,8 +6,7 @@ namespace NS_HardDriver {
 
 namespace {
 
-void putHeader(unsigned char* frame, unsigned char kind, int payloadLength, unsigned char sequence,
-               unsigned char code)
+void putHeader(unsigned char* frame, unsigned char kind, int payloadLength, unsigned char sequence, unsigned char code)
 {
     const int field = payloadLength + 2;
     frame[0] = static_cast<unsigned char>(kind | ((field & 0x0F) << 4));
@@ -39,8 +38,8 @@ void ux_request_initial(UxSendCallback send, UxRecvCallback recv, UxProcCallback
     request->rxAttempt = 0;
 }
 
-int ux_request_transmit(unsigned char code, unsigned char const* payload, int length, EUxRspOption option,
-                        void* user, RUxReqeust_t* request)
+int ux_request_transmit(unsigned char code, unsigned char const* payload, int length, EUxRspOption option, void* user,
+                        RUxReqeust_t* request)
 {
     const unsigned char number = request->sequence++;
     if (length < 0 || length > UX_PAYLOAD_CAPACITY || length + 2 > UX_LENGTH_FIELD_MAX || (length && !payload))

@@ -18,10 +18,10 @@ bool endsWithAccelerator(QString const& text)
     if (n < 4)
         return false;
     const QChar letter = text.at(n - 2);
-    const bool isLetter = (letter >= QLatin1Char('A') && letter <= QLatin1Char('Z'))
-                          || (letter >= QLatin1Char('a') && letter <= QLatin1Char('z'));
-    return text.at(n - 4) == QLatin1Char('(') && text.at(n - 3) == QLatin1Char('&') && isLetter
-           && text.at(n - 1) == QLatin1Char(')');
+    const bool isLetter = (letter >= QLatin1Char('A') && letter <= QLatin1Char('Z')) ||
+                          (letter >= QLatin1Char('a') && letter <= QLatin1Char('z'));
+    return text.at(n - 4) == QLatin1Char('(') && text.at(n - 3) == QLatin1Char('&') && isLetter &&
+           text.at(n - 1) == QLatin1Char(')');
 }
 
 TMainFrame* mainFrame()
@@ -33,19 +33,22 @@ TMainFrame* mainFrame()
 } // namespace
 
 TAction::TAction(unsigned int cmdID, QString const& text, QKeySequence const& shortcut)
-    : QAction(text, TApplication::inst()), m_cmdID(cmdID)
+    : QAction(text, TApplication::inst())
+    , m_cmdID(cmdID)
 {
     init(shortcut);
 }
 
 TAction::TAction(unsigned int cmdID, QString const& text, QObject* parent)
-    : QAction(text, parent), m_cmdID(cmdID)
+    : QAction(text, parent)
+    , m_cmdID(cmdID)
 {
     init(QKeySequence());
 }
 
 TAction::TAction(QObject* parent)
-    : QAction(parent), m_cmdID(CMD_SEPARATOR)
+    : QAction(parent)
+    , m_cmdID(CMD_SEPARATOR)
 {
     setSeparator(true);
 }

@@ -88,12 +88,12 @@ private:
 TApplication* TApplication::s_inst = nullptr;
 
 TApplication::TApplication(int& argc, char** argv, unsigned int programKind, QString const& programName)
-    : QApplication(argc, argv),
-      NS_UTLib::TMsgBox(),
-      m_programName(programName),
-      m_programKind(programKind),
-      m_options(std::make_unique<NS_UTLib::TOptAssembly>()),
-      m_curPathKeeper(std::make_unique<TAppCurPathKeeper>(this))
+    : QApplication(argc, argv)
+    , NS_UTLib::TMsgBox()
+    , m_programName(programName)
+    , m_programKind(programKind)
+    , m_options(std::make_unique<NS_UTLib::TOptAssembly>())
+    , m_curPathKeeper(std::make_unique<TAppCurPathKeeper>(this))
 {
     s_inst = this;
     m_options->open(getOptFilePath());
@@ -101,8 +101,8 @@ TApplication::TApplication(int& argc, char** argv, unsigned int programKind, QSt
         // The store starts empty; the damaged file is kept aside so that the
         // save at exit does not overwrite what it still holds. Shown once
         // the event loop runs.
-        postErrMsg(QCoreApplication::translate(kContext, "Damaged option file: ")
-                       + QDir::toNativeSeparators(getOptFilePath()),
+        postErrMsg(QCoreApplication::translate(kContext, "Damaged option file: ") +
+                       QDir::toNativeSeparators(getOptFilePath()),
                    MSG_PLAIN);
     }
     ICurPathKeeper::registerKeeper(m_curPathKeeper.get());
@@ -204,16 +204,14 @@ unsigned int TApplication::getPluginBitmap() const
     return (m_version >> 24) & 0xFFu;
 }
 
-void TApplication::insertDebugMessage(QString const&)
-{
-}
+void TApplication::insertDebugMessage(QString const&) {}
 
 // ---- options and paths ----
 
 QString TApplication::getOptFilePath() const
 {
-    return applicationDirPath() + QLatin1Char('/') + QFileInfo(applicationFilePath()).baseName()
-           + QStringLiteral(".opt");
+    return applicationDirPath() + QLatin1Char('/') + QFileInfo(applicationFilePath()).baseName() +
+           QStringLiteral(".opt");
 }
 
 QString TApplication::getCurPath() const
@@ -463,7 +461,8 @@ bool TApplication::forceOnlyOneInstance(QString const& key, bool warn)
     if (lock->error() != QLockFile::LockFailedError)
         return true;
     if (warn)
-        NS_GvxClass::TMsgBox::warning(translate(kContext, "You can not run more than one instance at one time!"), nullptr);
+        NS_GvxClass::TMsgBox::warning(translate(kContext, "You can not run more than one instance at one time!"),
+                                      nullptr);
     return false;
 }
 
@@ -478,9 +477,7 @@ void TApplication::customEvent(QEvent* event)
 {
     event->accept();
     switch (static_cast<int>(event->type())) {
-    case EVT_MSG:
-        showInfMsg(static_cast<TEvtMsg*>(event)->text(), nullptr);
-        break;
+    case EVT_MSG: showInfMsg(static_cast<TEvtMsg*>(event)->text(), nullptr); break;
     case EVT_ERR: {
         auto* err = static_cast<TEvtErr*>(event);
         if (err->hasText())
@@ -498,9 +495,7 @@ void TApplication::customEvent(QEvent* event)
         if (TMainFrame* frame = getMainFrame())
             frame->hasReady();
         break;
-    case EVT_DEBUG:
-        insertDebugMessage(static_cast<TEvtDebug*>(event)->text());
-        break;
+    case EVT_DEBUG: insertDebugMessage(static_cast<TEvtDebug*>(event)->text()); break;
     case EVT_CMD_TO_TARGET: {
         auto* cmd = static_cast<TEvtCmdPostToTarget*>(event);
         if (m_postTargets.contains(cmd->target()))

@@ -25,7 +25,9 @@ TMenu* childListMenu()
 } // namespace
 
 TChildFrame::TChildFrame(TCFrmMeta* kind, TChildFrame** backRef, QWidget* parent)
-    : QFrame(parent), TMsgTarget(kind), m_backRef(backRef)
+    : QFrame(parent)
+    , TMsgTarget(kind)
+    , m_backRef(backRef)
 {
     setFrameShadow(QFrame::Sunken);
     setFrameShape(QFrame::Box);
@@ -63,9 +65,7 @@ QString TChildFrame::getHelpLink() const
     return windowTitle();
 }
 
-void TChildFrame::saveLayoutProperty()
-{
-}
+void TChildFrame::saveLayoutProperty() {}
 
 bool TChildFrame::isClosePermitted()
 {
@@ -136,9 +136,7 @@ void TChildFrame::setWndModified(bool modified)
         emit sgnlWndModifiedNotify(modified);
 }
 
-void TChildFrame::slotStateChanged(Qt::WindowStates, Qt::WindowStates)
-{
-}
+void TChildFrame::slotStateChanged(Qt::WindowStates, Qt::WindowStates) {}
 
 void TChildFrame::closeEvent(QCloseEvent* event)
 {

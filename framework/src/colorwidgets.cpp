@@ -11,20 +11,22 @@
 #include <QDataStream>
 #include <QFontDialog>
 #include <QListView>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 
 namespace NS_GvxClass {
 
 // ---- value ----
 
 RFontAndColor::RFontAndColor()
-    : font(QApplication::font()), color(NS_UTLib::TColor::s_black)
+    : font(QApplication::font())
+    , color(NS_UTLib::TColor::s_black)
 {
 }
 
 RFontAndColor::RFontAndColor(QFont const& f, QColor const& c)
-    : font(f), color(c)
+    : font(f)
+    , color(c)
 {
 }
 

@@ -13,7 +13,9 @@ namespace NS_GvxClass {
 // ---- text display ----
 
 TDisplay::TDisplay(QWidget* parent)
-    : QFrame(parent), m_clrBack(Qt::white), m_clrFore(Qt::black)
+    : QFrame(parent)
+    , m_clrBack(Qt::white)
+    , m_clrFore(Qt::black)
 {
     setMinimumSize(48, 24);
 }
@@ -154,8 +156,7 @@ void TLCDDisplay2::drawVtl(QPainter& painter, double length, double t, QPointF c
     painter.drawPath(path);
 }
 
-double TLCDDisplay2::draw(QPainter& painter, double s, int ratio, int decimals, QRect const& r,
-                          QByteArray const& text)
+double TLCDDisplay2::draw(QPainter& painter, double s, int ratio, int decimals, QRect const& r, QByteArray const& text)
 {
     const double t = s / (ratio > 0 ? ratio : 5);
     const double g = 4 * t;
@@ -203,13 +204,20 @@ double TLCDDisplay2::draw(QPainter& painter, double s, int ratio, int decimals, 
         }
         default: break;
         }
-        if (segments & A) drawHzl(painter, s, t, QPointF(x0, y0));
-        if (segments & B) drawVtl(painter, s, t, QPointF(x0 + s, y0));
-        if (segments & C) drawVtl(painter, s, t, QPointF(x0 + s, y0 + s));
-        if (segments & D) drawHzl(painter, s, t, QPointF(x0, y0 + 2 * s));
-        if (segments & E) drawVtl(painter, s, t, QPointF(x0, y0 + s));
-        if (segments & F) drawVtl(painter, s, t, QPointF(x0, y0));
-        if (segments & G) drawHzl(painter, s, t, QPointF(x0, y0 + s));
+        if (segments & A)
+            drawHzl(painter, s, t, QPointF(x0, y0));
+        if (segments & B)
+            drawVtl(painter, s, t, QPointF(x0 + s, y0));
+        if (segments & C)
+            drawVtl(painter, s, t, QPointF(x0 + s, y0 + s));
+        if (segments & D)
+            drawHzl(painter, s, t, QPointF(x0, y0 + 2 * s));
+        if (segments & E)
+            drawVtl(painter, s, t, QPointF(x0, y0 + s));
+        if (segments & F)
+            drawVtl(painter, s, t, QPointF(x0, y0));
+        if (segments & G)
+            drawHzl(painter, s, t, QPointF(x0, y0 + s));
         x0 += ch == '.' ? (s + g) / 2 : s + g;
     }
     return x0;
@@ -236,7 +244,8 @@ QString TNmlDisplay::getDispText() const
 // ---- lamp ----
 
 TLampDisplay::TLampDisplay(QWidget* parent)
-    : QWidget(parent), m_clrLamp(NS_UTLib::TColor::s_blue)
+    : QWidget(parent)
+    , m_clrLamp(NS_UTLib::TColor::s_blue)
 {
 }
 

@@ -12,22 +12,29 @@ TEvent::TEvent(int type)
 TEvent::~TEvent() = default;
 
 TEvtMsg::TEvtMsg(QString const& text)
-    : TEvent(EVT_MSG), m_text(text)
+    : TEvent(EVT_MSG)
+    , m_text(text)
 {
 }
 
 TEvtErr::TEvtErr(QString const& text, NS_UTLib::TMsgBox::EMsgType type)
-    : TEvent(EVT_ERR), m_kind(type), m_hasText(true), m_text(text)
+    : TEvent(EVT_ERR)
+    , m_kind(type)
+    , m_hasText(true)
+    , m_text(text)
 {
 }
 
 TEvtErr::TEvtErr(NS_UTLib::TMsgBox::EErrType error)
-    : TEvent(EVT_ERR), m_kind(error), m_hasText(false)
+    : TEvent(EVT_ERR)
+    , m_kind(error)
+    , m_hasText(false)
 {
 }
 
 TEvtCmd::TEvtCmd(unsigned int cmdID)
-    : TEvent(EVT_CMD), m_action(new TAction(cmdID, QString(), QKeySequence()))
+    : TEvent(EVT_CMD)
+    , m_action(new TAction(cmdID, QString(), QKeySequence()))
 {
 }
 
@@ -42,12 +49,15 @@ TEvtMainFrmReadyNotify::TEvtMainFrmReadyNotify()
 }
 
 TEvtDebug::TEvtDebug(QString const& text)
-    : TEvent(EVT_DEBUG), m_text(text)
+    : TEvent(EVT_DEBUG)
+    , m_text(text)
 {
 }
 
 TEvtCmdPostToTarget::TEvtCmdPostToTarget(TMsgTarget* target, void* userObject, unsigned int cmdID)
-    : TEvent(EVT_CMD_TO_TARGET), m_action(new TAction(cmdID, QString(), QKeySequence())), m_target(target)
+    : TEvent(EVT_CMD_TO_TARGET)
+    , m_action(new TAction(cmdID, QString(), QKeySequence()))
+    , m_target(target)
 {
     m_action->setUserObject(userObject);
 }

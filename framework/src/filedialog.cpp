@@ -64,7 +64,8 @@ QString TFileDialog::getSaveFileName(QWidget* parent, QString const& caption, QS
 QStringList TFileDialog::getOpenFileNames(QWidget* parent, QString const& caption, QString const& directory,
                                           QString const& filter, QString* selectedFilter, Options options)
 {
-    const QStringList files = QFileDialog::getOpenFileNames(parent, caption, directory, filter, selectedFilter, options);
+    const QStringList files =
+        QFileDialog::getOpenFileNames(parent, caption, directory, filter, selectedFilter, options);
     if (!files.isEmpty())
         keepFolderOf(files.first());
     return files;

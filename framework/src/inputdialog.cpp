@@ -126,19 +126,24 @@ bool askInRange(Int& value, long long minimum, long long maximum, QString const&
 // ---- records ----
 
 TInputDialog::TIntInput::TIntInput()
-    : minimum(0), maximum(2147483647)
+    : minimum(0)
+    , maximum(2147483647)
 {
 }
 
 TInputDialog::TIntInput::TIntInput(long long min, long long max, TFmtVal const& n, QString const& nm)
-    : minimum(min), maximum(max), number(n), name(nm)
+    : minimum(min)
+    , maximum(max)
+    , number(n)
+    , name(nm)
 {
 }
 
 // ---- single-line base ----
 
 TInputDialog::TInputDialog(QString const& pattern, QString const& label, QWidget* parent)
-    : QDialog(parent), m_regExp(pattern, Qt::CaseSensitive, QRegExp::RegExp)
+    : QDialog(parent)
+    , m_regExp(pattern, Qt::CaseSensitive, QRegExp::RegExp)
 {
     setupUi(this);
     m_pLBTitle->setText(label);
@@ -146,9 +151,7 @@ TInputDialog::TInputDialog(QString const& pattern, QString const& label, QWidget
     connect(m_pBNCancel, &QPushButton::clicked, this, &TInputDialog::reject);
 }
 
-void TInputDialog::accept()
-{
-}
+void TInputDialog::accept() {}
 
 void TInputDialog::setInput(QString const& text)
 {
@@ -216,9 +219,8 @@ bool TInputDialog::showUserInputDialogForIntegerAll(int& value, int minimum, int
     return askInRange(value, minimum, maximum, QString::number(value), label, title, mainFrameWidget());
 }
 
-bool TInputDialog::showUserInputDialogForIntegerAll2(unsigned int& value, unsigned int minimum,
-                                                     unsigned int maximum, QString const& label,
-                                                     QString const& title, QWidget* parent)
+bool TInputDialog::showUserInputDialogForIntegerAll2(unsigned int& value, unsigned int minimum, unsigned int maximum,
+                                                     QString const& label, QString const& title, QWidget* parent)
 {
     return askInRange(value, minimum, maximum, QString::number(value), label, title, parent);
 }
@@ -227,7 +229,8 @@ bool TInputDialog::showUserInputDialogForIntegerAll_HEXVIEW(unsigned int& value,
                                                             unsigned int maximum, QString const& label,
                                                             QString const& title, QWidget* parent)
 {
-    const QString text = QStringLiteral("0x") + QString::number(value, 16).rightJustified(8, QLatin1Char('0')).toUpper();
+    const QString text =
+        QStringLiteral("0x") + QString::number(value, 16).rightJustified(8, QLatin1Char('0')).toUpper();
     return askInRange(value, minimum, maximum, text, label, title, parent);
 }
 
@@ -306,8 +309,7 @@ bool TInputDialog::showUserInputDialogForSelection(int& index, QString const& la
 
 // ---- addresses ----
 
-bool TInputDialog::showUserInputDialogForEthIPAndPort(unsigned int& address, unsigned short& port,
-                                                      QString const& title)
+bool TInputDialog::showUserInputDialogForEthIPAndPort(unsigned int& address, unsigned short& port, QString const& title)
 {
     TUserDialog dialog(mainFrameWidget(), title);
     TUserDialog::RRegData ip(addressText(address), NS_UTLib::RRegExp::REG_ETH_IP(), QString());
@@ -322,8 +324,7 @@ bool TInputDialog::showUserInputDialogForEthIPAndPort(unsigned int& address, uns
         if (readAddress(dialog.getInput(0, TUserDialog::INP_REG).toString(), tr("ip sectiion should be 0~255"),
                         enteredAddress) != 1)
             continue;
-        if (!readPort(dialog.getInput(1, TUserDialog::INP_REG).toString(), tr("port should be 0~65535"),
-                      enteredPort))
+        if (!readPort(dialog.getInput(1, TUserDialog::INP_REG).toString(), tr("port should be 0~65535"), enteredPort))
             continue;
         address = enteredAddress;
         port = enteredPort;
@@ -341,8 +342,7 @@ bool TInputDialog::showUserInputDialogForEthIPAndPort(unsigned int& targetAddres
     TUserDialog::RRegData targetPortRecord(QString::number(targetPort), NS_UTLib::RRegExp::REG_INT_ALL_PLUS(),
                                            QString());
     TUserDialog::RRegData localIp(addressText(localAddress), NS_UTLib::RRegExp::REG_ETH_IP(), loopback, QString());
-    TUserDialog::RRegData localPortRecord(QString::number(localPort), NS_UTLib::RRegExp::REG_INT_ALL_PLUS(),
-                                          QString());
+    TUserDialog::RRegData localPortRecord(QString::number(localPort), NS_UTLib::RRegExp::REG_INT_ALL_PLUS(), QString());
     dialog.insert(&targetIp, tr("target IP Address"));
     dialog.insert(&targetPortRecord, tr("target Port"));
     dialog.insert(&localIp, tr("local IP Address"));
@@ -354,18 +354,16 @@ bool TInputDialog::showUserInputDialogForEthIPAndPort(unsigned int& targetAddres
         unsigned int local = 0;
         unsigned short tPort = 0;
         unsigned short lPort = 0;
-        if (readAddress(dialog.getInput(0, TUserDialog::INP_REG).toString(),
-                        tr("ip sectiion should be 0~255(target)"), target) != 1)
+        if (readAddress(dialog.getInput(0, TUserDialog::INP_REG).toString(), tr("ip sectiion should be 0~255(target)"),
+                        target) != 1)
             continue;
-        if (!readPort(dialog.getInput(1, TUserDialog::INP_REG).toString(), tr("port should be 0~65535(target)"),
-                      tPort))
+        if (!readPort(dialog.getInput(1, TUserDialog::INP_REG).toString(), tr("port should be 0~65535(target)"), tPort))
             continue;
-        if (readAddress(dialog.getInput(2, TUserDialog::INP_REG).toString(),
-                        tr("ip sectiion should be 0~255(local)"), local) != 1)
+        if (readAddress(dialog.getInput(2, TUserDialog::INP_REG).toString(), tr("ip sectiion should be 0~255(local)"),
+                        local) != 1)
             continue;
         // The local port is checked like the target one, never cut to 16 bits.
-        if (!readPort(dialog.getInput(3, TUserDialog::INP_REG).toString(), tr("port should be 0~65535(local)"),
-                      lPort))
+        if (!readPort(dialog.getInput(3, TUserDialog::INP_REG).toString(), tr("port should be 0~65535(local)"), lPort))
             continue;
         targetAddress = target;
         targetPort = tPort;
@@ -462,8 +460,7 @@ bool TInputDialog::showUserInputDialogForTextEdit(QWidget* parent, QString& text
 
 // ---- byte lists ----
 
-QVector<unsigned char> TInputDialog::getByteArrayDivByWhitespace(QString const& text, int maximumLength,
-                                                                 QString& error)
+QVector<unsigned char> TInputDialog::getByteArrayDivByWhitespace(QString const& text, int maximumLength, QString& error)
 {
     error.clear();
     const QStringList parts = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);

@@ -1,8 +1,8 @@
 #include <gvxclass/itemviews.h>
 
 #include <gvxclass/application.h>
-#include <gvxclass/visibility.h>
 #include <gvxclass/dispatch.h>
+#include <gvxclass/visibility.h>
 
 #include <QDragEnterEvent>
 #include <QHeaderView>
@@ -77,34 +77,22 @@ void TTableModel::do_reset_action()
     endResetModel();
 }
 
-void TTableModel::currentChanged(QModelIndex const&)
-{
-}
+void TTableModel::currentChanged(QModelIndex const&) {}
 
 void TTableModel::doubleClicked(QMouseEvent*, QWidget*)
 {
     emit sgnlMsDblClicked();
 }
 
-void TTableModel::clicked(QMouseEvent*, QWidget*)
-{
-}
+void TTableModel::clicked(QMouseEvent*, QWidget*) {}
 
-void TTableModel::keyPressDel(QKeyEvent*)
-{
-}
+void TTableModel::keyPressDel(QKeyEvent*) {}
 
-void TTableModel::mousePressEvent(QMouseEvent*)
-{
-}
+void TTableModel::mousePressEvent(QMouseEvent*) {}
 
-void TTableModel::mouseReleaseEvent(QMouseEvent*)
-{
-}
+void TTableModel::mouseReleaseEvent(QMouseEvent*) {}
 
-void TTableModel::mouseMoveEvent(QMouseEvent*)
-{
-}
+void TTableModel::mouseMoveEvent(QMouseEvent*) {}
 
 // ---- tree model ----
 
@@ -137,26 +125,18 @@ void TTreeModel::fresh()
     gvx_update_tool_factors(false);
 }
 
-void TTreeModel::sort(int, Qt::SortOrder)
-{
-}
+void TTreeModel::sort(int, Qt::SortOrder) {}
 
-void TTreeModel::currentChanged(QModelIndex const&)
-{
-}
+void TTreeModel::currentChanged(QModelIndex const&) {}
 
 void TTreeModel::doubleClicked(QMouseEvent*, QWidget*)
 {
     emit sgnlMsDblClicked();
 }
 
-void TTreeModel::clicked(QMouseEvent*, QWidget*)
-{
-}
+void TTreeModel::clicked(QMouseEvent*, QWidget*) {}
 
-void TTreeModel::keyPressDel(QKeyEvent*, TTreeView*)
-{
-}
+void TTreeModel::keyPressDel(QKeyEvent*, TTreeView*) {}
 
 // ---- table view ----
 

@@ -31,12 +31,9 @@ QString relationText(int type)
 TOpLogic const* opOfOrder(int order)
 {
     switch (order) {
-    case 1:
-        return TOpOR::getInst();
-    case 2:
-        return TOpNOT::getInst();
-    default:
-        return TOpAND::getInst();
+    case 1: return TOpOR::getInst();
+    case 2: return TOpNOT::getInst();
+    default: return TOpAND::getInst();
     }
 }
 
@@ -50,24 +47,42 @@ TOpAND const* TOpAND::getInst()
     static const TOpAND inst;
     return &inst;
 }
-QString TOpAND::getDispText() const { return QStringLiteral("AND"); }
-int TOpAND::getOrder() const { return 0; }
+QString TOpAND::getDispText() const
+{
+    return QStringLiteral("AND");
+}
+int TOpAND::getOrder() const
+{
+    return 0;
+}
 
 TOpOR const* TOpOR::getInst()
 {
     static const TOpOR inst;
     return &inst;
 }
-QString TOpOR::getDispText() const { return QStringLiteral("OR"); }
-int TOpOR::getOrder() const { return 1; }
+QString TOpOR::getDispText() const
+{
+    return QStringLiteral("OR");
+}
+int TOpOR::getOrder() const
+{
+    return 1;
+}
 
 TOpNOT const* TOpNOT::getInst()
 {
     static const TOpNOT inst;
     return &inst;
 }
-QString TOpNOT::getDispText() const { return QStringLiteral("NOT"); }
-int TOpNOT::getOrder() const { return 2; }
+QString TOpNOT::getDispText() const
+{
+    return QStringLiteral("NOT");
+}
+int TOpNOT::getOrder() const
+{
+    return 2;
+}
 
 // ---- cells ----
 
@@ -207,15 +222,9 @@ void TCellLogic::retvEditData(QWidget* editor)
     if (!combo)
         return;
     switch (combo->currentIndex()) {
-    case 0:
-        m_op = TOpAND::getInst();
-        break;
-    case 1:
-        m_op = TOpOR::getInst();
-        break;
-    default:
-        m_op = TOpNOT::getInst();
-        break;
+    case 0: m_op = TOpAND::getInst(); break;
+    case 1: m_op = TOpOR::getInst(); break;
+    default: m_op = TOpNOT::getInst(); break;
     }
 }
 
@@ -375,18 +384,12 @@ bool TCellRelation::result() const
     const double left = m_left->value();
     const double right = double(m_right.value());
     switch (m_type) {
-    case 0:
-        return left < right;
-    case 1:
-        return left <= right;
-    case 2:
-        return left == right;
-    case 3:
-        return left != right;
-    case 4:
-        return left > right;
-    default:
-        return left >= right;
+    case 0: return left < right;
+    case 1: return left <= right;
+    case 2: return left == right;
+    case 3: return left != right;
+    case 4: return left > right;
+    default: return left >= right;
     }
 }
 

@@ -13,17 +13,11 @@ TMainDialog::TMainDialog(TApplication* app)
     installStyleMenu(new TMenu(tr("SYTLE(&W)"), this), tr("Blue style"));
 }
 
-void TMainDialog::insertChildFrame(TChildFrame*)
-{
-}
+void TMainDialog::insertChildFrame(TChildFrame*) {}
 
-void TMainDialog::removeChildFrame(TChildFrame const*)
-{
-}
+void TMainDialog::removeChildFrame(TChildFrame const*) {}
 
-void TMainDialog::closeChildFrame(TChildFrame*)
-{
-}
+void TMainDialog::closeChildFrame(TChildFrame*) {}
 
 TMenu* TMainDialog::getMenuOfChildList() const
 {
@@ -50,17 +44,11 @@ TMainToplevel::TMainToplevel(TApplication* app)
     installStyleMenu(new TMenu(tr("SYTLE(&W)"), this), tr("Blue style"));
 }
 
-void TMainToplevel::insertChildFrame(TChildFrame*)
-{
-}
+void TMainToplevel::insertChildFrame(TChildFrame*) {}
 
-void TMainToplevel::removeChildFrame(TChildFrame const*)
-{
-}
+void TMainToplevel::removeChildFrame(TChildFrame const*) {}
 
-void TMainToplevel::closeChildFrame(TChildFrame*)
-{
-}
+void TMainToplevel::closeChildFrame(TChildFrame*) {}
 
 TMenu* TMainToplevel::getMenuOfChildList() const
 {

@@ -40,7 +40,8 @@ TMainFrame::TMsgHandlerTable const& TMainFrame::_init_msg_handlers()
 }
 
 TMainFrame::TMainFrame(TApplication* app)
-    : QMainWindow(nullptr), TMsgTarget(nullptr)
+    : QMainWindow(nullptr)
+    , TMsgTarget(nullptr)
 {
     initFrameworkResources();
     // Qt drops its style-sheet bookkeeping when the last style-sheet style
@@ -268,8 +269,8 @@ bool TMainFrame::isCssMdfyPermitted() const
 
 void TMainFrame::styleNotify(NS_UTLib::ECssColor color)
 {
-    const auto clamped = static_cast<NS_UTLib::ECssColor>(qBound(int(NS_UTLib::CSS_NONE), int(color),
-                                                                 int(NS_UTLib::CSS_GRAY)));
+    const auto clamped =
+        static_cast<NS_UTLib::ECssColor>(qBound(int(NS_UTLib::CSS_NONE), int(color), int(NS_UTLib::CSS_GRAY)));
     const QString name = NS_UTLib::TColor::styleColorDesc(clamped);
     QString sheet;
     if (!name.isEmpty()) {
@@ -298,8 +299,7 @@ void TMainFrame::setCssColor(NS_UTLib::ECssColor color)
 void TMainFrame::applyStoredStyle()
 {
     TApplication* app = TApplication::inst();
-    const int stored = app ? app->option(kGroup, kKeyStyle, int(NS_UTLib::CSS_BLUE)).toInt()
-                           : int(NS_UTLib::CSS_BLUE);
+    const int stored = app ? app->option(kGroup, kKeyStyle, int(NS_UTLib::CSS_BLUE)).toInt() : int(NS_UTLib::CSS_BLUE);
     styleNotify(static_cast<NS_UTLib::ECssColor>(stored));
 }
 

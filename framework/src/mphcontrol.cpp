@@ -28,9 +28,7 @@ TMphActivity::TMphActivity()
 
 TMphActivity::~TMphActivity() = default;
 
-void TMphActivity::notifyGooffing()
-{
-}
+void TMphActivity::notifyGooffing() {}
 
 QMenu* TMphActivity::getMenuContext() const
 {
@@ -52,9 +50,7 @@ bool TMphActivity_toplay::isGobackButtonEnabled() const
     return false;
 }
 
-void TMphActivity_toplay::notifyGooffing()
-{
-}
+void TMphActivity_toplay::notifyGooffing() {}
 
 TMphActivity_sublay::TMphActivity_sublay() = default;
 
@@ -82,7 +78,8 @@ void TMphActivity_sublay::notifyGooffing()
 // ---- tail row ----
 
 TMphTailButton::TMphTailButton(TMphActivity_toplay* activity)
-    : QPushButton(nullptr), m_activity(activity)
+    : QPushButton(nullptr)
+    , m_activity(activity)
 {
     setText(activity->title());
     connect(this, &QPushButton::clicked, this, &TMphTailButton::slotClicked);
@@ -184,7 +181,8 @@ void TMphToplevelActivity::notifyActivityAppendFinished()
 // ---- page host ----
 
 TMphControl::TMphControl(QWidget* parent)
-    : QWidget(parent), TMsgTarget(nullptr)
+    : QWidget(parent)
+    , TMsgTarget(nullptr)
 {
     setupUi(this);
     connect(m_pBNHeadGobacking, &QToolButton::clicked, this, &TMphControl::slotGobacking);

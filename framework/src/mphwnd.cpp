@@ -60,21 +60,13 @@ bool TMphWnd::shouldVslCstatusbar() const
     return false;
 }
 
-void TMphWnd::statusMsghint(QString const&)
-{
-}
+void TMphWnd::statusMsghint(QString const&) {}
 
-void TMphWnd::insertChildFrame(TChildFrame*)
-{
-}
+void TMphWnd::insertChildFrame(TChildFrame*) {}
 
-void TMphWnd::removeChildFrame(TChildFrame const*)
-{
-}
+void TMphWnd::removeChildFrame(TChildFrame const*) {}
 
-void TMphWnd::closeChildFrame(TChildFrame*)
-{
-}
+void TMphWnd::closeChildFrame(TChildFrame*) {}
 
 TMenu* TMphWnd::getMenuOfChildList() const
 {

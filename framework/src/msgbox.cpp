@@ -12,7 +12,7 @@ void setSymbol(QLabel* label, char const* name)
 
 // The question boxes' common dressing, after the form is built so that the
 // title bar shows the title.
-template<typename Box>
+template <typename Box>
 void buildQuestionForm(Box* box, QString const& text, QString const& title)
 {
     box->setupUi(box);
@@ -82,7 +82,7 @@ TQstBox::TQstBox(QString const& text, NS_UTLib::TMsgBox::ECfmResult preselected,
 
     QPushButton* chosen = preselected == NS_UTLib::TMsgBox::CFM_YES  ? m_pBNYes
                           : preselected == NS_UTLib::TMsgBox::CFM_NO ? m_pBNNo
-                                                                      : m_pBNCancel;
+                                                                     : m_pBNCancel;
     for (QPushButton* button : {m_pBNYes, m_pBNNo, m_pBNCancel})
         button->setDefault(false);
     chosen->setAutoDefault(true);

@@ -72,9 +72,7 @@ bool TMsgTarget::updateMessage(TAction*)
     return false;
 }
 
-void TMsgTarget::updateMessageEx(TCFrmMeta*)
-{
-}
+void TMsgTarget::updateMessageEx(TCFrmMeta*) {}
 
 void TMsgTarget::OnActionEnable_update(TAction* action)
 {

@@ -93,11 +93,26 @@ TPixmapPushButton::TPixmapPushButton(QWidget* parent)
 {
 }
 
-void TPixmapPushButton::setPixmapActvNormal(QPixmap const& pixmap) { m_face.actvNormal = pixmap; }
-void TPixmapPushButton::setPixmapActvPress(QPixmap const& pixmap) { m_face.actvPress = pixmap; }
-void TPixmapPushButton::setPixmapInavUnify(QPixmap const& pixmap) { m_face.inavUnify = pixmap; }
-void TPixmapPushButton::setBackground(QColor const& color) { m_face.background = color; }
-void TPixmapPushButton::setHighlight(QColor const& color) { m_face.highlight = color; }
+void TPixmapPushButton::setPixmapActvNormal(QPixmap const& pixmap)
+{
+    m_face.actvNormal = pixmap;
+}
+void TPixmapPushButton::setPixmapActvPress(QPixmap const& pixmap)
+{
+    m_face.actvPress = pixmap;
+}
+void TPixmapPushButton::setPixmapInavUnify(QPixmap const& pixmap)
+{
+    m_face.inavUnify = pixmap;
+}
+void TPixmapPushButton::setBackground(QColor const& color)
+{
+    m_face.background = color;
+}
+void TPixmapPushButton::setHighlight(QColor const& color)
+{
+    m_face.highlight = color;
+}
 
 void TPixmapPushButton::setActv(bool active)
 {
@@ -200,11 +215,26 @@ TPixmapToggleButton::TPixmapToggleButton(QWidget* parent)
 {
 }
 
-void TPixmapToggleButton::setPixmapActvNormal(QPixmap const& pixmap) { m_face.actvNormal = pixmap; }
-void TPixmapToggleButton::setPixmapActvPress(QPixmap const& pixmap) { m_face.actvPress = pixmap; }
-void TPixmapToggleButton::setPixmapInavUnify(QPixmap const& pixmap) { m_face.inavUnify = pixmap; }
-void TPixmapToggleButton::setBackground(QColor const& color) { m_face.background = color; }
-void TPixmapToggleButton::setHighlight(QColor const& color) { m_face.highlight = color; }
+void TPixmapToggleButton::setPixmapActvNormal(QPixmap const& pixmap)
+{
+    m_face.actvNormal = pixmap;
+}
+void TPixmapToggleButton::setPixmapActvPress(QPixmap const& pixmap)
+{
+    m_face.actvPress = pixmap;
+}
+void TPixmapToggleButton::setPixmapInavUnify(QPixmap const& pixmap)
+{
+    m_face.inavUnify = pixmap;
+}
+void TPixmapToggleButton::setBackground(QColor const& color)
+{
+    m_face.background = color;
+}
+void TPixmapToggleButton::setHighlight(QColor const& color)
+{
+    m_face.highlight = color;
+}
 
 void TPixmapToggleButton::setActv(bool active)
 {

@@ -148,16 +148,11 @@ QVariant TTMPosAdjust::data(QModelIndex const& index, int role) const
         return QVariant();
     TPosData const* item = m_data->at(index.row());
     switch (index.column()) {
-    case 0:
-        return item->name;
-    case 1:
-        return item->bytePos;
-    case 2:
-        return item->bitPos;
-    case 3:
-        return item->len;
-    default:
-        return QVariant();
+    case 0: return item->name;
+    case 1: return item->bytePos;
+    case 2: return item->bitPos;
+    case 3: return item->len;
+    default: return QVariant();
     }
 }
 
@@ -173,16 +168,11 @@ QVariant TTMPosAdjust::headerData(int section, Qt::Orientation orientation, int 
     if (role != Qt::DisplayRole)
         return QVariant();
     switch (section) {
-    case 0:
-        return tr("name");
-    case 1:
-        return tr("BytePos(0~%1").arg(1023);
-    case 2:
-        return tr("BitPos(0~7)");
-    case 3:
-        return tr("Len(1~32 bits)");
-    default:
-        return QVariant();
+    case 0: return tr("name");
+    case 1: return tr("BytePos(0~%1").arg(1023);
+    case 2: return tr("BitPos(0~7)");
+    case 3: return tr("Len(1~32 bits)");
+    default: return QVariant();
     }
 }
 
@@ -199,20 +189,11 @@ bool TTMPosAdjust::setData(QModelIndex const& index, QVariant const& value, int 
         return false;
     TPosData* item = m_data->at(index.row());
     switch (index.column()) {
-    case 0:
-        item->name = value.toString().trimmed();
-        return true;
-    case 1:
-        item->bytePos = value.toInt();
-        break;
-    case 2:
-        item->bitPos = value.toInt();
-        break;
-    case 3:
-        item->len = value.toInt();
-        break;
-    default:
-        return true;
+    case 0: item->name = value.toString().trimmed(); return true;
+    case 1: item->bytePos = value.toInt(); break;
+    case 2: item->bitPos = value.toInt(); break;
+    case 3: item->len = value.toInt(); break;
+    default: return true;
     }
     emit dataChanged(index, index);
     emit sgnlChgNotify();
@@ -237,15 +218,9 @@ QWidget* TIDPosAdjust::createEditor(QWidget* parent, QStyleOptionViewItem const&
     } else {
         auto* spin = new QSpinBox(parent);
         switch (index.column()) {
-        case 1:
-            spin->setRange(0, 1023);
-            break;
-        case 2:
-            spin->setRange(0, 7);
-            break;
-        default:
-            spin->setRange(1, 32);
-            break;
+        case 1: spin->setRange(0, 1023); break;
+        case 2: spin->setRange(0, 7); break;
+        default: spin->setRange(1, 32); break;
         }
         editor = spin;
     }

@@ -29,7 +29,8 @@ void showPlain(QString const& message)
 // ---- busy dialog ----
 
 TPrcsDialog::TPrcsDialog(QWidget* parent)
-    : TFlessDialog(parent), m_timer(new QTimer(this))
+    : TFlessDialog(parent)
+    , m_timer(new QTimer(this))
 {
     setupUi(this);
     connect(m_pBNCancel, &QPushButton::clicked, this, &TPrcsDialog::slotCanceled);
@@ -99,10 +100,10 @@ int TSelDialog::getIndex() const
 // ---- name ----
 
 TNameDialog::TNameDialog(QString const& name, FIsNameFree isFree, void* context, QString const& title)
-    : m_isFree(isFree),
-      m_dialog(new TUserDialog(mainFrameWidget(), title.isEmpty() ? tr("rename dialog") : title)),
-      m_record(name, NS_UTLib::RRegExp::REG_ANY_NOT_EMPTY(), QString()),
-      m_context(context)
+    : m_isFree(isFree)
+    , m_dialog(new TUserDialog(mainFrameWidget(), title.isEmpty() ? tr("rename dialog") : title))
+    , m_record(name, NS_UTLib::RRegExp::REG_ANY_NOT_EMPTY(), QString())
+    , m_context(context)
 {
     m_dialog->insert(&m_record, tr("new name"));
 }
@@ -184,9 +185,11 @@ TOverWriteDialog::EResult TOverWriteDialog::result(EResult previous, EType type,
 
 // ---- file path ----
 
-TFilePathDialog::TFilePathDialog(QWidget* parent, QString& path, QString const& filter, QString const& title,
-                                 bool save)
-    : QDialog(parent), m_path(&path), m_filter(filter), m_bSave(save)
+TFilePathDialog::TFilePathDialog(QWidget* parent, QString& path, QString const& filter, QString const& title, bool save)
+    : QDialog(parent)
+    , m_path(&path)
+    , m_filter(filter)
+    , m_bSave(save)
 {
     setupUi(this);
     m_pLBFilePath->setText(QDir::toNativeSeparators(path));
@@ -212,7 +215,9 @@ void TFilePathDialog::accept()
 // ---- text edit ----
 
 TTextEditDialog::TTextEditDialog(QString& text, QFont& font, QWidget* parent)
-    : QDialog(parent), m_text(&text), m_font(&font)
+    : QDialog(parent)
+    , m_text(&text)
+    , m_font(&font)
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("UITextEditDialog"));

@@ -9,18 +9,19 @@ namespace NS_GvxClass {
 
 namespace {
 
-constexpr Qt::InputMethodHints kNoComposing =
-    Qt::ImhFormattedNumbersOnly | Qt::ImhUppercaseOnly | Qt::ImhLowercaseOnly;
+constexpr Qt::InputMethodHints kNoComposing = Qt::ImhFormattedNumbersOnly | Qt::ImhUppercaseOnly | Qt::ImhLowercaseOnly;
 
 } // namespace
 
 TLineEdit::TLineEdit(QString const& pattern, QWidget* parent)
-    : QLineEdit(parent), m_pattern(pattern)
+    : QLineEdit(parent)
+    , m_pattern(pattern)
 {
 }
 
 TLineEdit::TLineEdit(QWidget* parent)
-    : QLineEdit(parent), m_pattern(NS_UTLib::RRegExp::REG_ANY_CAN_EMPTY())
+    : QLineEdit(parent)
+    , m_pattern(NS_UTLib::RRegExp::REG_ANY_CAN_EMPTY())
 {
 }
 
@@ -41,7 +42,8 @@ TTextInput::TTextInput(QWidget* parent)
 // ---- line edit row ----
 
 TTILineEdit::TTILineEdit(QString const& pattern, bool inputMethod, QWidget* parent)
-    : TTextInput(parent), m_edit(new TLineEdit(pattern, this))
+    : TTextInput(parent)
+    , m_edit(new TLineEdit(pattern, this))
 {
     if (!inputMethod)
         m_edit->setInputMethodHints(kNoComposing);
@@ -81,7 +83,9 @@ QString TTILineEdit::text() const
 // ---- combo box row ----
 
 TTIComboBox::TTIComboBox(QString const& pattern, QStringList const& items, bool inputMethod, QWidget* parent)
-    : TTextInput(parent), m_edit(new TLineEdit(pattern)), m_combo(new QComboBox(this))
+    : TTextInput(parent)
+    , m_edit(new TLineEdit(pattern))
+    , m_combo(new QComboBox(this))
 {
     m_combo->setLineEdit(m_edit);
     // The combo box gives its editor its own hints when it takes it over:

@@ -35,24 +35,34 @@ QFrame* separator(QWidget* parent)
 // ---- records ----
 
 TUserDialog::RSelData::RSelData(int i, QStringList const& list, bool ro)
-    : index(i), items(list), readOnly(ro)
+    : index(i)
+    , items(list)
+    , readOnly(ro)
 {
 }
 
 TUserDialog::RRegData::RRegData() = default;
 
 TUserDialog::RRegData::RRegData(QString const& t, QString const& p, QString const& h)
-    : text(t), pattern(p), hint(h)
+    : text(t)
+    , pattern(p)
+    , hint(h)
 {
 }
 
 TUserDialog::RRegData::RRegData(QString const& t, QString const& p, QStringList const& c, QString const& h)
-    : text(t), pattern(p), choices(c), hint(h)
+    : text(t)
+    , pattern(p)
+    , choices(c)
+    , hint(h)
 {
 }
 
 TUserDialog::RIntData::RIntData(int v, int min, int max, QString const& p)
-    : minimum(min), maximum(max), value(v), prefix(p)
+    : minimum(min)
+    , maximum(max)
+    , value(v)
+    , prefix(p)
 {
 }
 
@@ -67,32 +77,42 @@ TUserDialog::RFontData::RFontData(QFont const& f)
 }
 
 TUserDialog::RPixmap::RPixmap(QPixmap const& p, int limit)
-    : pixmap(p), sizeLimit(limit)
+    : pixmap(p)
+    , sizeLimit(limit)
 {
 }
 
 TUserDialog::RCANID::RCANID(int i, bool any)
-    : id(i), anyAllowed(any)
+    : id(i)
+    , anyAllowed(any)
 {
 }
 
 TUserDialog::TDoselFactor::TDoselFactor(unsigned long long v, QString const& t)
-    : text(t), value(v)
+    : text(t)
+    , value(v)
 {
 }
 
 TUserDialog::RDoselDataEx::RDoselDataEx(unsigned long long v, QList<TDoselFactor> const& c, bool ro)
-    : value(v), choices(c), readOnly(ro)
+    : value(v)
+    , choices(c)
+    , readOnly(ro)
 {
 }
 
 TUserDialog::RIntFmtVal::RIntFmtVal()
-    : minimum(0), maximum(2147483647)
+    : minimum(0)
+    , maximum(2147483647)
 {
 }
 
 TUserDialog::RIntFmtVal::RIntFmtVal(long long min, long long max, TFmtVal const& n, QString const& nm)
-    : minimum(min), maximum(max), number(n), result(n), name(nm)
+    : minimum(min)
+    , maximum(max)
+    , number(n)
+    , result(n)
+    , name(nm)
 {
 }
 
@@ -102,7 +122,9 @@ TUserDialog::RAbsDirpath::RAbsDirpath(QString const& p)
 }
 
 TUserDialog::RAbsFilepath::RAbsFilepath(QString const& p, QString const& d, QString const& f)
-    : path(p), description(d), filter(f)
+    : path(p)
+    , description(d)
+    , filter(f)
 {
 }
 
@@ -268,9 +290,7 @@ void TUserDialog::insert(EInpType kind, void* record, QString const& label)
         input = panel;
         break;
     }
-    default:
-        caption->setText(label);
-        break;
+    default: caption->setText(label); break;
     }
 
     if (input)
@@ -491,8 +511,7 @@ QVariant TUserDialog::getInput(int row, EInpType kind) const
     case INP_PIXMAP: return static_cast<TPixmapDoselPanel*>(widget)->getPixmap();
     case INP_FONT: return static_cast<TFontButton*>(widget)->getFont();
     case INP_DOSEL_EX: return static_cast<QComboBox*>(widget)->currentData();
-    case INP_INT_TEXT:
-        return static_cast<TInputDialog::TIntInput*>(static_cast<TTextInput*>(widget)->getData())->text;
+    case INP_INT_TEXT: return static_cast<TInputDialog::TIntInput*>(static_cast<TTextInput*>(widget)->getData())->text;
     case INP_INT_FMTVAL: {
         static const int registered = qRegisterMetaType<TFmtVal>("NS_GvxClass::TFmtVal");
         Q_UNUSED(registered)

@@ -3,9 +3,9 @@
 #include <QFontInfo>
 #include <QTextLayout>
 
-#include <algorithm>
 #include <QPainter>
 #include <QTextBlock>
+#include <algorithm>
 
 namespace NS_GvxClass {
 
@@ -120,8 +120,7 @@ void TWbEdit::init()
     m_bRedoAvail = false;
     connect(m_pTEEdit, &N_WbEdit::TTextEdit::sgnlFrshRequest, m_pFrmLineNumber,
             QOverload<>::of(&N_WbEdit::TFrmLineNumber::update));
-    connect(m_pTEEdit, &QPlainTextEdit::blockCountChanged, m_pFrmLineNumber,
-            &N_WbEdit::TFrmLineNumber::setLineCount);
+    connect(m_pTEEdit, &QPlainTextEdit::blockCountChanged, m_pFrmLineNumber, &N_WbEdit::TFrmLineNumber::setLineCount);
     connect(m_pTEEdit, &QPlainTextEdit::redoAvailable, this, &TWbEdit::slotRedoAvail);
     connect(m_pTEEdit, &QPlainTextEdit::undoAvailable, this, &TWbEdit::slotUndoAvail);
     connect(m_pTEEdit, &QPlainTextEdit::textChanged, this, &TWbEdit::sgnlEditedNotify);

@@ -57,8 +57,8 @@ void TMA_moving::mouseRelease(QMouseEvent* event, TWndMvctl* controller) const
 
 void TMA_moving::mouseMove(QMouseEvent* event, TWndMvctl* controller) const
 {
-    controller->getTarget()->move(controller->getWindowPosAtPress() + globalPos(event)
-                                  - controller->getMousePosAtPress());
+    controller->getTarget()->move(controller->getWindowPosAtPress() + globalPos(event) -
+                                  controller->getMousePosAtPress());
 }
 
 } // namespace N_WndMvctl

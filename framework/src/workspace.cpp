@@ -59,7 +59,8 @@ bool TMdiWindow::event(QEvent* event)
 // ---- TWorkspace ----
 
 TWorkspace::TWorkspace(QTabBar* tabBar, QWidget* parent)
-    : QMdiArea(parent), m_tabBar(tabBar)
+    : QMdiArea(parent)
+    , m_tabBar(tabBar)
 {
     setActivationOrder(QMdiArea::StackingOrder);
     connect(this, &QMdiArea::subWindowActivated, this, &TWorkspace::slotChildFrameActivated);
@@ -297,9 +298,7 @@ void TWorkspace::slotCloseChildFrame(int index)
         closeChildFrame(frame);
 }
 
-void TWorkspace::slotVslTabBar(bool, TChildFrame*)
-{
-}
+void TWorkspace::slotVslTabBar(bool, TChildFrame*) {}
 
 TChildFrame* TWorkspace::frameOfTab(int index) const
 {

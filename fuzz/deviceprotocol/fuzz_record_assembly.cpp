@@ -39,8 +39,8 @@ void onFrame(NS_Pandrel::TBscanRawpack const& frame, void*)
 
 void onPack(NS_Pandrel::RUsartRxpack const& pack, void*)
 {
-    check(pack.data.size() <= THardDriver::UsartReassemblyCapacity && pack.channel <= 15 && pack.code1 <= 3
-          && pack.code2 <= 3 && pack.flag <= 1);
+    check(pack.data.size() <= THardDriver::UsartReassemblyCapacity && pack.channel <= 15 && pack.code1 <= 3 &&
+          pack.code2 <= 3 && pack.flag <= 1);
 }
 
 void onItem(RFlagDisplay const& item, void*)

@@ -19,7 +19,8 @@ using namespace NS_HardDriver;
 
 namespace {
 
-struct RInput {
+struct RInput
+{
     uint8_t const* at;
     size_t left;
     unsigned char number = 0;
@@ -104,8 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* bytes, size_t size)
     if ((result == 0) != in.processed)
         std::abort();
     if (result == 0) {
-        if (request.frame[2] != in.number || request.frame[3] != in.code
-            || (request.frame[0] & 0x0F) != UX_KIND_RESPONSE)
+        if (request.frame[2] != in.number || request.frame[3] != in.code ||
+            (request.frame[0] & 0x0F) != UX_KIND_RESPONSE)
             std::abort();
     }
 

@@ -18,7 +18,10 @@ namespace {
 class FuzzVal : public NS_GvxClass::N_LogicEditor::TValLeft
 {
 public:
-    explicit FuzzVal(QString const& name) : m_name(name) {}
+    explicit FuzzVal(QString const& name)
+        : m_name(name)
+    {
+    }
     QString getName() const override { return m_name; }
     bool isIntType() const override { return m_name.size() % 2 == 0; }
     double value() const override { return double(m_name.size()); }

@@ -36,8 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
                 std::memcpy(&objectSize, head + 8, 4);
                 std::uint32_t type = 0;
                 std::memcpy(&type, head + 12, 4);
-                std::size_t const want = type == TypeCanMessage ? 48 : type == TypeCanMessage2 ? 56
-                                       : type == TypeCanStatistic ? 64 : 0;
+                std::size_t const want = type == TypeCanMessage     ? 48
+                                         : type == TypeCanMessage2  ? 56
+                                         : type == TypeCanStatistic ? 64
+                                                                    : 0;
                 if (want) {
                     std::vector<unsigned char> object(want);
                     std::memcpy(object.data(), head, sizeof head);

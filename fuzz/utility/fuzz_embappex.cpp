@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const QByteArray saved = image.save();
     REmbAppEx back;
-    if (!back.load(saved) || back.save() != saved || back.fileName != image.fileName
-        || back.entryAddr != image.entryAddr || back.partitions.size() != image.partitions.size())
+    if (!back.load(saved) || back.save() != saved || back.fileName != image.fileName ||
+        back.entryAddr != image.entryAddr || back.partitions.size() != image.partitions.size())
         __builtin_trap();
     return 0;
 }

@@ -58,8 +58,8 @@ void readStream(QByteArray const& bytes)
         TFmtVal again(N8, 1);
         QDataStream back(written);
         back >> again;
-        if (back.status() != QDataStream::Ok || again.getNumType() != value.getNumType()
-            || again.binary() != value.binary())
+        if (back.status() != QDataStream::Ok || again.getNumType() != value.getNumType() ||
+            again.binary() != value.binary())
             __builtin_trap(); // the stream form must keep every value it can hold
     }
 }

@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!store.save(again))
         __builtin_trap();
     TOptAssembly reread;
-    if (!reread.open(again) || reread.wasDamaged()
-        || reread.value(QStringLiteral("PROGRAM"), QStringLiteral("PATH")).toString() != QLatin1String("/data"))
+    if (!reread.open(again) || reread.wasDamaged() ||
+        reread.value(QStringLiteral("PROGRAM"), QStringLiteral("PATH")).toString() != QLatin1String("/data"))
         __builtin_trap(); // what the store writes it must read back
 
     QFile::remove(path + QStringLiteral(".damaged"));

@@ -262,7 +262,8 @@ extern "C" __attribute__((visibility("default"))) NTSTATUS DriverEntry(PDRIVER_O
 namespace {
 
 // The image announces its entry point to the framework as it is loaded.
-struct RImageRegistration {
+struct RImageRegistration
+{
     RImageRegistration() { NS_Kmdf::registerDriverImage(L"zendrip", &DriverEntry); }
 } g_registration;
 

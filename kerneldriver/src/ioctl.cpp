@@ -44,8 +44,8 @@ void bulk_request(WDFQUEUE queue, WDFREQUEST request, bool in)
     RUsbPrvt* ctx = device_context(WdfIoQueueGetDevice(queue));
     WDFUSBPIPE pipe = in ? ctx->bulk_in_pipe : ctx->bulk_out_pipe;
     WDFMEMORY memory;
-    NTSTATUS status = in ? WdfRequestRetrieveOutputMemory(request, &memory)
-                         : WdfRequestRetrieveInputMemory(request, &memory);
+    NTSTATUS status =
+        in ? WdfRequestRetrieveOutputMemory(request, &memory) : WdfRequestRetrieveInputMemory(request, &memory);
     if (!NT_SUCCESS(status)) {
         ZTRACE("WdfRequestRetrieveMemory error 0x%x pipe %p \n", status, static_cast<void*>(pipe));
         WdfRequestCompleteWithInformation(request, status, 0);
@@ -103,12 +103,8 @@ void io_device_control(WDFQUEUE queue, WDFREQUEST request, size_t output_length,
     };
 
     switch (code) {
-    case IOCTL_SET_WRITE_TIMEOUT:
-        with_input(4, true, [&](UCHAR* in) { ctx->write_timeout_ms = read_u32(in); });
-        break;
-    case IOCTL_SET_READ_TIMEOUT:
-        with_input(4, true, [&](UCHAR* in) { ctx->read_timeout_ms = read_u32(in); });
-        break;
+    case IOCTL_SET_WRITE_TIMEOUT: with_input(4, true, [&](UCHAR* in) { ctx->write_timeout_ms = read_u32(in); }); break;
+    case IOCTL_SET_READ_TIMEOUT: with_input(4, true, [&](UCHAR* in) { ctx->read_timeout_ms = read_u32(in); }); break;
     case IOCTL_ECHO: {
         PVOID in = nullptr;
         PVOID out = nullptr;
@@ -126,18 +122,10 @@ void io_device_control(WDFQUEUE queue, WDFREQUEST request, size_t output_length,
         status = STATUS_SUCCESS;
         break;
     }
-    case IOCTL_SET_CANSERIAL_EVENT:
-        with_input(8, true, [&](UCHAR* in) { set_canserial_event(file, in); });
-        break;
-    case IOCTL_START_CANSERIAL:
-        with_input(1, true, [&](UCHAR* in) { start_canserial(file, *in); });
-        break;
-    case IOCTL_SET_RSTDATA_EVENT:
-        with_input(8, owner, [&](UCHAR* in) { set_rstdata_event(ctx, in); });
-        break;
-    case IOCTL_START_RSTDATA:
-        with_input(1, owner, [&](UCHAR* in) { start_rstdata(ctx, *in); });
-        break;
+    case IOCTL_SET_CANSERIAL_EVENT: with_input(8, true, [&](UCHAR* in) { set_canserial_event(file, in); }); break;
+    case IOCTL_START_CANSERIAL: with_input(1, true, [&](UCHAR* in) { start_canserial(file, *in); }); break;
+    case IOCTL_SET_RSTDATA_EVENT: with_input(8, owner, [&](UCHAR* in) { set_rstdata_event(ctx, in); }); break;
+    case IOCTL_START_RSTDATA: with_input(1, owner, [&](UCHAR* in) { start_rstdata(ctx, *in); }); break;
     case IOCTL_READ_CANSERIAL_RING:
     case IOCTL_READ_RSTDATA_RING: {
         ULONG records = 0;
@@ -158,8 +146,7 @@ void io_device_control(WDFQUEUE queue, WDFREQUEST request, size_t output_length,
         status = STATUS_SUCCESS;
         break;
     }
-    default:
-        break;
+    default: break;
     }
     WdfRequestCompleteWithInformation(request, status, information);
 }

@@ -10,7 +10,8 @@ namespace {
 
 // The fields of one ring: the CAN ring of a handle or the auxiliary ring of
 // the device. Both follow the same rules; only capacity and layout differ.
-struct RRing {
+struct RRing
+{
     UCHAR (*records)[RECORD_SIZE];
     LONG capacity;
     ULONG lost_offset;
@@ -26,18 +27,16 @@ struct RRing {
 
 RRing can_ring(RFilePrvt* file)
 {
-    return {file->canserial_ring,    LONG(CANSERIAL_RING_RECORDS), CANSERIAL_LOST_OFFSET,
-            file->canserial_started, file->canserial_count,        file->canserial_lost,
-            file->canserial_event,   file->canserial_reading,      file->canserial_lock,
-            file->canserial_lock_irql, "IRQ SYNC ERROR: CAN !\n"};
+    return {file->canserial_ring,  LONG(CANSERIAL_RING_RECORDS), CANSERIAL_LOST_OFFSET,    file->canserial_started,
+            file->canserial_count, file->canserial_lost,         file->canserial_event,    file->canserial_reading,
+            file->canserial_lock,  file->canserial_lock_irql,    "IRQ SYNC ERROR: CAN !\n"};
 }
 
 RRing aux_ring(RUsbPrvt* ctx)
 {
-    return {ctx->rstdata_ring,    LONG(RSTDATA_RING_RECORDS), RSTDATA_LOST_OFFSET,
-            ctx->rstdata_started, ctx->rstdata_count,         ctx->rstdata_lost,
-            ctx->rstdata_event,   ctx->rstdata_reading,       ctx->rstdata_lock,
-            ctx->rstdata_lock_irql, "IRQ SYNC ERROR: RST !\n"};
+    return {ctx->rstdata_ring,  LONG(RSTDATA_RING_RECORDS), RSTDATA_LOST_OFFSET,      ctx->rstdata_started,
+            ctx->rstdata_count, ctx->rstdata_lost,          ctx->rstdata_event,       ctx->rstdata_reading,
+            ctx->rstdata_lock,  ctx->rstdata_lock_irql,     "IRQ SYNC ERROR: RST !\n"};
 }
 
 // Stores one completed transfer while delivery is on; a full ring only
@@ -103,8 +102,8 @@ PKEVENT reference_event(const void* input)
     if (!handle)
         return nullptr;
     PVOID object = nullptr;
-    if (!NT_SUCCESS(ObReferenceObjectByHandle(handle, EVENT_MODIFY_STATE, ExEventObjectType, UserMode, &object,
-                                              nullptr)))
+    if (!NT_SUCCESS(
+            ObReferenceObjectByHandle(handle, EVENT_MODIFY_STATE, ExEventObjectType, UserMode, &object, nullptr)))
         return nullptr;
     return static_cast<PKEVENT>(object);
 }
@@ -244,8 +243,7 @@ NTSTATUS read_canserial_ring(RFilePrvt* file, WDFREQUEST request, size_t output_
     return ring_read_out(can_ring(file), request, output_length, true, records);
 }
 
-NTSTATUS read_rstdata_ring(RUsbPrvt* ctx, RFilePrvt* file, WDFREQUEST request, size_t output_length,
-                           ULONG* records)
+NTSTATUS read_rstdata_ring(RUsbPrvt* ctx, RFilePrvt* file, WDFREQUEST request, size_t output_length, ULONG* records)
 {
     return ring_read_out(aux_ring(ctx), request, output_length, file->slot == ctx->owner_slot, records);
 }

@@ -15,7 +15,8 @@ using namespace NS_Kmdf;
 constexpr int CANSERIAL_PIPES = 3;
 
 // Per open handle, attached to its file object; zero-filled at creation.
-struct RFilePrvt {
+struct RFilePrvt
+{
     LONG slot;
     UCHAR canserial_started;
     UCHAR canserial_ring[CANSERIAL_RING_RECORDS][RECORD_SIZE];
@@ -29,7 +30,8 @@ struct RFilePrvt {
 WDF_DECLARE_CONTEXT_TYPE_WITH_NAME(RFilePrvt, file_context)
 
 // Per adapter, attached to its device; zero-filled at creation.
-struct RUsbPrvt {
+struct RUsbPrvt
+{
     PUSB_CONFIGURATION_DESCRIPTOR config_descriptor;
     USHORT config_descriptor_length;
     WDFUSBDEVICE usb_device;
@@ -69,13 +71,11 @@ void set_rstdata_event(RUsbPrvt* ctx, const void* input);
 void start_canserial(RFilePrvt* file, UCHAR on);
 void start_rstdata(RUsbPrvt* ctx, UCHAR on);
 NTSTATUS read_canserial_ring(RFilePrvt* file, WDFREQUEST request, size_t output_length, ULONG* records);
-NTSTATUS read_rstdata_ring(RUsbPrvt* ctx, RFilePrvt* file, WDFREQUEST request, size_t output_length,
-                           ULONG* records);
+NTSTATUS read_rstdata_ring(RUsbPrvt* ctx, RFilePrvt* file, WDFREQUEST request, size_t output_length, ULONG* records);
 
 // Requests of the default queue.
 void io_read(WDFQUEUE queue, WDFREQUEST request, size_t length);
 void io_write(WDFQUEUE queue, WDFREQUEST request, size_t length);
-void io_device_control(WDFQUEUE queue, WDFREQUEST request, size_t output_length, size_t input_length,
-                       ULONG code);
+void io_device_control(WDFQUEUE queue, WDFREQUEST request, size_t output_length, size_t input_length, ULONG code);
 
 } // namespace NS_Zendrip

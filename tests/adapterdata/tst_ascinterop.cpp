@@ -7,13 +7,13 @@
 
 #include "testframes.h"
 
+#include "debianpython.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
-#include "debianpython.h"
 
 using namespace NS_Pandrel;
 

@@ -47,9 +47,9 @@ RBscanBusinfoChannel statistics(qint32 srx, qint32 erx, qint32 stx, qint32 etx, 
 
 bool sameStatistics(RBscanBusinfoChannel const& a, RBscanBusinfoChannel const& b)
 {
-    return a.srx == b.srx && a.erx == b.erx && a.stx == b.stx && a.etx == b.etx && a.err == b.err
-        && a.load == b.load && a.channel == b.channel && a.bo == b.bo && a.ep == b.ep && a.rec == b.rec
-        && a.tec == b.tec && a.timestamp == b.timestamp;
+    return a.srx == b.srx && a.erx == b.erx && a.stx == b.stx && a.etx == b.etx && a.err == b.err && a.load == b.load &&
+           a.channel == b.channel && a.bo == b.bo && a.ep == b.ep && a.rec == b.rec && a.tec == b.tec &&
+           a.timestamp == b.timestamp;
 }
 
 // Statistics whose packed form is worked out by hand below.
@@ -75,9 +75,12 @@ private slots:
         QTest::addColumn<int>("rec");
         QTest::addColumn<int>("extra6");
         QTest::addColumn<int>("extra7");
-        QTest::newRow("transmit, bus-off, passive, noack") << QByteArray("80C3050700000000") << 1 << 1 << 1 << 3 << 5 << 7 << 0 << 0;
-        QTest::newRow("receive, stuff, bytes 6 and 7 kept") << QByteArray("7F01FF80000099AA") << 0 << 0 << 0 << 1 << 255 << 128 << 0x99 << 0xAA;
-        QTest::newRow("only bits 0 to 2 make the code") << QByteArray("003E000000000000") << 0 << 0 << 0 << 6 << 0 << 0 << 0 << 0;
+        QTest::newRow("transmit, bus-off, passive, noack")
+            << QByteArray("80C3050700000000") << 1 << 1 << 1 << 3 << 5 << 7 << 0 << 0;
+        QTest::newRow("receive, stuff, bytes 6 and 7 kept")
+            << QByteArray("7F01FF80000099AA") << 0 << 0 << 0 << 1 << 255 << 128 << 0x99 << 0xAA;
+        QTest::newRow("only bits 0 to 2 make the code")
+            << QByteArray("003E000000000000") << 0 << 0 << 0 << 6 << 0 << 0 << 0 << 0;
         QTest::newRow("short payload reads as zeros") << QByteArray("80C3") << 1 << 1 << 1 << 3 << 0 << 0 << 0 << 0;
         QTest::newRow("empty payload") << QByteArray() << 0 << 0 << 0 << 0 << 0 << 0 << 0 << 0;
     }
@@ -106,22 +109,22 @@ private slots:
         QTest::addColumn<QString>("asc");
         QTest::addColumn<QString>("text");
         QTest::newRow("transmit noack") << errpack(1, 0, 1, 1, 3, 5, 7, 1500000) << qint64(500000)
-            << QByteArray("80C3050700000000")
-            << spaces(9) + "1000000 1     error tx  noack rec=7   tec=5   ep=1 bo=1"
-            << "1.500000 1 ErrorFrame ECC: 11101010"
-            << "Tx [ch:1,lec=3] bo=1 ep=1 rec=7   tec=5  ";
-        QTest::newRow("direction 2 prints tx without the transmit bits") << errpack(2, 1, 0, 0, 6, 128, 255, 10) << qint64(-1)
-            << QByteArray("000680FF00000000")
+                                        << QByteArray("80C3050700000000")
+                                        << spaces(9) + "1000000 1     error tx  noack rec=7   tec=5   ep=1 bo=1"
+                                        << "1.500000 1 ErrorFrame ECC: 11101010"
+                                        << "Tx [ch:1,lec=3] bo=1 ep=1 rec=7   tec=5  ";
+        QTest::newRow("direction 2 prints tx without the transmit bits")
+            << errpack(2, 1, 0, 0, 6, 128, 255, 10) << qint64(-1) << QByteArray("000680FF00000000")
             << spaces(14) + "10 2     error tx    crc rec=255 tec=128 ep=0 bo=0"
             << "0.000010 2 ErrorFrame ECC: 11001010"
             << "Tx [ch:2,lec=6] bo=0 ep=0 rec=255 tec=128";
-        QTest::newRow("receive, code 0 is invalid") << errpack(0, 0, 0, 1, 0, 0, 96, 0) << qint64(0)
-            << QByteArray("0040006000000000")
+        QTest::newRow("receive, code 0 is invalid")
+            << errpack(0, 0, 0, 1, 0, 0, 96, 0) << qint64(0) << QByteArray("0040006000000000")
             << spaces(15) + "0 1     error rx invalid rec=96  tec=0   ep=1 bo=0"
             << "0.000000 1 ErrorFrame ECC: 11001010"
             << "Rx [ch:1,lec=0] bo=0 ep=1 rec=96  tec=0  ";
-        QTest::newRow("start after the error") << errpack(0, 3, 0, 0, 1, 1, 2, 100) << qint64(200)
-            << QByteArray("0001010200000000")
+        QTest::newRow("start after the error")
+            << errpack(0, 3, 0, 0, 1, 1, 2, 100) << qint64(200) << QByteArray("0001010200000000")
             << spaces(15) + "0 4     error rx  stuff rec=2   tec=1   ep=0 bo=0"
             << "0.000100 4 ErrorFrame ECC: 10001010"
             << "Rx [ch:4,lec=1] bo=0 ep=0 rec=2   tec=1  ";
@@ -154,17 +157,28 @@ private slots:
         QTest::addColumn<int>("direction");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("ecc");
-        QTest::newRow("0") << 0 << 0 << "invalid" << "11001010";
-        QTest::newRow("1") << 1 << 0 << "stuff" << "10001010";
-        QTest::newRow("2") << 2 << 0 << "format" << "01001010";
-        QTest::newRow("3") << 3 << 0 << "noack" << "11001010";
-        QTest::newRow("4") << 4 << 0 << "bit0" << "00001010";
-        QTest::newRow("5") << 5 << 0 << "bit1" << "00001010";
-        QTest::newRow("6") << 6 << 0 << "crc" << "11001010";
-        QTest::newRow("7") << 7 << 0 << "invalid" << "11001010";
-        QTest::newRow("200") << 200 << 0 << "invalid" << "11001010";
-        QTest::newRow("4 while transmitting") << 4 << 1 << "bit0" << "00101010";
-        QTest::newRow("2 while transmitting") << 2 << 1 << "format" << "01101010";
+        QTest::newRow("0") << 0 << 0 << "invalid"
+                           << "11001010";
+        QTest::newRow("1") << 1 << 0 << "stuff"
+                           << "10001010";
+        QTest::newRow("2") << 2 << 0 << "format"
+                           << "01001010";
+        QTest::newRow("3") << 3 << 0 << "noack"
+                           << "11001010";
+        QTest::newRow("4") << 4 << 0 << "bit0"
+                           << "00001010";
+        QTest::newRow("5") << 5 << 0 << "bit1"
+                           << "00001010";
+        QTest::newRow("6") << 6 << 0 << "crc"
+                           << "11001010";
+        QTest::newRow("7") << 7 << 0 << "invalid"
+                           << "11001010";
+        QTest::newRow("200") << 200 << 0 << "invalid"
+                             << "11001010";
+        QTest::newRow("4 while transmitting") << 4 << 1 << "bit0"
+                                              << "00101010";
+        QTest::newRow("2 while transmitting") << 2 << 1 << "format"
+                                              << "01101010";
     }
     void errorCodes()
     {
@@ -289,10 +303,14 @@ private slots:
     {
         QTest::addColumn<RBscanBusinfoChannel>("info");
         QTest::addColumn<QByteArray>("payload");
-        QTest::newRow("bus-off") << statistics(100, 200, 300, 400, 1764, 45, 1, 0, 165, 17, 1, 50) << QByteArray("921BA5112D00E803");
-        QTest::newRow("passive") << statistics(100, 200, 300, 400, 1764, 45, 0, 1, 165, 17, 1, 50) << QByteArray("911BA5112D00E803");
-        QTest::newRow("bus-off wins over passive") << statistics(0, 0, 0, 0, 0, 0, 1, 1, 0, 0) << QByteArray("0200000000000000");
-        QTest::newRow("frame sum keeps 16 bits") << statistics(40000, 30000, 0, 0, 0, 100, 0, 0, 0, 0) << QByteArray("0000000064007011");
+        QTest::newRow("bus-off") << statistics(100, 200, 300, 400, 1764, 45, 1, 0, 165, 17, 1, 50)
+                                 << QByteArray("921BA5112D00E803");
+        QTest::newRow("passive") << statistics(100, 200, 300, 400, 1764, 45, 0, 1, 165, 17, 1, 50)
+                                 << QByteArray("911BA5112D00E803");
+        QTest::newRow("bus-off wins over passive")
+            << statistics(0, 0, 0, 0, 0, 0, 1, 1, 0, 0) << QByteArray("0200000000000000");
+        QTest::newRow("frame sum keeps 16 bits")
+            << statistics(40000, 30000, 0, 0, 0, 100, 0, 0, 0, 0) << QByteArray("0000000064007011");
     }
     void statisticsSummaryEncoding()
     {
@@ -309,12 +327,17 @@ private slots:
 
     void statisticsForms()
     {
-        QCOMPARE(packedExample.formatToQZTFormat(1000000),
-                 spaces(9) + "2000000 2 statistics srx=4660  stx=16383 erx=1     etx=0     err=1764  rec=165 tec=17  ep=0 bo=1 45%");
-        QCOMPARE(packedExample.formatToQZTFormat(-1),
-                 spaces(9) + "3000000 2 statistics srx=4660  stx=16383 erx=1     etx=0     err=1764  rec=165 tec=17  ep=0 bo=1 45%");
+        QCOMPARE(
+            packedExample.formatToQZTFormat(1000000),
+            spaces(9) +
+                "2000000 2 statistics srx=4660  stx=16383 erx=1     etx=0     err=1764  rec=165 tec=17  ep=0 bo=1 45%");
+        QCOMPARE(
+            packedExample.formatToQZTFormat(-1),
+            spaces(9) +
+                "3000000 2 statistics srx=4660  stx=16383 erx=1     etx=0     err=1764  rec=165 tec=17  ep=0 bo=1 45%");
         QCOMPARE(packedExample.formatToQZTFormat(4000000),
-                 spaces(15) + "0 2 statistics srx=4660  stx=16383 erx=1     etx=0     err=1764  rec=165 tec=17  ep=0 bo=1 45%");
+                 spaces(15) +
+                     "0 2 statistics srx=4660  stx=16383 erx=1     etx=0     err=1764  rec=165 tec=17  ep=0 bo=1 45%");
         QCOMPARE(packedExample.formatToTextual(),
                  QStringLiteral("2  srx=4660  stx=16383 erx=1     etx=0     err=1764  rec=165 tec=17  ep=0 bo=1 45%"));
         QCOMPARE(packedExample.formatToASCFormat(),

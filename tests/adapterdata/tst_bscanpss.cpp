@@ -94,13 +94,13 @@ private slots:
         RBscanPssProperty set;
         set.entries.append(entry(1, 2, true, true)); // replaced by the block
         QVERIFY(set.fillByByteArray(block(1, {
-            "0000000000000000",   // all zeros: standard, list mode
-            "FFFFFFFFFFFFFFFF",   // empty slot
-            "78563412FF070000",   // 0x12345678: id 0x12345678, neither flag
-            "FFFFFFFF00000000",   // word all ones but mask not: an entry
-            "EFCDAB9FFFFFFFFF",   // 0x9FABCDEF: extended, list mode, id 0x1FABCDEF
-            "000000C0FFFFFFFF",   // both flags, id 0
-        })));
+                                                 "0000000000000000", // all zeros: standard, list mode
+                                                 "FFFFFFFFFFFFFFFF", // empty slot
+                                                 "78563412FF070000", // 0x12345678: id 0x12345678, neither flag
+                                                 "FFFFFFFF00000000", // word all ones but mask not: an entry
+                                                 "EFCDAB9FFFFFFFFF", // 0x9FABCDEF: extended, list mode, id 0x1FABCDEF
+                                                 "000000C0FFFFFFFF", // both flags, id 0
+                                             })));
         QCOMPARE(set.entries.size(), 5);
         QCOMPARE(set.entries[0]->id, 0u);
         QCOMPARE(set.entries[0]->msk, 0u);
@@ -214,16 +214,17 @@ private slots:
         QTest::addColumn<QString>("xml");
         QTest::addColumn<QList<quint32>>("ids");
         QString const items = "<xsi_0><idmsk id=\"10\"/></xsi_0><xsi_2><idmsk id=\"12\"/></xsi_2>";
-        QTest::newRow("count beyond the items") << "<pss method=\"2\" count=\"5\">" + items + "</pss>"
-                                                << QList<quint32>{10, 12};
+        QTest::newRow("count beyond the items")
+            << "<pss method=\"2\" count=\"5\">" + items + "</pss>" << QList<quint32>{10, 12};
         QTest::newRow("count 0 ignores items") << "<pss count=\"0\">" + items + "</pss>" << QList<quint32>{};
         QTest::newRow("negative count") << "<pss count=\"-4\">" + items + "</pss>" << QList<quint32>{};
-        QTest::newRow("damaged huge count") << "<pss count=\"2147483647\">" + items + "</pss>"
-                                            << QList<quint32>{10, 12};
+        QTest::newRow("damaged huge count")
+            << "<pss count=\"2147483647\">" + items + "</pss>" << QList<quint32>{10, 12};
         // One item at the end of a forged count: read at once, not after a
         // walk over two billion missing indices.
-        QTest::newRow("item far out") << "<pss count=\"2147483647\"><xsi_2147483646><idmsk id=\"7\"/></xsi_2147483646></pss>"
-                                      << QList<quint32>{7};
+        QTest::newRow("item far out")
+            << "<pss count=\"2147483647\"><xsi_2147483646><idmsk id=\"7\"/></xsi_2147483646></pss>"
+            << QList<quint32>{7};
         QTest::newRow("count stops early") << "<pss count=\"1\">" + items + "</pss>" << QList<quint32>{10};
         QTest::newRow("item without idmsk") << "<pss count=\"1\"><xsi_0/></pss>" << QList<quint32>{0};
         QTest::newRow("element missing") << "<other/>" << QList<quint32>{};

@@ -15,7 +15,6 @@ Q_DECLARE_METATYPE(QDataStream::Status)
 
 namespace {
 
-
 QString csvLine(TBscanRawpack const& f)
 {
     QString text;
@@ -75,9 +74,9 @@ private slots:
         QTest::addColumn<QString>("asc");
 
         QTest::newRow("default record") << TBscanRawpack() << qint64(0)
-            << "0x000,st,0,1,Rx,8,00,00,00,00,00,00,00,00,0,0\n"
-            << spaces(15) + "0 1" + spaces(8) + "0s rx 8, 00 00 00 00 00 00 00 00  ,00 00"
-            << "0.000000 1 0 Rx d 8 00 00 00 00 00 00 00 00 ";
+                                        << "0x000,st,0,1,Rx,8,00,00,00,00,00,00,00,00,0,0\n"
+                                        << spaces(15) + "0 1" + spaces(8) + "0s rx 8, 00 00 00 00 00 00 00 00  ,00 00"
+                                        << "0.000000 1 0 Rx d 8 00 00 00 00 00 00 00 00 ";
         QTest::newRow("extended, three bytes")
             << makeFrame(0x1FFFFFFF, true, 1000, 0, 0, 3, "01A2FF0000000000") << qint64(0)
             << "0x1FFFFFFF,ex,1000,1,Rx,3,01,A2,FF,,,,,,0,0\n"
@@ -94,9 +93,9 @@ private slots:
             << spaces(15) + "0 1  1ffffffx rx 8, 00 00 00 00 00 00 00 00  ,00 00"
             << "0.000000 1 1FFFFFFx Rx d 8 00 00 00 00 00 00 00 00 ";
         QTest::newRow("dlc 0") << makeFrame(0x100, false, 7, 2, 0, 0, "FFFFFFFFFFFFFFFF") << qint64(0)
-            << "0x100,st,7,3,Rx,0,,,,,,,,,0,0\n"
-            << spaces(15) + "7 3" + spaces(6) + "100s rx 0, " + spaces(24) + " ,00 00"
-            << "0.000007 3 100 Rx d 0 " + spaces(24);
+                               << "0x100,st,7,3,Rx,0,,,,,,,,,0,0\n"
+                               << spaces(15) + "7 3" + spaces(6) + "100s rx 0, " + spaces(24) + " ,00 00"
+                               << "0.000007 3 100 Rx d 0 " + spaces(24);
         QTest::newRow("start after the frame writes 0")
             << makeFrame(0x12, false, 100, 0, 0, 1, "AB00000000000000") << qint64(200)
             << "0x012,st,100,1,Rx,1,AB,,,,,,,,0,0\n"
@@ -124,8 +123,7 @@ private slots:
             << "0.000000 1 E0000000 Rx d 8 80 c3 05 07 00 00 00 00 ";
         // A length code beyond the bytes held must not read past them.
         QTest::newRow("dlc beyond the data held")
-            << makeFrame(0x1, false, 0, 0, 0, 8, "0102") << qint64(0)
-            << "0x001,st,0,1,Rx,8,01,02,,,,,,,0,0\n"
+            << makeFrame(0x1, false, 0, 0, 0, 8, "0102") << qint64(0) << "0x001,st,0,1,Rx,8,01,02,,,,,,,0,0\n"
             << spaces(15) + "0 1" + spaces(8) + "1s rx 8, 01 02" + spaces(19) + " ,00 00"
             << "0.000000 1 1 Rx d 8 01 02" + spaces(19);
     }
@@ -178,13 +176,19 @@ private slots:
     {
         QTest::addColumn<TBscanRawpack>("frame");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("data frame, dlc 3") << makeFrame(0x123, false, 0, 0, 0, 3, "0102030405060708") << QByteArray::fromHex("010203");
+        QTest::newRow("data frame, dlc 3")
+            << makeFrame(0x123, false, 0, 0, 0, 3, "0102030405060708") << QByteArray::fromHex("010203");
         QTest::newRow("data frame, dlc 0") << makeFrame(0x123, false, 0, 0, 0, 0, "0102030405060708") << QByteArray();
-        QTest::newRow("unreserved 101 counts as data") << makeFrame(0xA0000001, true, 0, 0, 0, 2, "0102030405060708") << QByteArray::fromHex("0102");
-        QTest::newRow("error record, dlc 3") << makeFrame(0xE0000000, false, 0, 0, 0, 3, "0102030405060708") << QByteArray::fromHex("0102030405060708");
-        QTest::newRow("statistics record, dlc 0") << makeFrame(0x80123456, false, 0, 0, 0, 0, "0102030405060708") << QByteArray::fromHex("0102030405060708");
-        QTest::newRow("status record, dlc 1") << makeFrame(0xC0000000, false, 0, 0, 0, 1, "0102030405060708") << QByteArray::fromHex("0102030405060708");
-        QTest::newRow("dlc beyond the data held") << makeFrame(0x1, false, 0, 0, 0, 8, "0102") << QByteArray::fromHex("0102");
+        QTest::newRow("unreserved 101 counts as data")
+            << makeFrame(0xA0000001, true, 0, 0, 0, 2, "0102030405060708") << QByteArray::fromHex("0102");
+        QTest::newRow("error record, dlc 3")
+            << makeFrame(0xE0000000, false, 0, 0, 0, 3, "0102030405060708") << QByteArray::fromHex("0102030405060708");
+        QTest::newRow("statistics record, dlc 0")
+            << makeFrame(0x80123456, false, 0, 0, 0, 0, "0102030405060708") << QByteArray::fromHex("0102030405060708");
+        QTest::newRow("status record, dlc 1")
+            << makeFrame(0xC0000000, false, 0, 0, 0, 1, "0102030405060708") << QByteArray::fromHex("0102030405060708");
+        QTest::newRow("dlc beyond the data held")
+            << makeFrame(0x1, false, 0, 0, 0, 8, "0102") << QByteArray::fromHex("0102");
     }
     void getData()
     {
@@ -196,9 +200,16 @@ private slots:
     void streamLayout()
     {
         TBscanRawpack f = makeFrame(0x12345678, true, 0x0102030405060708, 1, 1, 2, "AABB000000000000", 3, 0x0405);
-        QCOMPARE(streamed(f).toHex(),
-                 QByteArray("12345678" "01" "0102030405060708" "00000001" "01" "00000002"
-                            "00000008" "aabb000000000000" "03" "0405"));
+        QCOMPARE(streamed(f).toHex(), QByteArray("12345678"
+                                                 "01"
+                                                 "0102030405060708"
+                                                 "00000001"
+                                                 "01"
+                                                 "00000002"
+                                                 "00000008"
+                                                 "aabb000000000000"
+                                                 "03"
+                                                 "0405"));
     }
 
     void streamRoundTrip_data()
@@ -250,12 +261,34 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QDataStream::Status>("status");
-        QByteArray const head = QByteArray::fromHex("00000123" "00" "0000000000000001" "00000000" "00");
-        QByteArray const tail = QByteArray::fromHex("0102030405060708" "00" "0000");
-        QTest::newRow("dlc 9") << head + QByteArray::fromHex("00000009" "00000008") + tail << QDataStream::ReadCorruptData;
-        QTest::newRow("dlc -1") << head + QByteArray::fromHex("ffffffff" "00000008") + tail << QDataStream::ReadCorruptData;
-        QTest::newRow("byte count past the end") << head + QByteArray::fromHex("00000008" "7ffffff0") + tail << QDataStream::ReadPastEnd;
-        QTest::newRow("largest byte count") << head + QByteArray::fromHex("00000008" "fffffffe") + tail << QDataStream::ReadPastEnd;
+        QByteArray const head = QByteArray::fromHex("00000123"
+                                                    "00"
+                                                    "0000000000000001"
+                                                    "00000000"
+                                                    "00");
+        QByteArray const tail = QByteArray::fromHex("0102030405060708"
+                                                    "00"
+                                                    "0000");
+        QTest::newRow("dlc 9") << head +
+                                      QByteArray::fromHex("00000009"
+                                                          "00000008") +
+                                      tail
+                               << QDataStream::ReadCorruptData;
+        QTest::newRow("dlc -1") << head +
+                                       QByteArray::fromHex("ffffffff"
+                                                           "00000008") +
+                                       tail
+                                << QDataStream::ReadCorruptData;
+        QTest::newRow("byte count past the end") << head +
+                                                        QByteArray::fromHex("00000008"
+                                                                            "7ffffff0") +
+                                                        tail
+                                                 << QDataStream::ReadPastEnd;
+        QTest::newRow("largest byte count") << head +
+                                                   QByteArray::fromHex("00000008"
+                                                                       "fffffffe") +
+                                                   tail
+                                            << QDataStream::ReadPastEnd;
     }
     void streamRefusesDamagedInput()
     {
@@ -272,8 +305,15 @@ private slots:
 
     void nullByteArrayReadsAsZeros()
     {
-        QByteArray bytes = QByteArray::fromHex("00000123" "00" "0000000000000001" "00000000" "00" "00000002"
-                                               "ffffffff" "05" "0006");
+        QByteArray bytes = QByteArray::fromHex("00000123"
+                                               "00"
+                                               "0000000000000001"
+                                               "00000000"
+                                               "00"
+                                               "00000002"
+                                               "ffffffff"
+                                               "05"
+                                               "0006");
         QDataStream in(bytes);
         TBscanRawpack back;
         back << in;
@@ -318,7 +358,12 @@ private slots:
             QDataStream out(&bytes, QIODevice::WriteOnly);
             fly.save(out);
         }
-        QCOMPARE(bytes.toHex(), QByteArray("000007e8" "00" "01" "00000003" "102030" "00000002"));
+        QCOMPARE(bytes.toHex(), QByteArray("000007e8"
+                                           "00"
+                                           "01"
+                                           "00000003"
+                                           "102030"
+                                           "00000002"));
 
         QDataStream in(bytes);
         TCANFlyData back;

@@ -107,12 +107,24 @@ private slots:
         QTest::addColumn<QByteArray>("xml");
         QTest::addColumn<int>("entries");
         QTest::addColumn<QString>("defaultName");
-        QTest::newRow("item 1 missing") << QByteArray("<UDS_FAULTDTC><dtclst count=\"2\"><xsi_0 dtc=\"P0001\" name=\"a\"/></dtclst></UDS_FAULTDTC>") << 2 << "--XXX--";
-        QTest::newRow("gap inside") << QByteArray("<UDS_FAULTDTC><dtclst count=\"3\"><xsi_0 dtc=\"P0001\"/><xsi_2 dtc=\"P0003\"/></dtclst></UDS_FAULTDTC>") << 3 << "--XXX--";
-        QTest::newRow("huge count") << QByteArray("<UDS_FAULTDTC><dtclst count=\"2147483647\"><xsi_0 dtc=\"P0001\"/></dtclst></UDS_FAULTDTC>") << 2 << "--XXX--";
-        QTest::newRow("two gaps and a tail") << QByteArray("<UDS_FAULTDTC><dtclst count=\"9\"><xsi_1 dtc=\"P0001\"/><xsi_3 dtc=\"P0003\"/></dtclst></UDS_FAULTDTC>") << 3 << "--XXX--\n--XXX--\n--XXX--";
+        QTest::newRow("item 1 missing")
+            << QByteArray("<UDS_FAULTDTC><dtclst count=\"2\"><xsi_0 dtc=\"P0001\" name=\"a\"/></dtclst></UDS_FAULTDTC>")
+            << 2 << "--XXX--";
+        QTest::newRow("gap inside") << QByteArray("<UDS_FAULTDTC><dtclst count=\"3\"><xsi_0 dtc=\"P0001\"/><xsi_2 "
+                                                  "dtc=\"P0003\"/></dtclst></UDS_FAULTDTC>")
+                                    << 3 << "--XXX--";
+        QTest::newRow("huge count")
+            << QByteArray("<UDS_FAULTDTC><dtclst count=\"2147483647\"><xsi_0 dtc=\"P0001\"/></dtclst></UDS_FAULTDTC>")
+            << 2 << "--XXX--";
+        QTest::newRow("two gaps and a tail")
+            << QByteArray("<UDS_FAULTDTC><dtclst count=\"9\"><xsi_1 dtc=\"P0001\"/><xsi_3 "
+                          "dtc=\"P0003\"/></dtclst></UDS_FAULTDTC>")
+            << 3 << "--XXX--\n--XXX--\n--XXX--";
         QTest::newRow("no list") << QByteArray("<UDS_FAULTDTC/>") << 0 << "";
-        QTest::newRow("one item far out") << QByteArray("<UDS_FAULTDTC><dtclst count=\"2147483647\"><xsi_2147483645 dtc=\"P0009\"/></dtclst></UDS_FAULTDTC>") << 2 << "--XXX--\n--XXX--";
+        QTest::newRow("one item far out")
+            << QByteArray(
+                   "<UDS_FAULTDTC><dtclst count=\"2147483647\"><xsi_2147483645 dtc=\"P0009\"/></dtclst></UDS_FAULTDTC>")
+            << 2 << "--XXX--\n--XXX--";
     }
     void dtcMissingItems()
     {
@@ -130,17 +142,16 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QList<QVariantList>>("rows");
-        QTest::addColumn<QStringList>("expected");  // code|name|comment, sorted
+        QTest::addColumn<QStringList>("expected"); // code|name|comment, sorted
         QTest::newRow("header only") << "h.xlsx" << QList<QVariantList>{{"code", "name", "comment"}} << QStringList();
-        QTest::newRow("two lines in a name") << "m.xlsx"
-            << QList<QVariantList>{{"code", "name", "comment"}, {"P0101", "Mass air\nflow", "c"}}
+        QTest::newRow("two lines in a name")
+            << "m.xlsx" << QList<QVariantList>{{"code", "name", "comment"}, {"P0101", "Mass air\nflow", "c"}}
             << QStringList{"P0101|Mass airflow|c"};
-        QTest::newRow("upper-case suffix") << "u.XLSX"
-            << QList<QVariantList>{{"code"}, {" B1234 ", "body", ""}, {"B1234", "again", "x"}}
+        QTest::newRow("upper-case suffix")
+            << "u.XLSX" << QList<QVariantList>{{"code"}, {" B1234 ", "body", ""}, {"B1234", "again", "x"}}
             << QStringList{"B1234|body\nagain|"};
-        QTest::newRow("number code") << "n.xlsx"
-            << QList<QVariantList>{{"code"}, {1234.0, "numeric", ""}}
-            << QStringList{"1234|numeric|"};
+        QTest::newRow("number code") << "n.xlsx" << QList<QVariantList>{{"code"}, {1234.0, "numeric", ""}}
+                                     << QStringList{"1234|numeric|"};
     }
     void dtcWorkbook()
     {
@@ -231,11 +242,26 @@ private slots:
         QTest::addColumn<QByteArray>("xml");
         QTest::addColumn<int>("conditions");
         QTest::addColumn<QString>("spn0Name");
-        QTest::newRow("inner item missing") << QByteArray("<J1939SPNGLIST><spnlst count=\"1\"><xsi_0 count=\"2\"><xsi_1 spn=\"9\" fmi=\"4\" name=\"n\"/></xsi_0></spnlst></J1939SPNGLIST>") << 2 << "";
-        QTest::newRow("no name") << QByteArray("<J1939SPNGLIST><spnlst count=\"1\"><xsi_0 count=\"1\"><xsi_0 spn=\"9\" fmi=\"4\"/></xsi_0></spnlst></J1939SPNGLIST>") << 1 << "";
-        QTest::newRow("outer item missing") << QByteArray("<J1939SPNGLIST><spnlst count=\"2\"><xsi_1 count=\"1\"><xsi_0 spn=\"9\" fmi=\"4\" name=\"n\"/></xsi_1></spnlst></J1939SPNGLIST>") << 1 << "";
-        QTest::newRow("one condition far out") << QByteArray("<J1939SPNGLIST><spnlst count=\"2147483647\"><xsi_2147483645 count=\"2147483647\"><xsi_2147483645 spn=\"9\" fmi=\"4\" name=\"n\"/></xsi_2147483645></spnlst></J1939SPNGLIST>") << 2 << "";
-        QTest::newRow("huge counts") << QByteArray("<J1939SPNGLIST><spnlst count=\"2147483647\"><xsi_0 count=\"2147483647\"><xsi_0 spn=\"9\" fmi=\"4\" name=\"n\"/></xsi_0></spnlst></J1939SPNGLIST>") << 2 << "";
+        QTest::newRow("inner item missing")
+            << QByteArray("<J1939SPNGLIST><spnlst count=\"1\"><xsi_0 count=\"2\"><xsi_1 spn=\"9\" fmi=\"4\" "
+                          "name=\"n\"/></xsi_0></spnlst></J1939SPNGLIST>")
+            << 2 << "";
+        QTest::newRow("no name") << QByteArray("<J1939SPNGLIST><spnlst count=\"1\"><xsi_0 count=\"1\"><xsi_0 spn=\"9\" "
+                                               "fmi=\"4\"/></xsi_0></spnlst></J1939SPNGLIST>")
+                                 << 1 << "";
+        QTest::newRow("outer item missing")
+            << QByteArray("<J1939SPNGLIST><spnlst count=\"2\"><xsi_1 count=\"1\"><xsi_0 spn=\"9\" fmi=\"4\" "
+                          "name=\"n\"/></xsi_1></spnlst></J1939SPNGLIST>")
+            << 1 << "";
+        QTest::newRow("one condition far out")
+            << QByteArray(
+                   "<J1939SPNGLIST><spnlst count=\"2147483647\"><xsi_2147483645 count=\"2147483647\"><xsi_2147483645 "
+                   "spn=\"9\" fmi=\"4\" name=\"n\"/></xsi_2147483645></spnlst></J1939SPNGLIST>")
+            << 2 << "";
+        QTest::newRow("huge counts")
+            << QByteArray("<J1939SPNGLIST><spnlst count=\"2147483647\"><xsi_0 count=\"2147483647\"><xsi_0 spn=\"9\" "
+                          "fmi=\"4\" name=\"n\"/></xsi_0></spnlst></J1939SPNGLIST>")
+            << 2 << "";
     }
     void spnMissingItems()
     {
@@ -267,7 +293,7 @@ private slots:
         QCOMPARE(speed->name, QStringLiteral("Engine speed"));
         QCOMPARE(speed->inf, QStringLiteral("erratic data"));
         QVERIFY(list.table().value(100)->value(1));
-        QVERIFY(list.table().value(1)->value(-1));  // 2^32 + 1 cut to 32 bits
+        QVERIFY(list.table().value(1)->value(-1)); // 2^32 + 1 cut to 32 bits
     }
 
     // ---- OBD vehicle information and parameters
@@ -334,7 +360,8 @@ private slots:
         QCOMPARE(back.count(), 2);
         QCOMPARE(back.at(1)->name, QStringLiteral("CAL"));
         QCOMPARE(back.at(1)->len_bytes, 16);
-        QVERIFY(back.load(QByteArray("<OBDVIDLstval><data count=\"2147483647\"><d_0 id=\"1\"/></data></OBDVIDLstval>")));
+        QVERIFY(
+            back.load(QByteArray("<OBDVIDLstval><data count=\"2147483647\"><d_0 id=\"1\"/></data></OBDVIDLstval>")));
         QCOMPARE(back.count(), 3);
     }
 

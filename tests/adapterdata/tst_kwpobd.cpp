@@ -33,7 +33,8 @@ public:
     void notifyObdMessage(QString const&) override {}
 };
 
-struct RAbortLog {
+struct RAbortLog
+{
     TObdListener* listener = nullptr;
     int calls = 0;
 };
@@ -59,15 +60,16 @@ private slots:
         QTest::addColumn<int>("sid");
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<QByteArray>("frame");
-        QTest::newRow("physical, length in format byte") << 2 << false << 0x81 << QByteArray() << QByteArray("8110F18103");
+        QTest::newRow("physical, length in format byte")
+            << 2 << false << 0x81 << QByteArray() << QByteArray("8110F18103");
         QTest::newRow("physical, length byte") << 2 << true << 0x81 << QByteArray() << QByteArray("8010F1018103");
-        QTest::newRow("functional target, with data") << 3 << false << 0x21 << QByteArray::fromHex("0102")
-                                                       << QByteArray("C311F1210102E9");
-        QTest::newRow("CARB uses the functional target") << 1 << false << 0x3E << QByteArray()
-                                                          << QByteArray("4111F13E81");
+        QTest::newRow("functional target, with data")
+            << 3 << false << 0x21 << QByteArray::fromHex("0102") << QByteArray("C311F1210102E9");
+        QTest::newRow("CARB uses the functional target")
+            << 1 << false << 0x3E << QByteArray() << QByteArray("4111F13E81");
         QTest::newRow("no address") << 0 << false << 0x21 << QByteArray::fromHex("12") << QByteArray("02211235");
-        QTest::newRow("no address, length byte") << 0 << true << 0x21 << QByteArray::fromHex("12")
-                                                 << QByteArray("0002211235");
+        QTest::newRow("no address, length byte")
+            << 0 << true << 0x21 << QByteArray::fromHex("12") << QByteArray("0002211235");
     }
     void requestFrame()
     {
@@ -122,14 +124,16 @@ private slots:
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<int>("target");
         QTest::addColumn<int>("source");
-        QTest::newRow("physical, positive") << QByteArray("83F110C1EF8FC3") << 2 << 0x81 << QByteArray("ef8f") << 0xF1 << 0x10;
-        QTest::newRow("no address, negative") << QByteArray("037F2112B5") << 0 << 0x7F << QByteArray("2112") << 0xAA << 0xBB;
-        QTest::newRow("no address, length byte") << withChecksum(QByteArray::fromHex("000261AA")).toHex() << 0 << 0x21
-                                                 << QByteArray("aa") << 0xAA << 0xBB;
+        QTest::newRow("physical, positive")
+            << QByteArray("83F110C1EF8FC3") << 2 << 0x81 << QByteArray("ef8f") << 0xF1 << 0x10;
+        QTest::newRow("no address, negative")
+            << QByteArray("037F2112B5") << 0 << 0x7F << QByteArray("2112") << 0xAA << 0xBB;
+        QTest::newRow("no address, length byte")
+            << withChecksum(QByteArray::fromHex("000261AA")).toHex() << 0 << 0x21 << QByteArray("aa") << 0xAA << 0xBB;
         QTest::newRow("functional, length byte") << withChecksum(QByteArray::fromHex("C0F11103617F01")).toHex() << 3
                                                  << 0x21 << QByteArray("7f01") << 0xF1 << 0x11;
-        QTest::newRow("positive without parameters") << withChecksum(QByteArray::fromHex("81F1107E")).toHex() << 2
-                                                     << 0x3E << QByteArray() << 0xF1 << 0x10;
+        QTest::newRow("positive without parameters")
+            << withChecksum(QByteArray::fromHex("81F1107E")).toHex() << 2 << 0x3E << QByteArray() << 0xF1 << 0x10;
     }
     void responseParsing()
     {

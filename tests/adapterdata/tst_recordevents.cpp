@@ -17,7 +17,10 @@ namespace {
 class TReceiver : public QObject
 {
 public:
-    explicit TReceiver(int expected) : m_expected(expected) {}
+    explicit TReceiver(int expected)
+        : m_expected(expected)
+    {
+    }
 
     QList<int> order;
     QList<TBscanRawpack> frames;

@@ -159,8 +159,8 @@ private slots:
 
         // Missing attributes of present elements: auto_t15_t35 reads as
         // true, block as false; missing address items keep their bytes.
-        c = loadedConfig("<r><usart><common/><mbus><filter count=\"2\"><xsi_1 addr=\"300\"/></filter></mbus></usart></r>",
-                         start);
+        c = loadedConfig(
+            "<r><usart><common/><mbus><filter count=\"2\"><xsi_1 addr=\"300\"/></filter></mbus></usart></r>", start);
         QVERIFY(c.auto_t15_t35);
         QVERIFY(!c.block);
         QCOMPARE(c.baudrate, 0u);

@@ -75,9 +75,9 @@ inline void fill(TPoolPhyvalDetail& db)
     temp->setMaxActivity(204.7);
     engine->insert(temp);
     TCANdataDetail* gear = signal(QStringLiteral("gear"), 5, 0, 2, BS_UINT);
-    gear->setTextDisplay(enumDisplay({{2, QStringLiteral("sport")}, {0, QStringLiteral("park")},
-                                      {1, QStringLiteral("drive \"d\"")}},
-                                     QStringLiteral("?")));
+    gear->setTextDisplay(
+        enumDisplay({{2, QStringLiteral("sport")}, {0, QStringLiteral("park")}, {1, QStringLiteral("drive \"d\"")}},
+                    QStringLiteral("?")));
     engine->insert(gear);
     engine->setByteCount(8);
     engine->syncMultiplexerRelationship();

@@ -21,10 +21,22 @@ constexpr unsigned char CM_EOMA = 19;
 constexpr unsigned char CM_BAM = 32;
 constexpr unsigned char CM_ABORT = 255;
 
-inline unsigned priorityOf(unsigned id) { return (id >> 26) & 7; }
-inline unsigned pfOf(unsigned id) { return (id >> 16) & 0xFF; }
-inline unsigned psOf(unsigned id) { return (id >> 8) & 0xFF; }
-inline unsigned saOf(unsigned id) { return id & 0xFF; }
+inline unsigned priorityOf(unsigned id)
+{
+    return (id >> 26) & 7;
+}
+inline unsigned pfOf(unsigned id)
+{
+    return (id >> 16) & 0xFF;
+}
+inline unsigned psOf(unsigned id)
+{
+    return (id >> 8) & 0xFF;
+}
+inline unsigned saOf(unsigned id)
+{
+    return id & 0xFF;
+}
 inline unsigned pgnOf(unsigned id)
 {
     unsigned const dp = (id >> 24) & 3;
@@ -57,7 +69,11 @@ class Peer
 public:
     // `address`: the node's own address; `window`: packets granted per
     // clear-to-send (1 to 255).
-    Peer(unsigned address, int window) : m_address(address), m_window(window) {}
+    Peer(unsigned address, int window)
+        : m_address(address)
+        , m_window(window)
+    {
+    }
 
     // One frame seen on the bus (of `channel`); returns what this node
     // sends in answer there.

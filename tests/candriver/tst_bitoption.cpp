@@ -58,7 +58,8 @@ private slots:
     {
         QVERIFY(RBitOption::getOptionByBitDivAvailable(3).isEmpty());
         QVERIFY(RBitOption::getOptionByBitDivAvailable(4).isEmpty());
-        QCOMPARE(RBitOption::getOptionByBitDivAvailable(8), QList<unsigned>({pack(4, 3, 1), pack(4, 3, 2), pack(5, 2, 1)}));
+        QCOMPARE(RBitOption::getOptionByBitDivAvailable(8),
+                 QList<unsigned>({pack(4, 3, 1), pack(4, 3, 2), pack(5, 2, 1)}));
         // Every option keeps tseg2 below tseg1 and at most 8, the jump width
         // below tseg2; the list ascends without repeats.
         for (int quanta = 4; quanta <= 25; ++quanta) {

@@ -13,9 +13,9 @@
 #include <platformwin32/win32api.h>
 #include <wiskettsim/simboard.h>
 
-#include <QtTest>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QtTest>
 
 #include "msgcatcher.h"
 #include "simframes.h"
@@ -193,8 +193,8 @@ private slots:
         QCOMPARE(channelColumn->itemAt(1)->widget(), static_cast<QWidget*>(panel.m_pCBActvMethod));
 
         // Tab order.
-        QList<QWidget*> order{panel.m_pCBHwType, panel.m_pCBChannel, panel.m_pBNActvTRes, panel.m_pCBKbpsForward,
-                              panel.m_pCBActvMethod, panel.m_pTBDisplay, panel.m_pBNDetect, panel.m_pBNAbort};
+        QList<QWidget*> order{panel.m_pCBHwType,     panel.m_pCBChannel, panel.m_pBNActvTRes, panel.m_pCBKbpsForward,
+                              panel.m_pCBActvMethod, panel.m_pTBDisplay, panel.m_pBNDetect,   panel.m_pBNAbort};
         QList<QWidget*> chain;
         QWidget* at = panel.m_pCBHwType;
         do {
@@ -387,9 +387,8 @@ private slots:
         for (int i = 1; i <= 100; ++i) {
             const int rate = 1010 - 10 * i;
             const QString tried = QStringLiteral("%1.test brval %2Kpbs").arg(i + 1).arg(rate);
-            const QString skipped = QStringLiteral("%1.can not find valid parameter,skip baudreate %2 Kpbs")
-                                        .arg(i + 1)
-                                        .arg(rate);
+            const QString skipped =
+                QStringLiteral("%1.can not find valid parameter,skip baudreate %2 Kpbs").arg(i + 1).arg(rate);
             QVERIFY2(shown[i] == tried || shown[i] == skipped, qPrintable(shown[i]));
         }
         QVERIFY(shown.contains(QStringLiteral("2.test brval 1000Kpbs")));
@@ -431,9 +430,9 @@ private slots:
         setMethod(panel, true);
         panel.slotDetect();
         QVERIFY(m_board->isStarted());
-        QVERIFY(!panel.m_pBNDetect->isEnabled() && !panel.m_pCBChannel->isEnabled()
-                && !panel.m_pCBKbpsForward->isEnabled() && !panel.m_pBNActvTRes->isEnabled()
-                && !panel.m_pCBActvMethod->isEnabled() && panel.m_pBNAbort->isEnabled());
+        QVERIFY(!panel.m_pBNDetect->isEnabled() && !panel.m_pCBChannel->isEnabled() &&
+                !panel.m_pCBKbpsForward->isEnabled() && !panel.m_pBNActvTRes->isEnabled() &&
+                !panel.m_pCBActvMethod->isEnabled() && panel.m_pBNAbort->isEnabled());
         TWM_active::instance()->forward(TWM_active::TrialMs, &panel);
         // Aborted while a skipped rate's step waits: the step never runs.
         panel.m_pBNAbort->click();
@@ -443,9 +442,9 @@ private slots:
         QTest::qWait(50);
         QVERIFY(!panel.comMng()->isStarted());
         QCOMPARE(lines(panel).size(), 4);
-        QVERIFY(panel.m_pBNDetect->isEnabled() && panel.m_pCBChannel->isEnabled()
-                && panel.m_pCBKbpsForward->isEnabled() && panel.m_pBNActvTRes->isEnabled()
-                && panel.m_pCBActvMethod->isEnabled() && !panel.m_pBNAbort->isEnabled());
+        QVERIFY(panel.m_pBNDetect->isEnabled() && panel.m_pCBChannel->isEnabled() &&
+                panel.m_pCBKbpsForward->isEnabled() && panel.m_pBNActvTRes->isEnabled() &&
+                panel.m_pCBActvMethod->isEnabled() && !panel.m_pBNAbort->isEnabled());
 
         panel.m_pBNActvTRes->setChecked(true);
         panel.slotDetect();

@@ -47,8 +47,7 @@ private slots:
         QTest::newRow("standard rx") << 0x123u << false << 0u << false << quint64(0x123);
         QTest::newRow("extended tx ch1") << 0x123u << true << 1u << true
                                          << (quint64(0x123) | 1ULL << 56 | 1ULL << 57 | 1ULL << 61);
-        QTest::newRow("error class ch2") << 0xE0001234u << true << 2u << true
-                                         << (quint64(0xE0000000u) | 1ULL << 62);
+        QTest::newRow("error class ch2") << 0xE0001234u << true << 2u << true << (quint64(0xE0000000u) | 1ULL << 62);
         QTest::newRow("channel 9 is 1") << 0x7A8u << false << 9u << false << (quint64(0x7A8) | 1ULL << 61);
     }
     void keys()
@@ -84,11 +83,16 @@ private slots:
         QTest::addColumn<bool>("extended");
         QTest::addColumn<QString>("eight");
         QTest::addColumn<QString>("formatted");
-        QTest::newRow("std") << 0x7A8u << false << "0x000007A8" << "0x7A8";
-        QTest::newRow("ext") << 0x7A8u << true << "0x000007A8" << "0x000007A8";
-        QTest::newRow("ext long") << 0x18E9A200u << true << "0x18E9A200" << "0x18E9A200";
-        QTest::newRow("std short") << 0x5u << false << "0x00000005" << "0x005";
-        QTest::newRow("std too long is not cut") << 0x1234u << false << "0x00001234" << "0x1234";
+        QTest::newRow("std") << 0x7A8u << false << "0x000007A8"
+                             << "0x7A8";
+        QTest::newRow("ext") << 0x7A8u << true << "0x000007A8"
+                             << "0x000007A8";
+        QTest::newRow("ext long") << 0x18E9A200u << true << "0x18E9A200"
+                                  << "0x18E9A200";
+        QTest::newRow("std short") << 0x5u << false << "0x00000005"
+                                   << "0x005";
+        QTest::newRow("std too long is not cut") << 0x1234u << false << "0x00001234"
+                                                 << "0x1234";
     }
     void texts()
     {
@@ -135,8 +139,7 @@ private slots:
         QTest::addColumn<QStringList>("order");
         QTest::newRow("by start") << QList<QPoint>{{2, 0}, {0, 7}, {0, 0}} << QStringList{"s2", "s1", "s0"};
         QTest::newRow("ties reverse") << QList<QPoint>{{1, 4}, {1, 4}} << QStringList{"s1", "s0"};
-        QTest::newRow("tie among others") << QList<QPoint>{{1, 4}, {0, 0}, {1, 4}}
-                                          << QStringList{"s1", "s2", "s0"};
+        QTest::newRow("tie among others") << QList<QPoint>{{1, 4}, {0, 0}, {1, 4}} << QStringList{"s1", "s2", "s0"};
     }
     void sortOrder()
     {

@@ -26,11 +26,20 @@ QStringList names(TCANdataID const* m)
 QString head()
 {
     QString text = QStringLiteral("VERSION \"\"\n\nNS_ :\n");
-    for (char const* k : {"NS_DESC_", "CM_", "BA_DEF_", "BA_", "VAL_", "CAT_DEF_", "CAT_", "FILTER", "BA_DEF_DEF_",
-                          "EV_DATA_", "ENVVAR_DATA_", "SGTYPE_", "SGTYPE_VAL_", "BA_DEF_SGTYPE_", "BA_SGTYPE_",
-                          "SIG_TYPE_REF_", "VAL_TABLE_", "SIG_GROUP_", "SIG_VALTYPE_", "SIGTYPE_VALTYPE_",
-                          "BO_TX_BU_", "BA_DEF_REL_", "BA_REL_", "BA_DEF_DEF_REL_", "BU_SG_REL_", "BU_EV_REL_",
-                          "BU_BO_REL_", "SG_MUL_VAL_"})
+    for (char const* k : {"NS_DESC_",     "CM_",
+                          "BA_DEF_",      "BA_",
+                          "VAL_",         "CAT_DEF_",
+                          "CAT_",         "FILTER",
+                          "BA_DEF_DEF_",  "EV_DATA_",
+                          "ENVVAR_DATA_", "SGTYPE_",
+                          "SGTYPE_VAL_",  "BA_DEF_SGTYPE_",
+                          "BA_SGTYPE_",   "SIG_TYPE_REF_",
+                          "VAL_TABLE_",   "SIG_GROUP_",
+                          "SIG_VALTYPE_", "SIGTYPE_VALTYPE_",
+                          "BO_TX_BU_",    "BA_DEF_REL_",
+                          "BA_REL_",      "BA_DEF_DEF_REL_",
+                          "BU_SG_REL_",   "BU_EV_REL_",
+                          "BU_BO_REL_",   "SG_MUL_VAL_"})
         text += QStringLiteral("\t%1\n").arg(QLatin1String(k));
     return text + QStringLiteral("\nBS_:\n\nBU_:ZELTR\n");
 }
@@ -59,10 +68,7 @@ class TstCandbDbc : public QObject
     Q_OBJECT
 
 private slots:
-    void emptyDocument()
-    {
-        QCOMPARE(TPoolPhyvalDetail::dbcText({}), head() + "\n\n\n" + kBaDefs + "\n\n\n");
-    }
+    void emptyDocument() { QCOMPARE(TPoolPhyvalDetail::dbcText({}), head() + "\n\n\n" + kBaDefs + "\n\n\n"); }
 
     // One message of each kind, byte for byte.
     void golden()
@@ -101,22 +107,22 @@ private slots:
         db.insert(mux);
         db.insert(new TCANdataID(0x7FF, false, QStringLiteral("none")));
 
-        QString const expected = head()
-            + "\nBO_ 2566844672 ext: 8 ZELTR\n"
-              " SG_ speed : 7|16@0+ (1.52587890625e-05,-40) [0|1e+09] \"%\" ZELTR\n"
-              " SG_ f : 32|32@1+ (1,0) [0|255] \"\" ZELTR\n"
-              "\nBO_ 256 mux: 8 ZELTR\n"
-              " SG_ sel M: 0|4@1- (1,0) [0|255] \"\" ZELTR\n"
-              " SG_ a m1: 11|10@0- (1,0) [0|255] \"\" ZELTR\n"
-              " SG_ lost m2: 24|8@1+ (1,0) [0|255] \"\" ZELTR\n"
-              "\nBO_ 2047 none: 8 ZELTR\n"
-              "\nCM_ BO_ 2566844672 \"say 'hi'\";\n"
-              "\nCM_ SG_ 2566844672 speed \"a 'b'\";\n"
-              "\n"
-            + kBaDefs
-            + "\nVAL_ 2566844672 speed -1 \"minus 'one'\" 2 \"two\" 10 \"ten\" ;\n"
-              "\nSIG_VALTYPE_ 2566844672 f: 1;\n"
-              "\nSG_MUL_VAL_ 256 a sel 1-1,3-4;\n";
+        QString const expected = head() +
+                                 "\nBO_ 2566844672 ext: 8 ZELTR\n"
+                                 " SG_ speed : 7|16@0+ (1.52587890625e-05,-40) [0|1e+09] \"%\" ZELTR\n"
+                                 " SG_ f : 32|32@1+ (1,0) [0|255] \"\" ZELTR\n"
+                                 "\nBO_ 256 mux: 8 ZELTR\n"
+                                 " SG_ sel M: 0|4@1- (1,0) [0|255] \"\" ZELTR\n"
+                                 " SG_ a m1: 11|10@0- (1,0) [0|255] \"\" ZELTR\n"
+                                 " SG_ lost m2: 24|8@1+ (1,0) [0|255] \"\" ZELTR\n"
+                                 "\nBO_ 2047 none: 8 ZELTR\n"
+                                 "\nCM_ BO_ 2566844672 \"say 'hi'\";\n"
+                                 "\nCM_ SG_ 2566844672 speed \"a 'b'\";\n"
+                                 "\n" +
+                                 kBaDefs +
+                                 "\nVAL_ 2566844672 speed -1 \"minus 'one'\" 2 \"two\" 10 \"ten\" ;\n"
+                                 "\nSIG_VALTYPE_ 2566844672 f: 1;\n"
+                                 "\nSG_MUL_VAL_ 256 a sel 1-1,3-4;\n";
         QCOMPARE(TPoolPhyvalDetail::dbcText(db.values(TPoolPhyvalDetail::FND_ALL)), expected);
     }
 
@@ -127,16 +133,16 @@ private slots:
         candbfixture::fill(db);
         QTemporaryDir dir;
         QString const path = dir.filePath(QStringLiteral("db.DBC"));
-        QByteArray const bytes =
-            QTextCodec::codecForName("GB18030")->fromUnicode(TPoolPhyvalDetail::dbcText(db.values(TPoolPhyvalDetail::FND_ALL)));
+        QByteArray const bytes = QTextCodec::codecForName("GB18030")->fromUnicode(
+            TPoolPhyvalDetail::dbcText(db.values(TPoolPhyvalDetail::FND_ALL)));
         writeText(dir, QStringLiteral("db.DBC"), bytes);
         TPoolPhyvalDetail back;
         QStringList const warnings = back.loadAsDBCFormat(path);
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
         QCOMPARE(back.count(), db.count());
         for (TCANdataID const* m : db.values(TPoolPhyvalDetail::FND_ALL)) {
-            TCANdataID const* r = back.values(TPoolPhyvalDetail::FND_ALL).value(
-                db.values(TPoolPhyvalDetail::FND_ALL).indexOf(const_cast<TCANdataID*>(m)));
+            TCANdataID const* r = back.values(TPoolPhyvalDetail::FND_ALL)
+                                      .value(db.values(TPoolPhyvalDetail::FND_ALL).indexOf(const_cast<TCANdataID*>(m)));
             QVERIFY(r);
             QCOMPARE(r->getID(), m->getID());
             QCOMPARE(r->isExtended(), m->isExtended());
@@ -197,8 +203,7 @@ private slots:
         QFETCH(int, len);
         QFETCH(int, start);
         auto* m = new TCANdataID(1, false, QStringLiteral("m"));
-        m->insert(candbfixture::signal(QStringLiteral("s"), byte, bit, len, BS_UINT,
-                                       NS_UTLib::EBO_MSB));
+        m->insert(candbfixture::signal(QStringLiteral("s"), byte, bit, len, BS_UINT, NS_UTLib::EBO_MSB));
         TPoolPhyvalDetail db;
         db.insert(m);
         QString const text = TPoolPhyvalDetail::dbcText(db.values(TPoolPhyvalDetail::FND_ALL));
@@ -219,8 +224,8 @@ private slots:
                                   << QStringList{"NAME_1_2_LO", "NAME_2_2_HI"} << QList<int>{0, 32, 32, 8};
         QTest::newRow("motorola 40") << " SG_ NAME : 7|40@0- (1,0) [0|1] \"\" X"
                                      << QStringList{"NAME_2_2_HI", "NAME_1_2_LO"} << QList<int>{0, 8, 32, 32};
-        QTest::newRow("double") << " SG_ D : 0|64@1- (1,0) [0|1] \"\" X\nSIG_VALTYPE_ 1 D : 2;"
-                                << QStringList{"D"} << QList<int>{0, 64};
+        QTest::newRow("double") << " SG_ D : 0|64@1- (1,0) [0|1] \"\" X\nSIG_VALTYPE_ 1 D : 2;" << QStringList{"D"}
+                                << QList<int>{0, 64};
     }
     void split()
     {

@@ -219,8 +219,8 @@ private slots:
         QTest::addColumn<QStringList>("filters");
         QTest::newRow("open") << true << "open CAN database"
                               << QStringList{"all support database(*.qzd *.vykcandb *.dbc *.xlsx)",
-                                             "zeltr format database(*.qzd *.vykcandb )",
-                                             "zeltr excel database(*.xlsx)", "vector format database(*.dbc)"};
+                                             "zeltr format database(*.qzd *.vykcandb )", "zeltr excel database(*.xlsx)",
+                                             "vector format database(*.dbc)"};
         QTest::newRow("save") << false << "save CAN database"
                               << QStringList{"zeltr format database(*.qzd)", "zeltr format database(*.vykcandb)",
                                              "vector format database(*.dbc)", "zeltr excel database(*.xlsx)"};

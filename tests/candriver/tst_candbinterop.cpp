@@ -88,8 +88,8 @@ for arg in sys.argv[1:]:
 QString corpusDir()
 {
     QString const source = qEnvironmentVariable("CANSUITE_SOURCE_DIR");
-    for (QString const& candidate : {source + QStringLiteral("/../shared/corpus/dbc"),
-                                     source + QStringLiteral("/../../shared/corpus/dbc")})
+    for (QString const& candidate :
+         {source + QStringLiteral("/../shared/corpus/dbc"), source + QStringLiteral("/../../shared/corpus/dbc")})
         if (QFileInfo(candidate).isDir())
             return QDir(candidate).canonicalPath();
     return QString();
@@ -167,8 +167,8 @@ QStringList differences(TPoolPhyvalDetail const& db, QJsonObject const& read, QS
             continue;
         }
         QJsonArray const m = theirs.value(word);
-        bool const cutName = canmatrixWrote && message->getName().size() == 32
-                          && m.at(1).toString().startsWith(message->getName());
+        bool const cutName =
+            canmatrixWrote && message->getName().size() == 32 && m.at(1).toString().startsWith(message->getName());
         if ((m.at(1).toString() != message->getName() && !cutName) || m.at(2).toInt() != message->getByteCount())
             out << where + QStringLiteral(": name or size differs");
         QHash<QString, QJsonArray> sigs;
@@ -176,9 +176,8 @@ QStringList differences(TPoolPhyvalDetail const& db, QJsonObject const& read, QS
             sigs.insert(s.toArray().at(0).toString(), s.toArray());
         bool nested = false;
         for (TCANdataDetail const* signal : message->signalList())
-            nested = nested
-                  || (canmatrixWrote && signal->getDataDetailType() == NS_UTLib::DDT_TARGET
-                      && sigs.value(signal->getName()).at(12) == QJsonValue(QStringLiteral("M")));
+            nested = nested || (canmatrixWrote && signal->getDataDetailType() == NS_UTLib::DDT_TARGET &&
+                                sigs.value(signal->getName()).at(12) == QJsonValue(QStringLiteral("M")));
         int ours = 0;
         for (TCANdataDetail const* signal : message->signalList()) {
             QString const name = signal->getName();

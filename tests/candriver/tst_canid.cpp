@@ -116,8 +116,8 @@ private slots:
         QTest::addColumn<int>("direction");
         QTest::addColumn<qulonglong>("key");
         QTest::newRow("standard rx ch0") << 0x7A8u << false << 0u << 0 << 0x7A8ULL;
-        QTest::newRow("extended tx ch1")
-            << 0x18FEF100u << true << 1u << 1 << (0x18FEF100ULL | (1ULL << 56) | (1ULL << 57) | (1ULL << 61));
+        QTest::newRow("extended tx ch1") << 0x18FEF100u << true << 1u << 1
+                                         << (0x18FEF100ULL | (1ULL << 56) | (1ULL << 57) | (1ULL << 61));
         QTest::newRow("channel 7") << 0x1u << false << 7u << 0 << (0x1ULL | (7ULL << 61));
         QTest::newRow("channel 9 keeps low bits") << 0x1u << false << 9u << 0 << (0x1ULL | (1ULL << 61));
         QTest::newRow("any nonzero direction is tx") << 0x5u << false << 0u << 3 << (0x5ULL | (1ULL << 56));

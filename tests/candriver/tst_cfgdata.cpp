@@ -375,9 +375,9 @@ private slots:
     {
         QFETCH(QString, canGroup);
         RCfgData cfg(profileOf(6));
-        loadFrom(cfg, "<LqCANCfg>" + canGroup
-                          + "<USART_CFG_RSKLN count=\"99999999\"><USART_0 baudrate=\"10400\"/></USART_CFG_RSKLN>"
-                            "</LqCANCfg>");
+        loadFrom(cfg, "<LqCANCfg>" + canGroup +
+                          "<USART_CFG_RSKLN count=\"99999999\"><USART_0 baudrate=\"10400\"/></USART_CFG_RSKLN>"
+                          "</LqCANCfg>");
         QCOMPARE(cfg.bscanConfigs.size(), 2);
         QCOMPARE(cfg.bscanConfigs[0].baudrate, 1u);
         QCOMPARE(cfg.bscanConfigs[1].baudrate, 2u);

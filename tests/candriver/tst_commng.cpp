@@ -103,7 +103,8 @@ TFakeLog g_log;
 class TFakeRecv : public TRecvObject
 {
 public:
-    explicit TFakeRecv(QObject* target) : TRecvObject(target)
+    explicit TFakeRecv(QObject* target)
+        : TRecvObject(target)
     {
         ++g_log.liveRecvObjects;
         ++g_log.recvObjectsMade;
@@ -288,8 +289,8 @@ private slots:
     {
         static QStringList told;
         told.clear();
-        QtMessageHandler const previous = qInstallMessageHandler(
-            [](QtMsgType type, QMessageLogContext const&, QString const& text) {
+        QtMessageHandler const previous =
+            qInstallMessageHandler([](QtMsgType type, QMessageLogContext const&, QString const& text) {
                 if (type == QtWarningMsg && text.contains(QLatin1String("refused")))
                     told.append(text);
             });
@@ -315,13 +316,14 @@ private slots:
             QCOMPARE(mng.refusedTransmits(1), quint64(0));
             // What arrived came in the order it was sent.
             for (int i = 1; i < a.frames.size(); ++i)
-                QVERIFY(quint16(a.frames[i].data[0] | a.frames[i].data[1] << 8)
-                        > quint16(a.frames[i - 1].data[0] | a.frames[i - 1].data[1] << 8));
+                QVERIFY(quint16(a.frames[i].data[0] | a.frames[i].data[1] << 8) >
+                        quint16(a.frames[i - 1].data[0] | a.frames[i - 1].data[1] << 8));
             mng.devinav();
             QCOMPARE(told.size(), start + 1);
         }
         qInstallMessageHandler(previous);
-        QCOMPARE(told.first(), QStringLiteral("A frame to send on CAN1 was refused; refused frames are counted per channel."));
+        QCOMPARE(told.first(),
+                 QStringLiteral("A frame to send on CAN1 was refused; refused frames are counted per channel."));
     }
 
     void connectFailureTellsUser()
@@ -389,8 +391,7 @@ private slots:
         mng.insertRecvObserver(&a);
         mng.config(virtualCfg(false));
         QVERIFY(mng.devactv(nullptr));
-        QVector<TBscanRawpack> const frames{frameWithId(1), frameWithId(0xE0000002), frameWithId(3),
-                                            frameWithId(4)};
+        QVector<TBscanRawpack> const frames{frameWithId(1), frameWithId(0xE0000002), frameWithId(3), frameWithId(4)};
         QCoreApplication::postEvent(&mng, new NS_Pandrel::TEvtCANdata(frames));
         QCoreApplication::sendPostedEvents(&mng, NS_Pandrel::EVT_CAN_DATA);
         QCOMPARE(a.frames.size(), 3);

@@ -80,7 +80,8 @@ Record statusRecord(int channelNumber, quint64 time = 5000)
 using TObserver = TRecordingObserver;
 
 // The hooks of the library image the driver uses.
-struct RHooks {
+struct RHooks
+{
     FTzsimInjectRecord inject = nullptr;
     FTzsimSetStatusPeriod statusPeriod = nullptr;
     FTzsimCallCount calls = nullptr;
@@ -203,8 +204,8 @@ private slots:
         m_hooks.openMode = reinterpret_cast<FTzsimLastOpenMode>(get("tzsimLastOpenMode"));
         m_hooks.option = reinterpret_cast<FTzsimChannelOption>(get("tzsimChannelOption"));
         m_hooks.lastTransmit = reinterpret_cast<FTzsimLastTransmit>(get("tzsimLastTransmit"));
-        QVERIFY(m_hooks.inject && m_hooks.statusPeriod && m_hooks.calls && m_hooks.reset && m_hooks.overreport
-                && m_hooks.openMode && m_hooks.option && m_hooks.lastTransmit);
+        QVERIFY(m_hooks.inject && m_hooks.statusPeriod && m_hooks.calls && m_hooks.reset && m_hooks.overreport &&
+                m_hooks.openMode && m_hooks.option && m_hooks.lastTransmit);
         // The refused drivers above called nothing.
         QCOMPARE(m_hooks.allCalls(), 0);
     }

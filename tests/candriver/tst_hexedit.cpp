@@ -36,9 +36,12 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("three bytes") << 6 << "1a2B3c" << "1a_2B_3c" << QByteArray::fromHex("1A2B3C");
-        QTest::newRow("non-hex refused") << 4 << "1g2z34" << "12_34" << QByteArray::fromHex("1234");
-        QTest::newRow("too many digits") << 4 << "123456" << "12_34" << QByteArray::fromHex("1234");
+        QTest::newRow("three bytes") << 6 << "1a2B3c"
+                                     << "1a_2B_3c" << QByteArray::fromHex("1A2B3C");
+        QTest::newRow("non-hex refused") << 4 << "1g2z34"
+                                         << "12_34" << QByteArray::fromHex("1234");
+        QTest::newRow("too many digits") << 4 << "123456"
+                                         << "12_34" << QByteArray::fromHex("1234");
     }
     void maskInLineEdit()
     {
@@ -71,10 +74,14 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("formatted");
-        QTest::newRow("odd") << "1A2B3" << "1A_2B_3";
-        QTest::newRow("even") << "1A2B" << "1A_2B";
-        QTest::newRow("one") << "F" << "F";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("odd") << "1A2B3"
+                             << "1A_2B_3";
+        QTest::newRow("even") << "1A2B"
+                              << "1A_2B";
+        QTest::newRow("one") << "F"
+                             << "F";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void fmtTextData()
     {

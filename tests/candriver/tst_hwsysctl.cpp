@@ -38,8 +38,8 @@ std::vector<Bytes> payloadsOf(TSimBoard& board, std::uint8_t code)
 
 std::uint32_t u32(Bytes const& b, size_t at)
 {
-    return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16
-           | std::uint32_t(b[at + 3]) << 24;
+    return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
+           std::uint32_t(b[at + 3]) << 24;
 }
 
 QVector<unsigned char> image(int size)
@@ -84,10 +84,7 @@ class TstHwsysctl : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(NS_Win32::LoadLibraryW(QStringLiteral(ZENDRIP_PATH).toStdWString().c_str()));
-    }
+    void initTestCase() { QVERIFY(NS_Win32::LoadLibraryW(QStringLiteral(ZENDRIP_PATH).toStdWString().c_str())); }
 
     void init()
     {

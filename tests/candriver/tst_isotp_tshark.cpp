@@ -182,10 +182,27 @@ private slots:
         file.close();
 
         QProcess proc;
-        proc.start(tshark, {"-r", file.fileName(), "-2", "-d", "can.subdissector,iso15765", "-T", "fields",
-                            "-E", "separator=;", "-e", "iso15765.message_type", "-e", "iso15765.reassembled.length",
-                            "-e", "iso15765.flow_status", "-e", "data.data", "-e", "_ws.malformed",
-                            "-e", "_ws.expert.severity"});
+        proc.start(tshark, {"-r",
+                            file.fileName(),
+                            "-2",
+                            "-d",
+                            "can.subdissector,iso15765",
+                            "-T",
+                            "fields",
+                            "-E",
+                            "separator=;",
+                            "-e",
+                            "iso15765.message_type",
+                            "-e",
+                            "iso15765.reassembled.length",
+                            "-e",
+                            "iso15765.flow_status",
+                            "-e",
+                            "data.data",
+                            "-e",
+                            "_ws.malformed",
+                            "-e",
+                            "_ws.expert.severity"});
         QVERIFY(proc.waitForFinished(60000));
         QCOMPARE(proc.exitCode(), 0);
         QStringList const rows = QString::fromLatin1(proc.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);

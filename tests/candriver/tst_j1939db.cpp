@@ -131,8 +131,8 @@ private slots:
         QTest::newRow("plain PDU2") << ident(6, 0, 0xFE, 0xF1, 0) << Bytes{} << 0xFEF1u;
         QTest::newRow("plain PDU1") << ident(6, 0, 0xEF, 0x21, 0) << Bytes{} << 0xEF00u;
         QTest::newRow("BAM") << ident(7, 0, 0xEC, 0xFF, 0) << Bytes{0x20, 9, 0, 2, 0xFF, 0xF1, 0xFE, 0} << 0xFEF1u;
-        QTest::newRow("RTS PDU1 drops PS") << ident(7, 0, 0xEC, 0x21, 0) << Bytes{0x10, 9, 0, 2, 0xFF, 0x21, 0xEF, 0}
-                                           << 0xEF00u;
+        QTest::newRow("RTS PDU1 drops PS")
+            << ident(7, 0, 0xEC, 0x21, 0) << Bytes{0x10, 9, 0, 2, 0xFF, 0x21, 0xEF, 0} << 0xEF00u;
         QTest::newRow("7 bytes") << ident(7, 0, 0xEC, 0xFF, 0) << Bytes{0x20, 9, 0, 2, 0xFF, 0xF1, 0xFE} << 0u;
         QTest::newRow("CTS") << ident(7, 0, 0xEC, 0xFF, 0) << Bytes{0x11, 9, 0, 2, 0xFF, 0xF1, 0xFE, 0} << 0u;
         QTest::newRow("TP.DT") << ident(7, 0, 0xEB, 0xFF, 0) << Bytes{1, 2, 3, 4, 5, 6, 7, 8} << 0u;

@@ -70,7 +70,11 @@ struct TRecv
 class TTestTransfer : public TMulTrstObject
 {
 public:
-    TTestTransfer(QByteArray const& data, unsigned char da) : m_data(data), m_da(da) {}
+    TTestTransfer(QByteArray const& data, unsigned char da)
+        : m_data(data)
+        , m_da(da)
+    {
+    }
 
     unsigned char getChannel() const override { return 1; }
     unsigned char getSA() const override { return 0x10; }
@@ -188,8 +192,7 @@ private slots:
         QTest::addColumn<QStringList>("answers");
         QTest::newRow("all at once") << 4 << QStringList{"1103 01ffffcafe00", "1314 0003ffcafe00"};
         // Two packets per grant: the third is asked for after the second.
-        QTest::newRow("two per CTS") << 2
-                                     << QStringList{"1102 01ffffcafe00", "1101 03ffffcafe00", "1314 0003ffcafe00"};
+        QTest::newRow("two per CTS") << 2 << QStringList{"1102 01ffffcafe00", "1101 03ffffcafe00", "1314 0003ffcafe00"};
     }
     void ctsAndAcknowledgement()
     {

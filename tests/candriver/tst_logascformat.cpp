@@ -142,9 +142,9 @@ private slots:
         TBrVal brval;
         brval.insert(1, 125000);
         QString const file = path(QStringLiteral("errors.csv"));
-        QCOMPARE(TLogCSVFormat::save(recordOf({makeErrorRecord(10, 0), makeStatisticsRecord(20, 1)}), brval, file,
-                                     nullptr),
-                 QString());
+        QCOMPARE(
+            TLogCSVFormat::save(recordOf({makeErrorRecord(10, 0), makeStatisticsRecord(20, 1)}), brval, file, nullptr),
+            QString());
         QStringList const lines = fileLines(file);
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines.at(1), QStringLiteral("0,125000"));
@@ -196,16 +196,15 @@ private slots:
         qint64 first = 1000;
         for (int n = 0; n < 3; ++n) {
             RBscanRawrecord back;
-            QCOMPARE(TLogASCFormat::load(back, PASS_LOGFILTER_ALL, QStringLiteral("%1_log%2.asc").arg(base).arg(n),
-                                         nullptr),
-                     QString());
+            QCOMPARE(
+                TLogASCFormat::load(back, PASS_LOGFILTER_ALL, QStringLiteral("%1_log%2.asc").arg(base).arg(n), nullptr),
+                QString());
             QCOMPARE(back.frames.size(), counts.at(n));
             QCOMPARE(back.frames.first().timestamp, first);
             first += 1000 * counts.at(n);
         }
         RBscanRawrecord back;
-        QCOMPARE(TLogCSVFormat::load(back, PASS_LOGFILTER_ALL, base + QStringLiteral("_log0.csv"), nullptr),
-                 QString());
+        QCOMPARE(TLogCSVFormat::load(back, PASS_LOGFILTER_ALL, base + QStringLiteral("_log0.csv"), nullptr), QString());
         QCOMPARE(back.frames.size(), 5);
         TLogASCFormat failing(TBrVal(), dir.filePath(QStringLiteral("none/trace")), 0);
         QVERIFY(!failing.save(makeFrame(0x100, false, 1, 0, CANMSG_DRCT_RX, 1, "01")));
@@ -230,10 +229,10 @@ private slots:
         RBscanRawrecord const record = recordOf(frames);
         QCOMPARE(runLimitedChild({4096, false},
                                  [&] {
-                                     return TLogASCFormat::save(record, TBrVal(), file, nullptr)
-                                                == QStringLiteral("Failed to write file!")
-                                         && TLogCSVFormat::save(record, TBrVal(), file, nullptr)
-                                                == QStringLiteral("Failed to write file!");
+                                     return TLogASCFormat::save(record, TBrVal(), file, nullptr) ==
+                                                QStringLiteral("Failed to write file!") &&
+                                            TLogCSVFormat::save(record, TBrVal(), file, nullptr) ==
+                                                QStringLiteral("Failed to write file!");
                                  }),
                  1);
         QCOMPARE(fileBytes(file), QByteArray("old content\n"));

@@ -113,15 +113,14 @@ private slots:
     {
         RBscanRawrecord back;
         QDateTime const before = QDateTime::currentDateTime();
-        QCOMPARE(TLogBINFormat::load(back, PASS_LOGFILTER_ALL, fixture(QStringLiteral("v1.qzb")), nullptr),
-                 QString());
+        QCOMPARE(TLogBINFormat::load(back, PASS_LOGFILTER_ALL, fixture(QStringLiteral("v1.qzb")), nullptr), QString());
         QCOMPARE(back.appName, QStringLiteral("OldLogger"));
         QCOMPARE(back.appVersion, 1.2); // the running program's
         QVERIFY(back.startTime >= before.addSecs(-1) && back.startTime <= QDateTime::currentDateTime());
         QCOMPARE(back.bitRates, (QMap<qint32, quint32>{{0, 500000}, {1, 125000}}));
         QCOMPARE(back.frames.size(), 2);
-        QCOMPARE(back.frames.at(1), makeFrame(0x18FEF100, true, 2500, 1, CANMSG_DRCT_TX, 8, "A1B2C3D4E5F60718",
-                                               0x12, 0x34));
+        QCOMPARE(back.frames.at(1),
+                 makeFrame(0x18FEF100, true, 2500, 1, CANMSG_DRCT_TX, 8, "A1B2C3D4E5F60718", 0x12, 0x34));
     }
 
     void unknownVersionIsRefused()
@@ -181,9 +180,14 @@ private slots:
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("magic only") << magic;
         // A count of two thousand million texts in a file that has none.
-        QTest::newRow("text count") << magic + QByteArray::fromHex("00000002" "00000000" "3ff3333333333333"
-                                                                   "0000000000258ab5" "0303ddaf01" "7fffffff");
-        QTest::newRow("string length") << magic + QByteArray::fromHex("00000002" "7ffffffe");
+        QTest::newRow("text count") << magic + QByteArray::fromHex("00000002"
+                                                                   "00000000"
+                                                                   "3ff3333333333333"
+                                                                   "0000000000258ab5"
+                                                                   "0303ddaf01"
+                                                                   "7fffffff");
+        QTest::newRow("string length") << magic + QByteArray::fromHex("00000002"
+                                                                      "7ffffffe");
     }
     void damagedHeads()
     {
@@ -212,8 +216,8 @@ private slots:
             record.frames.append(makeFrame(0x100, false, i * 100, 0, CANMSG_DRCT_RX, 8, "0102030405060708"));
         QCOMPARE(runLimitedChild({4096, false},
                                  [&] {
-                                     return TLogBINFormat::save(record, TBrVal(), file, nullptr)
-                                         == QStringLiteral("Failed to write file!");
+                                     return TLogBINFormat::save(record, TBrVal(), file, nullptr) ==
+                                            QStringLiteral("Failed to write file!");
                                  }),
                  1);
         QCOMPARE(fileBytes(file), QByteArray("old content\n"));

@@ -90,7 +90,8 @@ QString frameText(TBscanRawpack const& f)
         .arg(f.extended ? 1 : 0)
         .arg(f.direction == CANMSG_DRCT_TX ? 0 : 1)
         .arg(f.dlc)
-        .arg(f.dlc ? QString::fromLatin1(f.getData().toByteArray().left(f.dlc).toHex().toUpper()) : QStringLiteral("-"));
+        .arg(f.dlc ? QString::fromLatin1(f.getData().toByteArray().left(f.dlc).toHex().toUpper())
+                   : QStringLiteral("-"));
 }
 
 QString python()
@@ -294,10 +295,10 @@ private slots:
         qToLittleEndian<quint32>(20, stats + 8);
         qToLittleEndian<quint32>(3, stats + 20);
         QList<QByteArray> const objects{
-            object(TypeCanMessage, 1, 12345, message(1, 0, 2, 0x123, "ab")),             // 10-µs stamps
+            object(TypeCanMessage, 1, 12345, message(1, 0, 2, 0x123, "ab")),                 // 10-µs stamps
             object(TypeCanMessage2, 2, 999999, message(0, 0x80, 0, 0x124, QByteArray(), 8)), // remote: dropped
-            object(200, 2, 1, QByteArray(13, 'u')),                                       // unknown type
-            object(TypeCanMessage, 2, 1, message(1, 0, 1, 0x7, "x"), 2),                  // another head version
+            object(200, 2, 1, QByteArray(13, 'u')),                                          // unknown type
+            object(TypeCanMessage, 2, 1, message(1, 0, 1, 0x7, "x"), 2),                     // another head version
             object(TypeCanMessage2, 2, 3000000, message(5, 0x04, 12, 0x80000456, "12345678", 8)),
             object(TypeCanStatistic, 2, 4000000, QByteArray(reinterpret_cast<char const*>(stats), 32)),
         };

@@ -8,12 +8,12 @@
 
 #include "logtestutil.h"
 
+#include "debianpython.h"
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
-#include "debianpython.h"
 
 using namespace NS_CANDriver;
 using namespace NS_Pandrel;

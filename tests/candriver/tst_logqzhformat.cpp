@@ -82,9 +82,9 @@ private slots:
         brval.insert(5, 125000); // not representable: only indexes 0 and 1
         RBscanRawrecord const record = recordAt(QDateTime(QDate(2024, 3, 14), QTime(10, 20, 30)), {});
         QByteArray const bytes = saved(record, brval);
-        QByteArray expected = QByteArray("PELWIN") + '\0' + QByteArray(9, '\xFF') + '\x01' + QByteArray(5, '\xFF')
-                              + QByteArray("\x18\x03\x0E\x0A\x14\x1E", 6) + QByteArray(2, '\xFF')
-                              + QByteArray("\x20\xA1\x07\x00", 4) + QByteArray(4, '\xFF');
+        QByteArray expected = QByteArray("PELWIN") + '\0' + QByteArray(9, '\xFF') + '\x01' + QByteArray(5, '\xFF') +
+                              QByteArray("\x18\x03\x0E\x0A\x14\x1E", 6) + QByteArray(2, '\xFF') +
+                              QByteArray("\x20\xA1\x07\x00", 4) + QByteArray(4, '\xFF');
         unsigned sum = 0;
         for (char c : expected)
             sum += uchar(c);
@@ -106,14 +106,14 @@ private slots:
         TBrVal brval;
         brval.insert(1, 250000);
         QVector<TBscanRawpack> frames{
-            makeFrame(0x123, false, 5000000000LL, 0, CANMSG_DRCT_RX, 2, "0102"),     // above 2^32 µs
+            makeFrame(0x123, false, 5000000000LL, 0, CANMSG_DRCT_RX, 2, "0102"), // above 2^32 µs
             makeFrame(0x18FEF100, true, 5000000100LL, 2, CANMSG_DRCT_TX, 12, "A1B2C3D4E5F60718"),
             makeFrame(0x7FF, false, 5000000200LL, 1, CANMSG_DRCT_RX, 0, ""),
         };
         RBscanRawrecord const record = recordAt(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 58)), frames);
         QByteArray const bytes = saved(record, brval);
         QCOMPARE(bytes.size(), 40 + 8 + 3 * 18);
-        QCOMPARE(bytes.mid(30, 4), QByteArray(4, '\xFF')); // channel 0 without a bit rate
+        QCOMPARE(bytes.mid(30, 4), QByteArray(4, '\xFF'));                      // channel 0 without a bit rate
         QCOMPARE(uchar(bytes.at(48 + 18 + 4)), uchar(0x80 | 0x40 | 0x10 | 12)); // DLC 12 kept in the low bits
 
         RBscanRawrecord back;
@@ -139,14 +139,13 @@ private slots:
         QTest::addColumn<QList<qint64>>("stamps");
         QTest::addColumn<QList<quint32>>("deltas");
         QTest::addColumn<QList<qint64>>("rebuilt");
-        QTest::newRow("backward step written as 1") << QList<qint64>{100, 50} << QList<quint32>{0, 1}
-                                                    << QList<qint64>{100, 101};
-        QTest::newRow("later frames not shifted") << QList<qint64>{100, 50, 200, 300}
-                                                  << QList<quint32>{0, 1, 99, 100}
-                                                  << QList<qint64>{100, 101, 200, 300};
+        QTest::newRow("backward step written as 1")
+            << QList<qint64>{100, 50} << QList<quint32>{0, 1} << QList<qint64>{100, 101};
+        QTest::newRow("later frames not shifted")
+            << QList<qint64>{100, 50, 200, 300} << QList<quint32>{0, 1, 99, 100} << QList<qint64>{100, 101, 200, 300};
         qint64 const hour = 3600LL * 1000000;
-        QTest::newRow("an hour's gap exactly") << QList<qint64>{7, 7 + hour} << QList<quint32>{0, quint32(hour)}
-                                               << QList<qint64>{7, 7 + hour};
+        QTest::newRow("an hour's gap exactly")
+            << QList<qint64>{7, 7 + hour} << QList<quint32>{0, quint32(hour)} << QList<qint64>{7, 7 + hour};
         QTest::newRow("a gap beyond 32 bits catches up")
             << QList<qint64>{0, 0x100000010LL, 0x100000020LL} << QList<quint32>{0, 0xFFFFFFFFu, 0x21}
             << QList<qint64>{0, 0xFFFFFFFFLL, 0x100000020LL};
@@ -226,8 +225,8 @@ private slots:
         TProgress loading;
         RBscanRawrecord back;
         QCOMPARE(loaded(bytes, &back, &loading), QString());
-        QCOMPARE(loading.calls, QStringList({"capacity 4500", "progress 0 0", "progress 1848 100",
-                                             "progress 3648 200", "progress 4548 250", "finished"}));
+        QCOMPARE(loading.calls, QStringList({"capacity 4500", "progress 0 0", "progress 1848 100", "progress 3648 200",
+                                             "progress 4548 250", "finished"}));
     }
 
     void pathsAndFailedSaves()

@@ -57,9 +57,9 @@ private slots:
 
     void goldenFile()
     {
-        RBscanRawrecord record = recordOf({makeFrame(0x1A3, false, 1000, 0, CANMSG_DRCT_RX, 2, "0102"),
-                                           makeFrame(0x18FEF100, true, 2500, 1, CANMSG_DRCT_TX, 8,
-                                                     "A1B2C3D4E5F60718", 0x12, 0x0034)});
+        RBscanRawrecord record =
+            recordOf({makeFrame(0x1A3, false, 1000, 0, CANMSG_DRCT_RX, 2, "0102"),
+                      makeFrame(0x18FEF100, true, 2500, 1, CANMSG_DRCT_TX, 8, "A1B2C3D4E5F60718", 0x12, 0x0034)});
         record.userTexts = QStringList{QStringLiteral("abc"), QStringLiteral("second line")};
         TBrVal brval;
         brval.insert(1, 250000);

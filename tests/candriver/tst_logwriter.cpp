@@ -107,8 +107,8 @@ private slots:
                      .match(info.fileName())
                      .hasMatch(),
                  qPrintable(info.fileName()));
-        QDateTime const named = QDateTime::fromString(info.fileName().mid(7, 13), QStringLiteral("yyMMdd_hhmmss"))
-                                    .addYears(100);
+        QDateTime const named =
+            QDateTime::fromString(info.fileName().mid(7, 13), QStringLiteral("yyMMdd_hhmmss")).addYears(100);
         QVERIFY(named >= before.addMSecs(-before.time().msec() - 1000) && named <= QDateTime::currentDateTime());
         for (int i = 1; i < records.size(); ++i)
             writer->retvRecv(records.at(i));
@@ -220,8 +220,8 @@ private slots:
             int i = 0;
             while (i < 100000 && (i == 0 || writer->isDevValid()))
                 writer->retvRecv(frameAt(i++));
-            bool const stopped = !writer->isDevValid() && writer->lastError().startsWith("Failed to save file: ")
-                && m_msgs.posted.size() == 1;
+            bool const stopped = !writer->isDevValid() && writer->lastError().startsWith("Failed to save file: ") &&
+                                 m_msgs.posted.size() == 1;
             for (int k = 0; k < 10; ++k)
                 writer->retvRecv(frameAt(i++));
             return stopped && !writer->isDevValid() && writer->droppedCount() == 10 && m_msgs.posted.size() == 1;

@@ -43,8 +43,8 @@ public:
     TMntGroup* last = nullptr;
 };
 
-TBscanRawpack frameOf(unsigned int id, QVector<unsigned char> const& bytes, qint64 timestamp = 0,
-                      bool extended = true, quint8 channel = 0)
+TBscanRawpack frameOf(unsigned int id, QVector<unsigned char> const& bytes, qint64 timestamp = 0, bool extended = true,
+                      quint8 channel = 0)
 {
     TBscanRawpack frame;
     frame.id = id;
@@ -75,9 +75,14 @@ constexpr unsigned int Pgn = 0xFEE3u;
 
 QVector<unsigned char> bam(int size, int count, unsigned int pgn = Pgn)
 {
-    return {0x20, static_cast<unsigned char>(size & 0xFF), static_cast<unsigned char>(size >> 8),
-            static_cast<unsigned char>(count), 0xFF, static_cast<unsigned char>(pgn & 0xFF),
-            static_cast<unsigned char>((pgn >> 8) & 0xFF), static_cast<unsigned char>(pgn >> 16)};
+    return {0x20,
+            static_cast<unsigned char>(size & 0xFF),
+            static_cast<unsigned char>(size >> 8),
+            static_cast<unsigned char>(count),
+            0xFF,
+            static_cast<unsigned char>(pgn & 0xFF),
+            static_cast<unsigned char>((pgn >> 8) & 0xFF),
+            static_cast<unsigned char>(pgn >> 16)};
 }
 
 // Data packet `seq` carrying the message bytes (seq-1)*7+1 .. (seq-1)*7+7
@@ -96,8 +101,7 @@ std::unique_ptr<TMntDetail_j1939_mul> mulItem(int byte, unsigned int pgn = Pgn)
 {
     TCANdataDetail const signal = signalAt(byte);
     TCANdataID message(N_j1939::TPDUnit::formatToCANid(6, pgn, 0xFF, 0), true, QStringLiteral("LongMsg"));
-    auto item = std::make_unique<TMntDetail_j1939_mul>(&signal, &message, TpCmId, 0, NS_Pandrel::CANMSG_DRCT_RX,
-                                                       true);
+    auto item = std::make_unique<TMntDetail_j1939_mul>(&signal, &message, TpCmId, 0, NS_Pandrel::CANMSG_DRCT_RX, true);
     return item;
 }
 
@@ -121,8 +125,7 @@ private slots:
         QTest::newRow("10 and 20 ms") << QList<qint64>{1000, 11000, 31000} << QList<double>{10.0, 20.0};
         QTest::newRow("zero stamp is no previous frame") << QList<qint64>{0, 10000} << QList<double>{};
         // The adapter restarted its clock: no value, the interval restarts.
-        QTest::newRow("stamp goes backwards") << QList<qint64>{50000, 60000, 2000, 7000}
-                                              << QList<double>{10.0, 5.0};
+        QTest::newRow("stamp goes backwards") << QList<qint64>{50000, 60000, 2000, 7000} << QList<double>{10.0, 5.0};
     }
     // A monitored item files under the same message key as the frames it takes.
     void messageKeyOfItem()
@@ -132,8 +135,8 @@ private slots:
         TMntDetail_normal item(&signal, &message, 1, NS_Pandrel::CANMSG_DRCT_TX, true);
         QCOMPARE(TCANdataID::formatCANidWithDrctAndChannelAndType(item),
                  TCANdataID::formatCANidWithDrctAndChannelAndType(0x18FEF100, true, 1, NS_Pandrel::CANMSG_DRCT_TX));
-        QVERIFY(TCANdataID::formatCANidWithDrctAndChannelAndType(item)
-                != TCANdataID::formatCANidWithDrctAndChannelAndType(0x18FEF100, false, 1, NS_Pandrel::CANMSG_DRCT_TX));
+        QVERIFY(TCANdataID::formatCANidWithDrctAndChannelAndType(item) !=
+                TCANdataID::formatCANidWithDrctAndChannelAndType(0x18FEF100, false, 1, NS_Pandrel::CANMSG_DRCT_TX));
     }
 
     void cycleMode()
@@ -383,8 +386,8 @@ private slots:
         QCOMPARE(hash.size(), groups);
         QCOMPARE(TMntGroup::st_ilCount, groups);
         if (!withChannel)
-            QVERIFY(hash.contains(TCANdataID::formatCANidWithDrctAndChannelAndType(0x321, false, 0,
-                                                                                  NS_Pandrel::CANMSG_DRCT_RX)));
+            QVERIFY(hash.contains(
+                TCANdataID::formatCANidWithDrctAndChannelAndType(0x321, false, 0, NS_Pandrel::CANMSG_DRCT_RX)));
         QCOMPARE(static_cast<TMntGroup_normal*>(g1)->items().size(), withChannel ? 2 : 3);
         QVERIFY(g1->isDocalTimingCanCtrlByManual());
 

@@ -132,8 +132,7 @@ struct TRig
     void confirm()
     {
         RTrsMsg const& m = wire.sent.last();
-        control.dataArrived(frameOf(m.getID(), bytesOf(m), NS_Pandrel::CANMSG_DRCT_TX, m.isExtended(),
-                                    m.getChannel()));
+        control.dataArrived(frameOf(m.getID(), bytesOf(m), NS_Pandrel::CANMSG_DRCT_TX, m.isExtended(), m.getChannel()));
     }
     void device(Bytes const& data) { control.dataArrived(fromDevice(data)); }
 };

@@ -42,22 +42,23 @@ QByteArray bytesOf(TBscanRawpack const& frame)
 class TEcu : public TRecvObserver
 {
 public:
-    explicit TEcu(TComMng& mng) : m_mng(mng) {}
+    explicit TEcu(TComMng& mng)
+        : m_mng(mng)
+    {
+    }
 
     void initRecv() override {}
     void tmntRecv(NS_GvxClass::TTskArray*) override {}
 
     void retvRecv(TBscanRawpack const& frame) override
     {
-        if (frame.channel != EcuChannel || frame.direction != NS_Pandrel::CANMSG_DRCT_RX
-            || (frame.id != 0x7E0 && frame.id != 0x7DF))
+        if (frame.channel != EcuChannel || frame.direction != NS_Pandrel::CANMSG_DRCT_RX ||
+            (frame.id != 0x7E0 && frame.id != 0x7DF))
             return;
         heard.append(frame);
         QByteArray const d = bytesOf(frame);
         switch (quint8(d[0]) >> 4) {
-        case 0:
-            request(d.mid(1, d[0] & 0x0F));
-            break;
+        case 0: request(d.mid(1, d[0] & 0x0F)); break;
         case 1:
             m_rxTotal = ((d[0] & 0x0F) << 8) | quint8(d[1]);
             m_rx = d.mid(2, 6);

@@ -61,8 +61,8 @@ private slots:
         unsigned const dt = ident(6, 0, 0xEB, 0x21, 0x80);
         QTest::newRow("PDU2") << 0xFEF1u << dt << ident(6, 0, 0xFE, 0xF1, 0x80);
         QTest::newRow("PDU1 keeps the destination") << 0xEF00u << dt << ident(6, 0, 0xEF, 0x21, 0x80);
-        QTest::newRow("PDU2 with data page") << 0x1FECAu << ident(7, 0, 0xEC, 0xFF, 0x10)
-                                             << ident(7, 1, 0xFE, 0xCA, 0x10);
+        QTest::newRow("PDU2 with data page")
+            << 0x1FECAu << ident(7, 0, 0xEC, 0xFF, 0x10) << ident(7, 1, 0xFE, 0xCA, 0x10);
     }
     void messageFromTransport()
     {
@@ -164,14 +164,13 @@ private slots:
         for (unsigned pf : {0x00u, 0x7Fu, 0xEAu, 0xEBu, 0xECu, 0xEFu, 0xF0u, 0xFEu, 0xFFu})
             for (unsigned dp : {0u, 1u, 2u, 3u})
                 ids << ident(6, dp, pf, 0x21, 0x80) << ident(3, dp, pf, 0xF1, 0x00);
-        QString script = QStringLiteral(
-            "import sys\n"
-            "try:\n from canmatrix import ArbitrationId\n"
-            "except Exception:\n print('NO-CANMATRIX'); sys.exit(0)\n"
-            "for line in sys.stdin:\n"
-            " a = ArbitrationId(id=int(line), extended=True)\n"
-            " d = a.j1939_destination\n"
-            " print(a.pgn, 255 if d is None else d, a.j1939_source)\n");
+        QString script = QStringLiteral("import sys\n"
+                                        "try:\n from canmatrix import ArbitrationId\n"
+                                        "except Exception:\n print('NO-CANMATRIX'); sys.exit(0)\n"
+                                        "for line in sys.stdin:\n"
+                                        " a = ArbitrationId(id=int(line), extended=True)\n"
+                                        " d = a.j1939_destination\n"
+                                        " print(a.pgn, 255 if d is None else d, a.j1939_source)\n");
         QProcess proc;
         proc.start(python, {QStringLiteral("-c"), script});
         QVERIFY(proc.waitForStarted());
@@ -185,8 +184,8 @@ private slots:
         QCOMPARE(lines.size(), ids.size());
         for (int i = 0; i < ids.size(); ++i) {
             unsigned const id = ids[i];
-            QByteArray const ours = QByteArray::number(TPDUnit::getPGNByCANid(id)) + ' '
-                + QByteArray::number(TPDUnit::DA(id)) + ' ' + QByteArray::number(id & 0xFF);
+            QByteArray const ours = QByteArray::number(TPDUnit::getPGNByCANid(id)) + ' ' +
+                                    QByteArray::number(TPDUnit::DA(id)) + ' ' + QByteArray::number(id & 0xFF);
             QCOMPARE(lines[i].trimmed(), ours);
         }
     }

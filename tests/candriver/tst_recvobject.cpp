@@ -26,7 +26,10 @@ namespace {
 class TFakeDevice : public NS_HardDriver::THardDriver
 {
 public:
-    TFakeDevice() : THardDriver(&sendNothing) {}
+    TFakeDevice()
+        : THardDriver(&sendNothing)
+    {
+    }
 
     static bool sendNothing(unsigned char const*, int, void*) { return false; }
     bool open(QString const&, bool) override { return true; }

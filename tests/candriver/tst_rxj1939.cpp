@@ -28,8 +28,14 @@ struct TMessages : TRecvObserver_j1939
 };
 
 // Priority 6; PF 0xEC / 0xEB; destination and source as given.
-unsigned cmId(unsigned da, unsigned sa) { return 0x18EC0000u | da << 8 | sa; }
-unsigned dtId(unsigned da, unsigned sa) { return 0x18EB0000u | da << 8 | sa; }
+unsigned cmId(unsigned da, unsigned sa)
+{
+    return 0x18EC0000u | da << 8 | sa;
+}
+unsigned dtId(unsigned da, unsigned sa)
+{
+    return 0x18EB0000u | da << 8 | sa;
+}
 
 QByteArray announce(unsigned char control, int size)
 {

@@ -42,7 +42,11 @@ TBscanRawpack received(J1939_21::Frame const& f, int channel = 0)
 // A sender wired to a recorder, and the standard receiver answering it.
 struct TBus
 {
-    explicit TBus(unsigned peerAddress = 0x20, int window = 255) : tx(&out), peer(peerAddress, window) {}
+    explicit TBus(unsigned peerAddress = 0x20, int window = 255)
+        : tx(&out)
+        , peer(peerAddress, window)
+    {
+    }
 
     void tick(int count = 1)
     {

@@ -31,7 +31,7 @@ using Bytes = TSimBoard::Bytes;
 namespace {
 
 constexpr std::uint16_t kProductId = 0x0002; // the adapter the codes below name
-constexpr int kEventType = 2;                 // event-driven, two CAN channels
+constexpr int kEventType = 2;                // event-driven, two CAN channels
 constexpr int kPolledType = 242;
 const QString kLink = QStringLiteral("Merlask");
 constexpr std::uint64_t kIdentity = 0x1122334455667788ull;
@@ -81,10 +81,7 @@ class TstWdrDriver : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(NS_Win32::LoadLibraryW(QStringLiteral(ZENDRIP_PATH).toStdWString().c_str()));
-    }
+    void initTestCase() { QVERIFY(NS_Win32::LoadLibraryW(QStringLiteral(ZENDRIP_PATH).toStdWString().c_str())); }
 
     void init()
     {
@@ -106,7 +103,8 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<int>("records");
         QTest::newRow("event-driven, one endpoint") << kEventType << int(TSimBoard::RECORDS_ONE_ENDPOINT);
-        QTest::newRow("event-driven, numbered, three endpoints") << kEventType << int(TSimBoard::RECORDS_MULTI_ENDPOINT);
+        QTest::newRow("event-driven, numbered, three endpoints")
+            << kEventType << int(TSimBoard::RECORDS_MULTI_ENDPOINT);
         QTest::newRow("polled") << kPolledType << int(TSimBoard::RECORDS_ONE_ENDPOINT);
     }
 
@@ -166,10 +164,7 @@ private slots:
         QVERIFY(m_msg.errors.isEmpty());
     }
 
-    void serialPacksAndBusTracing_data()
-    {
-        addDriverKinds();
-    }
+    void serialPacksAndBusTracing_data() { addDriverKinds(); }
 
     void serialPacksAndBusTracing()
     {
@@ -206,10 +201,7 @@ private slots:
 
     // Traffic running: after the stop nothing more arrives, also not after
     // a new start from what was received before it.
-    void nothingAfterStop_data()
-    {
-        addDriverKinds();
-    }
+    void nothingAfterStop_data() { addDriverKinds(); }
 
     void nothingAfterStop()
     {
@@ -247,7 +239,8 @@ private slots:
             qint64 const count = countOf(f);
             if (i >= atStop && !restarted[c]) {
                 restarted[c] = true;
-                QVERIFY2(count > next[c], qPrintable(QString("channel %1: %2 after %3").arg(c).arg(count).arg(next[c])));
+                QVERIFY2(count > next[c],
+                         qPrintable(QString("channel %1: %2 after %3").arg(c).arg(count).arg(next[c])));
             } else if (next[c] >= 0) {
                 QCOMPARE(count, next[c]);
             }
@@ -340,10 +333,7 @@ private slots:
     // Pulled out while started: the receive threads keep waiting, stopping
     // does not hang, a new start reports the failure; plugged in again, the
     // next start reopens the device.
-    void unpluggedWhileStarted_data()
-    {
-        addDriverKinds();
-    }
+    void unpluggedWhileStarted_data() { addDriverKinds(); }
 
     void unpluggedWhileStarted()
     {

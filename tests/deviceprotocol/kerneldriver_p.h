@@ -15,7 +15,8 @@ inline bool loadKernelDriver()
 }
 
 // An event of the kind the receive threads wait on.
-struct REvent {
+struct REvent
+{
     NS_Win32::HANDLE handle = NS_Win32::CreateEventW(nullptr, NS_Win32::TRUE, NS_Win32::FALSE, nullptr);
     ~REvent() { NS_Win32::CloseHandle(handle); }
     REvent() = default;

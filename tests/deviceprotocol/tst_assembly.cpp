@@ -75,7 +75,8 @@ Record serialFragment(int index, int last, int count, unsigned char fill, quint6
     return r;
 }
 
-struct RSink {
+struct RSink
+{
     QVector<TBscanRawpack> frames;
     QVector<NS_Pandrel::RUsartRxpack> packs;
     QVector<RFlagDisplay> items;
@@ -136,17 +137,17 @@ private slots:
         QFETCH(int, delivered);
         const Record r = bscanRecord(count, qMin(count, 4), 7);
         if (!delivered)
-            QTest::ignoreMessage(QtDebugMsg,
-                                 "THardDriver::assemblyBscanRawpack_UsbOneEndpoint:: CAN PACK COUNT ERROR");
+            QTest::ignoreMessage(QtDebugMsg, "THardDriver::assemblyBscanRawpack_UsbOneEndpoint:: CAN PACK COUNT ERROR");
         m_driver->assemblyBscanRawpack(64, r.data());
         QCOMPARE(m_sink.frames.size(), delivered);
         QCOMPARE(m_driver->droppedRecords(THardDriver::DROP_FRAME_COUNT), delivered ? 0u : 1u);
         for (int i = 0; i < delivered; ++i) {
             QCOMPARE(m_sink.frames[i].id, 0x100u + unsigned(i));
-            QCOMPARE(m_sink.frames[i].data, NS_Pandrel::TCANBytes({static_cast<unsigned char>(i), static_cast<unsigned char>(i + 1),
-                                                                   static_cast<unsigned char>(i + 2), static_cast<unsigned char>(i + 3),
-                                                                   static_cast<unsigned char>(i + 4), static_cast<unsigned char>(i + 5),
-                                                                   static_cast<unsigned char>(i + 6), static_cast<unsigned char>(i + 7)}));
+            QCOMPARE(m_sink.frames[i].data,
+                     NS_Pandrel::TCANBytes({static_cast<unsigned char>(i), static_cast<unsigned char>(i + 1),
+                                            static_cast<unsigned char>(i + 2), static_cast<unsigned char>(i + 3),
+                                            static_cast<unsigned char>(i + 4), static_cast<unsigned char>(i + 5),
+                                            static_cast<unsigned char>(i + 6), static_cast<unsigned char>(i + 7)}));
         }
     }
 
@@ -166,9 +167,8 @@ private slots:
         QTest::newRow("channel 1, sent, extended, length code 15")
             << 0xDF << 0 << qint64(1) << 1 << true << true << 8 << qint64(100);
         QTest::newRow("bit 5 is no extended flag") << 0x28 << 0 << qint64(1) << 0 << false << false << 8 << qint64(100);
-        QTest::newRow("48-bit time base")
-            << 0x08 << 0x80 << qint64(0xABCDEF123456LL) << 0 << false << false << 8
-            << qint64((0xABCDEF123456LL - 128) * 100);
+        QTest::newRow("48-bit time base") << 0x08 << 0x80 << qint64(0xABCDEF123456LL) << 0 << false << false << 8
+                                          << qint64((0xABCDEF123456LL - 128) * 100);
     }
 
     void bscanFrameFields()
@@ -181,8 +181,8 @@ private slots:
         QFETCH(bool, extended);
         QFETCH(int, dlc);
         QFETCH(qint64, timestamp);
-        const Record r = bscanRecord(1, 1, quint64(timeBase), static_cast<unsigned char>(flags),
-                                     static_cast<unsigned char>(offset));
+        const Record r =
+            bscanRecord(1, 1, quint64(timeBase), static_cast<unsigned char>(flags), static_cast<unsigned char>(offset));
         m_driver->assemblyBscanRawpack(64, r.data());
         QCOMPARE(m_sink.frames.size(), 1);
         TBscanRawpack const& f = m_sink.frames[0];
@@ -377,7 +377,8 @@ private slots:
         QVERIFY(m_sink.packs.isEmpty());
         // 5 x 53 + 23 = 288 fits exactly.
         for (int k = 1; k <= 6; ++k)
-            m_driver->assemblyUsartRawpack(64, serialFragment(k, 6, k == 6 ? 23 : 53, static_cast<unsigned char>(k)).data());
+            m_driver->assemblyUsartRawpack(
+                64, serialFragment(k, 6, k == 6 ? 23 : 53, static_cast<unsigned char>(k)).data());
         QCOMPARE(m_sink.packs.size(), 1);
         QCOMPARE(m_sink.packs[0].data.size(), 288);
         QCOMPARE(m_sink.packs[0].data.right(23), QByteArray(23, 6));
@@ -390,16 +391,36 @@ private slots:
         QTest::addColumn<QByteArray>("values"); // 8 bytes per item
         QTest::addColumn<int>("refused");
         QTest::newRow("no items") << QByteArray::fromHex("00") << QVector<int>{} << QByteArray() << 0;
-        QTest::newRow("k = 0 and k = 3")
-            << QByteArray::fromHex("02" "0100" "AB" "0218" "0102030405060708") << QVector<int>{0x0001, 0x1802}
-            << QByteArray::fromHex("AB00000000000000" "0102030405060708") << 0;
-        QTest::newRow("k = 1 and k = 2") << QByteArray::fromHex("02" "0508" "1122" "0610" "33445566")
+        QTest::newRow("k = 0 and k = 3") << QByteArray::fromHex("02"
+                                                                "0100"
+                                                                "AB"
+                                                                "0218"
+                                                                "0102030405060708")
+                                         << QVector<int>{0x0001, 0x1802}
+                                         << QByteArray::fromHex("AB00000000000000"
+                                                                "0102030405060708")
+                                         << 0;
+        QTest::newRow("k = 1 and k = 2") << QByteArray::fromHex("02"
+                                                                "0508"
+                                                                "1122"
+                                                                "0610"
+                                                                "33445566")
                                          << QVector<int>{0x0805, 0x1006}
-                                         << QByteArray::fromHex("1122000000000000" "3344556600000000") << 0;
+                                         << QByteArray::fromHex("1122000000000000"
+                                                                "3344556600000000")
+                                         << 0;
         QTest::newRow("an item larger than 8 bytes ends the record")
-            << QByteArray::fromHex("03" "0100" "AB" "0020" "00000000000000000000000000000000" "0100" "CD")
+            << QByteArray::fromHex("03"
+                                   "0100"
+                                   "AB"
+                                   "0020"
+                                   "00000000000000000000000000000000"
+                                   "0100"
+                                   "CD")
             << QVector<int>{0x0001} << QByteArray::fromHex("AB00000000000000") << 1;
-        QTest::newRow("k = 15") << QByteArray::fromHex("01" "FF7F") << QVector<int>{} << QByteArray() << 1;
+        QTest::newRow("k = 15") << QByteArray::fromHex("01"
+                                                       "FF7F")
+                                << QVector<int>{} << QByteArray() << 1;
     }
 
     void flagItems()

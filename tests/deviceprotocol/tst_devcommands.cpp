@@ -73,7 +73,6 @@ std::uint32_t expectedStartCode(std::uint64_t identity)
     return NS_UTLib::__utlib_xxx_aaa__(id.data(), 8, first);
 }
 
-
 NS_Pandrel::RBscanPssProperty filterOf(int entries)
 {
     NS_Pandrel::RBscanPssProperty filter;
@@ -90,7 +89,8 @@ NS_Pandrel::RBscanPssProperty filterOf(int entries)
 }
 
 // What the callbacks received, and the debug lines between them, in order.
-struct RSink {
+struct RSink
+{
     QVector<NS_Pandrel::TBscanRawpack> frames;
     QVector<NS_Pandrel::RUsartRxpack> packs;
     QVector<NS_Pandrel::RBscanBustracingAll> sets;
@@ -111,7 +111,10 @@ struct RSink {
 class TScriptedDriver : public THardDriver
 {
 public:
-    TScriptedDriver() : THardDriver(&TScriptedDriver::send) {}
+    TScriptedDriver()
+        : THardDriver(&TScriptedDriver::send)
+    {
+    }
     bool startStepWorks = true;
     int startSteps = 0;
     Bytes last;
@@ -171,8 +174,8 @@ class TestDevCommands : public QObject
     // started.
     bool startDevice()
     {
-        if (!m_driver->open(kLink, true) || !m_driver->setBscanQueryEvent(&m_canEvent->handle)
-            || !m_driver->setAuxQueryEvent(&m_auxEvent->handle))
+        if (!m_driver->open(kLink, true) || !m_driver->setBscanQueryEvent(&m_canEvent->handle) ||
+            !m_driver->setAuxQueryEvent(&m_auxEvent->handle))
             return false;
         m_driver->setBscanRawpackCBackFunction(&RSink::frame, &m_sink);
         m_driver->setUsartRawpackCBackFunction(&RSink::pack, &m_sink);
@@ -194,10 +197,7 @@ class TestDevCommands : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(loadKernelDriver());
-    }
+    void initTestCase() { QVERIFY(loadKernelDriver()); }
 
     void init()
     {
@@ -279,16 +279,18 @@ private slots:
         QTest::addColumn<int>("command");
         QTest::addColumn<Frames>("frames");
         Bytes data8{1, 2, 3, 4, 5, 6, 7, 8};
-        QTest::newRow("frame, length 0")
-            << 0 << Frames{request(0, 5, cat({lsb(0x18FF1234, 4), {1, 1, 0, 0}, Bytes(8, 0)}), false)};
-        QTest::newRow("frame, length 8")
-            << 1 << Frames{request(0, 5, cat({lsb(0x123, 4), {0, 0, 8, 0}, data8}), false)};
+        QTest::newRow("frame, length 0") << 0
+                                         << Frames{request(0, 5, cat({lsb(0x18FF1234, 4), {1, 1, 0, 0}, Bytes(8, 0)}),
+                                                           false)};
+        QTest::newRow("frame, length 8") << 1
+                                         << Frames{request(0, 5, cat({lsb(0x123, 4), {0, 0, 8, 0}, data8}), false)};
         QTest::newRow("serial pack of 52 bytes, K-line")
             << 2 << Frames{request(0, 15, cat({{0x0F, 0x5A, 0x74}, Bytes(52, 0x61)}), false)};
         QTest::newRow("serial pack, unknown protocol sent as 0")
             << 3 << Frames{request(0, 15, {0x04, 0x00, 0x01, 0x99}, false)};
-        QTest::newRow("user variant")
-            << 4 << Frames{request(0, 13, cat({lsb(0x11223344, 4), lsb(0x0102030405060708ull, 8)}), false)};
+        QTest::newRow("user variant") << 4
+                                      << Frames{request(0, 13, cat({lsb(0x11223344, 4), lsb(0x0102030405060708ull, 8)}),
+                                                        false)};
         Bytes mem(33);
         for (int i = 0; i < 33; ++i)
             mem[size_t(i)] = std::uint8_t(i);
@@ -299,7 +301,10 @@ private slots:
         QTest::newRow("serial configuration, 3 filter addresses")
             << 6
             << Frames{request(0, 4,
-                              cat({{3, 2}, lsb(115200, 4), {2, 1, 0x0B, 0, 0}, lsb(0x4E20, 2),
+                              cat({{3, 2},
+                                   lsb(115200, 4),
+                                   {2, 1, 0x0B, 0, 0},
+                                   lsb(0x4E20, 2),
                                    {3, 1, 0, 3, 0xA1, 0xA2, 0xA3, 0, 0, 0, 0, 0}}),
                               true)};
         Bytes table(100, 0xFF);
@@ -314,7 +319,8 @@ private slots:
         Frames can{request(0, 4, cat({{1, 1, 12, 5, 2}, lsb(9, 2), {0x0B, 10}, lsb(125000, 3), Bytes(12, 0)}), true)};
         for (int k = 0; k < 4; ++k)
             can.push_back(request(std::uint8_t(1 + k), 7,
-                                  cat({{1, 0}, lsb(32u * unsigned(k), 4),
+                                  cat({{1, 0},
+                                       lsb(32u * unsigned(k), 4),
                                        Bytes(table.begin() + 32 * k, table.begin() + std::min(100, 32 * k + 32))}),
                                   true));
         can.push_back(request(5, 4, {0x80, 1}, true));
@@ -329,12 +335,8 @@ private slots:
         QVERIFY(m_driver->open(kLink, true));
         const unsigned char data8[8] = {1, 2, 3, 4, 5, 6, 7, 8};
         switch (command) {
-        case 0:
-            QVERIFY(m_driver->devTxBscan(0x18FF1234, 1, 1, data8, 0));
-            break;
-        case 1:
-            QVERIFY(m_driver->devTxBscan(0x123, 0, 0, data8, 8));
-            break;
+        case 0: QVERIFY(m_driver->devTxBscan(0x18FF1234, 1, 1, data8, 0)); break;
+        case 1: QVERIFY(m_driver->devTxBscan(0x123, 0, 0, data8, 8)); break;
         case 2: {
             NS_Pandrel::RUsartTxpack pack(NS_Pandrel::EUsartHardlink(3), NS_Pandrel::EUsartProtocol(3), 7,
                                           QByteArray(52, 0x61));
@@ -397,9 +399,7 @@ private slots:
             QVERIFY(m_driver->devcfg(1, config, filterOf(2)));
             break;
         }
-        case 8:
-            m_driver->devstop();
-            break;
+        case 8: m_driver->devstop(); break;
         }
         QCOMPARE(m_board->tasks().requests(), frames);
         if (command == 7) {
@@ -440,18 +440,36 @@ private slots:
         case 0: ok = m_driver->devTxBscan(1, 0, 0, data, 9); break;
         case 1: ok = m_driver->devTxBscan(1, 0, 0, data, -1); break;
         case 2: ok = m_driver->devTxBscan(1, 0, 0, nullptr, 1); break;
-        case 3: pack.data.clear(); ok = m_driver->devTxUsart(pack); break;
-        case 4: pack.data = QByteArray(53, 1); ok = m_driver->devTxUsart(pack); break;
-        case 5: pack.hardlink = NS_Pandrel::EUsartHardlink(4); ok = m_driver->devTxUsart(pack); break;
-        case 6: pack.hardlink = NS_Pandrel::EUsartHardlink(-1); ok = m_driver->devTxUsart(pack); break;
+        case 3:
+            pack.data.clear();
+            ok = m_driver->devTxUsart(pack);
+            break;
+        case 4:
+            pack.data = QByteArray(53, 1);
+            ok = m_driver->devTxUsart(pack);
+            break;
+        case 5:
+            pack.hardlink = NS_Pandrel::EUsartHardlink(4);
+            ok = m_driver->devTxUsart(pack);
+            break;
+        case 6:
+            pack.hardlink = NS_Pandrel::EUsartHardlink(-1);
+            ok = m_driver->devTxUsart(pack);
+            break;
         case 7: {
             ok = m_driver->devcfg(0, NS_Pandrel::RBscanConfig(), filterOf(13));
             QVERIFY(THardDriver::setupConfigAsByteArray(filterOf(13)).isEmpty());
             QCOMPARE(THardDriver::setupConfigAsByteArray(filterOf(12)).size(), 100);
             break;
         }
-        case 8: serial.count = 9; ok = m_driver->devcfg(0, serial, NS_Pandrel::EUsartHardlink(0)); break;
-        case 9: serial.count = -1; ok = m_driver->devcfg(0, serial, NS_Pandrel::EUsartHardlink(0)); break;
+        case 8:
+            serial.count = 9;
+            ok = m_driver->devcfg(0, serial, NS_Pandrel::EUsartHardlink(0));
+            break;
+        case 9:
+            serial.count = -1;
+            ok = m_driver->devcfg(0, serial, NS_Pandrel::EUsartHardlink(0));
+            break;
         }
         QVERIFY(!ok);
         QVERIFY(m_board->tasks().requests().empty());
@@ -565,8 +583,8 @@ private slots:
         QCOMPARE(m_sink.packs[1].channel, 4u);
         QCOMPARE(m_sink.packs[1].flag, 1u);
 
-        QVERIFY(m_board->injectFrames({frame(1, 0, false, {1, 2}), frame(2, 0, true, {1, 2, 3}),
-                                       frame(3, 1, false, {})}));
+        QVERIFY(
+            m_board->injectFrames({frame(1, 0, false, {1, 2}), frame(2, 0, true, {1, 2, 3}), frame(3, 1, false, {})}));
         const unsigned char data[5] = {};
         QVERIFY(m_driver->devTxBscan(4, 1, 1, data, 5));
         QVERIFY(m_board->sendBustracing());
@@ -608,8 +626,8 @@ private slots:
         qInstallMessageHandler(previous);
         g_logSink = nullptr;
 
-        QCOMPARE(m_sink.events,
-                 QStringList({"pack", "pack", "USB driver RST lost:  13", "USB driver CAN lost:  2", "unkonw can header"}));
+        QCOMPARE(m_sink.events, QStringList({"pack", "pack", "USB driver RST lost:  13", "USB driver CAN lost:  2",
+                                             "unkonw can header"}));
         QCOMPARE(m_sink.frames.size(), 4 * 2048);
         QCOMPARE(m_driver->droppedRecords(THardDriver::DROP_UNKNOWN_HEADER), 1u);
     }

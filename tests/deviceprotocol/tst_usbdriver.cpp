@@ -49,7 +49,6 @@ qint64 msSince(Clock::time_point started)
     return std::chrono::duration_cast<milliseconds>(Clock::now() - started).count();
 }
 
-
 } // namespace
 
 class TestUsbDriver : public QObject
@@ -63,8 +62,8 @@ class TestUsbDriver : public QObject
     {
         std::array<std::uint8_t, 64> record{};
         record[0] = header;
-        return m_adapter->queueInterrupt(endpoint, record.data(), record.size())
-               && m_adapter->waitInterruptIdle(endpoint, 5000);
+        return m_adapter->queueInterrupt(endpoint, record.data(), record.size()) &&
+               m_adapter->waitInterruptIdle(endpoint, 5000);
     }
 
     // Answers the task with `code` after `delayMs`, by hand.
@@ -78,10 +77,7 @@ class TestUsbDriver : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(loadKernelDriver());
-    }
+    void initTestCase() { QVERIFY(loadKernelDriver()); }
 
     void init()
     {
@@ -171,14 +167,14 @@ private slots:
         QTest::addColumn<Bytes>("frame");
         QTest::addColumn<QVector<unsigned char>>("response");
         const QVector<unsigned char> untouched = vec({0xEE});
-        QTest::newRow("connect")
-            << 1 << vec({0x78, 0x56, 0x34, 0x12}) << true << frameBytes({0x6A, 0x00, 0x00, 0x01}, vec({0x78, 0x56, 0x34, 0x12}))
-            << vec({0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01});
+        QTest::newRow("connect") << 1 << vec({0x78, 0x56, 0x34, 0x12}) << true
+                                 << frameBytes({0x6A, 0x00, 0x00, 0x01}, vec({0x78, 0x56, 0x34, 0x12}))
+                                 << vec({0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01});
         QTest::newRow("configure, answered empty")
             << 4 << QVector<unsigned char>(24, 0x11) << true
             << frameBytes({0xAA, 0x01, 0x00, 0x04}, QVector<unsigned char>(24, 0x11)) << QVector<unsigned char>();
-        QTest::newRow("stop, no response") << 3 << QVector<unsigned char>() << false
-                                           << frameBytes({0x25, 0x00, 0x00, 0x03}, {}) << untouched;
+        QTest::newRow("stop, no response")
+            << 3 << QVector<unsigned char>() << false << frameBytes({0x25, 0x00, 0x00, 0x03}, {}) << untouched;
         QTest::newRow("frame transmit, no response")
             << 5 << QVector<unsigned char>(16, 0x22) << false
             << frameBytes({0x25, 0x01, 0x00, 0x05}, QVector<unsigned char>(16, 0x22)) << untouched;

@@ -16,10 +16,12 @@ namespace {
 
 // A transport that records every frame sent and hands out prepared reads:
 // bytes, or a negative read result.
-struct RLink {
+struct RLink
+{
     QList<Bytes> sent;
     int sendResult = 0;
-    struct RRead {
+    struct RRead
+    {
         Bytes bytes;
         int result; // bytes.size() unless the read fails or overstates
     };
@@ -90,8 +92,8 @@ class TestUxFrame : public QObject
 
     int transmit(unsigned char code, Bytes const& payload, EUxRspOption option, void* user = nullptr)
     {
-        return ux_request_transmit(code, reinterpret_cast<unsigned char const*>(payload.constData()),
-                                   payload.size(), option, user, &m_request);
+        return ux_request_transmit(code, reinterpret_cast<unsigned char const*>(payload.constData()), payload.size(),
+                                   option, user, &m_request);
     }
 
 private slots:
@@ -113,8 +115,7 @@ private slots:
         QTest::newRow("stop, empty, no response") << 3 << Bytes() << false << bytes({0x25, 0x00, 0x00, 0x03});
         QTest::newRow("empty with response") << 2 << Bytes() << true << bytes({0x2A, 0x00, 0x00, 0x02});
         const Bytes sixteen(16, '\x5A');
-        QTest::newRow("frame transmit, 16 bytes")
-            << 5 << sixteen << false << bytes({0x25, 0x01, 0x00, 0x05}) + sixteen;
+        QTest::newRow("frame transmit, 16 bytes") << 5 << sixteen << false << bytes({0x25, 0x01, 0x00, 0x05}) + sixteen;
         const Bytes largest(UX_PAYLOAD_CAPACITY, '\x01');
         QTest::newRow("largest payload") << 0x42 << largest << false << bytes({0xF5, 0xFF, 0x00, 0x42}) + largest;
     }
@@ -165,9 +166,7 @@ private slots:
         QTest::addColumn<int>("readCalls");
         const Bytes data = bytes({1, 2, 3, 4, 5, 6, 7, 8});
         auto row = [](char const* name, QList<Bytes> reads, QList<int> results, int outcome, Bytes payload,
-                      int readCalls) {
-            QTest::newRow(name) << reads << results << outcome << payload << readCalls;
-        };
+                      int readCalls) { QTest::newRow(name) << reads << results << outcome << payload << readCalls; };
         // The request under test is number 4 with code 0x21.
         row("valid", {response(4, 0x21, data)}, {-2}, 0, data, 1);
         row("header only", {response(4, 0x21)}, {-2}, 0, Bytes(), 1);
@@ -183,16 +182,15 @@ private slots:
         row("request kind", {response(4, 0x21, data, 10)}, {-2}, 1, Bytes(), 1);
         row("kind 5", {response(4, 0x21, data, 5)}, {-2}, 1, Bytes(), 1);
         row("wrong code", {response(4, 0x22, data)}, {-2}, 1, Bytes(), 1);
-        row("late answer, then the answer", {response(3, 0x21, bytes({9})), response(4, 0x21, data)}, {-2, -2}, 0,
-            data, 2);
-        row("several late answers", {response(1, 0x05), response(2, 0x01, bytes({7})), response(3, 0x21),
-                                     response(4, 0x21, data)},
+        row("late answer, then the answer", {response(3, 0x21, bytes({9})), response(4, 0x21, data)}, {-2, -2}, 0, data,
+            2);
+        row("several late answers",
+            {response(1, 0x05), response(2, 0x01, bytes({7})), response(3, 0x21), response(4, 0x21, data)},
             {-2, -2, -2, -2}, 0, data, 4);
         row("late answer, then time-out", {response(3, 0x21)}, {-2}, 1, Bytes(), 2);
-        row("late answer, then a bad frame", {response(3, 0x21), response(4, 0x21, data, 10)}, {-2, -2}, 1, Bytes(),
-            2);
-        row("right number, wrong code, nothing more read", {response(4, 0x20), response(4, 0x21)}, {-2, -2}, 1,
-            Bytes(), 1);
+        row("late answer, then a bad frame", {response(3, 0x21), response(4, 0x21, data, 10)}, {-2, -2}, 1, Bytes(), 2);
+        row("right number, wrong code, nothing more read", {response(4, 0x20), response(4, 0x21)}, {-2, -2}, 1, Bytes(),
+            1);
     }
 
     void responseChecks()
@@ -221,7 +219,8 @@ private slots:
     // request or a repeat after a late answer.
     void readAttemptsAreCounted()
     {
-        struct RCounting {
+        struct RCounting
+        {
             QList<int> attempts;
             RUxReqeust_t* request;
         } counting;
@@ -267,9 +266,9 @@ private slots:
         QFETCH(int, length);
         QFETCH(bool, nullPayload);
         std::vector<unsigned char> payload(size_t(qMax(length, 0)), 0x77);
-        QCOMPARE(ux_request_transmit(5, nullPayload ? nullptr : payload.data(), length, UX_RSP_WAIT, nullptr,
-                                     &m_request),
-                 1);
+        QCOMPARE(
+            ux_request_transmit(5, nullPayload ? nullptr : payload.data(), length, UX_RSP_WAIT, nullptr, &m_request),
+            1);
         QVERIFY(m_link.sent.isEmpty());
         QCOMPARE(m_link.readCalls, 0);
         QCOMPARE(int(m_request.sequence), 1);
@@ -290,7 +289,8 @@ class TestUxClient : public QObject
 {
     Q_OBJECT
 
-    struct RDevice {
+    struct RDevice
+    {
         QList<Bytes> sent;
         int answerLength = 0;
         int handled = 0;
@@ -384,7 +384,8 @@ private slots:
     // The host's request through the mirror and back.
     void roundTrip()
     {
-        struct RPair {
+        struct RPair
+        {
             RUxClient_t* client;
             Bytes pending;
         } pair{&m_client, Bytes()};

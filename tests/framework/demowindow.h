@@ -86,8 +86,8 @@ public:
         row->addWidget(new QPushButton(QStringLiteral("Apply")));
         layout->addLayout(row);
         auto* table = new QTableWidget(6, 4);
-        table->setHorizontalHeaderLabels({QStringLiteral("Time"), QStringLiteral("ID"), QStringLiteral("DLC"),
-                                          QStringLiteral("Data")});
+        table->setHorizontalHeaderLabels(
+            {QStringLiteral("Time"), QStringLiteral("ID"), QStringLiteral("DLC"), QStringLiteral("Data")});
         table->setAlternatingRowColors(true);
         for (int r = 0; r < 6; ++r) {
             table->setItem(r, 0, new QTableWidgetItem(QString::number(0.125 * r, 'f', 3)));
@@ -196,8 +196,8 @@ public:
     void openViews()
     {
         if (!traceKind) {
-            traceKind = makeKind(this, "trst_view", QStringLiteral("TRACE(&T)"), QStringLiteral("trace"), ID_TRACE_START,
-                                 QStringLiteral("Start"), ID_TRACE_CLEAR, QStringLiteral("Clear"));
+            traceKind = makeKind(this, "trst_view", QStringLiteral("TRACE(&T)"), QStringLiteral("trace"),
+                                 ID_TRACE_START, QStringLiteral("Start"), ID_TRACE_CLEAR, QStringLiteral("Clear"));
             traceKind->insertMenu(getMenuOfChildList());
             plotKind = makeKind(this, "osc_view", QStringLiteral("PLOT(&P)"), QStringLiteral("plot"), ID_PLOT_ZOOM,
                                 QStringLiteral("Zoom"), ID_PLOT_FIT, QStringLiteral("Fit"));

@@ -11,9 +11,9 @@
 
 #include "demowindow.h"
 
-#include <gvxclass/msgbox.h>
 #include <gvxclass/mphcontrol.h>
 #include <gvxclass/mphwnd.h>
+#include <gvxclass/msgbox.h>
 
 #include <QCommandLineParser>
 #include <QTimer>
@@ -27,7 +27,9 @@ class TopPage : public TMphActivity_toplay
 {
 public:
     TopPage(QString const& title, QWidget* sheet)
-        : TMphActivity_toplay(QPixmap()), m_title(title), m_sheet(sheet)
+        : TMphActivity_toplay(QPixmap())
+        , m_title(title)
+        , m_sheet(sheet)
     {
     }
     QString title() const override { return m_title; }
@@ -42,7 +44,8 @@ class SubPage : public TMphActivity_sublay
 {
 public:
     SubPage(QString const& title, QWidget* sheet)
-        : m_title(title), m_sheet(sheet)
+        : m_title(title)
+        , m_sheet(sheet)
     {
     }
     QString title() const override { return m_title; }

@@ -4,8 +4,8 @@
 
 #include "testframe.h"
 
-#include <QThread>
 #include <QTextStream>
+#include <QThread>
 
 #include <cstdio>
 #include <iostream>

@@ -146,7 +146,8 @@ int main(int argc, char** argv)
         TUserDialog::RDoselDataEx dosel(2, {{1, "standard"}, {2, "extended"}}, false);
         TUserDialog::RIntFmtVal fmtVal(-100, 100, TFmtVal(HEX, 0x20), QStringLiteral("offset"));
         TUserDialog::RAbsDirpath dir(QStringLiteral("/data/logs"));
-        TUserDialog::RAbsFilepath file(QStringLiteral("/data/bus.dbc"), QStringLiteral("database"), QStringLiteral("*.dbc"));
+        TUserDialog::RAbsFilepath file(QStringLiteral("/data/bus.dbc"), QStringLiteral("database"),
+                                       QStringLiteral("*.dbc"));
         dialog.insert(&sel, QStringLiteral("channel"));
         dialog.insert(&reg, QStringLiteral("name"));
         dialog.insert(&choices, QStringLiteral("address"));
@@ -207,9 +208,9 @@ int main(int argc, char** argv)
         gear.setName(QStringLiteral("GearPos"));
         door.setName(QStringLiteral("DoorState"));
         N_PosAdjust::TAdjData data(3, false);
-        for (NS_UTLib::IDataDetail* signal : {static_cast<NS_UTLib::IDataDetail*>(&speed),
-                                              static_cast<NS_UTLib::IDataDetail*>(&gear),
-                                              static_cast<NS_UTLib::IDataDetail*>(&door)})
+        for (NS_UTLib::IDataDetail* signal :
+             {static_cast<NS_UTLib::IDataDetail*>(&speed), static_cast<NS_UTLib::IDataDetail*>(&gear),
+              static_cast<NS_UTLib::IDataDetail*>(&door)})
             data.append(new N_PosAdjust::TPosData(signal));
         TPosAdjustDialog dialog(&data);
         dialog.resize(627, 520);

@@ -39,8 +39,7 @@ inline void onEachModal(QList<std::function<void(QWidget*)>> actions)
 
         bool eventFilter(QObject* watched, QEvent* event) override
         {
-            if (event->type() == QEvent::Show && watched->isWidgetType()
-                && static_cast<QWidget*>(watched)->isWindow())
+            if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
                 armed = true;
             return false;
         }

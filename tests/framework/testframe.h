@@ -21,7 +21,8 @@ class TestFrame : public NS_GvxClass::TMainFrame
 {
 public:
     explicit TestFrame(NS_GvxClass::TApplication* app)
-        : TMainFrame(app), m_childMenu(new NS_GvxClass::TMenu(QStringLiteral("WINDOW"), this))
+        : TMainFrame(app)
+        , m_childMenu(new NS_GvxClass::TMenu(QStringLiteral("WINDOW"), this))
     {
     }
 

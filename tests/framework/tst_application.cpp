@@ -7,10 +7,10 @@
 #include <quillon/optassembly.h>
 
 #include <QCursor>
-#include <QScreen>
 #include <QFile>
 #include <QProcess>
 #include <QProgressBar>
+#include <QScreen>
 #include <QThread>
 #include <QtTest>
 
@@ -203,7 +203,8 @@ private slots:
         QVERIFY(!app()->option("PROGRAM", "GEOMERY").toString().isEmpty());
 
         // Through the option file and back.
-        const QString path = QDir::temp().filePath(QStringLiteral("gvx-layout-%1.opt").arg(QCoreApplication::applicationPid()));
+        const QString path =
+            QDir::temp().filePath(QStringLiteral("gvx-layout-%1.opt").arg(QCoreApplication::applicationPid()));
         {
             NS_UTLib::TOptAssembly store;
             store.setVal("PROGRAM", "GEOMERY", app()->option("PROGRAM", "GEOMERY"));

@@ -213,12 +213,18 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("desc");
-        QTest::newRow("trailing group") << "Quit(&Q)" << "Quit";
-        QTest::newRow("lower-case letter") << "Save(&s)" << "Save";
-        QTest::newRow("group at the start") << "(&F)ile open" << "(&F)ile open";
-        QTest::newRow("digit is no accelerator") << "Open(&1)" << "Open(&1)";
-        QTest::newRow("group alone") << "(&X)" << "";
-        QTest::newRow("short text") << "Go" << "Go";
+        QTest::newRow("trailing group") << "Quit(&Q)"
+                                        << "Quit";
+        QTest::newRow("lower-case letter") << "Save(&s)"
+                                           << "Save";
+        QTest::newRow("group at the start") << "(&F)ile open"
+                                            << "(&F)ile open";
+        QTest::newRow("digit is no accelerator") << "Open(&1)"
+                                                 << "Open(&1)";
+        QTest::newRow("group alone") << "(&X)"
+                                     << "";
+        QTest::newRow("short text") << "Go"
+                                    << "Go";
     }
     void actionDescription()
     {
@@ -717,9 +723,7 @@ private slots:
         kept = view;
         TAction* entry = view->getWndListAction();
         bool deleted = false;
-        connect(view, &TChildFrame::sgnlDelNotify, this, [&](TChildFrame* frame) {
-            deleted = frame == kept;
-        });
+        connect(view, &TChildFrame::sgnlDelNotify, this, [&](TChildFrame* frame) { deleted = frame == kept; });
         view->setActvTarget(true);
         QCOMPARE(m_frame->getFrmMetaCRT(), &kind);
 

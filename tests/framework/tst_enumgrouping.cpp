@@ -98,8 +98,8 @@ void TstEnumGrouping::loadTolerates_data()
                                 << strs("a,c");
     QTest::newRow("count below items") << QStringLiteral("<doc><enums count=\"1\">%1%2</enums></doc>").arg(p0, p2)
                                        << strs("a");
-    QTest::newRow("item without enumpro") << QStringLiteral("<doc><enums count=\"1\"><xsi_0/></enums></doc>")
-                                          << strs("");
+    QTest::newRow("item without enumpro")
+        << QStringLiteral("<doc><enums count=\"1\"><xsi_0/></enums></doc>") << strs("");
 }
 
 void TstEnumGrouping::loadTolerates()

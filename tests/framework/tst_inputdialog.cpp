@@ -119,8 +119,7 @@ private slots:
     {
         int value = 3;
         QString shownAgain;
-        onEachModal({typeAndOk({"11"}),
-                     [&](QWidget* widget) {
+        onEachModal({typeAndOk({"11"}), [&](QWidget* widget) {
                          shownAgain = widget->findChild<TTextInput*>()->text();
                          typeAndOk({"0xA"})(widget);
                      }});
@@ -136,7 +135,7 @@ private slots:
             cancel()(widget);
         }});
         QVERIFY(!TInputDialog::showUserInputDialogForIntegerAll_HEXVIEW(hex, 0, 0xFFFF, QStringLiteral("id"),
-                                                                       QStringLiteral("ID"), m_frame));
+                                                                        QStringLiteral("ID"), m_frame));
         QCOMPARE(first, QStringLiteral("0x000007E0"));
         QCOMPARE(hex, 0x7E0u);
 
@@ -200,9 +199,8 @@ private slots:
     void selectionPrompt()
     {
         int index = 1;
-        onNextModal([](QWidget* widget) {
-            widget->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-        });
+        onNextModal(
+            [](QWidget* widget) { widget->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click(); });
         QVERIFY(TInputDialog::showUserInputDialogForSelection(index, QStringLiteral("pick"), {"a", "b", "c"},
                                                               QStringLiteral("Pick"), true));
         onNextModal([](QWidget* widget) {
@@ -276,20 +274,19 @@ private slots:
                 states << (tree->topLevelItem(i)->checkState(0) == Qt::Checked);
             widget->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
         });
-        QVERIFY(TInputDialog::showUserInputDialogForChecked({"a", "b", "c", "d"}, checked, true,
-                                                            QStringLiteral("Pick")));
+        QVERIFY(
+            TInputDialog::showUserInputDialogForChecked({"a", "b", "c", "d"}, checked, true, QStringLiteral("Pick")));
         QCOMPARE(states, (QList<bool>{false, true, true, false}));
         QCOMPARE(checked, (QList<int>{1, 2}));
 
         QList<int> none;
-        onEachModal({[](QWidget* widget) {
-                         widget->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-                     },
-                     [](QWidget* widget) {
-                         auto* tree = widget->findChild<QTreeWidget*>();
-                         tree->topLevelItem(3)->setCheckState(0, Qt::Checked);
-                         widget->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-                     }});
+        onEachModal(
+            {[](QWidget* widget) { widget->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click(); },
+             [](QWidget* widget) {
+                 auto* tree = widget->findChild<QTreeWidget*>();
+                 tree->topLevelItem(3)->setCheckState(0, Qt::Checked);
+                 widget->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+             }});
         QVERIFY(TInputDialog::showUserInputDialogForChecked({"a", "b", "c", "d"}, none, true, QStringLiteral("Pick")));
         QCOMPARE(app()->take(), QStringList{"At least select one item!"});
         QCOMPARE(none, QList<int>{3});
@@ -311,8 +308,8 @@ private slots:
         onNextModal([&](QWidget* widget) {
             auto* dialog = static_cast<TFilePathDialog*>(widget);
             rowEnabled = dialog->m_pBNOpenPath->isEnabled() && dialog->m_pLBFilePath->isEnabled();
-            okEnabled = dialog->dialogButtonBox->button(QDialogButtonBox::Ok)->isEnabled()
-                        && dialog->dialogButtonBox->button(QDialogButtonBox::Cancel)->isEnabled();
+            okEnabled = dialog->dialogButtonBox->button(QDialogButtonBox::Ok)->isEnabled() &&
+                        dialog->dialogButtonBox->button(QDialogButtonBox::Cancel)->isEnabled();
             dialog->dialogButtonBox->button(QDialogButtonBox::Ok)->click();
         });
         QVERIFY(!TInputDialog::showUserInputDialogForFilePath(path, QString(), QStringLiteral("Log"), editable, false));
@@ -355,10 +352,10 @@ private slots:
         QTest::addColumn<int>("maximum");
         QTest::addColumn<QVector<unsigned char>>("bytes");
         QTest::addColumn<QString>("error");
-        QTest::newRow("three parts, at most 2") << "1 2 3" << 2 << QVector<unsigned char>() << "Data length should not exeed 2 bytes!";
+        QTest::newRow("three parts, at most 2")
+            << "1 2 3" << 2 << QVector<unsigned char>() << "Data length should not exeed 2 bytes!";
         QTest::newRow("no maximum") << " 1  0x10\t255 7 8 " << 0 << QVector<unsigned char>{1, 16, 255, 7, 8} << "";
-        QTest::newRow("a part above 255") << "1 256 3" << 0 << QVector<unsigned char>{1, 0, 0}
-                                          << "Data must be 0~255!";
+        QTest::newRow("a part above 255") << "1 256 3" << 0 << QVector<unsigned char>{1, 0, 0} << "Data must be 0~255!";
         QTest::newRow("empty") << "   " << 4 << QVector<unsigned char>() << "";
     }
     void byteLists()
@@ -379,9 +376,8 @@ private slots:
         QCOMPARE(dialog.size(), QSize(320, 82));
         QCOMPARE(dialog.m_pLBTitle->text(), QStringLiteral("number:"));
         dialog.setInput(QStringLiteral("12"));
-        onNextModal([](QWidget* widget) {
-            QTest::mouseClick(static_cast<LineDialog*>(widget)->m_pBNOK, Qt::LeftButton);
-        });
+        onNextModal(
+            [](QWidget* widget) { QTest::mouseClick(static_cast<LineDialog*>(widget)->m_pBNOK, Qt::LeftButton); });
         QCOMPARE(dialog.exec(), 1);
     }
 };

@@ -116,7 +116,7 @@ private slots:
     {
         QFETCH(int, kind);
         QWidget window;
-        QAbstractSpinBox* box = kind == 0 ? static_cast<QAbstractSpinBox*>(new TSpinBox(&window))
+        QAbstractSpinBox* box = kind == 0   ? static_cast<QAbstractSpinBox*>(new TSpinBox(&window))
                                 : kind == 1 ? static_cast<QAbstractSpinBox*>(new TFSpinBox(&window))
                                             : static_cast<QAbstractSpinBox*>(new TISpinBox(&window));
         box->setGeometry(0, 0, 100, 26);
@@ -197,9 +197,9 @@ private slots:
     {
         TAlignComboBox combo;
         const QList<int> values{33, 36, 34, 129, 132, 130, 65, 68, 66};
-        const QStringList texts{"top-left",          "top-h-center",   "top-right",
-                                "v-center-left",     "v-center-h-center", "v-center-right",
-                                "bottom-left",       "bottom-h-center", "bottom-right"};
+        const QStringList texts{"top-left",      "top-h-center",      "top-right",
+                                "v-center-left", "v-center-h-center", "v-center-right",
+                                "bottom-left",   "bottom-h-center",   "bottom-right"};
         QCOMPARE(combo.count(), 9);
         for (int i = 0; i < 9; ++i) {
             QCOMPARE(combo.itemData(i, Qt::UserRole).toInt(), values.at(i));

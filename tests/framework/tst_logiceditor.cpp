@@ -21,9 +21,16 @@ class TestVal : public TValLeft
 {
 public:
     TestVal(QString const& name, double value, bool isInt = false, bool fresh = true)
-        : name(name), val(value), intType(isInt), fresh(fresh) {}
+        : name(name)
+        , val(value)
+        , intType(isInt)
+        , fresh(fresh)
+    {
+    }
     TestVal(char const* name, double value, bool isInt = false, bool fresh = true)
-        : TestVal(QString::fromLatin1(name), value, isInt, fresh) {}
+        : TestVal(QString::fromLatin1(name), value, isInt, fresh)
+    {
+    }
     QString getName() const override { return name; }
     bool isIntType() const override { return intType; }
     double value() const override { return val; }
@@ -31,7 +38,11 @@ public:
     TValLeft* clone() const override { return new TestVal(*this); }
     void save(NS_UTLib::TXmlWriter& writer) const override { writer.setAttr(QStringLiteral("name"), name); }
     bool isNewVal() const override { return fresh; }
-    void initToDefault() override { val = 0; fresh = false; }
+    void initToDefault() override
+    {
+        val = 0;
+        fresh = false;
+    }
 
     QString name;
     double val;
@@ -145,18 +156,13 @@ void TstLogicEditor::validCheck()
         relation(&root, new TestVal("a", 1), 0, 2);
         relation(&root, new TestVal("b", 1), 0, 2);
         break;
-    case 2:
-        relation(&root, nullptr, 0, 2);
-        break;
+    case 2: relation(&root, nullptr, 0, 2); break;
     case 3:
         relation(&root, new TestVal("a", 1), 0, 2);
         new TCellLogic(&root);
         break;
-    case 4:
-        relation(&root, new TestVal("a", 1), 0, 2);
-        break;
-    default:
-        break;
+    case 4: relation(&root, new TestVal("a", 1), 0, 2); break;
+    default: break;
     }
     QCOMPARE(checkMessage(root), expected);
 }

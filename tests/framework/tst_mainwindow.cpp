@@ -277,8 +277,8 @@ private slots:
         QStringList texts;
         for (QAction* action : menu->actions())
             texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
-        QCOMPARE(texts, (QStringList{"CASCADE(&C)", "HORIZONTAL(&H)", "VERTICAL(&V)", "BOXLAYOUT(&G)", "Style(&S)",
-                                     "-", "CLOSE ALL(&X)", "-"}));
+        QCOMPARE(texts, (QStringList{"CASCADE(&C)", "HORIZONTAL(&H)", "VERTICAL(&V)", "BOXLAYOUT(&G)", "Style(&S)", "-",
+                                     "CLOSE ALL(&X)", "-"}));
         for (QAction* action : menu->actions().mid(0, 4))
             QVERIFY2(!action->icon().isNull(), qPrintable(action->text()));
         TMenu* style = m_window->getStyleMenu();
@@ -316,7 +316,8 @@ private slots:
         makeWindow();
         m_window->work = QStringLiteral("/opt/prog");
         // Native separators in, "/" out.
-        QCOMPARE(m_window->getAbsFilePath(QDir::toNativeSeparators("sub/x.txt")), QStringLiteral("/opt/prog/sub/x.txt"));
+        QCOMPARE(m_window->getAbsFilePath(QDir::toNativeSeparators("sub/x.txt")),
+                 QStringLiteral("/opt/prog/sub/x.txt"));
         QCOMPARE(m_window->getAbsFilePath(QStringLiteral("sub/../y.txt")), QStringLiteral("/opt/prog/y.txt"));
         QCOMPARE(m_window->getAbsFilePath(QStringLiteral("/data/a/../b.txt")), QStringLiteral("/data/a/../b.txt"));
         QCOMPARE(m_window->getAbsFilePath(QStringLiteral("logs/run.qzt")), QStringLiteral("/opt/prog/logs/run.qzt"));
@@ -622,15 +623,18 @@ private slots:
         QTest::newRow("grid of one") << "box" << 1 << QList<QRect>{{0, 0, 901, 200}};
         QTest::newRow("grid of two") << "box" << 2 << QList<QRect>{{0, 0, 450, 200}, {450, 0, 450, 200}};
         QTest::newRow("grid of five") << "box" << 5
-                                      << QList<QRect>{{0, 0, 300, 100}, {300, 0, 300, 100}, {600, 0, 300, 100},
-                                                      {0, 100, 300, 100}, {300, 100, 300, 100}};
+                                      << QList<QRect>{{0, 0, 300, 100},
+                                                      {300, 0, 300, 100},
+                                                      {600, 0, 300, 100},
+                                                      {0, 100, 300, 100},
+                                                      {300, 100, 300, 100}};
         QTest::newRow("grid of seven") << "box" << 7
-                                       << QList<QRect>{{0, 0, 300, 66}, {300, 0, 300, 66}, {600, 0, 300, 66},
+                                       << QList<QRect>{{0, 0, 300, 66},  {300, 0, 300, 66},  {600, 0, 300, 66},
                                                        {0, 66, 300, 66}, {300, 66, 300, 66}, {600, 66, 300, 66},
                                                        {0, 132, 300, 66}};
         QTest::newRow("grid of ten") << "box" << 10
-                                     << QList<QRect>{{0, 0, 225, 66}, {225, 0, 225, 66}, {450, 0, 225, 66},
-                                                     {675, 0, 225, 66}, {0, 66, 225, 66}, {225, 66, 225, 66},
+                                     << QList<QRect>{{0, 0, 225, 66},    {225, 0, 225, 66},  {450, 0, 225, 66},
+                                                     {675, 0, 225, 66},  {0, 66, 225, 66},   {225, 66, 225, 66},
                                                      {450, 66, 225, 66}, {675, 66, 225, 66}, {0, 132, 225, 66},
                                                      {225, 132, 225, 66}};
     }

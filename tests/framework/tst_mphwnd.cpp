@@ -24,7 +24,9 @@ class TopPage : public TMphActivity_toplay
 {
 public:
     explicit TopPage(QString const& title)
-        : TMphActivity_toplay(QPixmap()), m_title(title), m_sheet(new QLabel(title))
+        : TMphActivity_toplay(QPixmap())
+        , m_title(title)
+        , m_sheet(new QLabel(title))
     {
     }
     ~TopPage() override { delete m_sheet; }
@@ -54,7 +56,9 @@ class SubPage : public TMphActivity_sublay
 {
 public:
     explicit SubPage(QString const& title, QMenu* menu = nullptr)
-        : m_sheet(new QLabel(title)), m_title(title), m_menu(menu)
+        : m_sheet(new QLabel(title))
+        , m_title(title)
+        , m_menu(menu)
     {
     }
     ~SubPage() override { delete m_sheet; }

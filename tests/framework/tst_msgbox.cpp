@@ -57,10 +57,14 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("symbol");
         QTest::addColumn<int>("closeBy");
-        QTest::newRow("message ok") << false << "message" << "msg_black" << int(BY_OK);
-        QTest::newRow("message escape") << false << "message" << "msg_black" << int(BY_ESCAPE);
-        QTest::newRow("warning ok") << true << "error" << "warn_black" << int(BY_OK);
-        QTest::newRow("warning title bar") << true << "error" << "warn_black" << int(BY_TITLE_BAR);
+        QTest::newRow("message ok") << false << "message"
+                                    << "msg_black" << int(BY_OK);
+        QTest::newRow("message escape") << false << "message"
+                                        << "msg_black" << int(BY_ESCAPE);
+        QTest::newRow("warning ok") << true << "error"
+                                    << "warn_black" << int(BY_OK);
+        QTest::newRow("warning title bar") << true << "error"
+                                           << "warn_black" << int(BY_TITLE_BAR);
     }
     void infoAndWarning()
     {
@@ -146,7 +150,7 @@ private slots:
             QCOMPARE(box->windowTitle(), QString("confirm"));
             QCOMPARE(symbolOf(box->m_pLBPixmap), resourceSymbol("question_black"));
             QCOMPARE(box->m_pBNCancel->text(), QString("Cancel(&X)"));
-            QPushButton* expectedDefault = preselected == 0 ? box->m_pBNYes
+            QPushButton* expectedDefault = preselected == 0   ? box->m_pBNYes
                                            : preselected == 1 ? box->m_pBNNo
                                                               : box->m_pBNCancel;
             for (QPushButton* button : {box->m_pBNYes, box->m_pBNNo, box->m_pBNCancel})

@@ -113,8 +113,10 @@ private slots:
     {
         QTest::addColumn<QString>("description");
         QTest::addColumn<QString>("label");
-        QTest::newRow("empty clears the label") << "" << "";
-        QTest::newRow("followed by a blank") << "CAN database" << "CAN database ";
+        QTest::newRow("empty clears the label") << ""
+                                                << "";
+        QTest::newRow("followed by a blank") << "CAN database"
+                                             << "CAN database ";
     }
     void fileDescription()
     {

@@ -124,10 +124,12 @@ private slots:
         button.setMenuContext(&menu);
         QSignalSpy spy(&button, &TPixmapPushButton::clicked);
         bool menuShown = false;
-        onNextModal([&menuShown](QWidget* popup) {
-            menuShown = true;
-            popup->close();
-        }, true);
+        onNextModal(
+            [&menuShown](QWidget* popup) {
+                menuShown = true;
+                popup->close();
+            },
+            true);
         QTest::mousePress(&button, Qt::LeftButton);
         QVERIFY(menuShown);
         QCOMPARE(spy.count(), 1);

@@ -30,7 +30,10 @@ TCatchApp* app()
 // Signals and the item set over them; the signals outlive the items.
 struct Payload
 {
-    explicit Payload(int bytes) : data(bytes, false) {}
+    explicit Payload(int bytes)
+        : data(bytes, false)
+    {
+    }
     TTestSignal* add(NS_UTLib::EByteOrder order, int byte, int bit, int len)
     {
         signals_.emplace_back(new TTestSignal(order, BS_UINT, byte, bit, len));
@@ -52,8 +55,7 @@ QSet<int> bitsOf(TAdjData const& data, int item)
     return bits;
 }
 
-void sendMouse(QWidget* widget, QEvent::Type type, QPoint const& at, Qt::MouseButton button,
-               Qt::MouseButtons buttons)
+void sendMouse(QWidget* widget, QEvent::Type type, QPoint const& at, Qt::MouseButton button, Qt::MouseButtons buttons)
 {
     QMouseEvent event(type, at, widget->mapToGlobal(at), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
@@ -148,13 +150,13 @@ void TstPosAdjust::dragResult_data()
     QTest::addColumn<int>("newBit");
     QTest::addColumn<QString>("error");
     // Bit 8 (row 1, column 7) one column to the left.
-    QTest::newRow("intel bit 7 carries up") << false << 2 << 0 << 7 << 2 << QPoint(7, 1) << QPoint(6, 1) << 1 << 0
-                                            << QString();
+    QTest::newRow("intel bit 7 carries up")
+        << false << 2 << 0 << 7 << 2 << QPoint(7, 1) << QPoint(6, 1) << 1 << 0 << QString();
     // Bit 0 (row 0, column 7) one column to the left.
-    QTest::newRow("motorola bit 7 carries down") << true << 2 << 1 << 7 << 2 << QPoint(7, 0) << QPoint(6, 0) << 0
-                                                 << 0 << QString();
-    QTest::newRow("16 bits a row down refused") << false << 2 << 0 << 0 << 16 << QPoint(3, 0) << QPoint(3, 1) << 0
-                                                << 0 << QStringLiteral("Layout has excced the byte highest pos!");
+    QTest::newRow("motorola bit 7 carries down")
+        << true << 2 << 1 << 7 << 2 << QPoint(7, 0) << QPoint(6, 0) << 0 << 0 << QString();
+    QTest::newRow("16 bits a row down refused") << false << 2 << 0 << 0 << 16 << QPoint(3, 0) << QPoint(3, 1) << 0 << 0
+                                                << QStringLiteral("Layout has excced the byte highest pos!");
     QTest::newRow("8 bits a row down") << false << 2 << 0 << 0 << 8 << QPoint(3, 0) << QPoint(3, 1) << 1 << 0
                                        << QString();
     QTest::newRow("right of bit 0 refused") << false << 2 << 0 << 0 << 4 << QPoint(5, 0) << QPoint(6, 0) << 0 << 0

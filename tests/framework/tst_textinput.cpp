@@ -23,7 +23,8 @@ private slots:
         QTest::newRow("blanks around 0x7E0") << hex << " 0x7E0 " << true;
         QTest::newRow("0x7E0h") << hex << "0x7E0h" << false;
         QTest::newRow("7E0") << hex << "7E0" << false;
-        QTest::newRow("part of a text is no match") << "7E" << "7E0" << false;
+        QTest::newRow("part of a text is no match") << "7E"
+                                                    << "7E0" << false;
         QTest::newRow("no pattern, empty") << QString() << "" << true;
         QTest::newRow("no pattern, any text") << QString() << "any text" << true;
         QTest::newRow("not empty, blanks only") << NS_UTLib::RRegExp::REG_ANY_NOT_EMPTY() << "   " << false;

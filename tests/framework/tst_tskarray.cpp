@@ -10,7 +10,10 @@ namespace {
 class TCountedTask : public TTskControl
 {
 public:
-    explicit TCountedTask(int* destroyed) : m_destroyed(destroyed) {}
+    explicit TCountedTask(int* destroyed)
+        : m_destroyed(destroyed)
+    {
+    }
     ~TCountedTask() override { ++*m_destroyed; }
 
 private:

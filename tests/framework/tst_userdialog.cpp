@@ -99,7 +99,7 @@ private slots:
                 kinds << widget->metaObject()->className();
         }
         QCOMPARE(kinds, (QStringList{"label:choice:", "QComboBox", "line", "label:count(0~10):", "QSpinBox", "line",
-                                      "label:colour:", "NS_GvxClass::TColorButton"}));
+                                     "label:colour:", "NS_GvxClass::TColorButton"}));
         auto* spin = dialog.findChild<QSpinBox*>();
         QCOMPARE(spin->prefix(), QStringLiteral("n="));
         QCOMPARE(spin->value(), 5);
@@ -158,13 +158,19 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("message");
-        QTest::newRow("-1 with any allowed") << -1 << true << QString() << "-1" << "";
-        QTest::newRow("-1 without") << -1 << false << QString() << "-1" << "Input is invalid -1";
-        QTest::newRow("0x1FFFFFFF kept") << 0x7E0 << false << "0x1FFFFFFF" << "0x000007E0" << "";
-        QTest::newRow("0x20000000 refused")
-            << 0x7E0 << false << "0x20000000" << "0x000007E0"
-            << "CAN ID Must between 0x000~0x1FFFFFFF,0x20000000 is invalid";
-        QTest::newRow("not hexadecimal") << 0x7E0 << false << "7E0" << "0x000007E0" << "Input is invalid 7E0";
+        QTest::newRow("-1 with any allowed") << -1 << true << QString() << "-1"
+                                             << "";
+        QTest::newRow("-1 without") << -1 << false << QString() << "-1"
+                                    << "Input is invalid -1";
+        QTest::newRow("0x1FFFFFFF kept") << 0x7E0 << false << "0x1FFFFFFF"
+                                         << "0x000007E0"
+                                         << "";
+        QTest::newRow("0x20000000 refused") << 0x7E0 << false << "0x20000000"
+                                            << "0x000007E0"
+                                            << "CAN ID Must between 0x000~0x1FFFFFFF,0x20000000 is invalid";
+        QTest::newRow("not hexadecimal") << 0x7E0 << false << "7E0"
+                                         << "0x000007E0"
+                                         << "Input is invalid 7E0";
     }
     void identifierRow()
     {
@@ -273,7 +279,8 @@ private slots:
     {
         TUserDialog dialog(m_frame, QStringLiteral("folder"));
         TUserDialog::RAbsDirpath folder{QString()};
-        TUserDialog::RAbsFilepath file(QStringLiteral("/tmp/a.dbc"), QStringLiteral("database"), QStringLiteral("*.dbc"));
+        TUserDialog::RAbsFilepath file(QStringLiteral("/tmp/a.dbc"), QStringLiteral("database"),
+                                       QStringLiteral("*.dbc"));
         TUserDialog::RPixmap picture(QPixmap(), 100);
         dialog.insert(&folder, QStringLiteral("logs"));
         dialog.insert(&file, QStringLiteral("file"));

@@ -126,8 +126,8 @@ void TstVisibility::onlyFirstColumnPresent()
 void TstVisibility::extraColumnsIgnored()
 {
     TTreeWidgetVisibility record(1, 50);
-    NS_UTLib::TXmlLoader loader(
-        QStringLiteral("<doc><cols><xsi_0 width=\"20\"/><xsi_1 width=\"30\"/><xsi_9999999 width=\"40\"/></cols></doc>"));
+    NS_UTLib::TXmlLoader loader(QStringLiteral(
+        "<doc><cols><xsi_0 width=\"20\"/><xsi_1 width=\"30\"/><xsi_9999999 width=\"40\"/></cols></doc>"));
     QVERIFY(record.load(loader, QStringLiteral("cols")));
     QCOMPARE(record.columnCount(), 1);
     QCOMPARE(record.getWidth(0), 20);
@@ -211,7 +211,8 @@ void TstVisibility::dialogReadOnlyRowKeepsTick()
     // Click the tick of every row once: the read-only row stays ticked.
     for (int row = 0; row < 3; ++row) {
         const QRect cell = tree->visualRect(tree->model()->index(row, 1));
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(cell.left() + 10, cell.center().y()));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(cell.left() + 10, cell.center().y()));
     }
     QVERIFY(dialog.isVisible(0));
     QVERIFY(dialog.isVisible(1));

@@ -59,8 +59,8 @@ BOOL registerEvent(HANDLE device, DWORD code, HANDLE event)
 
 std::uint32_t lostAt(std::vector<std::uint8_t> const& buffer, size_t offset)
 {
-    return std::uint32_t(buffer[offset]) | (std::uint32_t(buffer[offset + 1]) << 8)
-           | (std::uint32_t(buffer[offset + 2]) << 16) | (std::uint32_t(buffer[offset + 3]) << 24);
+    return std::uint32_t(buffer[offset]) | (std::uint32_t(buffer[offset + 1]) << 8) |
+           (std::uint32_t(buffer[offset + 2]) << 16) | (std::uint32_t(buffer[offset + 3]) << 24);
 }
 
 // A record carries its endpoint and a running number, the rest a pattern.
@@ -79,7 +79,8 @@ bool logHas(const char* text)
     return NS_Kmdf::debugLog().find(text) != std::string::npos;
 }
 
-struct RReadout {
+struct RReadout
+{
     bool ok = false;
     DWORD records = 0;
     std::uint32_t lost = 0;
@@ -261,8 +262,8 @@ private slots:
         QTest::newRow("CAN event, 4 bytes") << 0x22200Cu << 4 << 0 << uint(ERROR_INVALID_FUNCTION) << "";
         QTest::newRow("CAN start, 2 bytes") << 0x222014u << 2 << 0 << uint(ERROR_INVALID_FUNCTION) << "";
         QTest::newRow("aux event, 7 bytes") << 0x222018u << 7 << 0 << uint(ERROR_INVALID_FUNCTION) << "";
-        QTest::newRow("aux start, 0 bytes") << 0x222020u << 0 << 0 << uint(ERROR_INSUFFICIENT_BUFFER)
-                                            << "Failed to get input buffter";
+        QTest::newRow("aux start, 0 bytes")
+            << 0x222020u << 0 << 0 << uint(ERROR_INSUFFICIENT_BUFFER) << "Failed to get input buffter";
         QTest::newRow("owner, 2 bytes") << 0x222024u << 0 << 2 << uint(ERROR_INVALID_FUNCTION) << "";
         QTest::newRow("owner, 0 bytes") << 0x222024u << 0 << 0 << uint(ERROR_INSUFFICIENT_BUFFER)
                                         << "Failed to get out buffer";

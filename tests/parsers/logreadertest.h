@@ -12,7 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-struct RLoadResult {
+struct RLoadResult
+{
     NS_Pandrel::RBscanRawrecord record;
     QString error; // empty when the whole file was accepted
 };
@@ -20,7 +21,10 @@ struct RLoadResult {
 class TNotifyRecorder : public NS_Gantrel::TLoadNotifyForward
 {
 public:
-    explicit TNotifyRecorder(int step = 100) : step(step) {}
+    explicit TNotifyRecorder(int step = 100)
+        : step(step)
+    {
+    }
     void notifyLoadLogCapacity(int capacity) override { calls << QStringLiteral("capacity %1").arg(capacity); }
     void notifyLoadLogProgress(int chars, int lines) override
     {

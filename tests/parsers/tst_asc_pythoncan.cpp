@@ -126,8 +126,7 @@ private slots:
         reader.start(python, {QStringLiteral("-c"), QString::fromLatin1(readerScript), path});
         QVERIFY(reader.waitForFinished(600000));
         QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
-        QStringList const theirs =
-            QString::fromLatin1(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QStringList const theirs = QString::fromLatin1(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 
         QString error;
         QStringList const ours = ourReading(path, &error);

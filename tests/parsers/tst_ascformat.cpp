@@ -46,21 +46,21 @@ private slots:
         QTest::addColumn<QByteArray>("data");
         QTest::newRow("hex bytes") << QByteArray("   1.000000 1  6F9             Rx   d 2 11 22  Length = 1\n")
                                    << 0x6F9u << false << 0 << true << 2 << QByteArray("1122FFFFFFFFFFFF");
-        QTest::newRow("extended tx") << QByteArray("1.0 2 18EBFF00x Tx d 8 01 A0 0F A6 60 3B D1 40\n")
-                                     << 0x18EBFF00u << true << 1 << false << 8 << QByteArray("01A00FA6603BD140");
-        QTest::newRow("base dec") << QByteArray("base dec timestamps absolute\n1.0 1 100 Rx d 2 10 255\n")
-                                  << 100u << false << 0 << true << 2 << QByteArray("0AFFFFFFFFFFFFFF");
-        QTest::newRow("base hex byte 10") << QByteArray("1.0 1 100 Rx d 2 10 FF\n") << 0x100u << false << 0 << true
-                                          << 2 << QByteArray("10FFFFFFFFFFFFFF");
-        QTest::newRow("length above 8") << QByteArray("1.0 1 1 Rx d 40 00 01 02 03 04 05 06 07 08 09\n") << 1u
-                                        << false << 0 << true << 8 << QByteArray("0001020304050607");
-        QTest::newRow("identifier bounded") << QByteArray("1.0 1 FFF Rx d 1 00\n") << 0x7FFu << false << 0 << true
-                                            << 1 << QByteArray("00FFFFFFFFFFFFFF");
+        QTest::newRow("extended tx") << QByteArray("1.0 2 18EBFF00x Tx d 8 01 A0 0F A6 60 3B D1 40\n") << 0x18EBFF00u
+                                     << true << 1 << false << 8 << QByteArray("01A00FA6603BD140");
+        QTest::newRow("base dec") << QByteArray("base dec timestamps absolute\n1.0 1 100 Rx d 2 10 255\n") << 100u
+                                  << false << 0 << true << 2 << QByteArray("0AFFFFFFFFFFFFFF");
+        QTest::newRow("base hex byte 10") << QByteArray("1.0 1 100 Rx d 2 10 FF\n") << 0x100u << false << 0 << true << 2
+                                          << QByteArray("10FFFFFFFFFFFFFF");
+        QTest::newRow("length above 8") << QByteArray("1.0 1 1 Rx d 40 00 01 02 03 04 05 06 07 08 09\n") << 1u << false
+                                        << 0 << true << 8 << QByteArray("0001020304050607");
+        QTest::newRow("identifier bounded") << QByteArray("1.0 1 FFF Rx d 1 00\n") << 0x7FFu << false << 0 << true << 1
+                                            << QByteArray("00FFFFFFFFFFFFFF");
         // A frame without data bytes is still a frame.
         QTest::newRow("length 0") << QByteArray("1.0 1 123 Tx d 0\n") << 0x123u << false << 0 << false << 0
                                   << QByteArray("FFFFFFFFFFFFFFFF");
-        QTest::newRow("length 0, more text") << QByteArray("1.0 1 0x Tx d 0  Length = 0\n") << 0u << true << 0
-                                             << false << 0 << QByteArray("FFFFFFFFFFFFFFFF");
+        QTest::newRow("length 0, more text") << QByteArray("1.0 1 0x Tx d 0  Length = 0\n") << 0u << true << 0 << false
+                                             << 0 << QByteArray("FFFFFFFFFFFFFFFF");
     }
     void frameLines()
     {
@@ -140,9 +140,9 @@ private slots:
         QCOMPARE(int(second.bo), 1);
         QCOMPARE(second.load, 100);
         // Left out with the other non-frames; counting goes on.
-        QCOMPARE(load("1.0 1 100 Rx d 0\n1.5 1 Statistic: D 3 R 0 XD 1 XR 0 E 1 O 0 B 12.75%\n", false)
-                     .record.frames.size(),
-                 1);
+        QCOMPARE(
+            load("1.0 1 100 Rx d 0\n1.5 1 Statistic: D 3 R 0 XD 1 XR 0 E 1 O 0 B 12.75%\n", false).record.frames.size(),
+            1);
     }
 
     void statisticFlagsAreDecimal()
@@ -223,12 +223,10 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::addColumn<int>("framesKept");
         QTest::newRow("first line is a frame") << QByteArray("1.0 1 1 Rx d 0\n") << errorAt(1, 1) << 0;
-        QTest::newRow("unknown direction word") << head + "1.0 1 1 Rx d 0\n2.0 1 1 TxRq d 0\n" << errorAt(5, 9)
-                                                << 1;
+        QTest::newRow("unknown direction word") << head + "1.0 1 1 Rx d 0\n2.0 1 1 TxRq d 0\n" << errorAt(5, 9) << 1;
         QTest::newRow("word after the time") << head + "1.0 Foo\n" << errorAt(4, 5) << 0;
         QTest::newRow("ends after the identifier") << head + "1.0 1 123" << errorAt(4, 7) << 0;
-        QTest::newRow("statistic cut short") << head + "1.0 1 Statistic: D 1 R\n2.0 1 1 Rx d 0\n"
-                                             << errorAt(5, 1) << 0;
+        QTest::newRow("statistic cut short") << head + "1.0 1 Statistic: D 1 R\n2.0 1 1 Rx d 0\n" << errorAt(5, 1) << 0;
         // The line end after a direction word belongs to the waiting for the
         // frame's type letter and is not counted.
         QTest::newRow("direction at line end") << head + "1.0 1 1 Rx\n2.0 1 1 Rx d 0\n" << errorAt(4, 10) << 0;

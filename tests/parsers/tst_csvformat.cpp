@@ -42,20 +42,20 @@ private slots:
                                      << true << 1 << false << 8 << QByteArray("0102030405060708");
         QTest::newRow("options ignored") << QByteArray("0x1,st,100,1,Rx,2,11,22,0,0") << 1u << false << 0 << true << 2
                                          << QByteArray("1122000000000000");
-        QTest::newRow("length 0F") << QByteArray("0x1,st,100,1,Rx,0F,1,2,3,4,5,6,7,8") << 1u << false << 0 << true
-                                   << 8 << QByteArray("0102030405060708");
+        QTest::newRow("length 0F") << QByteArray("0x1,st,100,1,Rx,0F,1,2,3,4,5,6,7,8") << 1u << false << 0 << true << 8
+                                   << QByteArray("0102030405060708");
         // Bounded like in the other readers: never a reserved error word.
-        QTest::newRow("standard bounded") << QByteArray("0xFFFFFFFF,st,100,1,Rx,0") << 0x7FFu << false << 0 << true
+        QTest::newRow("standard bounded") << QByteArray("0xFFFFFFFF,st,100,1,Rx,0") << 0x7FFu << false << 0 << true << 0
+                                          << QByteArray("0000000000000000");
+        QTest::newRow("extended bounded") << QByteArray("0xE0000000,ex,100,1,Rx,0") << 0x1FFFFFFFu << true << 0 << true
                                           << 0 << QByteArray("0000000000000000");
-        QTest::newRow("extended bounded") << QByteArray("0xE0000000,ex,100,1,Rx,0") << 0x1FFFFFFFu << true << 0
-                                          << true << 0 << QByteArray("0000000000000000");
         // Data bytes without a cell stay 0.
         QTest::newRow("missing cells") << QByteArray("0x1,st,100,1,Rx,4,AA") << 1u << false << 0 << true << 4
                                        << QByteArray("AA00000000000000");
         QTest::newRow("trailing commas") << QByteArray("0x1,st,100,1,Rx,1,AA,,,") << 1u << false << 0 << true << 1
                                          << QByteArray("AA00000000000000");
-        QTest::newRow("blanks between") << QByteArray(" 0x1 , st , 100 , 1 , Rx , 1 , AA ") << 1u << false << 0
-                                        << true << 1 << QByteArray("AA00000000000000");
+        QTest::newRow("blanks between") << QByteArray(" 0x1 , st , 100 , 1 , Rx , 1 , AA ") << 1u << false << 0 << true
+                                        << 1 << QByteArray("AA00000000000000");
     }
     void rows()
     {
@@ -118,11 +118,12 @@ private slots:
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("error");
-        QTest::newRow("other titles") << QByteArray("ID,TYPE,TIMESTAMP(0.001ms),CH,TxRx,DLC,9,9,9,9,9,9,9,9,OPT1,OPT2,,\n")
+        QTest::newRow("other titles") << QByteArray(
+                                             "ID,TYPE,TIMESTAMP(0.001ms),CH,TxRx,DLC,9,9,9,9,9,9,9,9,OPT1,OPT2,,\n")
                                       << QString();
         QTest::newRow("missing") << QByteArray("0x1,st,1,1,Rx,0\n") << errorAt(1, 1);
-        QTest::newRow("seven data titles") << QByteArray("ID,TYPE,TIMESTAMP(0.001ms),CH,TxRx,DLC,0,1,2,3,4,5,6,OPT1,OPT2\n")
-                                           << errorAt(1, 54);
+        QTest::newRow("seven data titles")
+            << QByteArray("ID,TYPE,TIMESTAMP(0.001ms),CH,TxRx,DLC,0,1,2,3,4,5,6,OPT1,OPT2\n") << errorAt(1, 54);
     }
     void headerRow()
     {
@@ -136,10 +137,10 @@ private slots:
         QTest::addColumn<QByteArray>("rows");
         QTest::addColumn<QString>("error");
         QTest::addColumn<int>("framesKept");
-        QTest::newRow("no cell after the direction") << QByteArray("0x1,st,1,1,Rx,0\n0x2,st,1,1,Rx,\n0x3,st,1,1,Rx,0\n")
-                                                     << errorAt(4, 1) << 1;
-        QTest::newRow("identifier without 0x") << QByteArray("0x1,st,1,1,Rx,0\n123,st,1,1,Rx,0\n") << errorAt(3, 5)
-                                               << 1;
+        QTest::newRow("no cell after the direction")
+            << QByteArray("0x1,st,1,1,Rx,0\n0x2,st,1,1,Rx,\n0x3,st,1,1,Rx,0\n") << errorAt(4, 1) << 1;
+        QTest::newRow("identifier without 0x")
+            << QByteArray("0x1,st,1,1,Rx,0\n123,st,1,1,Rx,0\n") << errorAt(3, 5) << 1;
         QTest::newRow("capital X") << QByteArray("0X1,st,1,1,Rx,0\n") << errorAt(2, 3) << 0;
         QTest::newRow("unknown type") << QByteArray("0x1,xt,1,1,Rx,0\n") << errorAt(2, 7) << 0;
         // Channels are written from 1: 0 is refused at its cell.

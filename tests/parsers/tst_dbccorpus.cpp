@@ -49,8 +49,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <memory>
 #include "debianpython.h"
+#include <memory>
 
 using namespace NS_Nuvarix;
 
@@ -97,8 +97,8 @@ for path in sys.argv[1:]:
 QString corpusDir()
 {
     QString const source = qEnvironmentVariable("CANSUITE_SOURCE_DIR");
-    for (QString const& candidate : {source + QStringLiteral("/../shared/corpus/dbc"),
-                                     source + QStringLiteral("/../../shared/corpus/dbc")})
+    for (QString const& candidate :
+         {source + QStringLiteral("/../shared/corpus/dbc"), source + QStringLiteral("/../../shared/corpus/dbc")})
         if (QFileInfo(candidate).isDir())
             return QDir(candidate).canonicalPath();
     return QString();
@@ -107,8 +107,7 @@ QString corpusDir()
 QStringList dbcFiles(QString const& dir)
 {
     QStringList files;
-    QDirIterator it(dir, {QStringLiteral("*.dbc"), QStringLiteral("*.DBC")}, QDir::Files,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(dir, {QStringLiteral("*.dbc"), QStringLiteral("*.DBC")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
         files << it.next();
     files.sort();
@@ -151,8 +150,8 @@ QString signalText(int start, int length, bool little, QString const& sign, QStr
                .arg(start)
                .arg(length)
                .arg(little ? 1 : 0)
-               .arg(sign, factor, offset, minimum, maximum, unit)
-           + QStringLiteral(" comment=%1 values=%2 mux=%3").arg(flat(comment), values, mux);
+               .arg(sign, factor, offset, minimum, maximum, unit) +
+           QStringLiteral(" comment=%1 values=%2 mux=%3").arg(flat(comment), values, mux);
 }
 
 // Our model as message lines and signal lines. Allowed differences, each
@@ -204,8 +203,8 @@ RView viewOf(TDBCTotal const& total, QSet<QString> const& nestedMux)
                 continue;
             view.signalsByKey.insert(
                 key, signalText(d->startBit, isFloat ? 0 : d->bitLength, d->motorola == 0,
-                                isFloat ? QStringLiteral("float") : (d->valueType == 0 ? QStringLiteral("signed")
-                                                                                       : QStringLiteral("unsigned")),
+                                isFloat ? QStringLiteral("float")
+                                        : (d->valueType == 0 ? QStringLiteral("signed") : QStringLiteral("unsigned")),
                                 number(d->factor), number(d->offset), number(d->minimum), number(d->maximum), d->unit,
                                 d->comment, values, mux));
         }
@@ -228,11 +227,13 @@ RView viewOf(QJsonArray const& messages, QSet<QString> const& nestedMux, QSet<QS
             bool const isFloat = signal.at(5).toBool();
             QString values;
             for (QJsonValue const& v : signal.at(12).toArray())
-                values += QStringLiteral("%1=%2;").arg(qint64(v.toArray().at(0).toDouble())).arg(v.toArray().at(1).toString());
+                values += QStringLiteral("%1=%2;")
+                              .arg(qint64(v.toArray().at(0).toDouble()))
+                              .arg(v.toArray().at(1).toString());
             if (notUtf8.contains(QStringLiteral("%1 %2").arg(id).arg(name)))
                 continue;
             QJsonValue const muxValue = signal.at(13);
-            QString mux = muxValue.isNull() ? QStringLiteral("-")
+            QString mux = muxValue.isNull()     ? QStringLiteral("-")
                           : muxValue.isString() ? muxValue.toString()
                                                 : QString::number(muxValue.toInt());
             if (nestedMux.contains(name))
@@ -270,7 +271,7 @@ class TestDbcCorpus : public QObject
     QStringList m_files; // corpus files, then the extra ones
     QSet<QString> m_extra;
     QHash<QString, QStringList> m_storedWarnings; // by path relative to the corpus
-    QHash<QString, std::shared_ptr<RResult> > m_results;
+    QHash<QString, std::shared_ptr<RResult>> m_results;
     QHash<QString, QJsonObject> m_canmatrix; // by path read
     QTemporaryDir m_renderings;
     QString m_canmatrixMissing; // why canmatrix did not run

@@ -82,10 +82,12 @@ private slots:
         QTest::newRow("BS_ forms") << V + "BS_:\nBS_ : 500 : 1,2\n"
                                    << "<1,1> VERSION \"\"\n<2,1> <-- unusing -->\n<3,1> <-- unusing -->\n"
                                    << QStringList();
-        QTest::newRow("BS_ needs all three numbers")
-            << V + "BS_ : 500\nBU_: N\n" << "<1,1> VERSION \"\"\n<3,1> BU_ : N\n" << QStringList{syntax(3, 1)};
-        QTest::newRow("BS_ ends without ;")
-            << V + "BS_:;\n" << "<1,1> VERSION \"\"\n<2,1> <-- unusing -->\n" << QStringList{syntax(2, 5)};
+        QTest::newRow("BS_ needs all three numbers") << V + "BS_ : 500\nBU_: N\n"
+                                                     << "<1,1> VERSION \"\"\n<3,1> BU_ : N\n"
+                                                     << QStringList{syntax(3, 1)};
+        QTest::newRow("BS_ ends without ;") << V + "BS_:;\n"
+                                            << "<1,1> VERSION \"\"\n<2,1> <-- unusing -->\n"
+                                            << QStringList{syntax(2, 5)};
         QTest::newRow("type words as names")
             << V + "BU_: INT ENUM\nBO_ 1 INT: 8 HEX\n SG_ FLOAT : 0|8@1+ (1,0) [0|0] \"\" STRING\n"
             << "<1,1> VERSION \"\"\n<2,1> BU_ : INT ENUM\n<3,1> BO_ 1 INT : 8 HEX\n"
@@ -93,7 +95,8 @@ private slots:
             << QStringList();
         QTest::newRow("CM_ right after the NS_ list joins the list")
             << V + "NS_ :\n\tCM_\nCM_ \"x\";\nBO_ 1 A: 8 X\n"
-            << "<1,1> VERSION \"\"\n<4,1> <-- unusing -->\n<5,1> BO_ 1 A : 8 X\n\n" << QStringList{syntax(4, 7)};
+            << "<1,1> VERSION \"\"\n<4,1> <-- unusing -->\n<5,1> BO_ 1 A : 8 X\n\n"
+            << QStringList{syntax(4, 7)};
         QTest::newRow("NS_ list of names, ended by a keyword of one kind")
             << V + "NS_ :\n  Foo Bar\nBS_:\nCM_ BO_ 1 \"c\";\n"
             << "<1,1> VERSION \"\"\n<3,7> <-- unusing -->\n<4,1> <-- unusing -->\n<5,9> CM_ BO_ 1 \"c\";\n"
@@ -104,7 +107,8 @@ private slots:
             << QStringList();
         QTest::newRow("attributes of network, node, message and variable read to nothing")
             << V + "BA_ \"a\" 1;\nBA_ \"b\" BU_ N \"x\";\nBA_ \"c\" BO_ 1 2;\nBA_ \"d\" EV_ E 1.5;\n"
-            << "<1,1> VERSION \"\"\n" << QStringList();
+            << "<1,1> VERSION \"\"\n"
+            << QStringList();
         QTest::newRow("attribute definitions and defaults")
             << V + "BA_DEF_ BO_ \"T\" INT 0 10000;\nBA_DEF_ \"S\" STRING ;\nBA_DEF_ SG_ \"E\" ENUM \"a\",\"b\";\n"
                    "BA_DEF_ EV_ \"F\" FLOAT -1.5 1e3;\nBA_DEF_ BU_ \"H\" HEX 0 255;\nBA_DEF_ \"N\" ENUM;\n"
@@ -124,8 +128,7 @@ private slots:
             << QStringList();
 
         // Widened forms.
-        QTest::newRow("VERSION optional") << QByteArray("BO_ 1 A: 8 X\n") << "<1,1> BO_ 1 A : 8 X\n\n"
-                                          << QStringList();
+        QTest::newRow("VERSION optional") << QByteArray("BO_ 1 A: 8 X\n") << "<1,1> BO_ 1 A : 8 X\n\n" << QStringList();
         QTest::newRow("dual keyword outside an NS_ list")
             << message1 + "CM_ SG_ 1 S \"c\";\nVAL_ 1 S 1 \"a\";\n"
             << "<1,1> BO_ 1 A : 8 X\n\tSG_ S  : 0 | 8 @ 1 +(1,0) [0 | 255] \"\"\n\n<3,9> CM_ SG_ 1 S \"c\";\n"
@@ -141,8 +144,9 @@ private slots:
                "<9,1> <-- unusing -->\n<10,1> <-- unusing -->\n<11,1> <-- unusing -->\n<12,1> <-- unusing -->\n"
                "<13,1> <-- unusing -->\n"
             << QStringList();
-        QTest::newRow("a dropped statement ends before the next statement")
-            << V + "CAT_DEF_ 1 C 0\nBU_: N\n" << "<1,1> VERSION \"\"\n<3,1> BU_ : N\n" << QStringList{syntax(3, 1)};
+        QTest::newRow("a dropped statement ends before the next statement") << V + "CAT_DEF_ 1 C 0\nBU_: N\n"
+                                                                            << "<1,1> VERSION \"\"\n<3,1> BU_ : N\n"
+                                                                            << QStringList{syntax(3, 1)};
         QTest::newRow("empty VAL_ and VAL_TABLE_")
             << V + message1 + "VAL_TABLE_ T ;\nVAL_ 1 S ;\n"
             << "<1,1> VERSION \"\"\n<2,1> BO_ 1 A : 8 X\n\tSG_ S  : 0 | 8 @ 1 +(1,0) [0 | 255] \"\"\n\n"
@@ -153,8 +157,9 @@ private slots:
             << "<1,1> VERSION \"\"\n<2,1> BO_ 1 A : 8 X\n\tSG_ S  : 0 | 8 @ 1 +(1,0) [0 | 255] \"\"\n"
                "\tSG_ T  : 8 | 8 @ 1 +(1,0) [0 | 255] \"\"\n\n"
             << QStringList();
-        QTest::newRow("SIG_GROUP_ without members")
-            << V + "SIG_GROUP_ 1 G 1 : ;\n" << "<1,1> VERSION \"\"\n<2,1> <-- unusing -->\n" << QStringList();
+        QTest::newRow("SIG_GROUP_ without members") << V + "SIG_GROUP_ 1 G 1 : ;\n"
+                                                    << "<1,1> VERSION \"\"\n<2,1> <-- unusing -->\n"
+                                                    << QStringList();
         QTest::newRow("m<n>M kept as m<n>")
             << V + "BO_ 1 A: 8 X\n SG_ Sw M : 0|4@1+ (1,0) [0|0] \"\" X\n SG_ S m1M : 4|4@1+ (1,0) [0|0] \"\" X\n"
             << "<1,1> VERSION \"\"\n<2,1> BO_ 1 A : 8 X\n\tSG_ Sw M : 0 | 4 @ 1 +(1,0) [0 | 0] \"\"\n"
@@ -170,17 +175,20 @@ private slots:
             << QStringList{syntax(5, 1)};
         QTest::newRow("name starting with digits skips the message")
             << V + "BO_ 2 2017_5: 8 X\n SG_ A : 0|8@1+ (1,0) [0|0] \"\" X\nBO_ 3 B: 8 X\n"
-            << "<1,1> VERSION \"\"\n<4,1> BO_ 3 B : 8 X\n\n" << QStringList{syntax(2, 7)};
-        QTest::newRow("comment without target keyword")
-            << V + "CM_ 145 \"text\";\nBU_: N\n" << "<1,1> VERSION \"\"\n<3,1> BU_ : N\n" << QStringList{syntax(2, 5)};
+            << "<1,1> VERSION \"\"\n<4,1> BO_ 3 B : 8 X\n\n"
+            << QStringList{syntax(2, 7)};
+        QTest::newRow("comment without target keyword") << V + "CM_ 145 \"text\";\nBU_: N\n"
+                                                        << "<1,1> VERSION \"\"\n<3,1> BU_ : N\n"
+                                                        << QStringList{syntax(2, 5)};
         QTest::newRow("one bad SG_ line costs that signal")
             << V + "BO_ 1 A: 8 X\n SG_ S : 0|8@1+ (1,0) [0|255] \"\" X\n SG_ 5T : 8|8@1+ (1,0) [0|1] \"\" X\n"
                    " SG_ U : 16|8@1+ (1,0) [0|255] \"\" X\n"
             << "<1,1> VERSION \"\"\n<2,1> BO_ 1 A : 8 X\n\tSG_ S  : 0 | 8 @ 1 +(1,0) [0 | 255] \"\"\n"
                "\tSG_ U  : 16 | 8 @ 1 +(1,0) [0 | 255] \"\"\n\n"
             << QStringList{syntax(4, 6)};
-        QTest::newRow("a statement keyword inside a line does not resume")
-            << V + "CM_ 1 BO_ 2 X: 8 Y;\nBU_: N\n" << "<1,1> VERSION \"\"\n<3,1> BU_ : N\n" << QStringList{syntax(2, 5)};
+        QTest::newRow("a statement keyword inside a line does not resume") << V + "CM_ 1 BO_ 2 X: 8 Y;\nBU_: N\n"
+                                                                           << "<1,1> VERSION \"\"\n<3,1> BU_ : N\n"
+                                                                           << QStringList{syntax(2, 5)};
     }
 
     void forms()
@@ -239,8 +247,8 @@ private slots:
         QFETCH(int, valueType);
         QFETCH(int, bitLength);
         QFETCH(QStringList, warnings);
-        RRun const r = run(V + "BO_ 1 A: 8 X\n SG_ S : " + signal + " (1,0) [0|0] \"\" X\nSIG_VALTYPE_ 1 S : "
-                           + QByteArray::number(type) + ";\n");
+        RRun const r = run(V + "BO_ 1 A: 8 X\n SG_ S : " + signal +
+                           " (1,0) [0|0] \"\" X\nSIG_VALTYPE_ 1 S : " + QByteArray::number(type) + ";\n");
         TDBCDetail const* s = signalOf(*r.total, 1, "S");
         QCOMPARE(s->valueType, valueType);
         QCOMPARE(s->bitLength, bitLength);
@@ -249,7 +257,8 @@ private slots:
 
     void valueDescriptions()
     {
-        RRun const r = run(V + message1 + " SG_ T : 8|8@1+ (1,0) [0|255] \"\" X\n"
+        RRun const r = run(V + message1 +
+                           " SG_ T : 8|8@1+ (1,0) [0|255] \"\" X\n"
                            "VAL_ 1 S 1 \"A\" 1 \"B\" -2 \"minus\";\nVAL_ 1 T 1 \"x\" 2 \"y\";\nVAL_ 1 T 3 \"z\";\n"
                            "VAL_ 1 Nope 1 \"q\";\n");
         QCOMPARE(entries(signalOf(*r.total, 1, "S")), QStringLiteral("-2=minus;1=B;"));
@@ -260,7 +269,8 @@ private slots:
 
     void signalAttributes()
     {
-        RRun const r = run(V + message1 + " SG_ T : 8|8@1+ (1,0) [0|255] \"\" X\n"
+        RRun const r = run(V + message1 +
+                           " SG_ T : 8|8@1+ (1,0) [0|255] \"\" X\n"
                            "BA_ \"SPN\" SG_ 1 S 61444;\nBA_ \"SPN\" BO_ 1 7;\nBA_ \"GenSigStartValue\" SG_ 1 T 5;\n"
                            "BA_ \"SPN\" SG_ 1 T 2.9;\nBA_ \"SystemSignalLongSymbol\" SG_ 1 T \"LongName\";\n"
                            "VAL_ 1 T 1 \"old name\";\nVAL_ 1 LongName 2 \"new name\";\n");
@@ -272,7 +282,8 @@ private slots:
         QCOMPARE(t->spn, 2);
         QCOMPARE(entries(t), QStringLiteral("2=new name;"));
         // A string under "SPN" renames too, a number under the long name sets the SPN.
-        RRun const swapped = run(V + message1 + "BA_ \"SPN\" SG_ 1 S \"Renamed\";\n"
+        RRun const swapped = run(V + message1 +
+                                 "BA_ \"SPN\" SG_ 1 S \"Renamed\";\n"
                                  "BA_ \"SystemSignalLongSymbol\" SG_ 1 Renamed 42;\n");
         QCOMPARE(signalOf(*swapped.total, 1, "Renamed")->spn, 42);
     }
@@ -280,15 +291,15 @@ private slots:
     void multiplexRanges()
     {
         RRun const r = run(V + "BO_ 1 A: 8 X\n SG_ Sw M : 0|4@1+ (1,0) [0|0] \"\" X\n"
-                           " SG_ S m3 : 4|4@1+ (1,0) [0|0] \"\" X\n SG_ P : 8|4@1+ (1,0) [0|0] \"\" X\n"
-                           "SG_MUL_VAL_ 1 S Sw 3-3, 5-7;\nSG_MUL_VAL_ 1 P Other 1-2;\n");
+                               " SG_ S m3 : 4|4@1+ (1,0) [0|0] \"\" X\n SG_ P : 8|4@1+ (1,0) [0|0] \"\" X\n"
+                               "SG_MUL_VAL_ 1 S Sw 3-3, 5-7;\nSG_MUL_VAL_ 1 P Other 1-2;\n");
         TDBCDetail const* s = signalOf(*r.total, 1, "S");
         QCOMPARE(s->mswType, 2);
-        QCOMPARE(s->mswConditions, (QList<QPair<int, int> >{{3, 3}, {5, 7}}));
+        QCOMPARE(s->mswConditions, (QList<QPair<int, int>>{{3, 3}, {5, 7}}));
         QCOMPARE(s->mswSwitchName, QStringLiteral("Sw"));
         TDBCDetail const* p = signalOf(*r.total, 1, "P");
         QCOMPARE(p->mswType, 0);
-        QCOMPARE(p->mswConditions, (QList<QPair<int, int> >{{1, 2}}));
+        QCOMPARE(p->mswConditions, (QList<QPair<int, int>>{{1, 2}}));
         QCOMPARE(p->mswSwitchName, QStringLiteral("Other"));
         QCOMPARE(signalOf(*r.total, 1, "Sw")->mswType, 1);
     }
@@ -296,8 +307,8 @@ private slots:
     void bit31Identifiers()
     {
         RRun const r = run(V + "BO_ 2147483748 Ext: 8 X\n SG_ S : 0|8@1+ (1,0) [0|255] \"\" X\n"
-                           "BO_ 100 Std: 8 X\n SG_ S : 0|8@1+ (1,0) [0|255] \"\" X\n"
-                           "CM_ SG_ 2147483748 S \"extended\";\nCM_ BO_ 100 \"standard\";\n");
+                               "BO_ 100 Std: 8 X\n SG_ S : 0|8@1+ (1,0) [0|255] \"\" X\n"
+                               "CM_ SG_ 2147483748 S \"extended\";\nCM_ BO_ 100 \"standard\";\n");
         QCOMPARE(r.total->messages.size(), 2);
         QCOMPARE(signalOf(*r.total, 0x80000064u, "S")->comment, QStringLiteral("extended"));
         QVERIFY(signalOf(*r.total, 100, "S")->comment.isEmpty());
@@ -307,7 +318,8 @@ private slots:
 
     void duplicateMessageLosesItsSignals()
     {
-        RRun const r = run(V + message1 + "BO_ 1 B: 4 Y\n SG_ T : 0|8@1+ (1,0) [0|255] \"\" X\n"
+        RRun const r = run(V + message1 +
+                           "BO_ 1 B: 4 Y\n SG_ T : 0|8@1+ (1,0) [0|255] \"\" X\n"
                            "CM_ SG_ 1 S \"on the first\";\nCM_ SG_ 1 T \"lost\";\n");
         QCOMPARE(r.total->messages.size(), 1);
         TDBCMessage const* first = r.total->find(1);
@@ -335,10 +347,13 @@ private slots:
         QTest::addColumn<QString>("dump");
 
         QTest::newRow("VERSION alone") << QByteArray("VERSION \"\"") << "<1,1> VERSION \"\"\n";
-        QTest::newRow("message without signals") << V + "BO_ 0x10 A: 8 X" << "<1,1> VERSION \"\"\n<2,1> BO_ 16 A : 8 X\n\n";
-        QTest::newRow("node list") << V + "BU_: A B" << "<1,1> VERSION \"\"\n<2,1> BU_ : A B\n";
+        QTest::newRow("message without signals") << V + "BO_ 0x10 A: 8 X"
+                                                 << "<1,1> VERSION \"\"\n<2,1> BO_ 16 A : 8 X\n\n";
+        QTest::newRow("node list") << V + "BU_: A B"
+                                   << "<1,1> VERSION \"\"\n<2,1> BU_ : A B\n";
         QTest::newRow("signal with and without mark")
-            << V + "BO_ 2147483649 A: 8 X\n SG_ M M : 0|8@0+ (1,0) [0|0] \"\" X\n SG_ S m0 : 8|8@0+ (1,0) [0|0] \"\" X\n"
+            << V + "BO_ 2147483649 A: 8 X\n SG_ M M : 0|8@0+ (1,0) [0|0] \"\" X\n SG_ S m0 : 8|8@0+ (1,0) [0|0] \"\" "
+                   "X\n"
                    " SG_ P : 16|8@0+ (1,0) [0|0] \"\" X\n"
             << "<1,1> VERSION \"\"\n<2,1> BO_ 2147483649 A : 8 X\n\tSG_ M M : 0 | 8 @ 0 +(1,0) [0 | 0] \"\"\n"
                "\tSG_ S m0 : 8 | 8 @ 0 +(1,0) [0 | 0] \"\"\n\tSG_ P  : 16 | 8 @ 0 +(1,0) [0 | 0] \"\"\n\n";
@@ -346,7 +361,8 @@ private slots:
             << V + "CM_ BO_ 0x10 \"m\";\nCM_   SG_ 7 S \"say \\\"hi\\\"\";"
             << "<1,1> VERSION \"\"\n<2,9> CM_ BO_ 0x10 \"m\";\n<3,11> CM_ SG_ 7 S \"say \"hi\"\";\n";
         QTest::newRow("value type, value description, attribute")
-            << V + "SIG_VALTYPE_ 1 S : 1;\nVAL_ 1 S -1 \"a\" 2 \"b\";\nBA_ \"SPN\" SG_ 1 S -5;\nBA_ \"X\" SG_ 1 S \"t\";"
+            << V + "SIG_VALTYPE_ 1 S : 1;\nVAL_ 1 S -1 \"a\" 2 \"b\";\nBA_ \"SPN\" SG_ 1 S -5;\nBA_ \"X\" SG_ 1 S "
+                   "\"t\";"
             << "<1,1> VERSION \"\"\n<2,1> SIG_VALTYPE_ 1 S 1;\n<3,1> VAL_ 1 S  -1 \"a\"  2 \"b\" ;\n"
                "<4,1> BA_ \"SPN\" SG_ 1 S -5;\n<5,1> BA_ \"X\" SG_ 1 S \"t\";\n";
         QTest::newRow("multiplexer ranges")
@@ -375,14 +391,15 @@ private slots:
     // numbers as written, quotes escaped; it reads back to the same tree.
     void dumpDbc()
     {
-        QByteArray const text = "VERSION \"1.0\"\nNS_ :\n\tCM_\nBS_:\nBU_: A B\n"
-                                "BO_ 2147483649 Msg: 8 A\n SG_ Sw M : 0|4@1+ (1,0) [0|15] \"\" B\n"
-                                " SG_ S m1 : 4|12@0- (.5,-4.0e1) [- 1|+0x10] \"say \\\"x\\\"\" A,B\n"
-                                " SG_ F : 16|32@1+ (1,0) [0|0] \"\"\n"
-                                "BO_TX_BU_ 2147483649 : A;\nCM_ BO_ 2147483649 \"c \\\"q\\\"\";\nCM_ SG_ 2147483649 S \"s\";\n"
-                                "BA_DEF_ SG_ \"SPN\" INT 0 100;\nBA_ \"SPN\" SG_ 2147483649 S 42;\n"
-                                "BA_ \"GenSigStartValue\" SG_ 2147483649 S 0;\nVAL_ 2147483649 Sw 0 \"zero\" 1 \"one\";\n"
-                                "SIG_VALTYPE_ 2147483649 F : 1;\nSG_MUL_VAL_ 2147483649 S Sw 1-1,3-4;\n";
+        QByteArray const text =
+            "VERSION \"1.0\"\nNS_ :\n\tCM_\nBS_:\nBU_: A B\n"
+            "BO_ 2147483649 Msg: 8 A\n SG_ Sw M : 0|4@1+ (1,0) [0|15] \"\" B\n"
+            " SG_ S m1 : 4|12@0- (.5,-4.0e1) [- 1|+0x10] \"say \\\"x\\\"\" A,B\n"
+            " SG_ F : 16|32@1+ (1,0) [0|0] \"\"\n"
+            "BO_TX_BU_ 2147483649 : A;\nCM_ BO_ 2147483649 \"c \\\"q\\\"\";\nCM_ SG_ 2147483649 S \"s\";\n"
+            "BA_DEF_ SG_ \"SPN\" INT 0 100;\nBA_ \"SPN\" SG_ 2147483649 S 42;\n"
+            "BA_ \"GenSigStartValue\" SG_ 2147483649 S 0;\nVAL_ 2147483649 Sw 0 \"zero\" 1 \"one\";\n"
+            "SIG_VALTYPE_ 2147483649 F : 1;\nSG_MUL_VAL_ 2147483649 S Sw 1-1,3-4;\n";
         QString const expected = "VERSION \"1.0\"\n\nBU_: A B\n\n"
                                  "BO_ 2147483649 Msg: 8 A\n SG_ Sw M : 0|4@1+ (1,0) [0|15] \"\" B\n"
                                  " SG_ S m1 : 4|12@0- (.5,-4.0e1) [-1|+0x10] \"say \\\"x\\\"\" A,B\n"
@@ -399,7 +416,7 @@ private slots:
         TDBCDetail const* s = signalOf(*again.total, 0x80000001u, "S");
         QCOMPARE(s->unit, QStringLiteral("say \"x\""));
         QCOMPARE(s->spn, 42);
-        QCOMPARE(s->mswConditions, (QList<QPair<int, int> >{{1, 1}, {3, 4}}));
+        QCOMPARE(s->mswConditions, (QList<QPair<int, int>>{{1, 1}, {3, 4}}));
         QCOMPARE(again.total->find(0x80000001u)->comment, QStringLiteral("c \"q\""));
     }
 };

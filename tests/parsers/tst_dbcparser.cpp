@@ -82,9 +82,9 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("warning");
 
-        QTest::newRow("at the lookahead token")
-            << QByteArray("VERSION \"\"\nBO_ 1 A: 8 X\n" " SG_ S : 0|8@1+ (1,0) [0|255] \"\" ;")
-            << "DBC file<3,34>:cbd file syntax error!";
+        QTest::newRow("at the lookahead token") << QByteArray("VERSION \"\"\nBO_ 1 A: 8 X\n"
+                                                              " SG_ S : 0|8@1+ (1,0) [0|255] \"\" ;")
+                                                << "DBC file<3,34>:cbd file syntax error!";
         QTest::newRow("early end at the last token")
             << QByteArray("VERSION \"\"\nBO_ 12 Msg") << "DBC file<2,8>:cbd file syntax error!";
         QTest::newRow("VERSION only first")
@@ -114,7 +114,8 @@ private slots:
                            "BO_ 100 Engine: 8 ECU\n"
                            " SG_ Speed : 0|16@1+ (0.5,-40) [+5|1000] \"km/h\" A,B\n"
                            " SG_ Mode M : 16|2@0- (1,0) [0|3] \"\" A\n"
-                           " SG_ Temp m3 : 24|8@1- (.25,+1.5) [-10|10.5e1] \"\xC2\xB0""C\" A\n"
+                           " SG_ Temp m3 : 24|8@1- (.25,+1.5) [-10|10.5e1] \"\xC2\xB0"
+                           "C\" A\n"
                            "\n"
                            "BO_ 2147484660 Ext: 4 ECU\n");
         QVERIFY(total);
@@ -155,13 +156,14 @@ private slots:
 
         TDBCDetail const* temp = engine->details.at(2);
         QCOMPARE(temp->mswType, 2);
-        QCOMPARE(temp->mswConditions, (QList<QPair<int, int> >{{3, 3}}));
+        QCOMPARE(temp->mswConditions, (QList<QPair<int, int>>{{3, 3}}));
         QVERIFY(temp->mswSwitchName.isEmpty());
         QCOMPARE(temp->factor, 0.25); // ".25" is 0.25, not 25
         QCOMPARE(temp->offset, 1.5);
         QCOMPARE(temp->minimum, -10.0);
         QCOMPARE(temp->maximum, 105.0);
-        QCOMPARE(temp->unit, QString::fromUtf8("\xC2\xB0""C"));
+        QCOMPARE(temp->unit, QString::fromUtf8("\xC2\xB0"
+                                               "C"));
 
         TDBCMessage const* ext = total->messages.at(1);
         QCOMPARE(ext->id, 0x800003F4u);
@@ -214,7 +216,8 @@ private slots:
     void duplicateIdentifiers()
     {
         auto total = parse("VERSION \"\"\n"
-                           "BO_ 100 First: 8 X\n" + signalLine +
+                           "BO_ 100 First: 8 X\n" +
+                           signalLine +
                            "BO_ 100 Second: 8 X\n SG_ T : 0|8@1+ (1,0) [0|255] \"\" X\n"
                            "BO_ 2147483748 Extended: 8 X\n");
         QVERIFY(total);
@@ -223,8 +226,7 @@ private slots:
         QCOMPARE(total->messages.at(0)->details.at(0)->name, QStringLiteral("S"));
         QCOMPARE(total->messages.at(1)->id, 0x80000064u);
         QCOMPARE(total->messageById.size(), 2);
-        QCOMPARE(total->warnings,
-                 QStringList{"DBC file<4,1>:DBC File the same CAN(Second) id has been defined!"});
+        QCOMPARE(total->warnings, QStringList{"DBC file<4,1>:DBC File the same CAN(Second) id has been defined!"});
     }
 
     void warningText()
@@ -236,22 +238,22 @@ private slots:
     void setMswCondition()
     {
         TDBCDetail detail;
-        detail.setMswCondition(QList<QPair<int, int> >{{1, 2}}, QStringLiteral("Sw"));
+        detail.setMswCondition(QList<QPair<int, int>>{{1, 2}}, QStringLiteral("Sw"));
         detail.setMswCondition(7);
-        QCOMPARE(detail.mswConditions, (QList<QPair<int, int> >{{1, 2}}));
+        QCOMPARE(detail.mswConditions, (QList<QPair<int, int>>{{1, 2}}));
         QCOMPARE(detail.mswSwitchName, QStringLiteral("Sw"));
 
         TDBCDetail fresh;
         fresh.setMswCondition(4);
-        QCOMPARE(fresh.mswConditions, (QList<QPair<int, int> >{{4, 4}}));
+        QCOMPARE(fresh.mswConditions, (QList<QPair<int, int>>{{4, 4}}));
     }
 
     // The first model shares nothing with the second run's tree.
     void twoRunsOnOneParser()
     {
         TDBCParser parser;
-        std::unique_ptr<TDBCTotal> first(parser.process(QStringLiteral("VERSION \"\"\nBO_ 1 One: 8 X\n")
-                                                        + QString::fromLatin1(signalLine)));
+        std::unique_ptr<TDBCTotal> first(
+            parser.process(QStringLiteral("VERSION \"\"\nBO_ 1 One: 8 X\n") + QString::fromLatin1(signalLine)));
         std::unique_ptr<TDBCTotal> second(parser.process(QStringLiteral("VERSION \"\"\nBO_ 2 Two: 4 Y\n")));
         QCOMPARE(first->messages.size(), 1);
         QCOMPARE(first->messages.at(0)->name, QStringLiteral("One"));

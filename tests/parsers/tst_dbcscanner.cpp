@@ -15,15 +15,46 @@ namespace {
 QString kindName(int kind)
 {
     static QHash<int, QString> const names = {
-        {TOK_END, "END"}, {TOK_VERSION, "VERSION"}, {TOK_NS, "NS_"}, {TOK_NS_DESC, "NS_DESC_"}, {TOK_CM, "CM_"},
-        {TOK_NS_CM, "ns:CM_"}, {TOK_BA, "BA_"}, {TOK_NS_BA, "ns:BA_"}, {TOK_SG_MUL_VAL, "SG_MUL_VAL_"},
-        {TOK_NS_SG_MUL_VAL, "ns:SG_MUL_VAL_"}, {TOK_CAT_DEF, "CAT_DEF_"}, {TOK_BS, "BS_"}, {TOK_BU, "BU_"},
-        {TOK_BO, "BO_"}, {TOK_SG, "SG_"}, {TOK_EV, "EV_"}, {TOK_INT, "INT"}, {TOK_HEX, "HEX"},
-        {TOK_FLOAT, "FLOAT"}, {TOK_STRING, "STRING"}, {TOK_ENUM, "ENUM"}, {TOK_MUX_M, "MUX_M"},
-        {TOK_MUX_VAL, "MUX_VAL"}, {TOK_IDENT, "IDENT"}, {TOK_INTEGER, "INTEGER"}, {TOK_REAL, "REAL"},
-        {TOK_QSTRING, "QSTRING"}, {TOK_COLON, ":"}, {TOK_COMMA, ","}, {TOK_SEMICOLON, ";"}, {TOK_LPAREN, "("},
-        {TOK_RPAREN, ")"}, {TOK_LBRACKET, "["}, {TOK_RBRACKET, "]"}, {TOK_AT, "@"}, {TOK_BAR, "|"},
-        {TOK_MINUS, "-"}, {TOK_PLUS, "+"}, {TOK_BAD_NUMBER, "BAD_NUMBER"}, {TOK_VAL_TABLE, "VAL_TABLE_"},
+        {TOK_END, "END"},
+        {TOK_VERSION, "VERSION"},
+        {TOK_NS, "NS_"},
+        {TOK_NS_DESC, "NS_DESC_"},
+        {TOK_CM, "CM_"},
+        {TOK_NS_CM, "ns:CM_"},
+        {TOK_BA, "BA_"},
+        {TOK_NS_BA, "ns:BA_"},
+        {TOK_SG_MUL_VAL, "SG_MUL_VAL_"},
+        {TOK_NS_SG_MUL_VAL, "ns:SG_MUL_VAL_"},
+        {TOK_CAT_DEF, "CAT_DEF_"},
+        {TOK_BS, "BS_"},
+        {TOK_BU, "BU_"},
+        {TOK_BO, "BO_"},
+        {TOK_SG, "SG_"},
+        {TOK_EV, "EV_"},
+        {TOK_INT, "INT"},
+        {TOK_HEX, "HEX"},
+        {TOK_FLOAT, "FLOAT"},
+        {TOK_STRING, "STRING"},
+        {TOK_ENUM, "ENUM"},
+        {TOK_MUX_M, "MUX_M"},
+        {TOK_MUX_VAL, "MUX_VAL"},
+        {TOK_IDENT, "IDENT"},
+        {TOK_INTEGER, "INTEGER"},
+        {TOK_REAL, "REAL"},
+        {TOK_QSTRING, "QSTRING"},
+        {TOK_COLON, ":"},
+        {TOK_COMMA, ","},
+        {TOK_SEMICOLON, ";"},
+        {TOK_LPAREN, "("},
+        {TOK_RPAREN, ")"},
+        {TOK_LBRACKET, "["},
+        {TOK_RBRACKET, "]"},
+        {TOK_AT, "@"},
+        {TOK_BAR, "|"},
+        {TOK_MINUS, "-"},
+        {TOK_PLUS, "+"},
+        {TOK_BAD_NUMBER, "BAD_NUMBER"},
+        {TOK_VAL_TABLE, "VAL_TABLE_"},
         {TOK_NS_VAL_TABLE, "ns:VAL_TABLE_"},
     };
     return names.value(kind, QStringLiteral("kind%1").arg(kind));
@@ -72,87 +103,72 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QStringList>("expected");
 
-        QTest::newRow("empty text: the end at the start place")
-            << QByteArray() << QStringList{"END @1:1"};
+        QTest::newRow("empty text: the end at the start place") << QByteArray() << QStringList{"END @1:1"};
         QTest::newRow("keywords whole words only")
             << QByteArray("VERSION VERSION1 BO_1 NS_DESC_X NS_DESC_")
-            << QStringList{"VERSION VERSION @1:0", "IDENT VERSION1 @1:8", "IDENT BO_1 @1:17",
+            << QStringList{"VERSION VERSION @1:0",  "IDENT VERSION1 @1:8",     "IDENT BO_1 @1:17",
                            "IDENT NS_DESC_X @1:22", "NS_DESC_ NS_DESC_ @1:32", "END @1:32"};
         QTest::newRow("multiplexer marks")
             << QByteArray("M m1 m12 m1M Mx m")
-            << QStringList{"MUX_M M @1:0", "MUX_VAL m1 @1:2", "MUX_VAL m12 @1:5", "IDENT m1M @1:9",
-                           "IDENT Mx @1:13", "IDENT m @1:16", "END @1:16"};
+            << QStringList{"MUX_M M @1:0",   "MUX_VAL m1 @1:2", "MUX_VAL m12 @1:5", "IDENT m1M @1:9",
+                           "IDENT Mx @1:13", "IDENT m @1:16",   "END @1:16"};
         QTest::newRow("type words carry no node")
             << QByteArray("INT HEX FLOAT STRING ENUM INTx")
-            << QStringList{"INT @1:0", "HEX @1:4", "FLOAT @1:8", "STRING @1:14", "ENUM @1:21",
-                           "IDENT INTx @1:26", "END @1:26"};
-        QTest::newRow("0x without digits")
-            << QByteArray("0x 0x1F 0X1f")
-            << QStringList{"INTEGER 0=0 @1:0", "IDENT x @1:1", "INTEGER 0x1F=31 @1:3", "INTEGER 0X1f=31 @1:8",
-                           "END @1:8"};
-        QTest::newRow("reals")
-            << QByteArray("1.5e-3 1e5 2E+2")
-            << QStringList{"REAL 1.5e-3=0.0015 @1:0", "REAL 1e5=100000 @1:7", "REAL 2E+2=200 @1:11",
-                           "END @1:11"};
+            << QStringList{"INT @1:0",   "HEX @1:4",         "FLOAT @1:8", "STRING @1:14",
+                           "ENUM @1:21", "IDENT INTx @1:26", "END @1:26"};
+        QTest::newRow("0x without digits") << QByteArray("0x 0x1F 0X1f")
+                                           << QStringList{"INTEGER 0=0 @1:0", "IDENT x @1:1", "INTEGER 0x1F=31 @1:3",
+                                                          "INTEGER 0X1f=31 @1:8", "END @1:8"};
+        QTest::newRow("reals") << QByteArray("1.5e-3 1e5 2E+2")
+                               << QStringList{"REAL 1.5e-3=0.0015 @1:0", "REAL 1e5=100000 @1:7", "REAL 2E+2=200 @1:11",
+                                              "END @1:11"};
         QTest::newRow("a point after digits is skipped")
-            << QByteArray("1. 2")
-            << QStringList{"INTEGER 1=1 @1:0", "INTEGER 2=2 @1:3", "END @1:3"};
+            << QByteArray("1. 2") << QStringList{"INTEGER 1=1 @1:0", "INTEGER 2=2 @1:3", "END @1:3"};
         QTest::newRow("minus before a real")
             << QByteArray("-1.5 +2")
             << QStringList{"- @1:0", "REAL 1.5=1.5 @1:1", "+ @1:5", "INTEGER 2=2 @1:6", "END @1:6"};
         QTest::newRow("exponent without digits ends the number")
-            << QByteArray("3e 3e+")
-            << QStringList{"INTEGER 3=3 @1:0", "IDENT e @1:1", "INTEGER 3=3 @1:3", "IDENT e @1:4", "+ @1:5",
-                           "END @1:5"};
-        QTest::newRow("punctuation")
-            << QByteArray(":,;()[]@|=*#/")
-            << QStringList{": @1:0", ", @1:1", "; @1:2", "( @1:3", ") @1:4", "[ @1:5", "] @1:6", "@ @1:7",
-                           "| @1:8", "END @1:8"};
+            << QByteArray("3e 3e+") << QStringList{"INTEGER 3=3 @1:0", "IDENT e @1:1", "INTEGER 3=3 @1:3",
+                                                   "IDENT e @1:4",     "+ @1:5",       "END @1:5"};
+        QTest::newRow("punctuation") << QByteArray(":,;()[]@|=*#/")
+                                     << QStringList{": @1:0", ", @1:1", "; @1:2", "( @1:3", ") @1:4",
+                                                    "[ @1:5", "] @1:6", "@ @1:7", "| @1:8", "END @1:8"};
         QTest::newRow("backslash-quote continues a string")
-            << QByteArray("\"a\\\"b\" X")
-            << QStringList{"QSTRING a\"b @1:5", "IDENT X @1:7", "END @1:7"};
+            << QByteArray("\"a\\\"b\" X") << QStringList{"QSTRING a\"b @1:5", "IDENT X @1:7", "END @1:7"};
         QTest::newRow("other backslashes stay")
-            << QByteArray("\"a\\nb\\x\"")
-            << QStringList{"QSTRING a\\nb\\x @1:7", "END @1:7"};
+            << QByteArray("\"a\\nb\\x\"") << QStringList{"QSTRING a\\nb\\x @1:7", "END @1:7"};
         QTest::newRow("newline in a string is dropped and counted")
-            << QByteArray("\"ab\ncd\" X")
-            << QStringList{"QSTRING abcd @2:2", "IDENT X @2:4", "END @2:4"};
+            << QByteArray("\"ab\ncd\" X") << QStringList{"QSTRING abcd @2:2", "IDENT X @2:4", "END @2:4"};
         QTest::newRow("string node at its closing quote")
-            << QByteArray("  \"unit\"")
-            << QStringList{"QSTRING unit @1:7", "END @1:7"};
+            << QByteArray("  \"unit\"") << QStringList{"QSTRING unit @1:7", "END @1:7"};
         QTest::newRow("unterminated string ends the text")
-            << QByteArray("X \"abc")
-            << QStringList{"IDENT X @1:0", "END @1:0"};
-        QTest::newRow("comments")
-            << QByteArray("BO_ // SG_ \"x\nBU_ /x")
-            << QStringList{"BO_ BO_ @1:0", "BU_ BU_ @2:0", "IDENT x @2:5", "END @2:5"};
-        QTest::newRow("CR LF")
-            << QByteArray("BO_\r\n SG_\r\n")
-            << QStringList{"BO_ BO_ @1:0", "SG_ SG_ @2:1", "END @2:1"};
+            << QByteArray("X \"abc") << QStringList{"IDENT X @1:0", "END @1:0"};
+        QTest::newRow("comments") << QByteArray("BO_ // SG_ \"x\nBU_ /x")
+                                  << QStringList{"BO_ BO_ @1:0", "BU_ BU_ @2:0", "IDENT x @2:5", "END @2:5"};
+        QTest::newRow("CR LF") << QByteArray("BO_\r\n SG_\r\n")
+                               << QStringList{"BO_ BO_ @1:0", "SG_ SG_ @2:1", "END @2:1"};
         QTest::newRow("byte columns of multi-byte characters")
             << QByteArray("\"\xC3\xA9\" X \xE2\x82\xAC Y")
             << QStringList{"QSTRING \xC3\xA9 @1:3", "IDENT X @1:5", "IDENT \xE2\x82\xAC @1:7", "IDENT Y @1:11",
                            "END @1:11"};
-        QTest::newRow("tab counts one column")
-            << QByteArray("\tX")
-            << QStringList{"IDENT X @1:1", "END @1:1"};
+        QTest::newRow("tab counts one column") << QByteArray("\tX") << QStringList{"IDENT X @1:1", "END @1:1"};
         QTest::newRow("byte-order mark skipped")
-            << QByteArray("\xEF\xBB\xBFVERSION")
-            << QStringList{"VERSION VERSION @1:3", "END @1:3"};
+            << QByteArray("\xEF\xBB\xBFVERSION") << QStringList{"VERSION VERSION @1:3", "END @1:3"};
 
         // Numbers are decimal unless 0x; beyond 64 bits no number at all.
         QTest::newRow("leading zero is no octal mark")
-            << QByteArray("010 08")
-            << QStringList{"INTEGER 010=10 @1:0", "INTEGER 08=8 @1:4", "END @1:4"};
+            << QByteArray("010 08") << QStringList{"INTEGER 010=10 @1:0", "INTEGER 08=8 @1:4", "END @1:4"};
         QTest::newRow("point and digits is a real")
-            << QByteArray(".5 .25e1")
-            << QStringList{"REAL .5=0.5 @1:0", "REAL .25e1=2.5 @1:3", "END @1:3"};
+            << QByteArray(".5 .25e1") << QStringList{"REAL .5=0.5 @1:0", "REAL .25e1=2.5 @1:3", "END @1:3"};
         QTest::newRow("integers at the 64-bit limits")
             << QByteArray("9223372036854775807 18446744073709551615 18446744073709551616 0xFFFFFFFFFFFFFFFF "
                           "0x10000000000000000")
             << QStringList{"INTEGER 9223372036854775807=9223372036854775807 @1:0",
-                           "INTEGER 18446744073709551615=-1 @1:20", "BAD_NUMBER @1:41",
-                           "INTEGER 0xFFFFFFFFFFFFFFFF=-1 @1:62", "BAD_NUMBER @1:81", "END @1:81"};
+                           "INTEGER 18446744073709551615=-1 @1:20",
+                           "BAD_NUMBER @1:41",
+                           "INTEGER 0xFFFFFFFFFFFFFFFF=-1 @1:62",
+                           "BAD_NUMBER @1:81",
+                           "END @1:81"};
         // Bytes of UTF-8 sequences stay in names; a zero byte is skipped.
         QTest::newRow("UTF-8 names keep their bytes")
             << QByteArray("Temp\xC3\xA9 Temp\xC3\xA8 \xC3\xA9t\xC3\xA9")

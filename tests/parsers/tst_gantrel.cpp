@@ -63,11 +63,10 @@ private slots:
         // 250 lines: the head line and 249 user texts.
         int const total = qztLines(249).size() - 250;
         auto charsAfter = [](int lines) { return qztLines(lines - 1).size() - lines; };
-        QTest::newRow("every 100 lines")
-            << 100
-            << QStringList{QStringLiteral("progress %1 100").arg(charsAfter(100)),
-                           QStringLiteral("progress %1 200").arg(charsAfter(200)),
-                           QStringLiteral("progress %1 250").arg(total)};
+        QTest::newRow("every 100 lines") << 100
+                                         << QStringList{QStringLiteral("progress %1 100").arg(charsAfter(100)),
+                                                        QStringLiteral("progress %1 200").arg(charsAfter(200)),
+                                                        QStringLiteral("progress %1 250").arg(total)};
         QTest::newRow("step 0: none in between") << 0 << QStringList{QStringLiteral("progress %1 250").arg(total)};
         QTest::newRow("negative step") << -3 << QStringList{QStringLiteral("progress %1 250").arg(total)};
         QTest::newRow("step beyond the file") << 1000 << QStringList{QStringLiteral("progress %1 250").arg(total)};
@@ -81,8 +80,8 @@ private slots:
         RLoadResult const r = loadText<TQZTFormat>(text, true, &notify);
         QCOMPARE(r.error, QString());
         QCOMPARE(r.record.userTexts.size(), 249);
-        QStringList const expected = QStringList{QStringLiteral("capacity %1").arg(text.size()), "progress 0 0"}
-            + progress + QStringList{"finished"};
+        QStringList const expected = QStringList{QStringLiteral("capacity %1").arg(text.size()), "progress 0 0"} +
+                                     progress + QStringList{"finished"};
         QCOMPARE(notify.calls, expected);
     }
 

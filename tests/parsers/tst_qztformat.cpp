@@ -52,8 +52,8 @@ private slots:
         QTest::addColumn<int>("opt2");
         QTest::newRow("writer's form") << QByteArray("   1000 1      7ffs rx 8, 01 02 03 04 05 06 07 08 ,0a 0b")
                                        << 0x7FFu << false << 8 << QByteArray("0102030405060708") << 10 << 11;
-        QTest::newRow("short list, length 8") << QByteArray("1 1 1s rx 8, 11 22 ,00 00") << 1u << false << 8
-                                              << QByteArray("1122FFFFFFFFFFFF") << 0 << 0;
+        QTest::newRow("short list, length 8")
+            << QByteArray("1 1 1s rx 8, 11 22 ,00 00") << 1u << false << 8 << QByteArray("1122FFFFFFFFFFFF") << 0 << 0;
         QTest::newRow("no data") << QByteArray("1 1 1s rx 0, ,00 00") << 1u << false << 0
                                  << QByteArray("FFFFFFFFFFFFFFFF") << 0 << 0;
         QTest::newRow("one option byte") << QByteArray("1 1 1s rx 1, 05 ,07") << 1u << false << 1
@@ -66,12 +66,12 @@ private slots:
                                   << QByteArray("A1B2C3FFFFFFFFFF") << 0 << 0;
         QTest::newRow("standard bounded") << QByteArray("1 1 800s rx 1, 00 ,00 00") << 0x7FFu << false << 1
                                           << QByteArray("00FFFFFFFFFFFFFF") << 0 << 0;
-        QTest::newRow("extended bounded") << QByteArray("1 1 FFFFFFFFx rx 1, 00 ,00 00") << 0x1FFFFFFFu << true
-                                          << 1 << QByteArray("00FFFFFFFFFFFFFF") << 0 << 0;
-        QTest::newRow("word cafes is an identifier") << QByteArray("1 1 cafes rx 1, 00 ,00 00") << 0x7FFu << false
-                                                     << 1 << QByteArray("00FFFFFFFFFFFFFF") << 0 << 0;
-        QTest::newRow("byte out of range") << QByteArray("1 1 1s rx 1, 1FF ,00 00") << 1u << false << 1
-                                           << QByteArray("FFFFFFFFFFFFFFFF") << 0 << 0;
+        QTest::newRow("extended bounded") << QByteArray("1 1 FFFFFFFFx rx 1, 00 ,00 00") << 0x1FFFFFFFu << true << 1
+                                          << QByteArray("00FFFFFFFFFFFFFF") << 0 << 0;
+        QTest::newRow("word cafes is an identifier") << QByteArray("1 1 cafes rx 1, 00 ,00 00") << 0x7FFu << false << 1
+                                                     << QByteArray("00FFFFFFFFFFFFFF") << 0 << 0;
+        QTest::newRow("byte out of range")
+            << QByteArray("1 1 1s rx 1, 1FF ,00 00") << 1u << false << 1 << QByteArray("FFFFFFFFFFFFFFFF") << 0 << 0;
     }
     void frameLines()
     {
@@ -214,21 +214,19 @@ private slots:
         QTest::addColumn<int>("framesKept");
         QTest::newRow("no head line") << QByteArray("## x\n") << errorAt(1, 5) << 0;
         QTest::newRow("head later on the line") << QByteArray("  x ###PELWIN\n") << errorAt(1, 3) << 0;
-        QTest::newRow("frame then a bad word") << QByteArray("###PELWIN\n1 1 1s rx 1, 00 ,00 00\n2 1 1s foo\n")
-                                               << errorAt(3, 8) << 1;
+        QTest::newRow("frame then a bad word")
+            << QByteArray("###PELWIN\n1 1 1s rx 1, 00 ,00 00\n2 1 1s foo\n") << errorAt(3, 8) << 1;
         QTest::newRow("app name of hex digits") << QByteArray("###PELWIN\n# app = Beef,1.0\n") << errorAt(2, 9) << 0;
         QTest::newRow("app name a keyword") << QByteArray("###PELWIN\n# app = date,1.0\n") << errorAt(2, 9) << 0;
-        QTest::newRow("app name starts with a digit") << QByteArray("###PELWIN\n# app = 1x,1.0\n") << errorAt(2, 9)
-                                                      << 0;
+        QTest::newRow("app name starts with a digit")
+            << QByteArray("###PELWIN\n# app = 1x,1.0\n") << errorAt(2, 9) << 0;
         QTest::newRow("word cafest") << QByteArray("###PELWIN\n1 1 cafest rx 1, 00 ,00 00\n") << errorAt(2, 5) << 0;
-        QTest::newRow("unknown error kind") << QByteArray("###PELWIN\n1 1 error rx wrong rec=0 tec=0 ep=0 bo=0\n")
-                                            << errorAt(2, 14) << 0;
+        QTest::newRow("unknown error kind")
+            << QByteArray("###PELWIN\n1 1 error rx wrong rec=0 tec=0 ep=0 bo=0\n") << errorAt(2, 14) << 0;
         QTest::newRow("ends inside a line") << QByteArray("###PELWIN\n1 1 1s rx") << errorAt(2, 8) << 0;
         QTest::newRow("capital X") << QByteArray("###PELWIN\n1 1 0X1F rx 1, 00 ,00 00\n") << errorAt(2, 5) << 0;
-        QTest::newRow("multi-byte text before") << QByteArray("###PELWIN\n\xc3\xa4\xc3\xa4 #\n") << errorAt(2, 6)
-                                                << 0;
-        QTest::newRow("frame without comma") << QByteArray("###PELWIN\n1 1 1s rx 1 00 ,00 00\n") << errorAt(2, 13)
-                                             << 0;
+        QTest::newRow("multi-byte text before") << QByteArray("###PELWIN\n\xc3\xa4\xc3\xa4 #\n") << errorAt(2, 6) << 0;
+        QTest::newRow("frame without comma") << QByteArray("###PELWIN\n1 1 1s rx 1 00 ,00 00\n") << errorAt(2, 13) << 0;
         QTest::newRow("missing options") << QByteArray("###PELWIN\n1 1 1s rx 1, 00\n5 1\n") << errorAt(3, 1) << 0;
     }
     void errorPositions()

@@ -283,16 +283,15 @@ private slots:
         patch32(sizeLie, 24, quint32(stream.size() + 1));
         QTest::newRow("unpacked size wrong") << sizeLie << 0 << true;
         QTest::newRow("object cut short") << container(stream.left(stream.size() - 3), true) << 2 << true;
-        QTest::newRow("bad object signature") << (container(a, false) + QByteArray("LOBX") + padded(b).mid(4)) << 1
-                                              << true;
+        QTest::newRow("bad object signature")
+            << (container(a, false) + QByteArray("LOBX") + padded(b).mid(4)) << 1 << true;
         QByteArray huge = container(a, false);
         patch32(huge, 8, 0x7FFFFFF0u);
         QTest::newRow("container too large") << huge << 0 << true;
         QByteArray hugeRaw = container(a, true);
         patch32(hugeRaw, 24, 0x7FFFFFF0u);
         QTest::newRow("unpacked size too large") << hugeRaw << 0 << true;
-        QTest::newRow("large object passed over")
-            << container(anyObject(200, 100000, 'y') + a, true) << 2 << false;
+        QTest::newRow("large object passed over") << container(anyObject(200, 100000, 'y') + a, true) << 2 << false;
     }
 
     void handMadeStreams()
@@ -353,9 +352,9 @@ private slots:
 
     void resolvesTheEntryPoints()
     {
-        for (char const* name : {"BLCreateFileW", "BLPeekObject", "BLReadObjectSecure", "BLSkipObject",
-                                 "BLFreeObject", "BLCloseHandle", "BLSetApplication", "BLSetMeasurementStartTime",
-                                 "BLSetWriteOptions", "BLWriteObject"})
+        for (char const* name :
+             {"BLCreateFileW", "BLPeekObject", "BLReadObjectSecure", "BLSkipObject", "BLFreeObject", "BLCloseHandle",
+              "BLSetApplication", "BLSetMeasurementStartTime", "BLSetWriteOptions", "BLWriteObject"})
             QVERIFY2(BLResolve(name), name);
         QVERIFY(!BLResolve("BLNoSuchEntry"));
     }

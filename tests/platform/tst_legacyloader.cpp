@@ -45,9 +45,8 @@ private slots:
                                << QByteArray("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
         QTest::newRow("abc") << QByteArray("abc")
                              << QByteArray("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-        QTest::newRow("two blocks")
-            << QByteArray("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")
-            << QByteArray("248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+        QTest::newRow("two blocks") << QByteArray("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")
+                                    << QByteArray("248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
     }
     void knownDigests()
     {
@@ -88,9 +87,9 @@ private slots:
         out.close();
 
         QCOMPARE(loadVerifiedLibrary(changed.toStdString(), ExpectedLibraryDigest).status, LOAD_DIGEST_MISMATCH);
-        QCOMPARE(loadVerifiedLibrary(dir.filePath(QStringLiteral("none.dll")).toStdString(), ExpectedLibraryDigest)
-                     .status,
-                 LOAD_UNREADABLE);
+        QCOMPARE(
+            loadVerifiedLibrary(dir.filePath(QStringLiteral("none.dll")).toStdString(), ExpectedLibraryDigest).status,
+            LOAD_UNREADABLE);
         QCOMPARE(loadVerifiedLibrary(dir.path().toStdString(), ExpectedLibraryDigest).status, LOAD_UNREADABLE);
         QCOMPARE(loadVerifiedLibrary("deprecated/tiv/x64/drv.dll", ExpectedLibraryDigest).status, LOAD_NOT_ABSOLUTE);
         TDigest wrong = ExpectedLibraryDigest;

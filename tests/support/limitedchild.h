@@ -13,8 +13,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-struct RChildLimits {
-    long long fileSize = -1; // bytes a file may grow to; -1 for no limit
+struct RChildLimits
+{
+    long long fileSize = -1;   // bytes a file may grow to; -1 for no limit
     bool unprivileged = false; // drop root (to "nobody") before the work
 };
 

@@ -41,9 +41,9 @@ public:
     }
     void postInfMsg(QString const& message) override { all << message; }
 
-    QStringList errors;  // shown error messages, in order
-    QList<int> types;    // their message types
-    QStringList posted;  // posted error messages, in order
-    QStringList all;     // every message of every kind, in order
+    QStringList errors; // shown error messages, in order
+    QList<int> types;   // their message types
+    QStringList posted; // posted error messages, in order
+    QStringList all;    // every message of every kind, in order
     bool confirmAnswer = true;
 };

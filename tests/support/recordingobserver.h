@@ -88,14 +88,14 @@ public:
     }
 
     QElapsedTimer clock;
-    QStringList log;                          // init, join, failed, tmnt
-    QList<NS_Pandrel::TBscanRawpack> frames;  // data frames
-    QList<qint64> at;                         // milliseconds since construction, one per frame
-    QList<quint32> statuses;                  // identifier words of controller-status records
-    QList<quint32> errors;                    // identifier words of error frames
-    QList<NS_Pandrel::RUsartRxpack> packs;    // serial packs
+    QStringList log;                         // init, join, failed, tmnt
+    QList<NS_Pandrel::TBscanRawpack> frames; // data frames
+    QList<qint64> at;                        // milliseconds since construction, one per frame
+    QList<quint32> statuses;                 // identifier words of controller-status records
+    QList<quint32> errors;                   // identifier words of error frames
+    QList<NS_Pandrel::RUsartRxpack> packs;   // serial packs
     QList<NS_Pandrel::TBscanRawpack> statistics;
     QList<NS_Pandrel::RBscanBustracingAll> tracings;
-    int taskId = -2;                          // task of the last tmntRecv, -1 without one
+    int taskId = -2; // task of the last tmntRecv, -1 without one
     bool wrongThread = false;
 };

@@ -19,12 +19,12 @@ inline QByteArray ldText(long double value)
 }
 
 // Exact comparison; two NaNs count as equal here.
-#define QCOMPARE_LD(actual, expected)                                                                \
-    do {                                                                                             \
-        const long double a_ = (actual);                                                             \
-        const long double e_ = (expected);                                                           \
-        QVERIFY2(a_ == e_ || (std::isnan(a_) && std::isnan(e_)),                                     \
-                 QByteArray("actual " + ldText(a_) + ", expected " + ldText(e_)).constData());       \
+#define QCOMPARE_LD(actual, expected)                                                                                  \
+    do {                                                                                                               \
+        const long double a_ = (actual);                                                                               \
+        const long double e_ = (expected);                                                                             \
+        QVERIFY2(a_ == e_ || (std::isnan(a_) && std::isnan(e_)),                                                       \
+                 QByteArray("actual " + ldText(a_) + ", expected " + ldText(e_)).constData());                         \
     } while (false)
 
 constexpr long double kTwo53 = 9007199254740992.0L;

@@ -12,8 +12,13 @@ class TTestSignal : public NS_UTLib::IDataDetail
 public:
     TTestSignal(NS_UTLib::EByteOrder order, EBsNumType type, int bytePos, int bitPos, int len, double factor = 1.0,
                 double offset = 0.0)
-        : m_order(order), m_type(type), m_bytePos(bytePos), m_bitPos(bitPos), m_len(len), m_factor(factor),
-          m_offset(offset)
+        : m_order(order)
+        , m_type(type)
+        , m_bytePos(bytePos)
+        , m_bitPos(bitPos)
+        , m_len(len)
+        , m_factor(factor)
+        , m_offset(offset)
     {
     }
 

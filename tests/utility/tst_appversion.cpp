@@ -57,11 +57,16 @@ private slots:
         QTest::addColumn<int>("plugin");
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<QString>("text");
-        QTest::newRow("j1939 and canopen") << 5 << "\n" << "\nj1939 plugin\nCANOpen plugin";
-        QTest::newRow("iso keeps its blank") << 2 << "," << ", ios15765 plugin";
-        QTest::newRow("all three") << 7 << "" << "j1939 plugin ios15765 pluginCANOpen plugin";
-        QTest::newRow("bit 27 means nothing") << 8 << "\n" << "";
-        QTest::newRow("none") << 0 << "\n" << "";
+        QTest::newRow("j1939 and canopen") << 5 << "\n"
+                                           << "\nj1939 plugin\nCANOpen plugin";
+        QTest::newRow("iso keeps its blank") << 2 << ","
+                                             << ", ios15765 plugin";
+        QTest::newRow("all three") << 7 << ""
+                                   << "j1939 plugin ios15765 pluginCANOpen plugin";
+        QTest::newRow("bit 27 means nothing") << 8 << "\n"
+                                              << "";
+        QTest::newRow("none") << 0 << "\n"
+                              << "";
     }
     void plugins()
     {

@@ -10,7 +10,7 @@ using namespace NS_UTLib;
 namespace {
 const unsigned char kCheck[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
 const int kCheckLen = 9;
-}
+} // namespace
 
 // Check values are those of the public CRC catalogue for the nine ASCII
 // digits "123456789".

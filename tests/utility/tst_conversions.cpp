@@ -5,9 +5,15 @@
 using namespace NS_UTLib;
 
 namespace {
-QByteArray hex(const char* text) { return QByteArray::fromHex(text); }
-QVector<unsigned char> vec(std::initializer_list<unsigned char> bytes) { return QVector<unsigned char>(bytes); }
+QByteArray hex(const char* text)
+{
+    return QByteArray::fromHex(text);
 }
+QVector<unsigned char> vec(std::initializer_list<unsigned char> bytes)
+{
+    return QVector<unsigned char>(bytes);
+}
+} // namespace
 
 class TestConversions : public QObject
 {
@@ -285,7 +291,8 @@ private slots:
 
     void grid()
     {
-        QCOMPARE(formatGridPosition(3, 5, QStringLiteral("abc")), QStringLiteral("abc @(row number = 3,col number = 5)"));
+        QCOMPARE(formatGridPosition(3, 5, QStringLiteral("abc")),
+                 QStringLiteral("abc @(row number = 3,col number = 5)"));
         QCOMPARE(formatGridPosition(1, 2, QStringLiteral("%1")), QStringLiteral("%1 @(row number = 1,col number = 2)"));
         QCOMPARE(buildQZPrvtFileNaming(QStringLiteral("base")), QStringLiteral("base.qzpf"));
     }

@@ -92,8 +92,7 @@ private slots:
         requester.insertHomeDirectory(QStringLiteral("/home/\u00e9"));
         requester.showLink(QStringLiteral("page.html#2"));
         requester.showWnd();
-        QTRY_COMPARE(assistant.messages,
-                     (QStringList{"H:/home/a", "H:/home/\u00e9", "O:page.html#2", "O:"}));
+        QTRY_COMPARE(assistant.messages, (QStringList{"H:/home/a", "H:/home/\u00e9", "O:page.html#2", "O:"}));
         QVERIFY(recorder.posted().isEmpty());
     }
 

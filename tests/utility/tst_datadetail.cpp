@@ -135,38 +135,45 @@ private slots:
         addFieldColumns();
         QTest::addColumn<QByteArray>("payload");
         QTest::addColumn<double>("expected");
-        QTest::newRow("lsb across a byte boundary") << EBO_LSB << 0 << 4 << 8 << BS_UINT << 1.0 << 0.0 << hex("30A1") << 19.0;
-        QTest::newRow("msb across a byte boundary") << EBO_MSB << 1 << 4 << 8 << BS_UINT << 1.0 << 0.0 << hex("30A1") << 10.0;
+        QTest::newRow("lsb across a byte boundary")
+            << EBO_LSB << 0 << 4 << 8 << BS_UINT << 1.0 << 0.0 << hex("30A1") << 19.0;
+        QTest::newRow("msb across a byte boundary")
+            << EBO_MSB << 1 << 4 << 8 << BS_UINT << 1.0 << 0.0 << hex("30A1") << 10.0;
         QTest::newRow("signed nibble") << EBO_LSB << 0 << 0 << 4 << BS_SINT << 1.0 << 0.0 << hex("0E") << -2.0;
         QTest::newRow("signed nibble, positive") << EBO_LSB << 0 << 4 << 4 << BS_SINT << 1.0 << 0.0 << hex("7E") << 7.0;
-        QTest::newRow("signed 32 all ones") << EBO_LSB << 0 << 0 << 32 << BS_SINT << 2.0 << 1.0 << hex("FFFFFFFF") << -1.0;
-        QTest::newRow("unsigned 32 all ones") << EBO_LSB << 0 << 0 << 32 << BS_UINT << 2.0 << 1.0 << hex("FFFFFFFF")
-                                              << 4294967295.0 * 2 + 1;
-        QTest::newRow("signed 32 lowest") << EBO_MSB << 3 << 0 << 32 << BS_SINT << 1.0 << 0.0 << hex("80000000")
-                                          << -2147483648.0;
-        QTest::newRow("msb signed 32 all ones") << EBO_MSB << 4 << 0 << 32 << BS_SINT << 1.0 << 0.0 << hex("00FFFFFFFF")
-                                                << -1.0;
-        QTest::newRow("msb 32 from bit 7") << EBO_MSB << 4 << 7 << 32 << BS_UINT << 1.0 << 0.0 << hex("0000000180")
-                                           << 3.0;
-        QTest::newRow("lsb 12 bits from bit 6") << EBO_LSB << 1 << 6 << 12 << BS_UINT << 1.0 << 0.0
-                                                << hex("FFC0FF3D") << 2047.0;
+        QTest::newRow("signed 32 all ones")
+            << EBO_LSB << 0 << 0 << 32 << BS_SINT << 2.0 << 1.0 << hex("FFFFFFFF") << -1.0;
+        QTest::newRow("unsigned 32 all ones")
+            << EBO_LSB << 0 << 0 << 32 << BS_UINT << 2.0 << 1.0 << hex("FFFFFFFF") << 4294967295.0 * 2 + 1;
+        QTest::newRow("signed 32 lowest")
+            << EBO_MSB << 3 << 0 << 32 << BS_SINT << 1.0 << 0.0 << hex("80000000") << -2147483648.0;
+        QTest::newRow("msb signed 32 all ones")
+            << EBO_MSB << 4 << 0 << 32 << BS_SINT << 1.0 << 0.0 << hex("00FFFFFFFF") << -1.0;
+        QTest::newRow("msb 32 from bit 7")
+            << EBO_MSB << 4 << 7 << 32 << BS_UINT << 1.0 << 0.0 << hex("0000000180") << 3.0;
+        QTest::newRow("lsb 12 bits from bit 6")
+            << EBO_LSB << 1 << 6 << 12 << BS_UINT << 1.0 << 0.0 << hex("FFC0FF3D") << 2047.0;
         QTest::newRow("f32 lsb") << EBO_LSB << 0 << 0 << 32 << BS_FLOAT32 << 2.0 << 1.0 << hex("0000803F") << 3.0;
         QTest::newRow("f32 msb") << EBO_MSB << 3 << 0 << 32 << BS_FLOAT32 << 1.0 << 0.0 << hex("C0200000") << -2.5;
-        QTest::newRow("f64 msb") << EBO_MSB << 7 << 0 << 64 << BS_FLOAT64 << 1.0 << 0.0 << hex("3FF0000000000000") << 1.0;
+        QTest::newRow("f64 msb") << EBO_MSB << 7 << 0 << 64 << BS_FLOAT64 << 1.0 << 0.0 << hex("3FF0000000000000")
+                                 << 1.0;
         QTest::newRow("f64 lsb scaled") << EBO_LSB << 0 << 0 << 64 << BS_FLOAT64 << 0.5 << -1.0
                                         << hex("000000000000F03F") << -0.5;
-        QTest::newRow("f64 lsb at byte 1") << EBO_LSB << 1 << 0 << 64 << BS_FLOAT64 << 1.0 << 0.0
-                                           << hex("AA000000000000F03F") << 1.0;
-        QTest::newRow("f64 not at bit 0 gives offset") << EBO_LSB << 0 << 3 << 32 << BS_FLOAT64 << 1.0 << 7.0
-                                                       << hex("FFFFFFFFFFFFFFFF") << 7.0;
-        QTest::newRow("f64 of 32 bits gives offset") << EBO_LSB << 0 << 0 << 32 << BS_FLOAT64 << 1.0 << 7.0
-                                                     << hex("FFFFFFFFFFFFFFFF") << 7.0;
-        QTest::newRow("lsb past the end") << EBO_LSB << 7 << 0 << 16 << BS_UINT << 1.0 << 5.0 << hex("FFFFFFFFFFFFFFFF") << 0.0;
+        QTest::newRow("f64 lsb at byte 1")
+            << EBO_LSB << 1 << 0 << 64 << BS_FLOAT64 << 1.0 << 0.0 << hex("AA000000000000F03F") << 1.0;
+        QTest::newRow("f64 not at bit 0 gives offset")
+            << EBO_LSB << 0 << 3 << 32 << BS_FLOAT64 << 1.0 << 7.0 << hex("FFFFFFFFFFFFFFFF") << 7.0;
+        QTest::newRow("f64 of 32 bits gives offset")
+            << EBO_LSB << 0 << 0 << 32 << BS_FLOAT64 << 1.0 << 7.0 << hex("FFFFFFFFFFFFFFFF") << 7.0;
+        QTest::newRow("lsb past the end")
+            << EBO_LSB << 7 << 0 << 16 << BS_UINT << 1.0 << 5.0 << hex("FFFFFFFFFFFFFFFF") << 0.0;
         QTest::newRow("msb below byte 0") << EBO_MSB << 0 << 0 << 16 << BS_UINT << 1.0 << 5.0 << hex("FFFF") << 0.0;
         QTest::newRow("msb beyond the end") << EBO_MSB << 2 << 0 << 8 << BS_UINT << 1.0 << 5.0 << hex("FFFF") << 0.0;
         QTest::newRow("length 0") << EBO_LSB << 0 << 0 << 0 << BS_UINT << 1.0 << 5.0 << hex("FF") << 0.0;
-        QTest::newRow("integer longer than 32") << EBO_LSB << 0 << 0 << 40 << BS_UINT << 1.0 << 5.0 << hex("FFFFFFFFFF") << 0.0;
-        QTest::newRow("zero factor lsb gives offset") << EBO_LSB << 0 << 0 << 8 << BS_UINT << 0.0 << 5.0 << hex("FF") << 5.0;
+        QTest::newRow("integer longer than 32")
+            << EBO_LSB << 0 << 0 << 40 << BS_UINT << 1.0 << 5.0 << hex("FFFFFFFFFF") << 0.0;
+        QTest::newRow("zero factor lsb gives offset")
+            << EBO_LSB << 0 << 0 << 8 << BS_UINT << 0.0 << 5.0 << hex("FF") << 5.0;
         QTest::newRow("zero factor msb gives 0") << EBO_MSB << 0 << 0 << 8 << BS_UINT << 0.0 << 5.0 << hex("FF") << 0.0;
         QTest::newRow("empty payload") << EBO_LSB << 0 << 0 << 8 << BS_UINT << 1.0 << 5.0 << QByteArray() << 0.0;
     }
@@ -227,50 +234,55 @@ private slots:
         QTest::addColumn<double>("value");
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<QByteArray>("after");
-        QTest::newRow("lsb keeps the outer nibbles") << EBO_LSB << 0 << 4 << 8 << BS_UINT << 1.0 << 0.0 << double(0xAB)
-                                                     << hex("5CD7") << hex("BCDA");
-        QTest::newRow("msb keeps the outer nibbles") << EBO_MSB << 1 << 4 << 8 << BS_UINT << 1.0 << 0.0 << double(0xAB)
-                                                     << hex("5CD7") << hex("5AB7");
-        QTest::newRow("signed -1 into a nibble") << EBO_LSB << 0 << 0 << 4 << BS_SINT << 1.0 << 0.0 << -1.0 << hex("30")
-                                                 << hex("3F");
-        QTest::newRow("clamped to the top") << EBO_LSB << 0 << 0 << 8 << BS_UINT << 0.5 << 10.0 << 200.0 << hex("00")
-                                            << hex("FF");
-        QTest::newRow("clamped to the bottom") << EBO_LSB << 0 << 0 << 8 << BS_UINT << 0.5 << 10.0 << -3.0 << hex("77")
-                                               << hex("00");
-        QTest::newRow("signed clamped to the bottom") << EBO_MSB << 0 << 0 << 8 << BS_SINT << 1.0 << 0.0 << -1000.0
-                                                      << hex("00") << hex("80");
-        QTest::newRow("half to even, down") << EBO_LSB << 0 << 0 << 8 << BS_UINT << 0.5 << 10.0 << 10.25 << hex("FF")
-                                            << hex("00");
-        QTest::newRow("half to even, up") << EBO_LSB << 0 << 0 << 8 << BS_UINT << 0.5 << 10.0 << 10.75 << hex("FF")
-                                          << hex("02");
-        QTest::newRow("2.5 to even") << EBO_LSB << 0 << 0 << 8 << BS_SINT << 1.0 << 0.0 << 2.5 << hex("FF") << hex("02");
-        QTest::newRow("-2.5 to even") << EBO_LSB << 0 << 0 << 8 << BS_SINT << 1.0 << 0.0 << -2.5 << hex("00") << hex("FE");
-        QTest::newRow("-1.5 to even") << EBO_LSB << 0 << 0 << 8 << BS_SINT << 1.0 << 0.0 << -1.5 << hex("00") << hex("FE");
-        QTest::newRow("2.6 to nearest") << EBO_LSB << 0 << 0 << 8 << BS_SINT << 1.0 << 0.0 << 2.6 << hex("00") << hex("03");
+        QTest::newRow("lsb keeps the outer nibbles")
+            << EBO_LSB << 0 << 4 << 8 << BS_UINT << 1.0 << 0.0 << double(0xAB) << hex("5CD7") << hex("BCDA");
+        QTest::newRow("msb keeps the outer nibbles")
+            << EBO_MSB << 1 << 4 << 8 << BS_UINT << 1.0 << 0.0 << double(0xAB) << hex("5CD7") << hex("5AB7");
+        QTest::newRow("signed -1 into a nibble")
+            << EBO_LSB << 0 << 0 << 4 << BS_SINT << 1.0 << 0.0 << -1.0 << hex("30") << hex("3F");
+        QTest::newRow("clamped to the top")
+            << EBO_LSB << 0 << 0 << 8 << BS_UINT << 0.5 << 10.0 << 200.0 << hex("00") << hex("FF");
+        QTest::newRow("clamped to the bottom")
+            << EBO_LSB << 0 << 0 << 8 << BS_UINT << 0.5 << 10.0 << -3.0 << hex("77") << hex("00");
+        QTest::newRow("signed clamped to the bottom")
+            << EBO_MSB << 0 << 0 << 8 << BS_SINT << 1.0 << 0.0 << -1000.0 << hex("00") << hex("80");
+        QTest::newRow("half to even, down")
+            << EBO_LSB << 0 << 0 << 8 << BS_UINT << 0.5 << 10.0 << 10.25 << hex("FF") << hex("00");
+        QTest::newRow("half to even, up")
+            << EBO_LSB << 0 << 0 << 8 << BS_UINT << 0.5 << 10.0 << 10.75 << hex("FF") << hex("02");
+        QTest::newRow("2.5 to even") << EBO_LSB << 0 << 0 << 8 << BS_SINT << 1.0 << 0.0 << 2.5 << hex("FF")
+                                     << hex("02");
+        QTest::newRow("-2.5 to even") << EBO_LSB << 0 << 0 << 8 << BS_SINT << 1.0 << 0.0 << -2.5 << hex("00")
+                                      << hex("FE");
+        QTest::newRow("-1.5 to even") << EBO_LSB << 0 << 0 << 8 << BS_SINT << 1.0 << 0.0 << -1.5 << hex("00")
+                                      << hex("FE");
+        QTest::newRow("2.6 to nearest") << EBO_LSB << 0 << 0 << 8 << BS_SINT << 1.0 << 0.0 << 2.6 << hex("00")
+                                        << hex("03");
         QTest::newRow("f32 lsb") << EBO_LSB << 0 << 0 << 32 << BS_FLOAT32 << 1.0 << 0.0 << 1.0 << hex("FFFFFFFF")
                                  << hex("0000803F");
         QTest::newRow("f32 msb") << EBO_MSB << 3 << 0 << 32 << BS_FLOAT32 << 2.0 << 1.0 << -4.0 << hex("00000000")
                                  << hex("C0200000");
-        QTest::newRow("f32 is not clamped") << EBO_LSB << 0 << 0 << 32 << BS_FLOAT32 << 1.0 << 0.0 << -1e30
-                                            << hex("00000000") << hex("CAF249F1");
-        QTest::newRow("f64 lsb") << EBO_LSB << 0 << 0 << 64 << BS_FLOAT64 << 1.0 << 0.0 << 1.0 << hex("FFFFFFFFFFFFFFFF")
-                                 << hex("000000000000F03F");
-        QTest::newRow("f64 msb") << EBO_MSB << 7 << 0 << 64 << BS_FLOAT64 << 1.0 << 0.0 << 1.0 << hex("FFFFFFFFFFFFFFFF")
-                                 << hex("3FF0000000000000");
+        QTest::newRow("f32 is not clamped")
+            << EBO_LSB << 0 << 0 << 32 << BS_FLOAT32 << 1.0 << 0.0 << -1e30 << hex("00000000") << hex("CAF249F1");
+        QTest::newRow("f64 lsb") << EBO_LSB << 0 << 0 << 64 << BS_FLOAT64 << 1.0 << 0.0 << 1.0
+                                 << hex("FFFFFFFFFFFFFFFF") << hex("000000000000F03F");
+        QTest::newRow("f64 msb") << EBO_MSB << 7 << 0 << 64 << BS_FLOAT64 << 1.0 << 0.0 << 1.0
+                                 << hex("FFFFFFFFFFFFFFFF") << hex("3FF0000000000000");
         QTest::newRow("f64 off position") << EBO_LSB << 0 << 0 << 32 << BS_FLOAT64 << 1.0 << 0.0 << 1.0
                                           << hex("1122334455667788") << hex("1122334455667788");
-        QTest::newRow("msb 12 bits over three bytes") << EBO_MSB << 2 << 6 << 12 << BS_UINT << 1.0 << 0.0 << double(0xFFF)
-                                                      << hex("000000") << hex("03FFC0");
+        QTest::newRow("msb 12 bits over three bytes")
+            << EBO_MSB << 2 << 6 << 12 << BS_UINT << 1.0 << 0.0 << double(0xFFF) << hex("000000") << hex("03FFC0");
         QTest::newRow("lsb 32 bits from bit 7") << EBO_LSB << 0 << 7 << 32 << BS_UINT << 1.0 << 0.0 << 4294967295.0
                                                 << hex("0000000000") << hex("80FFFFFF7F");
-        QTest::newRow("lsb past the end") << EBO_LSB << 1 << 4 << 8 << BS_UINT << 1.0 << 0.0 << 255.0 << hex("0000")
-                                          << hex("0000");
-        QTest::newRow("msb below byte 0") << EBO_MSB << 0 << 4 << 8 << BS_UINT << 1.0 << 0.0 << 255.0 << hex("0000")
-                                          << hex("0000");
-        QTest::newRow("msb beyond the end") << EBO_MSB << 2 << 0 << 8 << BS_UINT << 1.0 << 0.0 << 255.0 << hex("0000")
-                                            << hex("0000");
+        QTest::newRow("lsb past the end")
+            << EBO_LSB << 1 << 4 << 8 << BS_UINT << 1.0 << 0.0 << 255.0 << hex("0000") << hex("0000");
+        QTest::newRow("msb below byte 0")
+            << EBO_MSB << 0 << 4 << 8 << BS_UINT << 1.0 << 0.0 << 255.0 << hex("0000") << hex("0000");
+        QTest::newRow("msb beyond the end")
+            << EBO_MSB << 2 << 0 << 8 << BS_UINT << 1.0 << 0.0 << 255.0 << hex("0000") << hex("0000");
         QTest::newRow("length 0") << EBO_LSB << 0 << 0 << 0 << BS_UINT << 1.0 << 0.0 << 1.0 << hex("00") << hex("00");
-        QTest::newRow("zero factor") << EBO_MSB << 0 << 0 << 8 << BS_UINT << 0.0 << 0.0 << 1.0 << hex("00") << hex("00");
+        QTest::newRow("zero factor") << EBO_MSB << 0 << 0 << 8 << BS_UINT << 0.0 << 0.0 << 1.0 << hex("00")
+                                     << hex("00");
         QTest::newRow("longer than 32") << EBO_LSB << 0 << 0 << 40 << BS_UINT << 1.0 << 0.0 << 1.0 << hex("0000000000")
                                         << hex("0000000000");
     }
@@ -508,7 +520,13 @@ private slots:
             signal.fill(payload, value);
 
             const QString where = QStringLiteral("order %1 type %2 B %3 b %4 L %5 f %6 o %7 value %8")
-                                      .arg(order).arg(type).arg(bytePos).arg(bitPos).arg(len).arg(f).arg(o)
+                                      .arg(order)
+                                      .arg(type)
+                                      .arg(bytePos)
+                                      .arg(bitPos)
+                                      .arg(len)
+                                      .arg(f)
+                                      .arg(o)
                                       .arg(value, 0, 'g', 17);
             QVERIFY2(signal.value(payload) == value, qPrintable(where));
             const QByteArray mask = fieldMask(order, bytePos, bitPos, len, size);

@@ -77,16 +77,36 @@ private slots:
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("desc");
-        QTest::newRow("none") << 0 << "" << "*" << "---";
-        QTest::newRow("can database") << 1 << ".vykcandb" << "*.vykcandb" << "general can database";
-        QTest::newRow("j1939-71") << 2 << ".j1939spn" << "*.j1939spn" << "j1939-71 db";
-        QTest::newRow("j1939 spn") << 3 << ".j1939dgspn" << "*.j1939dgspn" << "j1939-spn db";
-        QTest::newRow("pcode") << 4 << ".udsdtc" << "*.udsdtc" << "PCODE";
-        QTest::newRow("uds pid") << 5 << ".udspid" << "*.udspid" << "UDS PID";
-        QTest::newRow("uds vid") << 6 << ".udsvid" << "*.udsvid" << "UDS VID";
-        QTest::newRow("negative code") << 7 << ".udsngtv" << "*.udsngtv" << "UDS Nagative code";
-        QTest::newRow("beyond the table") << 8 << "" << "*" << "---";
-        QTest::newRow("negative") << -1 << "" << "*" << "---";
+        QTest::newRow("none") << 0 << ""
+                              << "*"
+                              << "---";
+        QTest::newRow("can database") << 1 << ".vykcandb"
+                                      << "*.vykcandb"
+                                      << "general can database";
+        QTest::newRow("j1939-71") << 2 << ".j1939spn"
+                                  << "*.j1939spn"
+                                  << "j1939-71 db";
+        QTest::newRow("j1939 spn") << 3 << ".j1939dgspn"
+                                   << "*.j1939dgspn"
+                                   << "j1939-spn db";
+        QTest::newRow("pcode") << 4 << ".udsdtc"
+                               << "*.udsdtc"
+                               << "PCODE";
+        QTest::newRow("uds pid") << 5 << ".udspid"
+                                 << "*.udspid"
+                                 << "UDS PID";
+        QTest::newRow("uds vid") << 6 << ".udsvid"
+                                 << "*.udsvid"
+                                 << "UDS VID";
+        QTest::newRow("negative code") << 7 << ".udsngtv"
+                                       << "*.udsngtv"
+                                       << "UDS Nagative code";
+        QTest::newRow("beyond the table") << 8 << ""
+                                          << "*"
+                                          << "---";
+        QTest::newRow("negative") << -1 << ""
+                                  << "*"
+                                  << "---";
     }
     void typeTable()
     {
@@ -285,13 +305,13 @@ private slots:
         TWordDoc old;
         old.words = QStringList{"kept"};
         QVERIFY(old.TDOCContent::save(path));
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther
-                                        | QFileDevice::WriteOther | QFileDevice::ReadGroup | QFileDevice::WriteGroup);
-        QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                                | QFileDevice::ReadOther | QFileDevice::ExeOther);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther |
+                                        QFileDevice::WriteOther | QFileDevice::ReadGroup | QFileDevice::WriteGroup);
+        QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                                QFileDevice::ReadOther | QFileDevice::ExeOther);
         if (readOnlyFolder)
-            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
-                                              | QFileDevice::ExeOther);
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                              QFileDevice::ExeOther);
         TWordDoc doc;
         for (int i = 0; i < 300; ++i)
             doc.words << QStringLiteral("new word");
@@ -310,7 +330,8 @@ private slots:
     // fail and leave the user's file as it was.
     void emptyFormKeepsFile()
     {
-        struct TNoFormDoc : TDOCContent {
+        struct TNoFormDoc : TDOCContent
+        {
             QByteArray save() const override { return {}; }
             bool load(QByteArray const&) override { return false; }
             void clear() override {}

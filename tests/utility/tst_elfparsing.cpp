@@ -127,9 +127,9 @@ RElfImage symbolsElf()
     const QByteArray decoy("\0wrong_name\0", 12);
     const QByteArray strings("\0main\0counter\0", 14);
     QByteArray table = symbol(0, 0, 0, 0, 0);
-    table += symbol(1, 0x08049000, 12, 0x12, 1);  // function main
-    table += symbol(6, 0x0804A010, 4, 0x11, 2);   // object counter
-    table += symbol(0, 0x0804A000, 0, 0x03, 2);   // section
+    table += symbol(1, 0x08049000, 12, 0x12, 1); // function main
+    table += symbol(6, 0x0804A010, 4, 0x11, 2);  // object counter
+    table += symbol(0, 0x0804A000, 0, 0x03, 2);  // section
     return buildElf({{".text", 1, QByteArray(12, '\x90'), 0},
                      {".symtab", 2, table, 16},
                      {".strtab", 3, decoy, 0},
@@ -164,9 +164,11 @@ struct RLine
 QList<RLine> dumpOf(TELFParsing const& elf)
 {
     QList<RLine> lines;
-    elf.display([](QString const& text, bool heading, void* context) {
-        static_cast<QList<RLine>*>(context)->append({text, heading});
-    }, &lines);
+    elf.display(
+        [](QString const& text, bool heading, void* context) {
+            static_cast<QList<RLine>*>(context)->append({text, heading});
+        },
+        &lines);
     return lines;
 }
 
@@ -296,8 +298,8 @@ private slots:
         QVERIFY(programHeading > 0 && lines.at(programHeading).heading);
         QCOMPARE(texts.mid(programHeading + 1, 9),
                  (QStringList{"PROGRAM HEAD 0", "p_type      :1", "p_offset    :0", "p_vaddr     :0x00001000",
-                              "p_paddr     :0x00000000", "p_filesz    :0", "p_memsz     :0",
-                              "p_flage     :0x00000000", "p_align     :0"}));
+                              "p_paddr     :0x00000000", "p_filesz    :0", "p_memsz     :0", "p_flage     :0x00000000",
+                              "p_align     :0"}));
         QVERIFY(!lines.at(programHeading + 1).heading);
 
         const int sectionHeading = texts.indexOf(QStringLiteral("SECTION HEADER, 3 * 40 BYTE"));
@@ -517,8 +519,8 @@ private slots:
         };
         auto number = [](QString const& field) {
             bool ok = false;
-            const qulonglong value = field.startsWith(QLatin1String("0x")) ? field.mid(2).toULongLong(&ok, 16)
-                                                                          : field.toULongLong(&ok, 10);
+            const qulonglong value =
+                field.startsWith(QLatin1String("0x")) ? field.mid(2).toULongLong(&ok, 16) : field.toULongLong(&ok, 10);
             return ok ? value : ~0ull;
         };
         auto header = ours.value(QString());

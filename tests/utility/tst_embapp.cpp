@@ -100,61 +100,60 @@ private slots:
         QTest::addColumn<QByteArray>("image");
 
         QTest::newRow("header and a one-byte gap")
-            << QStringList{"S00600004844521B", "S1060000010203F3", "S1040004AA4D", "S9030000FC"} << QString()
-            << "HDR" << 0u << 0u << hex("010203FFAA");
+            << QStringList{"S00600004844521B", "S1060000010203F3", "S1040004AA4D", "S9030000FC"} << QString() << "HDR"
+            << 0u << 0u << hex("010203FFAA");
         QTest::newRow("blank lines, count record, blanks around")
-            << QStringList{"", "  " + s1(0x100, "ab") + "\t", "", sRecord('5', 2, 1, {}),
-                           sRecord('9', 2, 0x104, {})}
+            << QStringList{"", "  " + s1(0x100, "ab") + "\t", "", sRecord('5', 2, 1, {}), sRecord('9', 2, 0x104, {})}
             << QString() << "" << 0x100u << 0x104u << QByteArray("ab");
-        QTest::newRow("S2 and S8")
-            << QStringList{sRecord('2', 3, 0x123456, "xy"), sRecord('2', 3, 0x123458, "z"),
-                           sRecord('8', 3, 0x123400, {})}
-            << QString() << "" << 0x123456u << 0x123400u << QByteArray("xyz");
-        QTest::newRow("S3 and S7")
-            << QStringList{sRecord('3', 4, 0x08000000, "\x01\x02"), sRecord('7', 4, 0x08000101, {})} << QString()
-            << "" << 0x08000000u << 0x08000101u << hex("0102");
+        QTest::newRow("S2 and S8") << QStringList{sRecord('2', 3, 0x123456, "xy"), sRecord('2', 3, 0x123458, "z"),
+                                                  sRecord('8', 3, 0x123400, {})}
+                                   << QString() << "" << 0x123456u << 0x123400u << QByteArray("xyz");
+        QTest::newRow("S3 and S7") << QStringList{sRecord('3', 4, 0x08000000, "\x01\x02"),
+                                                  sRecord('7', 4, 0x08000101, {})}
+                                   << QString() << "" << 0x08000000u << 0x08000101u << hex("0102");
         QTest::newRow("header text ends at its zero byte")
-            << QStringList{sRecord('0', 2, 0, QByteArray("HD\0R", 4)), s1(0, "a")} << QString() << "HD" << 0u
-            << 0u << QByteArray("a");
+            << QStringList{sRecord('0', 2, 0, QByteArray("HD\0R", 4)), s1(0, "a")} << QString() << "HD" << 0u << 0u
+            << QByteArray("a");
 
         QTest::newRow("records in reverse")
             << QStringList{"S00600004844521B", "S1040004AA4D", "S1060000010203F3", "S9030000FC"}
-            << "%P:line number = 3:addr is invalid" << "" << 0u << 0u << QByteArray();
+            << "%P:line number = 3:addr is invalid"
+            << "" << 0u << 0u << QByteArray();
         QTest::newRow("overlapping records")
-            << QStringList{s1(0, "abcd"), s1(2, "xy")} << "%P:line number = 2:addr is invalid" << "" << 0u << 0u
-            << QByteArray();
+            << QStringList{s1(0, "abcd"), s1(2, "xy")} << "%P:line number = 2:addr is invalid"
+            << "" << 0u << 0u << QByteArray();
         QTest::newRow("count one too high")
             << QStringList{"S00600004844521B", "S1070000010203F3"}
-            << "%P:line number = 2:line record byte count is not match to data byte count!" << "" << 0u << 0u
-            << QByteArray();
-        QTest::newRow("S6") << QStringList{s1(0, "a"), "S6030000FC"} << "%P:line number = 2:unkonw S type S6" << ""
-                            << 0u << 0u << QByteArray();
-        QTest::newRow("S4") << QStringList{"S4030000FC"} << "%P:line number = 1:unkonw S type S4" << "" << 0u << 0u
-                            << QByteArray();
+            << "%P:line number = 2:line record byte count is not match to data byte count!"
+            << "" << 0u << 0u << QByteArray();
+        QTest::newRow("S6") << QStringList{s1(0, "a"), "S6030000FC"} << "%P:line number = 2:unkonw S type S6"
+                            << "" << 0u << 0u << QByteArray();
+        QTest::newRow("S4") << QStringList{"S4030000FC"} << "%P:line number = 1:unkonw S type S4"
+                            << "" << 0u << 0u << QByteArray();
         QTest::newRow("header and termination only")
             << QStringList{"S00600004844521B", "S9030000FC"} << "%P:line number = 1:no application data found"
             << "" << 0u << 0u << QByteArray();
-        QTest::newRow("empty file") << QStringList{} << "%P:line number = 1:no application data found" << "" << 0u
-                                    << 0u << QByteArray();
-        QTest::newRow("shorter than 10")
-            << QStringList{s1(0, "a"), "S1030000"} << "%P:line number = 2:line record byte count is not invalid!"
-            << "" << 0u << 0u << QByteArray();
+        QTest::newRow("empty file") << QStringList{} << "%P:line number = 1:no application data found"
+                                    << "" << 0u << 0u << QByteArray();
+        QTest::newRow("shorter than 10") << QStringList{s1(0, "a"), "S1030000"}
+                                         << "%P:line number = 2:line record byte count is not invalid!"
+                                         << "" << 0u << 0u << QByteArray();
         QTest::newRow("S3 too short for its address")
-            << QStringList{"S3030000FC"} << "%P:line number = 1:line record byte count is not invalid!" << "" << 0u
-            << 0u << QByteArray();
-        QTest::newRow("not an S-record")
-            << QStringList{"", ":040000001122334452"} << "%P:line number = 2:unknown record type ':'" << "" << 0u
-            << 0u << QByteArray();
+            << QStringList{"S3030000FC"} << "%P:line number = 1:line record byte count is not invalid!"
+            << "" << 0u << 0u << QByteArray();
+        QTest::newRow("not an S-record") << QStringList{"", ":040000001122334452"}
+                                         << "%P:line number = 2:unknown record type ':'"
+                                         << "" << 0u << 0u << QByteArray();
         QTest::newRow("check byte") << QStringList{"S1060000010203F4"} << "%P:line number = 1:check sum error!"
                                     << "" << 0u << 0u << QByteArray();
         QTest::newRow("termination check covers count and address")
-            << QStringList{s1(0, "a"), "S9030000FD"} << "%P:line number = 2:check sum error!" << "" << 0u << 0u
-            << QByteArray();
+            << QStringList{s1(0, "a"), "S9030000FD"} << "%P:line number = 2:check sum error!"
+            << "" << 0u << 0u << QByteArray();
         QTest::newRow("damaged hex digit") << QStringList{"S1060000010G03F3"} << "%P:line number = 1:check sum error!"
                                            << "" << 0u << 0u << QByteArray();
-        QTest::newRow("gap over 20 MiB")
-            << QStringList{sRecord('3', 4, 0, "a"), sRecord('3', 4, 0x1400002, "b")}
-            << "%P:line number = 2:0xFF fill byte exceed 20Mkps!" << "" << 0u << 0u << QByteArray();
+        QTest::newRow("gap over 20 MiB") << QStringList{sRecord('3', 4, 0, "a"), sRecord('3', 4, 0x1400002, "b")}
+                                         << "%P:line number = 2:0xFF fill byte exceed 20Mkps!"
+                                         << "" << 0u << 0u << QByteArray();
     }
     void motorolaFlat()
     {
@@ -180,18 +179,17 @@ private slots:
         QTest::addColumn<QList<QByteArray>>("parts");
         QTest::addColumn<uint>("entry");
         QTest::newRow("header and a gap")
-            << QStringList{"S00600004844521B", "S1060000010203F3", "S1040004AA4D", "S9030000FC"}
-            << QList<uint>{0, 4} << QList<QByteArray>{hex("010203"), hex("AA")} << 0u;
+            << QStringList{"S00600004844521B", "S1060000010203F3", "S1040004AA4D", "S9030000FC"} << QList<uint>{0, 4}
+            << QList<QByteArray>{hex("010203"), hex("AA")} << 0u;
         QTest::newRow("records in reverse")
-            << QStringList{"S00600004844521B", "S1040004AA4D", "S1060000010203F3", "S9030000FC"}
-            << QList<uint>{4, 0} << QList<QByteArray>{hex("AA"), hex("010203")} << 0u;
+            << QStringList{"S00600004844521B", "S1040004AA4D", "S1060000010203F3", "S9030000FC"} << QList<uint>{4, 0}
+            << QList<QByteArray>{hex("AA"), hex("010203")} << 0u;
         QTest::newRow("contiguous records join")
             << QStringList{s1(0x10, "ab"), s1(0x12, "cd"), s1(0x20, "e"), s1(0x21, "f"), sRecord('9', 2, 0x10, {})}
             << QList<uint>{0x10, 0x20} << QList<QByteArray>{"abcd", "ef"} << 0x10u;
         // No size limit here: partitions only hold the file's own bytes.
-        QTest::newRow("far apart")
-            << QStringList{sRecord('3', 4, 0, "a"), sRecord('3', 4, 0xFFFFFFFF, "b")} << QList<uint>{0, 0xFFFFFFFF}
-            << QList<QByteArray>{"a", "b"} << 0u;
+        QTest::newRow("far apart") << QStringList{sRecord('3', 4, 0, "a"), sRecord('3', 4, 0xFFFFFFFF, "b")}
+                                   << QList<uint>{0, 0xFFFFFFFF} << QList<QByteArray>{"a", "b"} << 0u;
     }
     void motorolaPartitions()
     {
@@ -273,15 +271,13 @@ private slots:
         QTest::addColumn<uint>("entry");
 
         QTest::newRow("partition at 0x00010000")
-            << QStringList{":020000040001F9", ":040000001122334452", ":00000001FF"} << QString()
-            << QList<uint>{0x10000} << QList<QByteArray>{hex("11223344")} << 0u;
+            << QStringList{":020000040001F9", ":040000001122334452", ":00000001FF"} << QString() << QList<uint>{0x10000}
+            << QList<QByteArray>{hex("11223344")} << 0u;
         QTest::newRow("contiguous records join, gaps split")
-            << QStringList{iRecord(0, 0x100, "ab"), iRecord(0, 0x102, "cd"), iRecord(0, 0x200, "e"),
-                           iRecord(1, 0, {})}
+            << QStringList{iRecord(0, 0x100, "ab"), iRecord(0, 0x102, "cd"), iRecord(0, 0x200, "e"), iRecord(1, 0, {})}
             << QString() << QList<uint>{0x100, 0x200} << QList<QByteArray>{"abcd", "e"} << 0u;
-        QTest::newRow("segment base")
-            << QStringList{iRecord(2, 0, hex("1000")), iRecord(0, 0x0004, "s")} << QString()
-            << QList<uint>{0x10004} << QList<QByteArray>{"s"} << 0u;
+        QTest::newRow("segment base") << QStringList{iRecord(2, 0, hex("1000")), iRecord(0, 0x0004, "s")} << QString()
+                                      << QList<uint>{0x10004} << QList<QByteArray>{"s"} << 0u;
         QTest::newRow("data going on under a new base joins")
             << QStringList{iRecord(0, 0xFFFE, "ab"), extendedLinear(1), iRecord(0, 0, "cd")} << QString()
             << QList<uint>{0xFFFE} << QList<QByteArray>{"abcd"} << 0u;
@@ -295,9 +291,9 @@ private slots:
         QTest::newRow("lower-case digits") << QStringList{":020000040001f9", ":040000001122334452"} << QString()
                                            << QList<uint>{0x10000} << QList<QByteArray>{hex("11223344")} << 0u;
 
-        QTest::newRow("blank line")
-            << QStringList{":020000040001F9", "", ":040000001122334452", ":00000001FF"}
-            << "%P:line number = 2:line start mark is invalid!!" << QList<uint>{} << QList<QByteArray>{} << 0u;
+        QTest::newRow("blank line") << QStringList{":020000040001F9", "", ":040000001122334452", ":00000001FF"}
+                                    << "%P:line number = 2:line start mark is invalid!!" << QList<uint>{}
+                                    << QList<QByteArray>{} << 0u;
         QTest::newRow("no data") << QStringList{":00000001FF"} << "%P:line number = 1:no application data found"
                                  << QList<uint>{} << QList<QByteArray>{} << 0u;
         QTest::newRow("short line") << QStringList{":00000001F"}
@@ -319,17 +315,17 @@ private slots:
             << QStringList{iRecord(1, 1, {})} << "%P:line number = 1:FILE_END recored is invalid" << QList<uint>{}
             << QList<QByteArray>{} << 0u;
         QTest::newRow("linear address of three bytes")
-            << QStringList{iRecord(4, 0, "abc")} << "%P:line number = 1:ADDR LINEAR recored is invalid"
-            << QList<uint>{} << QList<QByteArray>{} << 0u;
+            << QStringList{iRecord(4, 0, "abc")} << "%P:line number = 1:ADDR LINEAR recored is invalid" << QList<uint>{}
+            << QList<QByteArray>{} << 0u;
         QTest::newRow("segment address at an address")
-            << QStringList{iRecord(2, 2, "ab")} << "%P:line number = 1:ADDR LINEAR recored is invalid"
-            << QList<uint>{} << QList<QByteArray>{} << 0u;
+            << QStringList{iRecord(2, 2, "ab")} << "%P:line number = 1:ADDR LINEAR recored is invalid" << QList<uint>{}
+            << QList<QByteArray>{} << 0u;
         QTest::newRow("start address of two bytes")
-            << QStringList{iRecord(5, 0, "ab")} << "%P:line number = 1:ADDR_EXEC recored is invalid"
-            << QList<uint>{} << QList<QByteArray>{} << 0u;
+            << QStringList{iRecord(5, 0, "ab")} << "%P:line number = 1:ADDR_EXEC recored is invalid" << QList<uint>{}
+            << QList<QByteArray>{} << 0u;
         QTest::newRow("start segment at an address")
-            << QStringList{iRecord(3, 4, "abcd")} << "%P:line number = 1:ADDR_EXEC recored is invalid"
-            << QList<uint>{} << QList<QByteArray>{} << 0u;
+            << QStringList{iRecord(3, 4, "abcd")} << "%P:line number = 1:ADDR_EXEC recored is invalid" << QList<uint>{}
+            << QList<QByteArray>{} << 0u;
     }
     void ihexPartitions()
     {
@@ -367,24 +363,19 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::addColumn<uint>("start");
         QTest::addColumn<QByteArray>("image");
-        QTest::newRow("partition at 0x00010000")
-            << QStringList{":020000040001F9", ":040000001122334452", ":00000001FF"} << QString() << 0x10000u
-            << hex("11223344");
-        QTest::newRow("gap in the fill byte")
-            << QStringList{iRecord(0, 0, "ab"), iRecord(0, 0x2000, "cd")} << QString() << 0u
-            << QByteArray("ab") + QByteArray(0x2000 - 2, '\xA5') + "cd";
+        QTest::newRow("partition at 0x00010000") << QStringList{":020000040001F9", ":040000001122334452", ":00000001FF"}
+                                                 << QString() << 0x10000u << hex("11223344");
+        QTest::newRow("gap in the fill byte") << QStringList{iRecord(0, 0, "ab"), iRecord(0, 0x2000, "cd")} << QString()
+                                              << 0u << QByteArray("ab") + QByteArray(0x2000 - 2, '\xA5') + "cd";
         QTest::newRow("a later partition overwrites")
-            << QStringList{iRecord(0, 0x10, "abcd"), iRecord(0, 0x12, "XY"), iRecord(0, 0x8, "q")} << QString()
-            << 0x8u << QByteArray("q") + QByteArray(7, '\xA5') + "abXY";
-        QTest::newRow("lowest address first")
-            << QStringList{iRecord(0, 0x20, "b"), iRecord(0, 0x10, "a")} << QString() << 0x10u
-            << QByteArray("a") + QByteArray(15, '\xA5') + "b";
-        QTest::newRow("4 MiB apart")
-            << QStringList{iRecord(0, 0, "a"), extendedLinear(0x40), iRecord(0, 0, "b")}
-            << "fill byte exeeced the max limit :4MB" << 0u << QByteArray();
-        QTest::newRow("5 MiB apart")
-            << QStringList{iRecord(0, 0, "a"), extendedLinear(0x50), iRecord(0, 0, "b")}
-            << "fill byte exeeced the max limit :5MB" << 0u << QByteArray();
+            << QStringList{iRecord(0, 0x10, "abcd"), iRecord(0, 0x12, "XY"), iRecord(0, 0x8, "q")} << QString() << 0x8u
+            << QByteArray("q") + QByteArray(7, '\xA5') + "abXY";
+        QTest::newRow("lowest address first") << QStringList{iRecord(0, 0x20, "b"), iRecord(0, 0x10, "a")} << QString()
+                                              << 0x10u << QByteArray("a") + QByteArray(15, '\xA5') + "b";
+        QTest::newRow("4 MiB apart") << QStringList{iRecord(0, 0, "a"), extendedLinear(0x40), iRecord(0, 0, "b")}
+                                     << "fill byte exeeced the max limit :4MB" << 0u << QByteArray();
+        QTest::newRow("5 MiB apart") << QStringList{iRecord(0, 0, "a"), extendedLinear(0x50), iRecord(0, 0, "b")}
+                                     << "fill byte exeeced the max limit :5MB" << 0u << QByteArray();
         QTest::newRow("whole address space")
             << QStringList{iRecord(0, 0, "a"), extendedLinear(0xFFFF), iRecord(0, 0xFFFF, "b")}
             << "fill byte exeeced the max limit :4096MB" << 0u << QByteArray();
@@ -563,10 +554,10 @@ private slots:
         const quint32 firstAddr = 0xE000, secondAddr = 0xE200;
         const QString out = dir.filePath(QStringLiteral("image.txt"));
         QProcess process;
-        process.start(tool, QStringList{dir.filePath("a.bin"), "-binary", "-offset", QString::number(firstAddr),
-                                        dir.filePath("b.bin"), "-binary", "-offset", QString::number(secondAddr),
-                                        "-o", out}
-                                + format);
+        process.start(tool,
+                      QStringList{dir.filePath("a.bin"), "-binary", "-offset", QString::number(firstAddr),
+                                  dir.filePath("b.bin"), "-binary", "-offset", QString::number(secondAddr), "-o", out} +
+                          format);
         QVERIFY(process.waitForFinished(30000));
         QCOMPARE(process.exitCode(), 0);
 
@@ -591,16 +582,16 @@ private slots:
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<bool>("motorola");
         QTest::newRow("S-records with a gap")
-            << QStringList{"S00600004844521B", s1(0x1000, "0123456789abcdef"), s1(0x1010, "ghij"),
-                           s1(0x1020, "tail"), sRecord('9', 2, 0x1000, {})}
+            << QStringList{"S00600004844521B", s1(0x1000, "0123456789abcdef"), s1(0x1010, "ghij"), s1(0x1020, "tail"),
+                           sRecord('9', 2, 0x1000, {})}
             << true;
-        QTest::newRow("S3 records")
-            << QStringList{sRecord('3', 4, 0x08000000, QByteArray(40, 'q')), sRecord('3', 4, 0x08000100, "z"),
-                           sRecord('7', 4, 0x08000000, {})}
-            << true;
+        QTest::newRow("S3 records") << QStringList{sRecord('3', 4, 0x08000000, QByteArray(40, 'q')),
+                                                   sRecord('3', 4, 0x08000100, "z"), sRecord('7', 4, 0x08000000, {})}
+                                    << true;
         QTest::newRow("Intel HEX across a linear base")
-            << QStringList{extendedLinear(0x0800), iRecord(0, 0xFFF0, QByteArray(16, 'a')), extendedLinear(0x0801),
-                           iRecord(0, 0x0000, "bc"), iRecord(0, 0x0040, "d"), iRecord(1, 0, {})}
+            << QStringList{extendedLinear(0x0800),  iRecord(0, 0xFFF0, QByteArray(16, 'a')),
+                           extendedLinear(0x0801),  iRecord(0, 0x0000, "bc"),
+                           iRecord(0, 0x0040, "d"), iRecord(1, 0, {})}
             << false;
     }
     void srecCatBinaryEqualsOurImage()

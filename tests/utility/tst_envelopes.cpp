@@ -69,7 +69,8 @@ const unsigned char* ub(QByteArray const& bytes)
 const char* const kOtherKeyText = "1234:11111111:22222222:33333333:44444444:55555555:5A";
 
 // Puts the default key back when a test is done with another one.
-struct RKeyRestorer {
+struct RKeyRestorer
+{
     ~RKeyRestorer() { setEnvelopeKey(defaultEnvelopeKey()); }
 };
 
@@ -261,7 +262,7 @@ private slots:
         const auto open = [&](int level, int cap) {
             const QByteArray envelope = pack(level, small);
             return level == SIMPLE ? TXmlLoader::decrypt(envelope, cap)
-                 : level == HIGH   ? TXmlLoader::decryptHiLevel(envelope, cap)
+                   : level == HIGH ? TXmlLoader::decryptHiLevel(envelope, cap)
                                    : TXmlLoader::decryptNmLevel(envelope, cap);
         };
         for (int level : {SIMPLE, HIGH, NORMAL}) {
@@ -382,7 +383,8 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("expected");
         QTest::newRow("valid") << kOtherKeyText << kOtherKeyText;
-        QTest::newRow("malformed") << "1234:SECRETVALUE" << "5A3C:9E3779B9:7F4A7C15:C2B2AE35:27D4EB2F:165667B1:A7";
+        QTest::newRow("malformed") << "1234:SECRETVALUE"
+                                   << "5A3C:9E3779B9:7F4A7C15:C2B2AE35:27D4EB2F:165667B1:A7";
     }
     void keyFromEnvironment()
     {

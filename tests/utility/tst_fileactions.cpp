@@ -165,7 +165,8 @@ private slots:
         QVERIFY(QFile::link(outside + QStringLiteral("/x"), dst + QStringLiteral("/filelink")));
         QString const entry = path == QLatin1String("ABSOLUTE") ? outside + QStringLiteral("/x") : path;
         QString const archive = m_dir->filePath(QStringLiteral("evil.arc"));
-        writeArchive(archive, {{QStringLiteral("good.txt"), "fine"}, {entry, "evil"}, {QStringLiteral("late.txt"), "late"}});
+        writeArchive(archive,
+                     {{QStringLiteral("good.txt"), "fine"}, {entry, "evil"}, {QStringLiteral("late.txt"), "late"}});
         int progress = 0;
         QVERIFY(!un_compress(archive, dst, progress));
         QVERIFY(!QFileInfo::exists(outside + QStringLiteral("/x")));
@@ -179,7 +180,7 @@ private slots:
         QTest::addColumn<int>("cut");
         QTest::addColumn<int>("flip");
         QTest::newRow("cut in the last content") << 3 << -1;
-        QTest::newRow("cut after a path") << 0 << -1;  // cut is set below
+        QTest::newRow("cut after a path") << 0 << -1; // cut is set below
         QTest::newRow("flipped in the content") << 0 << 26;
         QTest::newRow("flipped in the claimed size") << 0 << 20;
     }
@@ -252,10 +253,10 @@ private slots:
     {
         QTest::addColumn<bool>("blockThirdFile");
         QTest::addColumn<QStringList>("log");
-        QTest::newRow("all copied") << false
-            << QStringList{"begin 5", "1 d1", "2 d2", "3 f1.txt", "4 f2.txt", "5 f3.txt", "end"};
-        QTest::newRow("a folder where a file goes") << true
-            << QStringList{"begin 5", "1 d1", "2 d2", "3 f1.txt", "4 f2.txt", "end"};
+        QTest::newRow("all copied") << false << QStringList{"begin 5",  "1 d1",     "2 d2", "3 f1.txt",
+                                                            "4 f2.txt", "5 f3.txt", "end"};
+        QTest::newRow("a folder where a file goes")
+            << true << QStringList{"begin 5", "1 d1", "2 d2", "3 f1.txt", "4 f2.txt", "end"};
     }
     void libraryCopy()
     {
@@ -291,14 +292,16 @@ private slots:
         QString const to = m_dir->filePath(QStringLiteral("to"));
         action.appendDefaultLibrary(from, to);
         QCOMPARE(action.directories().size(), 6);
-        QCOMPARE(action.directories().first(), qMakePair(from + QStringLiteral("/platforms"), to + QStringLiteral("/platforms")));
-        QVERIFY(action.documents().contains(qMakePair(from + QStringLiteral("/libQuillon.so"), to + QStringLiteral("/libQuillon.so"))));
+        QCOMPARE(action.directories().first(),
+                 qMakePair(from + QStringLiteral("/platforms"), to + QStringLiteral("/platforms")));
+        QVERIFY(action.documents().contains(
+            qMakePair(from + QStringLiteral("/libQuillon.so"), to + QStringLiteral("/libQuillon.so"))));
         QCOMPARE(action.documents().last().first, from + QStringLiteral("/libQt5Xml.so.5"));
         steps.log.clear();
         // The default set names libraries this suite does not have: the run stops at the first.
         QVERIFY(!action.start());
         QCOMPARE(steps.log.first(), QStringLiteral("begin %1").arg(6 + action.documents().size()));
-        QCOMPARE(steps.log.size(), 1 + 6 + 1);  // the folders, then the first file fails
+        QCOMPARE(steps.log.size(), 1 + 6 + 1); // the folders, then the first file fails
         QCOMPARE(steps.log.last(), QStringLiteral("end"));
         action.clear();
         QVERIFY(action.directories().isEmpty() && action.documents().isEmpty());

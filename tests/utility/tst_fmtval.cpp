@@ -19,7 +19,11 @@ class ExternalHolder : public TFmtVal::TVal
 {
 public:
     ExternalHolder(QVector<unsigned char>* storage, bool deleteWithValue, int* destroyed)
-        : m_storage(storage), m_delete(deleteWithValue), m_destroyed(destroyed) {}
+        : m_storage(storage)
+        , m_delete(deleteWithValue)
+        , m_destroyed(destroyed)
+    {
+    }
     ~ExternalHolder() override { ++*m_destroyed; }
     bool shouldDelOnFmtValDestroyed() const override { return m_delete; }
     QVector<unsigned char> val() const override { return *m_storage; }
@@ -268,14 +272,22 @@ private slots:
         QTest::addColumn<int>("resultType");
         QTest::addColumn<QString>("shown");
         // every value starts as 5 in decimal with limits 0 and 10
-        QTest::newRow("inside") << 0 << "7" << "" << 0 << "7";
-        QTest::newRow("hex inside") << 0 << "0xA" << "" << 0 << "0xA";
-        QTest::newRow("above") << 0 << "20" << "Data must be 0~10!" << 0 << "5";
-        QTest::newRow("below") << 0 << "-1" << "Data must be 0~10!" << 0 << "5";
-        QTest::newRow("hex above") << 0 << "0xB" << "Data must be 0~10!" << 0 << "5";
-        QTest::newRow("clamped into range") << 4 << "-7" << "" << 4 << "0";
-        QTest::newRow("not a number") << 0 << "x" << "value must be decimal(like 23,12.8),hex(like 0x1A23)!" << 0 << "5";
-        QTest::newRow("auto type above keeps type") << 100 << "20" << "Data must be 0~10!" << 100 << "";
+        QTest::newRow("inside") << 0 << "7"
+                                << "" << 0 << "7";
+        QTest::newRow("hex inside") << 0 << "0xA"
+                                    << "" << 0 << "0xA";
+        QTest::newRow("above") << 0 << "20"
+                               << "Data must be 0~10!" << 0 << "5";
+        QTest::newRow("below") << 0 << "-1"
+                               << "Data must be 0~10!" << 0 << "5";
+        QTest::newRow("hex above") << 0 << "0xB"
+                                   << "Data must be 0~10!" << 0 << "5";
+        QTest::newRow("clamped into range") << 4 << "-7"
+                                            << "" << 4 << "0";
+        QTest::newRow("not a number") << 0 << "x"
+                                      << "value must be decimal(like 23,12.8),hex(like 0x1A23)!" << 0 << "5";
+        QTest::newRow("auto type above keeps type") << 100 << "20"
+                                                    << "Data must be 0~10!" << 100 << "";
     }
     void limitCheck()
     {
@@ -293,7 +305,8 @@ private slots:
     void limitCheckKeepsFormat()
     {
         TFmtVal value = valueOf(I32, 5, HEX);
-        QCOMPARE(value.retvInfoFrmTextWithLimitCheck(QStringLiteral("20"), 0, 10), QStringLiteral("Data must be 0~10!"));
+        QCOMPARE(value.retvInfoFrmTextWithLimitCheck(QStringLiteral("20"), 0, 10),
+                 QStringLiteral("Data must be 0~10!"));
         QCOMPARE(value.getValText(), QStringLiteral("0x5"));
     }
 
@@ -333,14 +346,22 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QByteArray>("result");
         const QByteArray untouched("\x09\x09", 2);
-        QTest::newRow("mixed") << "1 0x1A 255" << "" << QByteArray::fromHex("011AFF");
-        QTest::newRow("blanks around") << "  1   2  " << "" << QByteArray::fromHex("0102");
-        QTest::newRow("empty") << "" << "" << QByteArray();
-        QTest::newRow("invalid item") << "1 x" << "[ x ]is invalid number text!" << untouched;
-        QTest::newRow("out of range") << "1 256" << "Data must be 0~255!" << untouched;
-        QTest::newRow("negative") << "-1" << "Data must be 0~255!" << untouched;
-        QTest::newRow("float") << "1 2.5" << "Data should be int type!" << untouched;
-        QTest::newRow("tab is no separator") << "1\t2" << "[ 1\t2 ]is invalid number text!" << untouched;
+        QTest::newRow("mixed") << "1 0x1A 255"
+                               << "" << QByteArray::fromHex("011AFF");
+        QTest::newRow("blanks around") << "  1   2  "
+                                       << "" << QByteArray::fromHex("0102");
+        QTest::newRow("empty") << ""
+                               << "" << QByteArray();
+        QTest::newRow("invalid item") << "1 x"
+                                      << "[ x ]is invalid number text!" << untouched;
+        QTest::newRow("out of range") << "1 256"
+                                      << "Data must be 0~255!" << untouched;
+        QTest::newRow("negative") << "-1"
+                                  << "Data must be 0~255!" << untouched;
+        QTest::newRow("float") << "1 2.5"
+                               << "Data should be int type!" << untouched;
+        QTest::newRow("tab is no separator") << "1\t2"
+                                             << "[ 1\t2 ]is invalid number text!" << untouched;
     }
     void byteArrayFromText()
     {
@@ -392,8 +413,9 @@ private slots:
         QFETCH(int, type);
         QFETCH(int, format);
         QFETCH(QString, text);
-        QCOMPARE(TFmtVal::getFmtValText(value, TNumType::inst(static_cast<ENumType>(type)), static_cast<ENumFormat>(format)),
-                 text);
+        QCOMPARE(
+            TFmtVal::getFmtValText(value, TNumType::inst(static_cast<ENumType>(type)), static_cast<ENumFormat>(format)),
+            text);
     }
 
     void valueTexts()
@@ -407,7 +429,8 @@ private slots:
 
         const char* const descriptors[] = {"DEC", "HEX", "BIN", "ASCII", "FORMAT_NONE", "FORMAT_NONE"};
         for (int format = 0; format < 6; ++format)
-            QCOMPARE(TFmtVal::getNumFormatDescriptor(static_cast<ENumFormat>(format)), QLatin1String(descriptors[format]));
+            QCOMPARE(TFmtVal::getNumFormatDescriptor(static_cast<ENumFormat>(format)),
+                     QLatin1String(descriptors[format]));
     }
 
     void typeChanges_data()
@@ -688,7 +711,8 @@ private slots:
         QTest::newRow("value as element text") << document("<v type=\"6\">12.5</v>") << 6 << 12.5L << "12.5";
         QTest::newRow("element text wraps") << document("<v type=\"4\" format=\"1\">300</v>") << 4 << 44.0L << "0x2C";
         QTest::newRow("value not a number") << document("<v type=\"7\" value=\"abc\"/>") << 7 << 0.0L << "0";
-        QTest::newRow("extra value bits ignored") << document("<v type=\"4\" value=\"65791\"/>") << 4 << 255.0L << "255";
+        QTest::newRow("extra value bits ignored")
+            << document("<v type=\"4\" value=\"65791\"/>") << 4 << 255.0L << "255";
         QTest::newRow("none") << document("<v type=\"100\" value=\"7\"/>") << 100 << 0.0L << "";
         QTest::newRow("missing element") << document("<w type=\"4\"/>") << 8 << 513.0L << "0x201";
     }
@@ -770,10 +794,16 @@ private slots:
     // type, format, then the value as a double.
     void streamKeepsCommonForm()
     {
-        QCOMPARE(streamBytes(valueOf(I32, 26, HEX)).toHex(), QByteArray("00000000" "00000001" "403a000000000000"));
-        QCOMPARE(streamBytes(TFmtVal(I64, kTwo53)).toHex(), QByteArray("00000005" "00000000" "4340000000000000"));
+        QCOMPARE(streamBytes(valueOf(I32, 26, HEX)).toHex(), QByteArray("00000000"
+                                                                        "00000001"
+                                                                        "403a000000000000"));
+        QCOMPARE(streamBytes(TFmtVal(I64, kTwo53)).toHex(), QByteArray("00000005"
+                                                                       "00000000"
+                                                                       "4340000000000000"));
         // beyond 2^53 a sint64 travels as its byte form, under the type code with bit 30 set
-        QCOMPARE(streamBytes(TFmtVal(I64, kTwo53 + 1)).toHex(), QByteArray("40000005" "00000000" "0020000000000001"));
+        QCOMPARE(streamBytes(TFmtVal(I64, kTwo53 + 1)).toHex(), QByteArray("40000005"
+                                                                           "00000000"
+                                                                           "0020000000000001"));
 
         QByteArray data;
         QDataStream out(&data, QIODevice::WriteOnly);
@@ -788,11 +818,18 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<long double>("value");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("sint64 from double")
-            << QByteArray::fromHex("00000005" "00000001" "4340000000000001") << 5 << kTwo53 + 2 << "0x20000000000002";
-        QTest::newRow("uint8 wraps") << QByteArray::fromHex("00000004" "00000000" "4072c00000000000") << 4 << 44.0L << "44";
-        QTest::newRow("f32 rounds") << QByteArray::fromHex("00000002" "00000000" "3fb999999999999a") << 2
-                                    << static_cast<long double>(0.1f) << "0.1";
+        QTest::newRow("sint64 from double") << QByteArray::fromHex("00000005"
+                                                                   "00000001"
+                                                                   "4340000000000001")
+                                            << 5 << kTwo53 + 2 << "0x20000000000002";
+        QTest::newRow("uint8 wraps") << QByteArray::fromHex("00000004"
+                                                            "00000000"
+                                                            "4072c00000000000")
+                                     << 4 << 44.0L << "44";
+        QTest::newRow("f32 rounds") << QByteArray::fromHex("00000002"
+                                                           "00000000"
+                                                           "3fb999999999999a")
+                                    << 2 << static_cast<long double>(0.1f) << "0.1";
     }
     void streamReadsOlderForm()
     {
@@ -813,9 +850,18 @@ private slots:
     {
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<int>("code");
-        QTest::newRow("code 9") << QByteArray::fromHex("00000009" "00000000" "4014000000000000") << 9;
-        QTest::newRow("code -1") << QByteArray::fromHex("ffffffff" "00000000" "4014000000000000") << -1;
-        QTest::newRow("exact form, code 99") << QByteArray::fromHex("40000063" "00000000" "0500000000000000") << 99;
+        QTest::newRow("code 9") << QByteArray::fromHex("00000009"
+                                                       "00000000"
+                                                       "4014000000000000")
+                                << 9;
+        QTest::newRow("code -1") << QByteArray::fromHex("ffffffff"
+                                                        "00000000"
+                                                        "4014000000000000")
+                                 << -1;
+        QTest::newRow("exact form, code 99") << QByteArray::fromHex("40000063"
+                                                                    "00000000"
+                                                                    "0500000000000000")
+                                             << 99;
     }
     void streamRefusesUnknownType()
     {

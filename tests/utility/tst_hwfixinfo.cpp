@@ -10,7 +10,11 @@ namespace {
 class TDebugCapture
 {
 public:
-    TDebugCapture() { s_lines.clear(); m_previous = qInstallMessageHandler(&TDebugCapture::handle); }
+    TDebugCapture()
+    {
+        s_lines.clear();
+        m_previous = qInstallMessageHandler(&TDebugCapture::handle);
+    }
     ~TDebugCapture() { qInstallMessageHandler(m_previous); }
     QStringList lines() const { return s_lines; }
 
@@ -49,26 +53,23 @@ private slots:
         QTest::addColumn<bool>("logsUnknown");
         QTest::newRow("boot loader") << TLookup(&THwFixinfo::addrAtFlashOfBootloader) << 0x08000000u << 0x08000000u
                                      << true;
-        QTest::newRow("boot loader length") << TLookup(&THwFixinfo::byteLengthOfBootloader) << 0x7C00u << 0xBC00u
-                                            << false;
-        QTest::newRow("boot loader max length") << TLookup(&THwFixinfo::maxByteLengthOfBootloader) << 0x7C00u
-                                                << 0xBC00u << false;
-        QTest::newRow("boot loader fix info") << TLookup(&THwFixinfo::addrAtFlashOfFixinfoBootloader) << 0x08007C00u
-                                              << 0x0800BC00u << false;
+        QTest::newRow("boot loader length")
+            << TLookup(&THwFixinfo::byteLengthOfBootloader) << 0x7C00u << 0xBC00u << false;
+        QTest::newRow("boot loader max length")
+            << TLookup(&THwFixinfo::maxByteLengthOfBootloader) << 0x7C00u << 0xBC00u << false;
+        QTest::newRow("boot loader fix info")
+            << TLookup(&THwFixinfo::addrAtFlashOfFixinfoBootloader) << 0x08007C00u << 0x0800BC00u << false;
         QTest::newRow("application") << TLookup(&THwFixinfo::addrAtFlashOfApplication) << 0x08008000u << 0x0800C000u
                                      << true;
-        QTest::newRow("application max length") << TLookup(&THwFixinfo::maxByteLengthOfApplication) << 96256u
-                                                << 147456u << false;
-        QTest::newRow("application fix info") << TLookup(&THwFixinfo::addrAtFlashOfFixinfoApplication)
-                                              << 0x0801F800u << 0x08030000u << false;
-        QTest::newRow("reprogramming flag") << TLookup(&THwFixinfo::addrAtFlashOfReproflag) << 0x0801FFF8u
-                                            << 0x080300FCu << true;
-        QTest::newRow("package length") << TLookup(&THwFixinfo::byteLengthOfEachProgPackage) << 2048u << 2048u
-                                        << true;
-        QTest::newRow("OEM record") << TLookup(&THwFixinfo::addrAtFlashOfOEMDevfixinfo) << 0u << 0x08030100u
-                                    << false;
-        QTest::newRow("OEM record length") << TLookup(&THwFixinfo::byteLengthOfOEMDevfixinfo) << 0u << 512u
-                                           << false;
+        QTest::newRow("application max length")
+            << TLookup(&THwFixinfo::maxByteLengthOfApplication) << 96256u << 147456u << false;
+        QTest::newRow("application fix info")
+            << TLookup(&THwFixinfo::addrAtFlashOfFixinfoApplication) << 0x0801F800u << 0x08030000u << false;
+        QTest::newRow("reprogramming flag")
+            << TLookup(&THwFixinfo::addrAtFlashOfReproflag) << 0x0801FFF8u << 0x080300FCu << true;
+        QTest::newRow("package length") << TLookup(&THwFixinfo::byteLengthOfEachProgPackage) << 2048u << 2048u << true;
+        QTest::newRow("OEM record") << TLookup(&THwFixinfo::addrAtFlashOfOEMDevfixinfo) << 0u << 0x08030100u << false;
+        QTest::newRow("OEM record length") << TLookup(&THwFixinfo::byteLengthOfOEMDevfixinfo) << 0u << 512u << false;
     }
     void flashLayout()
     {
@@ -156,8 +157,15 @@ private slots:
         info.setHalf26(0x7172);
         info.setWord28(0x81828384);
         const QByteArray record = info.assembly(true);
-        QCOMPARE(record.toHex(), QByteArray("04030201" "14131211" "24232221" "34333231"
-                                            "44434241" "54535251" "6261" "7271" "84838281"));
+        QCOMPARE(record.toHex(), QByteArray("04030201"
+                                            "14131211"
+                                            "24232221"
+                                            "34333231"
+                                            "44434241"
+                                            "54535251"
+                                            "6261"
+                                            "7271"
+                                            "84838281"));
 
         THwFixinfo read;
         bool isApplication = false;
@@ -197,12 +205,11 @@ private slots:
         QTest::addColumn<QDateTime>("stamp");
         QTest::addColumn<unsigned int>("word");
         QTest::addColumn<QString>("text");
-        QTest::newRow("example") << QDateTime(QDate(2021, 3, 15), QTime(14, 5)) << 0x0570F30Bu
-                                 << "2021Y.3M.15D,14H.5M";
+        QTest::newRow("example") << QDateTime(QDate(2021, 3, 15), QTime(14, 5)) << 0x0570F30Bu << "2021Y.3M.15D,14H.5M";
         QTest::newRow("largest fields") << QDateTime(QDate(2265, 12, 31), QTime(23, 59, 59)) << 0x3BB9FCFFu
                                         << "2265Y.12M.31D,23H.59M";
-        QTest::newRow("first day of 2010") << QDateTime(QDate(2010, 1, 1), QTime(0, 0)) << 0x00001100u
-                                           << "2010Y.1M.1D,0H.0M";
+        QTest::newRow("first day of 2010")
+            << QDateTime(QDate(2010, 1, 1), QTime(0, 0)) << 0x00001100u << "2010Y.1M.1D,0H.0M";
         QTest::newRow("after 2265") << QDateTime(QDate(2300, 6, 16), QTime(8, 30)) << 0x1E4106FFu
                                     << "2265Y.6M.16D,8H.30M";
         QTest::newRow("before 2010") << QDateTime(QDate(1999, 6, 16), QTime(8, 30)) << 0x1E410600u

@@ -112,7 +112,8 @@ private slots:
         }
         // Alpha plays no part.
         QTest::newRow("transparent red") << int(QImage::Format_ARGB32) << QColor(255, 0, 0, 0) << 87;
-        QTest::newRow("premultiplied opaque blue") << int(QImage::Format_ARGB32_Premultiplied) << QColor(Qt::blue) << 39;
+        QTest::newRow("premultiplied opaque blue")
+            << int(QImage::Format_ARGB32_Premultiplied) << QColor(Qt::blue) << 39;
         QTest::newRow("unsupported format") << int(QImage::Format_RGB888) << QColor(Qt::white) << 0;
     }
     void toGray()

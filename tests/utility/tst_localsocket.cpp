@@ -26,7 +26,8 @@ QByteArray hex(char const* text)
 
 // A connected pair: the test writes raw bytes into `sender`; `receiver`
 // wraps the accepted end.
-struct RPair {
+struct RPair
+{
     QLocalServer server;
     QLocalSocket sender;
     QLocalSocket* accepted = nullptr;
@@ -85,8 +86,10 @@ private slots:
         QTest::newRow("frame and more") << hex("556602000000486162225801") << true << QByteArray("ab") << hex("01");
         QTest::newRow("wrong end marker") << hex("556602000000486162225900") << false << QByteArray() << QByteArray();
         QTest::newRow("wrong start") << hex("556702000000486162225800") << false << QByteArray() << QByteArray();
-        QTest::newRow("length 0xFFFFFFFF") << hex("5566FFFFFFFF48616222580000") << false << QByteArray() << QByteArray();
-        QTest::newRow("length past the buffer") << hex("55660300000048616222 58") << false << QByteArray() << QByteArray();
+        QTest::newRow("length 0xFFFFFFFF")
+            << hex("5566FFFFFFFF48616222580000") << false << QByteArray() << QByteArray();
+        QTest::newRow("length past the buffer")
+            << hex("55660300000048616222 58") << false << QByteArray() << QByteArray();
     }
     void takeOut()
     {
@@ -111,7 +114,7 @@ private slots:
     void receivedInPieces_data()
     {
         QTest::addColumn<QList<QByteArray>>("pieces");
-        QTest::addColumn<QStringList>("frames");  // type:payload
+        QTest::addColumn<QStringList>("frames"); // type:payload
         QByteArray const ab = hex("5566020000004861622258");
         QByteArray const empty = hex("5566000000004F2258");
         QTest::newRow("two frames at once") << QList<QByteArray>{ab + empty} << QStringList{"72:ab", "79:"};
@@ -124,10 +127,12 @@ private slots:
                 bytes.append(QByteArray(1, c));
             return bytes;
         }() << QStringList{"72:ab", "79:"};
-        QTest::newRow("bad frame then good") << QList<QByteArray>{hex("556602000000486162FFFF") + ab} << QStringList{"72:ab"};
-        QTest::newRow("garbage then good, split in its marker") << QList<QByteArray>{hex("01020355"), ab.mid(1)}
-            << QStringList{"72:ab"};
-        QTest::newRow("length 0xFFFFFFFF then good") << QList<QByteArray>{hex("5566FFFFFFFF48"), ab} << QStringList{"72:ab"};
+        QTest::newRow("bad frame then good")
+            << QList<QByteArray>{hex("556602000000486162FFFF") + ab} << QStringList{"72:ab"};
+        QTest::newRow("garbage then good, split in its marker")
+            << QList<QByteArray>{hex("01020355"), ab.mid(1)} << QStringList{"72:ab"};
+        QTest::newRow("length 0xFFFFFFFF then good")
+            << QList<QByteArray>{hex("5566FFFFFFFF48"), ab} << QStringList{"72:ab"};
     }
     void receivedInPieces()
     {
@@ -194,7 +199,7 @@ private slots:
                 _exit(3);
             int const peer = accept(fd, nullptr, nullptr);
             char byte;
-            (void)!read(peer, &byte, 1);  // until the other end closes
+            (void)!read(peer, &byte, 1); // until the other end closes
             _exit(0);
         }
         QVERIFY(child > 0);

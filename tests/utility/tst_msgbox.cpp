@@ -46,15 +46,24 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("plain") << 0 << "/data/log.txt" << "/data/log.txt";
-        QTest::newRow("plain text") << 0 << "any text" << "any text";
-        QTest::newRow("open") << 1 << "/data/log.txt" << "Failed to open file: /data/log.txt";
-        QTest::newRow("save") << 2 << "/data/log.txt" << "Failed to save file: /data/log.txt";
-        QTest::newRow("no file") << 3 << "/data/log.txt" << "No file existed: /data/log.txt";
-        QTest::newRow("exists") << 4 << "/data/log.txt" << "File has existed: /data/log.txt";
-        QTest::newRow("overlap") << 5 << "/data/log.txt" << "File name overlap: /data/log.txt";
-        QTest::newRow("version") << 6 << "/data/log.txt" << "File version unmatch: /data/log.txt";
-        QTest::newRow("unknown kind is plain") << 9 << "/data/log.txt" << "/data/log.txt";
+        QTest::newRow("plain") << 0 << "/data/log.txt"
+                               << "/data/log.txt";
+        QTest::newRow("plain text") << 0 << "any text"
+                                    << "any text";
+        QTest::newRow("open") << 1 << "/data/log.txt"
+                              << "Failed to open file: /data/log.txt";
+        QTest::newRow("save") << 2 << "/data/log.txt"
+                              << "Failed to save file: /data/log.txt";
+        QTest::newRow("no file") << 3 << "/data/log.txt"
+                                 << "No file existed: /data/log.txt";
+        QTest::newRow("exists") << 4 << "/data/log.txt"
+                                << "File has existed: /data/log.txt";
+        QTest::newRow("overlap") << 5 << "/data/log.txt"
+                                 << "File name overlap: /data/log.txt";
+        QTest::newRow("version") << 6 << "/data/log.txt"
+                                 << "File version unmatch: /data/log.txt";
+        QTest::newRow("unknown kind is plain") << 9 << "/data/log.txt"
+                                               << "/data/log.txt";
     }
     void messageKinds()
     {

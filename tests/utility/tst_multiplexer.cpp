@@ -24,7 +24,10 @@ class TTestMessage : public IDetailGroup_multiplexer
 public:
     TTestMessage() = default;
     // Copies carry the message's own data only; tests add signals themselves.
-    TTestMessage(TTestMessage const& other) : IDetailGroup_multiplexer(other) {}
+    TTestMessage(TTestMessage const& other)
+        : IDetailGroup_multiplexer(other)
+    {
+    }
     TTestMessage& operator=(TTestMessage const& other)
     {
         IDetailGroup_multiplexer::operator=(other);
@@ -305,7 +308,10 @@ private slots:
         class TOwnDisplay : public TDataDetail
         {
         public:
-            TOwnDisplay() : TDataDetail(EBO_LSB) {}
+            TOwnDisplay()
+                : TDataDetail(EBO_LSB)
+            {
+            }
             void setTextDisplay(TTextDisplay* display) override { m_own.reset(display); }
             TTextDisplay* getTextDisplay() const override { return m_own.data(); }
 
@@ -423,9 +429,10 @@ private slots:
         QTest::addColumn<int>("mswId");
         QTest::addColumn<int>("type");
         QTest::addColumn<int>("display");
-        QTest::newRow("old single condition") << "<dd_multiplexer msw_condition=\"4\" msw_id=\"2\"/>" << "(4:4)" << 2
-                                              << 0 << -1;
-        QTest::newRow("no condition at all") << "<dd_multiplexer/>" << "(-1:-1)" << -1 << 0 << -1;
+        QTest::newRow("old single condition") << "<dd_multiplexer msw_condition=\"4\" msw_id=\"2\"/>"
+                                              << "(4:4)" << 2 << 0 << -1;
+        QTest::newRow("no condition at all") << "<dd_multiplexer/>"
+                                             << "(-1:-1)" << -1 << 0 << -1;
         QTest::newRow("missing items skipped") << "<dd_multiplexer><msw_condition count=\"3\">"
                                                   "<xsi_2 lo=\"9\" hi=\"5\"/></msw_condition></dd_multiplexer>"
                                                << "(5:9)" << -1 << 0 << -1;
@@ -443,14 +450,18 @@ private slots:
                                                      "hi=\"7\"/><xsi_1 lo=\"1\" hi=\"2\"/></msw_condition>"
                                                      "</dd_multiplexer>"
                                                   << "(7:7),(1:2)" << -1 << 0 << -1;
-        QTest::newRow("empty list") << "<dd_multiplexer><msw_condition/></dd_multiplexer>" << "" << -1 << 0 << -1;
-        QTest::newRow("role clamped") << "<dd_multiplexer data_detail_type=\"5\"/>" << "(-1:-1)" << -1 << 2 << -1;
-        QTest::newRow("negative role") << "<dd_multiplexer data_detail_type=\"-1\"/>" << "(-1:-1)" << -1 << 0 << -1;
+        QTest::newRow("empty list") << "<dd_multiplexer><msw_condition/></dd_multiplexer>"
+                                    << "" << -1 << 0 << -1;
+        QTest::newRow("role clamped") << "<dd_multiplexer data_detail_type=\"5\"/>"
+                                      << "(-1:-1)" << -1 << 2 << -1;
+        QTest::newRow("negative role") << "<dd_multiplexer data_detail_type=\"-1\"/>"
+                                       << "(-1:-1)" << -1 << 0 << -1;
         QTest::newRow("unknown display kind") << "<dd_multiplexer><text_display type=\"99\"/></dd_multiplexer>"
                                               << "(-1:-1)" << -1 << 0 << 0;
-        QTest::newRow("display kind missing") << "<dd_multiplexer><text_display/></dd_multiplexer>" << "(-1:-1)" << -1
-                                              << 0 << 0;
-        QTest::newRow("element missing") << "" << "" << -1 << 0 << -1;
+        QTest::newRow("display kind missing") << "<dd_multiplexer><text_display/></dd_multiplexer>"
+                                              << "(-1:-1)" << -1 << 0 << 0;
+        QTest::newRow("element missing") << ""
+                                         << "" << -1 << 0 << -1;
     }
     void xmlFallbacks()
     {

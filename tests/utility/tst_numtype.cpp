@@ -167,8 +167,8 @@ private slots:
         QVector<unsigned char> raw(10, 0xAA);
         t->fill(raw.data(), input);
         const QVector<unsigned char> expectedRaw = t->isTypeOfValue()
-            ? memory + QVector<unsigned char>(10 - memory.size(), 0xAA)
-            : QVector<unsigned char>(10, 0xAA);
+                                                       ? memory + QVector<unsigned char>(10 - memory.size(), 0xAA)
+                                                       : QVector<unsigned char>(10, 0xAA);
         QCOMPARE(hex(raw), hex(expectedRaw));
     }
 
@@ -289,8 +289,9 @@ private slots:
                 TNumType* b = TNumType::inst(TNumType::order2NumType(column));
                 TNumType* mixed = TNumType::mixedTypeNoneCal(a, b);
                 QVERIFY(mixed);
-                QVERIFY2(mixed->getText() == QLatin1String(table[row][column]),
-                         qPrintable(QStringLiteral("%1 with %2 gave %3").arg(a->getText(), b->getText(), mixed->getText())));
+                QVERIFY2(
+                    mixed->getText() == QLatin1String(table[row][column]),
+                    qPrintable(QStringLiteral("%1 with %2 gave %3").arg(a->getText(), b->getText(), mixed->getText())));
                 QCOMPARE(mixed, type(mixed->getNumType()));
             }
         }

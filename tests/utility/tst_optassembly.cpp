@@ -225,7 +225,8 @@ private slots:
     void goodFileIsNotDamaged()
     {
         TOptAssembly store;
-        QVariantMap nested{{"list", QVariantList{1, "two", QVariantMap{{"x", true}}}}, {"s", QStringLiteral("\u00e9t\u00e9")}};
+        QVariantMap nested{{"list", QVariantList{1, "two", QVariantMap{{"x", true}}}},
+                           {"s", QStringLiteral("\u00e9t\u00e9")}};
         store.setVal("PROGRAM", "nested", nested);
         QVERIFY(store.save(path("nested.opt")));
         TOptAssembly reread;

@@ -33,9 +33,9 @@ QByteArray poppler(QString const& name, QStringList const& arguments)
 
 bool havePoppler()
 {
-    return !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty()
-        && !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()
-        && !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty();
+    return !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty() &&
+           !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() &&
+           !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty();
 }
 
 int pageCount(QString const& pdf)
@@ -59,8 +59,8 @@ QString pageText(QString const& pdf, int page)
 // image is one of the writer's.
 QImage renderPage(QString const& pdf, int page, QString const& prefix)
 {
-    poppler(QStringLiteral("pdftoppm"), {"-r", "300", "-gray", "-png", "-singlefile", "-f", QString::number(page),
-                                         "-l", QString::number(page), pdf, prefix});
+    poppler(QStringLiteral("pdftoppm"), {"-r", "300", "-gray", "-png", "-singlefile", "-f", QString::number(page), "-l",
+                                         QString::number(page), pdf, prefix});
     return QImage(prefix + QStringLiteral(".png"));
 }
 
@@ -240,8 +240,8 @@ private slots:
         for (int i = 0; i < rows; ++i) {
             pageOfRow.append(page);
             QCOMPARE(pdf.y(), y);
-            pdf.appendTableOnerow({QStringLiteral("row%1").arg(i, 3, 10, QLatin1Char('0')),
-                                   QString::number(i * 7), QStringLiteral("cell%1").arg(i), "extra"});
+            pdf.appendTableOnerow({QStringLiteral("row%1").arg(i, 3, 10, QLatin1Char('0')), QString::number(i * 7),
+                                   QStringLiteral("cell%1").arg(i), "extra"});
             y += r;
             if (y + r > footBand) {
                 y = 150 + h;

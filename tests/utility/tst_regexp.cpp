@@ -8,7 +8,8 @@ namespace {
 
 using Test = bool (*)(QString const&);
 
-struct NamedTest {
+struct NamedTest
+{
     const char* name;
     Test test;
 };
@@ -53,7 +54,8 @@ private slots:
         QTest::addColumn<bool>("accepted");
 
         const auto row = [](const char* test, const char* text, bool accepted) {
-            QTest::addRow("%s \"%s\"", test, text) << QString::fromLatin1(test) << QString::fromLatin1(text) << accepted;
+            QTest::addRow("%s \"%s\"", test, text)
+                << QString::fromLatin1(test) << QString::fromLatin1(text) << accepted;
         };
         row("float", "1.5", true);
         row("float", "-1.5e3", true);
@@ -239,16 +241,21 @@ private slots:
     // composed forms.
     void composedTexts()
     {
-        QCOMPARE(RRegExp::REG_FLOAT(),
-                 QStringLiteral(R"(((\+|\-){0,1}(([0-9]{1,}\.([0-9]{1,})(((E|e)((\+|-){0,1}([0-9]{1,}))){0,1}))|([0-9]{1,}(((E|e)((\+|-){0,1}([0-9]{1,}))){1,1})))))"));
-        QCOMPARE(RRegExp::REG_INT_ALL(),
-                 QStringLiteral(R"((((\-|\+){0,1}([0-9]{1,}))|(0(x|X)(([0-9]|[a-f]|[A-F]){1,16}))|(0(B|b)((0|1){1,64}))))"));
+        QCOMPARE(
+            RRegExp::REG_FLOAT(),
+            QStringLiteral(
+                R"(((\+|\-){0,1}(([0-9]{1,}\.([0-9]{1,})(((E|e)((\+|-){0,1}([0-9]{1,}))){0,1}))|([0-9]{1,}(((E|e)((\+|-){0,1}([0-9]{1,}))){1,1})))))"));
+        QCOMPARE(
+            RRegExp::REG_INT_ALL(),
+            QStringLiteral(R"((((\-|\+){0,1}([0-9]{1,}))|(0(x|X)(([0-9]|[a-f]|[A-F]){1,16}))|(0(B|b)((0|1){1,64}))))"));
         QCOMPARE(RRegExp::REG_ARRAY(),
                  QStringLiteral(R"((((_{1,}([a-zA-Z]|[0-9]))|[a-zA-Z])(_|[a-zA-Z]|[0-9]){0,})\[(.{1,})\])"));
-        QCOMPARE(RRegExp::REG_ETH_IP(),
-                 QStringLiteral(R"((((\+){0,1}([0-9]{1,}))\.((\+){0,1}([0-9]{1,}))\.((\+){0,1}([0-9]{1,}))\.((\+){0,1}([0-9]{1,}))))"));
-        QCOMPARE(RRegExp::REG_BYTE_ARRAY(1, 8),
-                 QStringLiteral("((((\\+){0,1}([0-9]{1,}))|(0(x|X)(([0-9]|[a-f]|[A-F]){1,16}))|(0(B|b)((0|1){1,64})))([ \t]{1,})){1,8}"));
+        QCOMPARE(
+            RRegExp::REG_ETH_IP(),
+            QStringLiteral(
+                R"((((\+){0,1}([0-9]{1,}))\.((\+){0,1}([0-9]{1,}))\.((\+){0,1}([0-9]{1,}))\.((\+){0,1}([0-9]{1,}))))"));
+        QCOMPARE(RRegExp::REG_BYTE_ARRAY(1, 8), QStringLiteral("((((\\+){0,1}([0-9]{1,}))|(0(x|X)(([0-9]|[a-f]|[A-F]){"
+                                                               "1,16}))|(0(B|b)((0|1){1,64})))([ \t]{1,})){1,8}"));
     }
 
     // Each thread matches with its own compiled expression.

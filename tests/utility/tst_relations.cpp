@@ -56,12 +56,18 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("type");
-        QTest::newRow("number only") << 0 << -42LL << "on" << "-42" << 0;
-        QTest::newRow("text only") << 1 << 5LL << "on" << "on" << 1;
-        QTest::newRow("both") << 2 << 5LL << "on" << "< 5 > on" << 2;
-        QTest::newRow("both, empty text") << 2 << -3LL << "" << "< -3 > " << 2;
-        QTest::newRow("both, text with a place marker") << 2 << 1LL << "%1 %2" << "< 1 > %1 %2" << 2;
-        QTest::newRow("unknown mode is both") << 5 << 5LL << "on" << "< 5 > on" << 2;
+        QTest::newRow("number only") << 0 << -42LL << "on"
+                                     << "-42" << 0;
+        QTest::newRow("text only") << 1 << 5LL << "on"
+                                   << "on" << 1;
+        QTest::newRow("both") << 2 << 5LL << "on"
+                              << "< 5 > on" << 2;
+        QTest::newRow("both, empty text") << 2 << -3LL << ""
+                                          << "< -3 > " << 2;
+        QTest::newRow("both, text with a place marker") << 2 << 1LL << "%1 %2"
+                                                        << "< 1 > %1 %2" << 2;
+        QTest::newRow("unknown mode is both") << 5 << 5LL << "on"
+                                              << "< 5 > on" << 2;
     }
     void displays()
     {

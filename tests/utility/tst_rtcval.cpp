@@ -38,11 +38,21 @@ private slots:
         QTest::addColumn<QString>("rtcText");
         QTest::addColumn<QString>("elapsed");
         QTest::addColumn<QString>("original");
-        QTest::newRow("morning") << QTime(9, 30, 0, 250) << 1000000ULL << 3500000ULL << "9:30:02-750" << "2.500" << "3.500";
-        QTest::newRow("midnight at its own offset") << QTime(0, 0) << 5000ULL << 5000ULL << "0:00:00-000" << "0.000" << "0.005";
-        QTest::newRow("elapsed 1.234") << QTime(12, 0) << 7000000ULL << 8234000ULL << "12:00:01-234" << "1.234" << "8.234";
-        QTest::newRow("past midnight") << QTime(23, 59, 59, 999) << 0ULL << 1000ULL << "24:00:00-000" << "0.001" << "0.001";
-        QTest::newRow("sub-millisecond rounds down") << QTime(1, 2, 3) << 0ULL << 999ULL << "1:02:03-000" << "0.001" << "0.001";
+        QTest::newRow("morning") << QTime(9, 30, 0, 250) << 1000000ULL << 3500000ULL << "9:30:02-750"
+                                 << "2.500"
+                                 << "3.500";
+        QTest::newRow("midnight at its own offset") << QTime(0, 0) << 5000ULL << 5000ULL << "0:00:00-000"
+                                                    << "0.000"
+                                                    << "0.005";
+        QTest::newRow("elapsed 1.234") << QTime(12, 0) << 7000000ULL << 8234000ULL << "12:00:01-234"
+                                       << "1.234"
+                                       << "8.234";
+        QTest::newRow("past midnight") << QTime(23, 59, 59, 999) << 0ULL << 1000ULL << "24:00:00-000"
+                                       << "0.001"
+                                       << "0.001";
+        QTest::newRow("sub-millisecond rounds down") << QTime(1, 2, 3) << 0ULL << 999ULL << "1:02:03-000"
+                                                     << "0.001"
+                                                     << "0.001";
     }
     void texts()
     {

@@ -169,7 +169,10 @@ private slots:
         class TAlwaysDouble : public TDataDetail
         {
         public:
-            TAlwaysDouble() : TDataDetail(EBO_LSB) {}
+            TAlwaysDouble()
+                : TDataDetail(EBO_LSB)
+            {
+            }
             EBsNumType getBsNumType() const override { return BS_FLOAT64; }
         };
         TAlwaysDouble signal;
@@ -233,7 +236,10 @@ private slots:
         class TScaled : public TDataDetail
         {
         public:
-            TScaled() : TDataDetail(EBO_LSB) {}
+            TScaled()
+                : TDataDetail(EBO_LSB)
+            {
+            }
             double getLsb() const override { return m_scale; }
             void rescale(double scale)
             {
@@ -366,7 +372,8 @@ private slots:
         QCOMPARE(wide.getBytePos(), -2);
         QCOMPARE(wide.value(QByteArray(8, '\xFF')), 0.0);
 
-        QCOMPARE(int(loadedFrom(QStringLiteral("<t_data_detail bin_unsigned=\"7\"/>")).getBsNumType()), int(BS_FLOAT64));
+        QCOMPARE(int(loadedFrom(QStringLiteral("<t_data_detail bin_unsigned=\"7\"/>")).getBsNumType()),
+                 int(BS_FLOAT64));
         QCOMPARE(int(loadedFrom(QStringLiteral("<t_data_detail bin_unsigned=\"-4\"/>")).getBsNumType()), int(BS_SINT));
         QCOMPARE(int(loadedFrom(QStringLiteral("<t_data_detail lsb=\"-2\"/>")).getLsb()), -2);
 
@@ -410,8 +417,9 @@ private slots:
                                << 2;
         // A forged count with one item far out: the list holds what the
         // file holds, not a placeholder for every missing index.
-        QTest::newRow("forged count") << QByteArray("<r><data_detail_list count=\"1000000\"><item_999999><t_data_detail "
-                                                    "name=\"last\"/></item_999999></data_detail_list></r>")
+        QTest::newRow("forged count") << QByteArray(
+                                             "<r><data_detail_list count=\"1000000\"><item_999999><t_data_detail "
+                                             "name=\"last\"/></item_999999></data_detail_list></r>")
                                       << 1;
         QTest::newRow("damaged count") << QByteArray("<r><data_detail_list count=\"999999999\"><item_0/>"
                                                      "</data_detail_list></r>")
@@ -424,8 +432,8 @@ private slots:
         QFETCH(int, size);
         const QList<TDataDetail> loaded = TDataDetail::loadFrmXml(document);
         QCOMPARE(loaded.size(), size);
-        const bool endsWithLast = QTest::currentDataTag() == QByteArray("a gap")
-                                  || QTest::currentDataTag() == QByteArray("forged count");
+        const bool endsWithLast =
+            QTest::currentDataTag() == QByteArray("a gap") || QTest::currentDataTag() == QByteArray("forged count");
         for (int i = 0; i + (endsWithLast ? 1 : 0) < size; ++i) {
             // Items without a signal keep a new signal's values, little-endian.
             QCOMPARE(loaded.at(i).getName(), QStringLiteral("-"));

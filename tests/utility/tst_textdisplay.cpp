@@ -38,7 +38,8 @@ QStringList entryTexts(TTextDisplay const& display)
 }
 
 // An owning table for the constructors that copy one.
-struct RTable {
+struct RTable
+{
     QHash<long long, RValData*> entries;
     explicit RTable(std::initializer_list<std::pair<long long, const char*>> items)
     {
@@ -215,8 +216,7 @@ private slots:
         RTable table{{5, "five"}, {-1, "minus one"}, {0x100000000LL, "wide"}, {-7, "minus seven"}};
         TTextDisplay_enum display(table.entries, false, false, QString());
         // 0x100000000 counts as 0 when ordered as a 32-bit number.
-        QCOMPARE(display.getDispOption(),
-                 (QStringList{"-7:minus seven", "-1:minus one", "4294967296:wide", "5:five"}));
+        QCOMPARE(display.getDispOption(), (QStringList{"-7:minus seven", "-1:minus one", "4294967296:wide", "5:five"}));
     }
 
     void textForm_data()
@@ -362,7 +362,8 @@ private slots:
 
         TXmlLoader loader(savedText(writer));
         QVERIFY(loader.entry(QStringLiteral("text_display"), TXmlLoader::HINT_SILENT));
-        TDisplayPtr loaded(TTextDisplay::makeInst(loader.getAttr(QStringLiteral("type"), QString()).toInt(), QString()));
+        TDisplayPtr loaded(
+            TTextDisplay::makeInst(loader.getAttr(QStringLiteral("type"), QString()).toInt(), QString()));
         loaded->load(loader);
         auto const& e = static_cast<TTextDisplay_enum const&>(*loaded);
         QCOMPARE(entryTexts(e), (QStringList{"-3:minus three", "0:zero", "549755813887:wide"}));
@@ -440,9 +441,10 @@ private slots:
     // A damaged count in a file loads what is there at once.
     void enumXmlHugeCount()
     {
-        const QString text = QStringLiteral(
-            "<doc><enum_a count=\"2147483647\"><xsi_0 text=\"one\"><key type=\"0\" format=\"0\">1</key></xsi_0></enum_a>"
-            "<text_display count=\"2147483647\"><d_0 text=\"two\"><val type=\"0\" format=\"0\">2</val></d_0></text_display></doc>");
+        const QString text = QStringLiteral("<doc><enum_a count=\"2147483647\"><xsi_0 text=\"one\"><key type=\"0\" "
+                                            "format=\"0\">1</key></xsi_0></enum_a>"
+                                            "<text_display count=\"2147483647\"><d_0 text=\"two\"><val type=\"0\" "
+                                            "format=\"0\">2</val></d_0></text_display></doc>");
         TXmlLoader loader(text);
         REnumProperty property;
         property.load(loader, QStringLiteral("enum_a"));

@@ -108,7 +108,8 @@ private slots:
         QFETCH(int, firings);
         static int fired;
         fired = 0;
-        TVtlTimer timer(INT_MAX, [](int, TVtlTimer*) { ++fired; }, nullptr);
+        TVtlTimer timer(
+            INT_MAX, [](int, TVtlTimer*) { ++fired; }, nullptr);
         timer.start();
         for (int step : steps)
             timer.forward(step);

@@ -31,24 +31,30 @@ bool writePackage(QString const& path, QList<QPair<QString, QByteArray>> const& 
     return zip.getZipError() == 0;
 }
 
-QByteArray const sc_rootRels = "<?xml version=\"1.0\"?>\n"
+QByteArray const sc_rootRels =
+    "<?xml version=\"1.0\"?>\n"
     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">\n"
-    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/>\n"
+    "<Relationship Id=\"rId1\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+    "Target=\"xl/workbook.xml\"/>\n"
     "</Relationships>";
-QByteArray const sc_bookRels = "<?xml version=\"1.0\"?>\n"
+QByteArray const sc_bookRels =
+    "<?xml version=\"1.0\"?>\n"
     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">\n"
-    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>\n"
+    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+    "Target=\"worksheets/sheet1.xml\"/>\n"
     "</Relationships>";
 QByteArray const sc_book = "<?xml version=\"1.0\"?>\n"
-    "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">\n"
-    "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+                           "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">\n"
+                           "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
 
 // A one-sheet package whose sheet data is `sheetData`.
 bool writeSheetPackage(QString const& path, QByteArray const& sheetData, QByteArray const& extra = {})
 {
     QByteArray const sheet = "<?xml version=\"1.0\"?>\n"
-    "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-        + extra + "<sheetData>" + sheetData + "</sheetData></worksheet>";
+                             "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" +
+                             extra + "<sheetData>" + sheetData + "</sheetData></worksheet>";
     return writePackage(path, {{QStringLiteral("_rels/.rels"), sc_rootRels},
                                {QStringLiteral("xl/_rels/workbook.xml.rels"), sc_bookRels},
                                {QStringLiteral("xl/workbook.xml"), sc_book},
@@ -62,10 +68,7 @@ class TestWorkbook : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        QVERIFY(m_dir.isValid());
-    }
+    void init() { QVERIFY(m_dir.isValid()); }
 
     void bookKindFollowsSuffix_data()
     {
@@ -273,7 +276,7 @@ private slots:
         file.close();
         TWorkbookWriteOnly writer;
         QVERIFY(!writer.open(path));
-        QVERIFY(writer.close(path));  // nothing open
+        QVERIFY(writer.close(path)); // nothing open
         QFile check(path);
         QVERIFY(check.open(QIODevice::ReadOnly));
         QCOMPARE(check.readAll(), QByteArray("keep me"));
@@ -305,9 +308,12 @@ private slots:
         QTest::addColumn<QByteArray>("extra");
         QTest::newRow("column past XFD") << QByteArray("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>") << QByteArray();
         QTest::newRow("row past the limit") << QByteArray("<row r=\"1048577\"><c><v>1</v></c></row>") << QByteArray();
-        QTest::newRow("cell row past the limit") << QByteArray("<row><c r=\"A1048577\"><v>1</v></c></row>") << QByteArray();
-        QTest::newRow("missing shared text") << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>") << QByteArray();
-        QTest::newRow("number cell with text") << QByteArray("<row r=\"1\"><c r=\"A1\"><v>abc</v></c></row>") << QByteArray();
+        QTest::newRow("cell row past the limit")
+            << QByteArray("<row><c r=\"A1048577\"><v>1</v></c></row>") << QByteArray();
+        QTest::newRow("missing shared text")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>") << QByteArray();
+        QTest::newRow("number cell with text")
+            << QByteArray("<row r=\"1\"><c r=\"A1\"><v>abc</v></c></row>") << QByteArray();
         QTest::newRow("unclosed element") << QByteArray("<row r=\"1\"><c r=\"A1\"><v>1</v></row>") << QByteArray();
         QTest::newRow("merge past the limit") << QByteArray() << QByteArray();
     }
@@ -368,20 +374,21 @@ private slots:
     void zipBombRefused()
     {
         QString const path = m_dir.filePath(QStringLiteral("bomb.xlsx"));
-        QByteArray const head = "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+        QByteArray const head = "<?xml version=\"1.0\"?><worksheet "
+                                "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
         QuaZip zip(path);
         QVERIFY(zip.open(QuaZip::mdCreate));
-        for (auto const& part : QList<QPair<QString, QByteArray>>{
-                 {QStringLiteral("_rels/.rels"), sc_rootRels},
-                 {QStringLiteral("xl/_rels/workbook.xml.rels"), sc_bookRels},
-                 {QStringLiteral("xl/workbook.xml"), sc_book}}) {
+        for (auto const& part :
+             QList<QPair<QString, QByteArray>>{{QStringLiteral("_rels/.rels"), sc_rootRels},
+                                               {QStringLiteral("xl/_rels/workbook.xml.rels"), sc_bookRels},
+                                               {QStringLiteral("xl/workbook.xml"), sc_book}}) {
             QuaZipFile file(&zip);
             QVERIFY(file.open(QIODevice::WriteOnly, QuaZipNewInfo(part.first)));
             file.write(part.second);
         }
         QuaZipFile sheet(&zip);
-        QVERIFY(sheet.open(QIODevice::WriteOnly, QuaZipNewInfo(QStringLiteral("xl/worksheets/sheet1.xml")),
-                           nullptr, 0, Z_DEFLATED, 1));
+        QVERIFY(sheet.open(QIODevice::WriteOnly, QuaZipNewInfo(QStringLiteral("xl/worksheets/sheet1.xml")), nullptr, 0,
+                           Z_DEFLATED, 1));
         sheet.write(head);
         QByteArray const blanks(1 << 20, ' ');
         for (int i = 0; i < 600; ++i)
@@ -399,8 +406,8 @@ private slots:
     // before FreeXL reads it.
     void xlsFixture()
     {
-        QString const seed = qEnvironmentVariable("CANSUITE_SOURCE_DIR")
-            + QStringLiteral("/fuzz/platform/corpus/xls/merged.xls");
+        QString const seed =
+            qEnvironmentVariable("CANSUITE_SOURCE_DIR") + QStringLiteral("/fuzz/platform/corpus/xls/merged.xls");
         QFile file(seed);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QByteArray bytes = file.readAll();
@@ -425,8 +432,8 @@ private slots:
         // The root entry's name length, past the 64 bytes a name may have.
         uchar const* const header = reinterpret_cast<uchar const*>(bytes.constData());
         int const shift = header[0x1E] | header[0x1F] << 8;
-        quint32 const dirSector = quint32(header[0x30]) | quint32(header[0x31]) << 8
-            | quint32(header[0x32]) << 16 | quint32(header[0x33]) << 24;
+        quint32 const dirSector = quint32(header[0x30]) | quint32(header[0x31]) << 8 | quint32(header[0x32]) << 16 |
+                                  quint32(header[0x33]) << 24;
         int const lengthAt = int((dirSector + 1) << shift) + 0x40;
         QVERIFY(lengthAt + 1 < bytes.size());
         bytes[lengthAt] = char(0x00);

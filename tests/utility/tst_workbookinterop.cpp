@@ -5,6 +5,7 @@
 
 #include <quillon/workbook.h>
 
+#include "debianpython.h"
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,7 +14,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
-#include "debianpython.h"
 
 using namespace NS_UTLib;
 
@@ -28,8 +28,7 @@ bool hasModule(QString const& module)
         return false;
     QProcess process;
     process.start(interpreter, {QStringLiteral("-c"), QStringLiteral("import ") + module});
-    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit
-        && process.exitCode() == 0;
+    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 // Runs a script with arguments; its standard output, or a failure.
@@ -65,40 +64,38 @@ char const readOurs[] =
     "out['border'] = h.border.left.style\n"
     "print(json.dumps(out))\n";
 
-char const writeTheirs[] =
-    "import sys, openpyxl\n"
-    "from openpyxl.styles import Font, PatternFill\n"
-    "wb = openpyxl.Workbook()\n"
-    "ws = wb.active\n"
-    "ws.title = 'CANDB'\n"
-    "ws['A1'] = 'ID'\n"
-    "ws['A1'].font = Font(bold=True)\n"
-    "ws['B2'] = 0.1\n"
-    "ws['C2'] = 9007199254740993\n"
-    "ws['D3'] = 'two\\nlines'\n"
-    "ws['E4'] = True\n"
-    "ws['F5'] = '=1+1'\n"
-    "ws.merge_cells('B9:B12')\n"
-    "ws['B9'] = '0x18FEF100'\n"
-    "ws['C2'].fill = PatternFill('solid', fgColor='FFFF00')\n"
-    "ws.column_dimensions['C'].width = 20\n"
-    "wb.save(sys.argv[1])\n"
-    "print('ok')\n";
+char const writeTheirs[] = "import sys, openpyxl\n"
+                           "from openpyxl.styles import Font, PatternFill\n"
+                           "wb = openpyxl.Workbook()\n"
+                           "ws = wb.active\n"
+                           "ws.title = 'CANDB'\n"
+                           "ws['A1'] = 'ID'\n"
+                           "ws['A1'].font = Font(bold=True)\n"
+                           "ws['B2'] = 0.1\n"
+                           "ws['C2'] = 9007199254740993\n"
+                           "ws['D3'] = 'two\\nlines'\n"
+                           "ws['E4'] = True\n"
+                           "ws['F5'] = '=1+1'\n"
+                           "ws.merge_cells('B9:B12')\n"
+                           "ws['B9'] = '0x18FEF100'\n"
+                           "ws['C2'].fill = PatternFill('solid', fgColor='FFFF00')\n"
+                           "ws.column_dimensions['C'].width = 20\n"
+                           "wb.save(sys.argv[1])\n"
+                           "print('ok')\n";
 
-char const writeXls[] =
-    "import sys, xlwt\n"
-    "wb = xlwt.Workbook()\n"
-    "ws = wb.add_sheet('list')\n"
-    "ws.write(0, 0, 'SPN')\n"
-    "ws.write(1, 0, 190)\n"
-    "ws.write(1, 1, 2.5)\n"
-    "ws.write(1, 2, u'Engine \\u00e9')\n"
-    "ws.write_merge(3, 5, 1, 2, 'merged')\n"
-    "ws.write_merge(7, 7, 0, 3, 'wide')\n"
-    "ws.col(3).width = 256 * 15\n"
-    "wb.add_sheet('second').write(0, 0, 'x')\n"
-    "wb.save(sys.argv[1])\n"
-    "print('ok')\n";
+char const writeXls[] = "import sys, xlwt\n"
+                        "wb = xlwt.Workbook()\n"
+                        "ws = wb.add_sheet('list')\n"
+                        "ws.write(0, 0, 'SPN')\n"
+                        "ws.write(1, 0, 190)\n"
+                        "ws.write(1, 1, 2.5)\n"
+                        "ws.write(1, 2, u'Engine \\u00e9')\n"
+                        "ws.write_merge(3, 5, 1, 2, 'merged')\n"
+                        "ws.write_merge(7, 7, 0, 3, 'wide')\n"
+                        "ws.col(3).width = 256 * 15\n"
+                        "wb.add_sheet('second').write(0, 0, 'x')\n"
+                        "wb.save(sys.argv[1])\n"
+                        "print('ok')\n";
 
 char const readXls[] =
     "import sys, json, xlrd\n"
@@ -186,7 +183,7 @@ private slots:
         QCOMPARE(sheet->getValue_i64(1, 2), 9007199254740992LL);
         QCOMPARE(sheet->getTextual(2, 3), QStringLiteral("two\nlines"));
         QCOMPARE(sheet->getValue_i64(3, 4), 1LL);
-        QCOMPARE(sheet->getTextual(4, 5), QString());  // a formula without a stored result
+        QCOMPARE(sheet->getTextual(4, 5), QString()); // a formula without a stored result
         QCOMPARE(sheet->getValue_i64(8, 1), 0x18FEF100LL);
         N_Workbook::RCellMerging range;
         QVERIFY(sheet->getCellMerging(10, 1, &range));
@@ -194,7 +191,7 @@ private slots:
         QCOMPARE(range.rowLast, 11);
         QCOMPARE(range.colFirst, 1);
         QCOMPARE(range.colLast, 1);
-        QCOMPARE(sheet->getRowCount(), 9);  // merged cells past the first hold nothing
+        QCOMPARE(sheet->getRowCount(), 9); // merged cells past the first hold nothing
         QCOMPARE(sheet->getColCount(), 6);
     }
 

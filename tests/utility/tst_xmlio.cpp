@@ -28,38 +28,60 @@ QString saved(TXmlWriter const& writer)
 // writer offers them.
 void writeAttr(TXmlWriter& w, QString const& kind, QVariant const& v)
 {
-    if (kind == "int") w.setAttr("v", v.toInt());
-    else if (kind == "uint") w.setAttr("v", v.toUInt());
-    else if (kind == "ull") w.setAttr("v", static_cast<unsigned long long>(v.toULongLong()));
-    else if (kind == "bool") w.setAttr("v", v.toBool());
-    else if (kind == "double") w.setAttr("v", v.toDouble());
-    else if (kind == "float") w.setAttr("v", v.toFloat());
-    else if (kind == "bytes") w.setAttr("v", v.toByteArray());
-    else w.setAttr("v", v.toString());
+    if (kind == "int")
+        w.setAttr("v", v.toInt());
+    else if (kind == "uint")
+        w.setAttr("v", v.toUInt());
+    else if (kind == "ull")
+        w.setAttr("v", static_cast<unsigned long long>(v.toULongLong()));
+    else if (kind == "bool")
+        w.setAttr("v", v.toBool());
+    else if (kind == "double")
+        w.setAttr("v", v.toDouble());
+    else if (kind == "float")
+        w.setAttr("v", v.toFloat());
+    else if (kind == "bytes")
+        w.setAttr("v", v.toByteArray());
+    else
+        w.setAttr("v", v.toString());
 }
 
 // False when the writer has no such overload for the kind.
 bool writeChild(TXmlWriter& w, QString const& kind, QVariant const& v)
 {
-    if (kind == "int") w.newChildWithVal("c", v.toInt());
-    else if (kind == "uint") w.newChildWithVal("c", v.toUInt());
-    else if (kind == "ull") w.newChildWithVal("c", static_cast<unsigned long long>(v.toULongLong()));
-    else if (kind == "bool") w.newChildWithVal("c", v.toBool());
-    else if (kind == "double") w.newChildWithVal("c", v.toDouble());
-    else if (kind == "float") w.newChildWithVal("c", v.toFloat());
-    else if (kind == "string") w.newChildWithVal("c", v.toString());
-    else return false;
+    if (kind == "int")
+        w.newChildWithVal("c", v.toInt());
+    else if (kind == "uint")
+        w.newChildWithVal("c", v.toUInt());
+    else if (kind == "ull")
+        w.newChildWithVal("c", static_cast<unsigned long long>(v.toULongLong()));
+    else if (kind == "bool")
+        w.newChildWithVal("c", v.toBool());
+    else if (kind == "double")
+        w.newChildWithVal("c", v.toDouble());
+    else if (kind == "float")
+        w.newChildWithVal("c", v.toFloat());
+    else if (kind == "string")
+        w.newChildWithVal("c", v.toString());
+    else
+        return false;
     return true;
 }
 
 bool writeValue(TXmlWriter& w, QString const& kind, QVariant const& v)
 {
-    if (kind == "int") w.setValue(v.toInt());
-    else if (kind == "uint") w.setValue(v.toUInt());
-    else if (kind == "bool") w.setValue(v.toBool());
-    else if (kind == "double") w.setValue(v.toDouble());
-    else if (kind == "string") w.setValue(v.toString());
-    else return false;
+    if (kind == "int")
+        w.setValue(v.toInt());
+    else if (kind == "uint")
+        w.setValue(v.toUInt());
+    else if (kind == "bool")
+        w.setValue(v.toBool());
+    else if (kind == "double")
+        w.setValue(v.toDouble());
+    else if (kind == "string")
+        w.setValue(v.toString());
+    else
+        return false;
     return true;
 }
 
@@ -183,19 +205,20 @@ private slots:
         writer.setValue(QString::fromUtf8("\xc3\xa4<&"));
         writer.exit();
 
-        const QString expected = kDeclaration
-            + "<!DOCTYPE doc>\n"
-              "<doc>\n"
-              "<list count=\"2\">\n"
-              "<xsi_0>first</xsi_0>\n"
-              "<xsi_1>\n"
-              "<n>7</n>\n"
-              "</xsi_1>\n"
-              "</list>\n"
-              "<flag>1</flag>\n"
-              "<text>"
-            + QString::fromUtf8("\xc3\xa4") + "&lt;&amp;</text>\n"
-                                               "</doc>\n";
+        const QString expected = kDeclaration +
+                                 "<!DOCTYPE doc>\n"
+                                 "<doc>\n"
+                                 "<list count=\"2\">\n"
+                                 "<xsi_0>first</xsi_0>\n"
+                                 "<xsi_1>\n"
+                                 "<n>7</n>\n"
+                                 "</xsi_1>\n"
+                                 "</list>\n"
+                                 "<flag>1</flag>\n"
+                                 "<text>" +
+                                 QString::fromUtf8("\xc3\xa4") +
+                                 "&lt;&amp;</text>\n"
+                                 "</doc>\n";
         QCOMPARE(saved(writer), expected);
 
         QByteArray bytes;
@@ -252,7 +275,8 @@ private slots:
         QTest::newRow("negative") << "<l count=\"-3\"><xsi_0/></l>" << xsi << 0;
         QTest::newRow("not a number") << "<l count=\"many\"><xsi_0/></l>" << xsi << 0;
         QTest::newRow("missing") << "<l><xsi_0/></l>" << xsi << 0;
-        QTest::newRow("own item prefix") << "<l count=\"99\"><d_0/><d_1/><xsi_7/></l>" << "d_" << 2;
+        QTest::newRow("own item prefix") << "<l count=\"99\"><d_0/><d_1/><xsi_7/></l>"
+                                         << "d_" << 2;
     }
     void listCountIsBounded()
     {

@@ -6,8 +6,8 @@ namespace NS_UTLib {
 
 unsigned int makeAppVerion(unsigned char major, unsigned char minor, unsigned char patch, unsigned char plugin)
 {
-    return static_cast<unsigned int>(major) | (static_cast<unsigned int>(minor) << 8)
-        | (static_cast<unsigned int>(patch) << 16) | (static_cast<unsigned int>(plugin) << 24);
+    return static_cast<unsigned int>(major) | (static_cast<unsigned int>(minor) << 8) |
+           (static_cast<unsigned int>(patch) << 16) | (static_cast<unsigned int>(plugin) << 24);
 }
 
 void retvAppVerion(unsigned int word, unsigned char& major, unsigned char& minor, unsigned char& patch,
@@ -26,8 +26,8 @@ unsigned int getPluginNumber(unsigned int word)
 
 QString getAppVerOnlyDesc(unsigned int word)
 {
-    return QStringLiteral("%1.%2%3")
-        .arg(QString::number(word & 0xFF), QString::number((word >> 8) & 0xFF), QString::number((word >> 16) & 0xFF));
+    return QStringLiteral("%1.%2%3").arg(QString::number(word & 0xFF), QString::number((word >> 8) & 0xFF),
+                                         QString::number((word >> 16) & 0xFF));
 }
 
 double getAppVerOnlyVal(unsigned int word)

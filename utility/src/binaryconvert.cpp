@@ -6,7 +6,7 @@
 namespace NS_UTLib {
 
 namespace {
-template<typename T>
+template <typename T>
 QByteArray toBytes(T const& value)
 {
     QByteArray bytes;
@@ -15,7 +15,7 @@ QByteArray toBytes(T const& value)
     return bytes;
 }
 
-template<typename T>
+template <typename T>
 T fromBytes(QByteArray const& bytes, T value)
 {
     QDataStream in(bytes);
@@ -29,14 +29,38 @@ const qint32 kRawiconVersion = 1;
 TBinaryConvert::TBinaryConvert() = default;
 TBinaryConvert::~TBinaryConvert() = default;
 
-QByteArray TBinaryConvert::fontCsaving(QFont const& font) { return toBytes(font); }
-QFont TBinaryConvert::fontLoading(QByteArray const& bytes) { return fromBytes(bytes, QFont()); }
-QByteArray TBinaryConvert::iconCsaving(QIcon const& icon) { return toBytes(icon); }
-QIcon TBinaryConvert::iconLoading(QByteArray const& bytes) { return fromBytes(bytes, QIcon()); }
-QByteArray TBinaryConvert::colorCsaving(QColor const& color) { return toBytes(color); }
-QColor TBinaryConvert::colorLoading(QByteArray const& bytes) { return fromBytes(bytes, QColor()); }
-QByteArray TBinaryConvert::pixmapCsaving(QPixmap const& pixmap) { return toBytes(pixmap); }
-QPixmap TBinaryConvert::pixmapLoading(QByteArray const& bytes) { return fromBytes(bytes, QPixmap()); }
+QByteArray TBinaryConvert::fontCsaving(QFont const& font)
+{
+    return toBytes(font);
+}
+QFont TBinaryConvert::fontLoading(QByteArray const& bytes)
+{
+    return fromBytes(bytes, QFont());
+}
+QByteArray TBinaryConvert::iconCsaving(QIcon const& icon)
+{
+    return toBytes(icon);
+}
+QIcon TBinaryConvert::iconLoading(QByteArray const& bytes)
+{
+    return fromBytes(bytes, QIcon());
+}
+QByteArray TBinaryConvert::colorCsaving(QColor const& color)
+{
+    return toBytes(color);
+}
+QColor TBinaryConvert::colorLoading(QByteArray const& bytes)
+{
+    return fromBytes(bytes, QColor());
+}
+QByteArray TBinaryConvert::pixmapCsaving(QPixmap const& pixmap)
+{
+    return toBytes(pixmap);
+}
+QPixmap TBinaryConvert::pixmapLoading(QByteArray const& bytes)
+{
+    return fromBytes(bytes, QPixmap());
+}
 
 TRawicon::TRawicon() = default;
 

@@ -13,12 +13,14 @@ constexpr unsigned char kMask[9] = {0x00, 0x01, 0x03, 0x07, 0x0F, 0x1F, 0x3F, 0x
 // Little-endian fields continue at higher byte indices, big-endian ones at
 // lower indices; byte k of a field (k = 0 holding its least significant bits)
 // is therefore at B + k or B - k.
-struct RLsb {
+struct RLsb
+{
     static bool fits(int bytePos, int lenBytes, int size) { return bytePos >= 0 && bytePos <= size - lenBytes; }
     static int at(int bytePos, int k) { return bytePos + k; }
 };
 
-struct RMsb {
+struct RMsb
+{
     static bool fits(int bytePos, int lenBytes, int size) { return bytePos >= lenBytes - 1 && bytePos < size; }
     static int at(int bytePos, int k) { return bytePos - k; }
 };
@@ -100,8 +102,7 @@ double decode(int bytePos, int bitPos, int len, double factor, double offset, EB
         return 0.0;
     const std::uint32_t raw = std::uint32_t(accumulate<Order>(bytePos, lenBytes, lenNull, data) >> bitPos);
     switch (type) {
-    case BS_UINT:
-        return offset + double(raw) * factor;
+    case BS_UINT: return offset + double(raw) * factor;
     case BS_FLOAT32: {
         float f;
         std::memcpy(&f, &raw, sizeof f);
@@ -136,8 +137,8 @@ unsigned long long rawval(int bytePos, int bitPos, int len, unsigned char const*
 }
 
 template <class Order>
-void encode(double value, int bytePos, int bitPos, int len, double factor, double offset, EBsNumType type,
-            int lenBytes, int lenNull, unsigned char* data, int size)
+void encode(double value, int bytePos, int bitPos, int len, double factor, double offset, EBsNumType type, int lenBytes,
+            int lenNull, unsigned char* data, int size)
 {
     if (factor == 0.0 || !isField(bitPos, len, lenBytes) || !Order::fits(bytePos, lenBytes, size))
         return;
@@ -232,43 +233,41 @@ double byte_array_value_msb(int bytePos, int bitPos, int len, double factor, dou
                      size);
 }
 
-void byte_array_fill_lsb2(double value, int bytePos, int bitPos, int len, double factor, double offset,
-                          EBsNumType type, int lenBytes, int lenNull, unsigned char* data, int size)
+void byte_array_fill_lsb2(double value, int bytePos, int bitPos, int len, double factor, double offset, EBsNumType type,
+                          int lenBytes, int lenNull, unsigned char* data, int size)
 {
     encode<RLsb>(value, bytePos, bitPos, len, factor, offset, type, lenBytes, lenNull, data, size);
 }
 
-void byte_array_fill_msb2(double value, int bytePos, int bitPos, int len, double factor, double offset,
-                          EBsNumType type, int lenBytes, int lenNull, unsigned char* data, int size)
+void byte_array_fill_msb2(double value, int bytePos, int bitPos, int len, double factor, double offset, EBsNumType type,
+                          int lenBytes, int lenNull, unsigned char* data, int size)
 {
     encode<RMsb>(value, bytePos, bitPos, len, factor, offset, type, lenBytes, lenNull, data, size);
 }
 
-void byte_array_fill_lsb3(double value, int bytePos, int bitPos, int len, double factor, double offset,
-                          EBsNumType type, int lenBytes, int lenNull, double max, double min, unsigned char* data,
-                          int size)
+void byte_array_fill_lsb3(double value, int bytePos, int bitPos, int len, double factor, double offset, EBsNumType type,
+                          int lenBytes, int lenNull, double max, double min, unsigned char* data, int size)
 {
     encode<RLsb>(clampInteger(value, type, max, min), bytePos, bitPos, len, factor, offset, type, lenBytes, lenNull,
                  data, size);
 }
 
-void byte_array_fill_msb3(double value, int bytePos, int bitPos, int len, double factor, double offset,
-                          EBsNumType type, int lenBytes, int lenNull, double max, double min, unsigned char* data,
-                          int size)
+void byte_array_fill_msb3(double value, int bytePos, int bitPos, int len, double factor, double offset, EBsNumType type,
+                          int lenBytes, int lenNull, double max, double min, unsigned char* data, int size)
 {
     encode<RMsb>(clampInteger(value, type, max, min), bytePos, bitPos, len, factor, offset, type, lenBytes, lenNull,
                  data, size);
 }
 
-void byte_array_fill_lsb(double value, int bytePos, int bitPos, int len, double factor, double offset,
-                         EBsNumType type, unsigned char* data, int size)
+void byte_array_fill_lsb(double value, int bytePos, int bitPos, int len, double factor, double offset, EBsNumType type,
+                         unsigned char* data, int size)
 {
     encode<RLsb>(value, bytePos, bitPos, len, factor, offset, type, lenByteOf(bitPos, len), lenNullOf(bitPos, len),
                  data, size);
 }
 
-void byte_array_fill_msb(double value, int bytePos, int bitPos, int len, double factor, double offset,
-                         EBsNumType type, unsigned char* data, int size)
+void byte_array_fill_msb(double value, int bytePos, int bitPos, int len, double factor, double offset, EBsNumType type,
+                         unsigned char* data, int size)
 {
     encode<RMsb>(value, bytePos, bitPos, len, factor, offset, type, lenByteOf(bitPos, len), lenNullOf(bitPos, len),
                  data, size);

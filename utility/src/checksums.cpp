@@ -75,7 +75,8 @@ constexpr std::array<std::uint16_t, 16> nibbleTable()
 constexpr auto kCrc16Nibble = nibbleTable();
 
 // The MODBUS tables: high and low byte of each reflected-table entry.
-struct ModbusTables {
+struct ModbusTables
+{
     std::array<std::uint8_t, 256> hi{};
     std::array<std::uint8_t, 256> lo{};
 };
@@ -163,9 +164,18 @@ unsigned int __utlib_xxx_bbb__(unsigned char const* data, int len, unsigned int 
 
 namespace {
 
-struct Params8 { std::uint8_t poly, init, xorout; };
-struct Params16 { std::uint16_t poly, init, xorout; };
-struct Params32 { std::uint32_t poly, init, xorout; };
+struct Params8
+{
+    std::uint8_t poly, init, xorout;
+};
+struct Params16
+{
+    std::uint16_t poly, init, xorout;
+};
+struct Params32
+{
+    std::uint32_t poly, init, xorout;
+};
 
 Params8 crc8Params(int type)
 {
@@ -174,12 +184,14 @@ Params8 crc8Params(int type)
     case 2: return {0x9B, 0xFF, 0x00};
     case 3: return {0x39, 0x00, 0x00};
     case 4: return {0xD5, 0x00, 0x00};
-    case 5: case 6: return {0x1D, 0xFF, 0x00};
+    case 5:
+    case 6: return {0x1D, 0xFF, 0x00};
     case 7: return {0x1D, 0x00, 0x00};
     case 8: return {0x49, 0x00, 0xFF};
     case 9: return {0x1D, 0xFD, 0x00};
     case 10: return {0x07, 0x00, 0x55};
-    case 11: case 16: return {0x9B, 0x00, 0x00};
+    case 11:
+    case 16: return {0x9B, 0x00, 0x00};
     case 12: return {0x31, 0x00, 0x00};
     case 13: return {0x2F, 0x00, 0x00};
     case 14: return {0x07, 0xFF, 0x00};
@@ -191,23 +203,38 @@ Params8 crc8Params(int type)
 Params16 crc16Params(int type)
 {
     switch (type) {
-    case 0: case 1: case 40: case 41: case 42: case 43: return {0x1021, 0x0000, 0x0000};
-    case 2: case 24: return {0x1021, 0xFFFF, 0x0000};
+    case 0:
+    case 1:
+    case 40:
+    case 41:
+    case 42:
+    case 43: return {0x1021, 0x0000, 0x0000};
+    case 2:
+    case 24: return {0x1021, 0xFFFF, 0x0000};
     case 6: return {0x1021, 0x1D0F, 0x0000};
     case 10: return {0xC867, 0xFFFF, 0x0000};
-    case 11: case 35: return {0x8005, 0xFFFF, 0x0000};
+    case 11:
+    case 35: return {0x8005, 0xFFFF, 0x0000};
     case 12: return {0x8005, 0x800D, 0x0000};
     case 13: return {0x0589, 0x0000, 0x0001};
     case 14: return {0x0589, 0x0000, 0x0000};
-    case 15: case 16: return {0x3D65, 0x0000, 0xFFFF};
-    case 17: case 18: case 19: case 20:
-    case 36: case 37: case 38: case 39: return {0x1021, 0xFFFF, 0xFFFF};
+    case 15:
+    case 16: return {0x3D65, 0x0000, 0xFFFF};
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 36:
+    case 37:
+    case 38:
+    case 39: return {0x1021, 0xFFFF, 0xFFFF};
     case 21: return {0x1021, 0x0000, 0xFFFF};
     case 22: return {0x6F63, 0x0000, 0x0000};
     case 23: return {0x8005, 0x0000, 0xFFFF};
     case 25: return {0x5935, 0x0000, 0x0000};
     case 26: return {0x755B, 0x0000, 0x0000};
-    case 27: case 28: return {0x1DCF, 0xFFFF, 0xFFFF};
+    case 27:
+    case 28: return {0x1DCF, 0xFFFF, 0xFFFF};
     case 29: return {0x1021, 0xB2AA, 0x0000};
     case 30: return {0x8BB7, 0x0000, 0x0000};
     case 31: return {0xA097, 0x0000, 0x0000};
@@ -224,8 +251,10 @@ Params32 crc32Params(int type)
     case 7: return {0xF4ACFB13u, 0xFFFFFFFFu, 0xFFFFFFFFu};
     case 8: return {0x1EDC6F41u, 0xFFFFFFFFu, 0xFFFFFFFFu};
     case 9: return {0xA833982Bu, 0xFFFFFFFFu, 0xFFFFFFFFu};
-    case 10: case 14: return {0x04C11DB7u, 0xFFFFFFFFu, 0x00000000u};
-    case 11: case 12: return {0x04C11DB7u, 0x00000000u, 0xFFFFFFFFu};
+    case 10:
+    case 14: return {0x04C11DB7u, 0xFFFFFFFFu, 0x00000000u};
+    case 11:
+    case 12: return {0x04C11DB7u, 0x00000000u, 0xFFFFFFFFu};
     case 13: return {0x814141ABu, 0x00000000u, 0x00000000u};
     case 15: return {0x000000AFu, 0x00000000u, 0x00000000u};
     default: return {0x04C11DB7u, 0xFFFFFFFFu, 0xFFFFFFFFu}; // 0 to 6 and above 15

@@ -220,9 +220,9 @@ void TDrawProperty::drawKeyColumn(double y, QString const& text)
 
 void TDrawProperty::drawValColumn(double y, QString const& text)
 {
-    m_painter->drawText(QRectF(m_area->left() + sc_dLeftMargin + firstColWidth(), m_area->top() + y, m_area->width(),
-                               lineHeight()),
-                        Qt::AlignLeft | Qt::AlignBottom, text);
+    m_painter->drawText(
+        QRectF(m_area->left() + sc_dLeftMargin + firstColWidth(), m_area->top() + y, m_area->width(), lineHeight()),
+        Qt::AlignLeft | Qt::AlignBottom, text);
 }
 
 double TDrawProperty::drawRowOrdered(QString const& text, bool fit)

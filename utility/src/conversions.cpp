@@ -80,8 +80,7 @@ QString intval2TextOfDivcomma(unsigned long long value, int groupWidth)
 
     QString text;
     for (;;) {
-        text = QString::number(value % divisor).rightJustified(groupWidth, QLatin1Char('0'))
-            + QLatin1Char(',') + text;
+        text = QString::number(value % divisor).rightJustified(groupWidth, QLatin1Char('0')) + QLatin1Char(',') + text;
         if (value < divisor)
             break;
         value /= divisor;
@@ -241,8 +240,8 @@ QString byteArray2PCode(unsigned char const* twoBytes)
     static const char kLetters[] = {'P', 'C', 'B', 'U'};
     const unsigned char b0 = twoBytes[0];
     const unsigned char b1 = twoBytes[1];
-    const char code[5] = {kLetters[b0 >> 6], static_cast<char>('0' + ((b0 >> 4) & 0x03)),
-                          kUpperDigits[b0 & 0x0F], kUpperDigits[b1 >> 4], kUpperDigits[b1 & 0x0F]};
+    const char code[5] = {kLetters[b0 >> 6], static_cast<char>('0' + ((b0 >> 4) & 0x03)), kUpperDigits[b0 & 0x0F],
+                          kUpperDigits[b1 >> 4], kUpperDigits[b1 & 0x0F]};
     return QString::fromLatin1(code, 5);
 }
 
@@ -282,7 +281,8 @@ QString byteArray2UDSDTCAsJ1939Format(unsigned char const* threeBytes)
 
 QString j1939DTC2PCode(unsigned int spn, unsigned int fmi)
 {
-    const unsigned char bytes[3] = {static_cast<unsigned char>(spn & 0xFF), static_cast<unsigned char>((spn >> 8) & 0xFF),
+    const unsigned char bytes[3] = {static_cast<unsigned char>(spn & 0xFF),
+                                    static_cast<unsigned char>((spn >> 8) & 0xFF),
                                     static_cast<unsigned char>((((spn >> 16) & 0x07) << 5) | (fmi & 0x1F))};
     return byteArray2PCode(bytes, 3);
 }

@@ -40,7 +40,9 @@ void pause(int ms)
 // ------------------------------------------------------- TCorvaneRequester
 
 TCorvaneRequester::TCorvaneRequester(char const* slot, QObject* receiver)
-    : QThread(nullptr), m_attempts(s_attempts.loadAcquire()), m_pauseMs(s_pauseMs.loadAcquire())
+    : QThread(nullptr)
+    , m_attempts(s_attempts.loadAcquire())
+    , m_pauseMs(s_pauseMs.loadAcquire())
 {
     if (slot && receiver)
         connect(this, SIGNAL(sgnlCnntedNotify()), receiver, slot);
@@ -106,7 +108,10 @@ void TCorvaneRequester::run()
 namespace N_CorvaneRequester {
 
 TAdapter::TAdapter(int attempts, int pauseMs, QObject* parent)
-    : QObject(parent), m_client(new TLocalClient(this)), m_attempts(attempts), m_pauseMs(pauseMs)
+    : QObject(parent)
+    , m_client(new TLocalClient(this))
+    , m_attempts(attempts)
+    , m_pauseMs(pauseMs)
 {
 }
 

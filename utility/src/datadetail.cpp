@@ -51,9 +51,18 @@ int TByteOrder_lsb::getAbsPos(int byte, int bit, int k) const
     return byte * 8 + bit + k;
 }
 
-int TByteOrder_lsb::getByteOrder() const { return EBO_LSB; }
-int TByteOrder_lsb::getPlusByteWhenBitPosLessThanZero() const { return -1; }
-int TByteOrder_lsb::getPlusByteWhenBitPosMoreThanEight() const { return 1; }
+int TByteOrder_lsb::getByteOrder() const
+{
+    return EBO_LSB;
+}
+int TByteOrder_lsb::getPlusByteWhenBitPosLessThanZero() const
+{
+    return -1;
+}
+int TByteOrder_lsb::getPlusByteWhenBitPosMoreThanEight() const
+{
+    return 1;
+}
 
 TByteOrder_msb* TByteOrder_msb::getInst()
 {
@@ -68,9 +77,18 @@ int TByteOrder_msb::getAbsPos(int byte, int bit, int k) const
     return (byte - s / 8) * 8 + s % 8;
 }
 
-int TByteOrder_msb::getByteOrder() const { return EBO_MSB; }
-int TByteOrder_msb::getPlusByteWhenBitPosLessThanZero() const { return 1; }
-int TByteOrder_msb::getPlusByteWhenBitPosMoreThanEight() const { return -1; }
+int TByteOrder_msb::getByteOrder() const
+{
+    return EBO_MSB;
+}
+int TByteOrder_msb::getPlusByteWhenBitPosLessThanZero() const
+{
+    return 1;
+}
+int TByteOrder_msb::getPlusByteWhenBitPosMoreThanEight() const
+{
+    return -1;
+}
 
 // ---- signal interface ----
 
@@ -115,9 +133,11 @@ void IDataDetail::encode(unsigned char* data, int size, double value) const
     const double max = getMax();
     const double min = getMin();
     if (getByteOrder() == EBO_LSB)
-        byte_array_fill_lsb3(value, bytePos, bitPos, len, factor, offset, type, lenBytes, lenNull, max, min, data, size);
+        byte_array_fill_lsb3(value, bytePos, bitPos, len, factor, offset, type, lenBytes, lenNull, max, min, data,
+                             size);
     else
-        byte_array_fill_msb3(value, bytePos, bitPos, len, factor, offset, type, lenBytes, lenNull, max, min, data, size);
+        byte_array_fill_msb3(value, bytePos, bitPos, len, factor, offset, type, lenBytes, lenNull, max, min, data,
+                             size);
 }
 
 unsigned long long IDataDetail::raw(unsigned char const* data, int size) const
@@ -164,9 +184,18 @@ int IDataDetail::getKeyOfIdentifier() const
     return static_cast<int>(static_cast<long long>(getBytePos()) * 10000 + getBitPos());
 }
 
-EByteOrder IDataDetail::getByteOrder() const { return EBO_LSB; }
-EDataDetailType IDataDetail::getDataDetailType() const { return DDT_NORMAL; }
-EBsNumType IDataDetail::getBsNumType() const { return BS_UINT; }
+EByteOrder IDataDetail::getByteOrder() const
+{
+    return EBO_LSB;
+}
+EDataDetailType IDataDetail::getDataDetailType() const
+{
+    return DDT_NORMAL;
+}
+EBsNumType IDataDetail::getBsNumType() const
+{
+    return BS_UINT;
+}
 
 NS_GvxClass::ENumType IDataDetail::getNumType() const
 {
@@ -209,14 +238,10 @@ double IDataDetail::getMax() const
     const double factor = getLsb();
     const double offset = getOffset();
     switch (getBsNumType()) {
-    case BS_UINT:
-        return offset + (pow2(len) - 1.0) * factor;
-    case BS_SINT:
-        return offset + (pow2(static_cast<long long>(len) - 1) - 1.0) * factor;
-    case BS_FLOAT32:
-        return offset + 3.4e38 * factor;
-    default:
-        return offset + 1.7e308 * factor;
+    case BS_UINT: return offset + (pow2(len) - 1.0) * factor;
+    case BS_SINT: return offset + (pow2(static_cast<long long>(len) - 1) - 1.0) * factor;
+    case BS_FLOAT32: return offset + 3.4e38 * factor;
+    default: return offset + 1.7e308 * factor;
     }
 }
 
@@ -226,15 +251,11 @@ double IDataDetail::getMin() const
     const double factor = getLsb();
     const double offset = getOffset();
     switch (getBsNumType()) {
-    case BS_UINT:
-        return offset;
-    case BS_SINT:
-        return offset - pow2(static_cast<long long>(len) - 1) * factor;
+    case BS_UINT: return offset;
+    case BS_SINT: return offset - pow2(static_cast<long long>(len) - 1) * factor;
     // Float fields are signed: the range mirrors the maximum.
-    case BS_FLOAT32:
-        return offset - 3.4e38 * factor;
-    default:
-        return offset - 1.7e308 * factor;
+    case BS_FLOAT32: return offset - 3.4e38 * factor;
+    default: return offset - 1.7e308 * factor;
     }
 }
 

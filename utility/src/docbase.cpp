@@ -13,7 +13,8 @@ namespace {
 
 const char* const kContext = "NS_UTLib::TDOCInfval";
 
-struct RTyping {
+struct RTyping
+{
     const char* suffix;
     const char* desc;
 };

@@ -69,8 +69,7 @@ QString decLine(QString const& field, quint64 value)
 
 QString hexLine(QString const& field, unsigned int value)
 {
-    return QStringLiteral("%1:0x%2").arg(field.leftJustified(12, QLatin1Char(' ')))
-        .arg(value, 8, 16, QLatin1Char('0'));
+    return QStringLiteral("%1:0x%2").arg(field.leftJustified(12, QLatin1Char(' '))).arg(value, 8, 16, QLatin1Char('0'));
 }
 
 } // namespace
@@ -247,18 +246,18 @@ void TELFParsing::display(void (*callback)(QString const&, bool, void*), void* c
     line(hexLine(QStringLiteral("MAG0"), h.e_ident[0]));
     line(textLine(QStringLiteral("MAG1~3"), QString::fromLatin1(reinterpret_cast<char const*>(h.e_ident + 1), 3)));
     const unsigned char elfClass = h.e_ident[4];
-    line(textLine(QStringLiteral("EI_CLASS"),
-                  elfClass == 1 ? QStringLiteral("32BIT") : elfClass == 2 ? QStringLiteral("64BIT")
-                                                                          : QStringLiteral("ERROR")));
+    line(textLine(QStringLiteral("EI_CLASS"), elfClass == 1   ? QStringLiteral("32BIT")
+                                              : elfClass == 2 ? QStringLiteral("64BIT")
+                                                              : QStringLiteral("ERROR")));
     const unsigned char encoding = h.e_ident[5];
-    line(textLine(QStringLiteral("EI_DATA"),
-                  encoding == 1 ? QStringLiteral("LSB") : encoding == 2 ? QStringLiteral("MSB")
-                                                                        : QStringLiteral("ERROR")));
+    line(textLine(QStringLiteral("EI_DATA"), encoding == 1   ? QStringLiteral("LSB")
+                                             : encoding == 2 ? QStringLiteral("MSB")
+                                                             : QStringLiteral("ERROR")));
     line(decLine(QStringLiteral("EI_VERSION"), h.e_ident[6]));
     line(decLine(QStringLiteral("EI_PAD"), h.e_ident[7]));
-    line(textLine(QStringLiteral("e_type"),
-                  h.e_type == 2 ? QStringLiteral("exe") : h.e_type == 1 ? QStringLiteral("obj")
-                                                                        : QStringLiteral("n/a")));
+    line(textLine(QStringLiteral("e_type"), h.e_type == 2   ? QStringLiteral("exe")
+                                            : h.e_type == 1 ? QStringLiteral("obj")
+                                                            : QStringLiteral("n/a")));
     line(hexLine(QStringLiteral("e_machine"), h.e_machine));
     line(decLine(QStringLiteral("e_version"), h.e_version));
     line(hexLine(QStringLiteral("e_entry"), h.e_entry));

@@ -292,15 +292,11 @@ void TEmbMotorola::convertToLineContent(REmbApp* app, QList<REmbLineContent cons
                 hasData = true;
                 break;
             }
-            case '5':
-                break;
+            case '5': break;
             case '7':
             case '8':
-            case '9':
-                findAppEntry('9' - line[1] + 2, line, app);
-                break;
-            default:
-                throw tr("unkonw S type S%1").arg(QChar::fromLatin1(line[1]));
+            case '9': findAppEntry('9' - line[1] + 2, line, app); break;
+            default: throw tr("unkonw S type S%1").arg(QChar::fromLatin1(line[1]));
             }
         }
     } catch (QString const& message) {
@@ -410,8 +406,7 @@ QString TEmbIHEX::loadOneline(REmbLineContentIHEX* record, QByteArray const& lin
         if (count != 4 || record->addr != 0)
             return tr("ADDR_EXEC recored is invalid");
         break;
-    default:
-        break;
+    default: break;
     }
     return QString();
 }

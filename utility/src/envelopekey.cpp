@@ -11,7 +11,8 @@ namespace {
 
 const char* const kEnvironmentName = "QUILLON_ENVELOPE_KEY";
 
-struct RKeySetting {
+struct RKeySetting
+{
     std::mutex mutex;
     REnvelopeKey key;
 

@@ -61,14 +61,16 @@ void appendLe32(QByteArray& bytes, quint32 value)
 quint32 takeLe32(QByteArray& bytes)
 {
     const unsigned char* tail = ubytes(bytes) + bytes.size() - 4;
-    const quint32 value = quint32(tail[0]) | (quint32(tail[1]) << 8) | (quint32(tail[2]) << 16) | (quint32(tail[3]) << 24);
+    const quint32 value =
+        quint32(tail[0]) | (quint32(tail[1]) << 8) | (quint32(tail[2]) << 16) | (quint32(tail[3]) << 24);
     bytes.chop(4);
     return value;
 }
 
 // Both levelled envelopes. They differ in the copy seed, in having the inner
 // check, in the first front byte and in which bytes the outer mask touches.
-struct RLevel {
+struct RLevel
+{
     quint32 copySeed;
     bool innerCheck;
     int maskStep;

@@ -482,8 +482,7 @@ QString TFmtVal::getFmtValText(long double value, TNumType const* type, ENumForm
 {
     const bool integer = type && type->isIntType(nullptr);
     switch (format) {
-    case DEC:
-        break;
+    case DEC: break;
     case HEX:
         if (integer)
             return QStringLiteral("0x") + QString::number(static_cast<qulonglong>(truncToI64(value)), 16).toUpper();
@@ -496,8 +495,7 @@ QString TFmtVal::getFmtValText(long double value, TNumType const* type, ENumForm
         if (value >= 32 && value < 127)
             return QStringLiteral("'%1'").arg(QChar(static_cast<ushort>(value)));
         return QCoreApplication::translate(kFactorContext, "NOT CHAR");
-    default:
-        return QCoreApplication::translate(kFactorContext, "NOT NUMBER");
+    default: return QCoreApplication::translate(kFactorContext, "NOT NUMBER");
     }
     return type ? type->fmt2Text(value) : QString();
 }
@@ -604,8 +602,7 @@ QDataStream& operator<<(QDataStream& stream, TFmtVal const& value)
         std::memcpy(&bits, &asDouble, sizeof bits);
         stream << qint32(value.getNumType()) << qint32(value.m_format) << bits;
     } else {
-        stream << (qint32(value.getNumType()) | kExactStreamFlag) << qint32(value.m_format)
-               << quint64(value.binary());
+        stream << (qint32(value.getNumType()) | kExactStreamFlag) << qint32(value.m_format) << quint64(value.binary());
     }
     return stream;
 }
@@ -670,15 +667,42 @@ long long intQuotient(long long a, long long b)
 
 } // namespace
 
-long double operator+(TFmtVal const& a, TFmtVal const& b) { return a.value() + b.value(); }
-long double operator+(long double a, TFmtVal const& b) { return a + b.value(); }
-long double operator+(TFmtVal const& a, long double b) { return a.value() + b; }
-long double operator-(TFmtVal const& a, TFmtVal const& b) { return a.value() - b.value(); }
-long double operator-(long double a, TFmtVal const& b) { return a - b.value(); }
-long double operator-(TFmtVal const& a, long double b) { return a.value() - b; }
-long double operator*(TFmtVal const& a, TFmtVal const& b) { return a.value() * b.value(); }
-long double operator*(long double a, TFmtVal const& b) { return a * b.value(); }
-long double operator*(TFmtVal const& a, long double b) { return a.value() * b; }
+long double operator+(TFmtVal const& a, TFmtVal const& b)
+{
+    return a.value() + b.value();
+}
+long double operator+(long double a, TFmtVal const& b)
+{
+    return a + b.value();
+}
+long double operator+(TFmtVal const& a, long double b)
+{
+    return a.value() + b;
+}
+long double operator-(TFmtVal const& a, TFmtVal const& b)
+{
+    return a.value() - b.value();
+}
+long double operator-(long double a, TFmtVal const& b)
+{
+    return a - b.value();
+}
+long double operator-(TFmtVal const& a, long double b)
+{
+    return a.value() - b;
+}
+long double operator*(TFmtVal const& a, TFmtVal const& b)
+{
+    return a.value() * b.value();
+}
+long double operator*(long double a, TFmtVal const& b)
+{
+    return a * b.value();
+}
+long double operator*(TFmtVal const& a, long double b)
+{
+    return a.value() * b;
+}
 
 long double operator/(TFmtVal const& a, TFmtVal const& b)
 {
@@ -693,10 +717,22 @@ long double operator/(TFmtVal const& a, TFmtVal const& b)
     return dividend / divisor;
 }
 
-long double operator/(long double a, TFmtVal const& b) { return a / b.value(); }
-long double operator/(TFmtVal const& a, long double b) { return a.value() / b; }
-long long operator/(long long a, TFmtVal const& b) { return intQuotient(a, b.value_i64()); }
-long long operator/(TFmtVal const& a, long long b) { return intQuotient(a.value_i64(), b); }
+long double operator/(long double a, TFmtVal const& b)
+{
+    return a / b.value();
+}
+long double operator/(TFmtVal const& a, long double b)
+{
+    return a.value() / b;
+}
+long long operator/(long long a, TFmtVal const& b)
+{
+    return intQuotient(a, b.value_i64());
+}
+long long operator/(TFmtVal const& a, long long b)
+{
+    return intQuotient(a.value_i64(), b);
+}
 
 long double operator%(TFmtVal const& a, TFmtVal const& b)
 {
@@ -708,10 +744,22 @@ long double operator%(TFmtVal const& a, TFmtVal const& b)
     return a.value_i64() % divisor;
 }
 
-bool operator>(TFmtVal const& a, TFmtVal const& b) { return a.value() > b.value(); }
-bool operator>=(TFmtVal const& a, TFmtVal const& b) { return a.value() >= b.value(); }
-bool operator<(TFmtVal const& a, TFmtVal const& b) { return a.value() < b.value(); }
-bool operator<=(TFmtVal const& a, TFmtVal const& b) { return a.value() <= b.value(); }
+bool operator>(TFmtVal const& a, TFmtVal const& b)
+{
+    return a.value() > b.value();
+}
+bool operator>=(TFmtVal const& a, TFmtVal const& b)
+{
+    return a.value() >= b.value();
+}
+bool operator<(TFmtVal const& a, TFmtVal const& b)
+{
+    return a.value() < b.value();
+}
+bool operator<=(TFmtVal const& a, TFmtVal const& b)
+{
+    return a.value() <= b.value();
+}
 
 bool operator==(TFmtVal const& a, TFmtVal const& b)
 {
@@ -720,25 +768,76 @@ bool operator==(TFmtVal const& a, TFmtVal const& b)
     return a.value() == b.value();
 }
 
-bool operator!=(TFmtVal const& a, TFmtVal const& b) { return !(a == b); }
+bool operator!=(TFmtVal const& a, TFmtVal const& b)
+{
+    return !(a == b);
+}
 
-bool operator&&(TFmtVal const& a, TFmtVal const& b) { return a.value_i64() != 0 && b.value_i64() != 0; }
-bool operator&&(long long a, TFmtVal const& b) { return a != 0 && b.value_i64() != 0; }
-bool operator&&(TFmtVal const& a, long long b) { return b != 0 && a.value_i64() != 0; }
-bool operator||(TFmtVal const& a, TFmtVal const& b) { return a.value_i64() != 0 || b.value_i64() != 0; }
-bool operator||(long long a, TFmtVal const& b) { return a != 0 || b.value_i64() != 0; }
-bool operator||(TFmtVal const& a, long long b) { return b != 0 || a.value_i64() != 0; }
-bool operator!(TFmtVal const& a) { return a.value_i64() == 0; }
+bool operator&&(TFmtVal const& a, TFmtVal const& b)
+{
+    return a.value_i64() != 0 && b.value_i64() != 0;
+}
+bool operator&&(long long a, TFmtVal const& b)
+{
+    return a != 0 && b.value_i64() != 0;
+}
+bool operator&&(TFmtVal const& a, long long b)
+{
+    return b != 0 && a.value_i64() != 0;
+}
+bool operator||(TFmtVal const& a, TFmtVal const& b)
+{
+    return a.value_i64() != 0 || b.value_i64() != 0;
+}
+bool operator||(long long a, TFmtVal const& b)
+{
+    return a != 0 || b.value_i64() != 0;
+}
+bool operator||(TFmtVal const& a, long long b)
+{
+    return b != 0 || a.value_i64() != 0;
+}
+bool operator!(TFmtVal const& a)
+{
+    return a.value_i64() == 0;
+}
 
-long long operator&(TFmtVal const& a, TFmtVal const& b) { return a.value_i64() & b.value_i64(); }
-long long operator&(long long a, TFmtVal const& b) { return a & b.value_i64(); }
-long long operator&(TFmtVal const& a, long long b) { return a.value_i64() & b; }
-long long operator|(TFmtVal const& a, TFmtVal const& b) { return a.value_i64() | b.value_i64(); }
-long long operator|(long long a, TFmtVal const& b) { return a | b.value_i64(); }
-long long operator|(TFmtVal const& a, long long b) { return a.value_i64() | b; }
-long long operator^(TFmtVal const& a, TFmtVal const& b) { return a.value_i64() ^ b.value_i64(); }
-long long operator^(long long a, TFmtVal const& b) { return a ^ b.value_i64(); }
-long long operator^(TFmtVal const& a, long long b) { return a.value_i64() ^ b; }
+long long operator&(TFmtVal const& a, TFmtVal const& b)
+{
+    return a.value_i64() & b.value_i64();
+}
+long long operator&(long long a, TFmtVal const& b)
+{
+    return a & b.value_i64();
+}
+long long operator&(TFmtVal const& a, long long b)
+{
+    return a.value_i64() & b;
+}
+long long operator|(TFmtVal const& a, TFmtVal const& b)
+{
+    return a.value_i64() | b.value_i64();
+}
+long long operator|(long long a, TFmtVal const& b)
+{
+    return a | b.value_i64();
+}
+long long operator|(TFmtVal const& a, long long b)
+{
+    return a.value_i64() | b;
+}
+long long operator^(TFmtVal const& a, TFmtVal const& b)
+{
+    return a.value_i64() ^ b.value_i64();
+}
+long long operator^(long long a, TFmtVal const& b)
+{
+    return a ^ b.value_i64();
+}
+long long operator^(TFmtVal const& a, long long b)
+{
+    return a.value_i64() ^ b;
+}
 
 long long operator<<(TFmtVal const& a, TFmtVal const& b)
 {
@@ -750,6 +849,9 @@ long long operator>>(TFmtVal const& a, TFmtVal const& b)
     return a.value_i64() >> (b.value_i64() & 63);
 }
 
-long long operator~(TFmtVal const& a) { return ~a.value_i64(); }
+long long operator~(TFmtVal const& a)
+{
+    return ~a.value_i64();
+}
 
 } // namespace NS_GvxClass

@@ -28,26 +28,28 @@ struct RFlashLayout
 // First family: the flag lies 8 bytes below the end of the application's
 // 2 KiB fix-info page.
 const RFlashLayout kSmallFlash = {
-    0x08000000, 0x7C00, 0x08007C00,
-    0x08008000, 0x17800, 0x0801F800,
-    0x0801FFF8, 2048, 0, 0,
+    0x08000000, 0x7C00, 0x08007C00, 0x08008000, 0x17800, 0x0801F800, 0x0801FFF8, 2048, 0, 0,
 };
 // Second family: the flag lies 4 bytes below the 512-byte OEM record.
 const RFlashLayout kLargeFlash = {
-    0x08000000, 0xBC00, 0x0800BC00,
-    0x0800C000, 0x24000, 0x08030000,
-    0x080300FC, 2048, 0x08030100, 512,
+    0x08000000, 0xBC00, 0x0800BC00, 0x0800C000, 0x24000, 0x08030000, 0x080300FC, 2048, 0x08030100, 512,
 };
 
 RFlashLayout const* layoutOf(unsigned int hwType)
 {
     switch (hwType) {
-    case 1: case 2: case 3: case 7: case 16: case 17: case 20: case 216: case 217:
-        return &kSmallFlash;
-    case 18: case 19:
-        return &kLargeFlash;
-    default:
-        return nullptr;
+    case 1:
+    case 2:
+    case 3:
+    case 7:
+    case 16:
+    case 17:
+    case 20:
+    case 216:
+    case 217: return &kSmallFlash;
+    case 18:
+    case 19: return &kLargeFlash;
+    default: return nullptr;
     }
 }
 
@@ -129,13 +131,24 @@ unsigned int THwFixinfo::byteLengthOfOEMDevfixinfo(unsigned int hwType)
 unsigned int THwFixinfo::foscOfCANController(unsigned int hwType)
 {
     switch (hwType) {
-    case 1: case 2: case 3: case 7: case 16: case 17: case 19: case 20:
-    case 216: case 217: case 224: case 225: case 240: case 241: case 242: case 243:
-        return 36000000;
-    case 18:
-        return 8000000;
-    default:
-        return 0;
+    case 1:
+    case 2:
+    case 3:
+    case 7:
+    case 16:
+    case 17:
+    case 19:
+    case 20:
+    case 216:
+    case 217:
+    case 224:
+    case 225:
+    case 240:
+    case 241:
+    case 242:
+    case 243: return 36000000;
+    case 18: return 8000000;
+    default: return 0;
     }
 }
 
@@ -180,24 +193,78 @@ void THwFixinfo::disassembly(bool* isApplication, QVector<unsigned char> const& 
     m_word28 = qFromLittleEndian<quint32>(data + 28);
 }
 
-unsigned int THwFixinfo::getHwType() const { return m_hwType; }
-void THwFixinfo::setHwType(unsigned int hwType) { m_hwType = hwType; }
-unsigned int THwFixinfo::getVersion() const { return m_version; }
-void THwFixinfo::setVersion(unsigned int version) { m_version = version; }
-unsigned int THwFixinfo::getByteLength() const { return m_byteLength; }
-void THwFixinfo::setByteLength(unsigned int byteLength) { m_byteLength = byteLength; }
-unsigned int THwFixinfo::getDate() const { return m_date; }
-void THwFixinfo::setDate(unsigned int date) { m_date = date; }
-unsigned int THwFixinfo::getWord4() const { return m_word4; }
-void THwFixinfo::setWord4(unsigned int word) { m_word4 = word; }
-unsigned int THwFixinfo::getWord8() const { return m_word8; }
-void THwFixinfo::setWord8(unsigned int word) { m_word8 = word; }
-unsigned short THwFixinfo::getHalf24() const { return m_half24; }
-void THwFixinfo::setHalf24(unsigned short half) { m_half24 = half; }
-unsigned short THwFixinfo::getHalf26() const { return m_half26; }
-void THwFixinfo::setHalf26(unsigned short half) { m_half26 = half; }
-unsigned int THwFixinfo::getWord28() const { return m_word28; }
-void THwFixinfo::setWord28(unsigned int word) { m_word28 = word; }
+unsigned int THwFixinfo::getHwType() const
+{
+    return m_hwType;
+}
+void THwFixinfo::setHwType(unsigned int hwType)
+{
+    m_hwType = hwType;
+}
+unsigned int THwFixinfo::getVersion() const
+{
+    return m_version;
+}
+void THwFixinfo::setVersion(unsigned int version)
+{
+    m_version = version;
+}
+unsigned int THwFixinfo::getByteLength() const
+{
+    return m_byteLength;
+}
+void THwFixinfo::setByteLength(unsigned int byteLength)
+{
+    m_byteLength = byteLength;
+}
+unsigned int THwFixinfo::getDate() const
+{
+    return m_date;
+}
+void THwFixinfo::setDate(unsigned int date)
+{
+    m_date = date;
+}
+unsigned int THwFixinfo::getWord4() const
+{
+    return m_word4;
+}
+void THwFixinfo::setWord4(unsigned int word)
+{
+    m_word4 = word;
+}
+unsigned int THwFixinfo::getWord8() const
+{
+    return m_word8;
+}
+void THwFixinfo::setWord8(unsigned int word)
+{
+    m_word8 = word;
+}
+unsigned short THwFixinfo::getHalf24() const
+{
+    return m_half24;
+}
+void THwFixinfo::setHalf24(unsigned short half)
+{
+    m_half24 = half;
+}
+unsigned short THwFixinfo::getHalf26() const
+{
+    return m_half26;
+}
+void THwFixinfo::setHalf26(unsigned short half)
+{
+    m_half26 = half;
+}
+unsigned int THwFixinfo::getWord28() const
+{
+    return m_word28;
+}
+void THwFixinfo::setWord28(unsigned int word)
+{
+    m_word28 = word;
+}
 
 // ---- date word ----
 
@@ -215,7 +282,11 @@ void placeField(TDataDetail& field, int bytePos, int bitPos, int len)
 } // namespace
 
 TDateTimeDescription::TDateTimeDescription()
-    : m_year(EBO_LSB), m_month(EBO_LSB), m_day(EBO_LSB), m_hour(EBO_LSB), m_minute(EBO_LSB)
+    : m_year(EBO_LSB)
+    , m_month(EBO_LSB)
+    , m_day(EBO_LSB)
+    , m_hour(EBO_LSB)
+    , m_minute(EBO_LSB)
 {
     placeField(m_year, 0, 0, 8);
     placeField(m_month, 1, 0, 4);

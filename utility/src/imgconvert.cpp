@@ -79,8 +79,7 @@ QImage TImgConvert::toGray(QImage const& image)
                 dst[x] = static_cast<uchar>((11 * qRed(src[x]) + 16 * qGreen(src[x]) + 5 * qBlue(src[x])) >> 5);
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return gray;
 }

@@ -14,7 +14,8 @@ TForwardNotify::~TForwardNotify() = default;
 } // namespace N_LibCpyAction
 
 TLibCpyAction::TLibCpyAction(N_LibCpyAction::TForwardNotify* observer, QObject* parent)
-    : QObject(parent), m_observer(observer)
+    : QObject(parent)
+    , m_observer(observer)
 {
 }
 
@@ -45,16 +46,16 @@ void TLibCpyAction::appendDefaultLibrary(QString const& sourceFolder, QString co
     for (char const* const folder : {"platforms", "imageformats", "thirdparts", "styles", "deprecated", "driver"})
         m_folders.append(pair(QString::fromLatin1(folder)));
     // The suite's shared libraries, as this platform names them.
-    for (char const* const library : {"Bexwall", "Nuvarix", "Gantrel", "Trisbane", "Trismoor", "Trisgale",
-                                      "Pellorin", "OrmadeUI", "CalbrisUI", "CalbrenUI", "Wendlecot", "Wiskett",
-                                      "Pandrel", "Sabrotel", "Quenlith", "Dovemarch", "Plessary", "Quillon",
-                                      "TessnikCAN", "Morvagne", "MorvagneUI", "Orvasco"})
+    for (char const* const library :
+         {"Bexwall",   "Nuvarix",   "Gantrel",    "Trisbane", "Trismoor",   "Trisgale", "Pellorin", "OrmadeUI",
+          "CalbrisUI", "CalbrenUI", "Wendlecot",  "Wiskett",  "Pandrel",    "Sabrotel", "Quenlith", "Dovemarch",
+          "Plessary",  "Quillon",   "TessnikCAN", "Morvagne", "MorvagneUI", "Orvasco"})
         m_files.append(pair(QStringLiteral("lib%1.so").arg(QString::fromLatin1(library))));
     // The tool chain's compiler support, standard and thread libraries.
     for (char const* const library : {"libgcc_s.so.1", "libstdc++.so.6", "libpthread.so.0"})
         m_files.append(pair(QString::fromLatin1(library)));
-    for (char const* const library : {"Qt5Core", "Qt5Gui", "Qt5Multimedia", "Qt5Network", "Qt5PrintSupport",
-                                      "Qt5Widgets", "Qt5Xml"})
+    for (char const* const library :
+         {"Qt5Core", "Qt5Gui", "Qt5Multimedia", "Qt5Network", "Qt5PrintSupport", "Qt5Widgets", "Qt5Xml"})
         m_files.append(pair(QStringLiteral("lib%1.so.5").arg(QString::fromLatin1(library))));
 }
 

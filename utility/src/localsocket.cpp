@@ -52,8 +52,8 @@ bool isOwnUserPeer(qintptr socketDescriptor)
         return false;
     struct ucred credentials;
     socklen_t size = sizeof credentials;
-    if (getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0
-        || size != sizeof credentials)
+    if (getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 ||
+        size != sizeof credentials)
         return false;
     return credentials.uid == geteuid();
 }
@@ -61,13 +61,15 @@ bool isOwnUserPeer(qintptr socketDescriptor)
 // ------------------------------------------------------------ TLocalClient
 
 TLocalClient::TLocalClient(QObject* parent)
-    : QObject(parent), m_socket(new QLocalSocket(this))
+    : QObject(parent)
+    , m_socket(new QLocalSocket(this))
 {
     hook();
 }
 
 TLocalClient::TLocalClient(QLocalSocket* socket, QObject* parent)
-    : QObject(parent), m_socket(socket)
+    : QObject(parent)
+    , m_socket(socket)
 {
     m_socket->setParent(this);
     hook();
@@ -214,7 +216,8 @@ void TLocalClient::slotDisCnnted()
 // ------------------------------------------------------------ TLocalServer
 
 TLocalServer::TLocalServer(QObject* parent)
-    : QObject(parent), m_server(new QLocalServer(this))
+    : QObject(parent)
+    , m_server(new QLocalServer(this))
 {
     m_server->setMaxPendingConnections(128);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);

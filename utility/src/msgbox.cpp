@@ -49,7 +49,8 @@ QString TMsgBox::errTypeText(EErrType error)
 QString TMsgBox::fatalFollowUpText(bool closeProgram)
 {
     return closeProgram ? QCoreApplication::translate(kContext, "for the fatal error,the program must be closed!")
-                        : QCoreApplication::translate(kContext, "for the fatal error,please close the program,and restart again!");
+                        : QCoreApplication::translate(
+                              kContext, "for the fatal error,please close the program,and restart again!");
 }
 
 void TMsgBox::exitAfterFatal()

@@ -42,13 +42,18 @@ double attrDouble(TXmlLoader const& loader, QString const& name, double defaultV
 
 // ---- condition ----
 
-RMswCondition::RMswCondition(int a, int b) : lo(qMin(a, b)), hi(qMax(a, b)) {}
+RMswCondition::RMswCondition(int a, int b)
+    : lo(qMin(a, b))
+    , hi(qMax(a, b))
+{
+}
 
 // ---- switch coding ----
 
 TMultiplexer::TMultiplexer() = default;
 
-TMultiplexer::TMultiplexer(IDataDetail const& source) : IDataDetail()
+TMultiplexer::TMultiplexer(IDataDetail const& source)
+    : IDataDetail()
 {
     update(source);
 }
@@ -116,40 +121,109 @@ void TMultiplexer::loadAttributes(TXmlLoader& loader)
     m_type = static_cast<EBsNumType>(qBound(0, attrInt(loader, QStringLiteral("bin_unsigned"), BS_UINT), 3));
 }
 
-double TMultiplexer::getLsb() const { return m_factor; }
-double TMultiplexer::getOffset() const { return m_offset; }
-int TMultiplexer::getLen() const { return m_len; }
-int TMultiplexer::getBytePos() const { return m_bytePos; }
-int TMultiplexer::getBitPos() const { return m_bitPos; }
-QString TMultiplexer::getName() const { return QString(); }
-QString TMultiplexer::getUnit() const { return QString(); }
-QString TMultiplexer::getComment() const { return QString(); }
-double TMultiplexer::getMinActivity() const { return m_minActivity; }
-double TMultiplexer::getMaxActivity() const { return m_maxActivity; }
-EByteOrder TMultiplexer::getByteOrder() const { return m_byteOrder; }
-EBsNumType TMultiplexer::getBsNumType() const { return m_type; }
+double TMultiplexer::getLsb() const
+{
+    return m_factor;
+}
+double TMultiplexer::getOffset() const
+{
+    return m_offset;
+}
+int TMultiplexer::getLen() const
+{
+    return m_len;
+}
+int TMultiplexer::getBytePos() const
+{
+    return m_bytePos;
+}
+int TMultiplexer::getBitPos() const
+{
+    return m_bitPos;
+}
+QString TMultiplexer::getName() const
+{
+    return QString();
+}
+QString TMultiplexer::getUnit() const
+{
+    return QString();
+}
+QString TMultiplexer::getComment() const
+{
+    return QString();
+}
+double TMultiplexer::getMinActivity() const
+{
+    return m_minActivity;
+}
+double TMultiplexer::getMaxActivity() const
+{
+    return m_maxActivity;
+}
+EByteOrder TMultiplexer::getByteOrder() const
+{
+    return m_byteOrder;
+}
+EBsNumType TMultiplexer::getBsNumType() const
+{
+    return m_type;
+}
 
-void TMultiplexer::setBytePos(int bytePos) { m_bytePos = bytePos; }
-void TMultiplexer::setBitPos(int bitPos) { m_bitPos = bitPos; }
-void TMultiplexer::setLen(int len) { m_len = len; }
-void TMultiplexer::setLsb(double factor) { m_factor = factor; }
-void TMultiplexer::setOffset(double offset) { m_offset = offset; }
+void TMultiplexer::setBytePos(int bytePos)
+{
+    m_bytePos = bytePos;
+}
+void TMultiplexer::setBitPos(int bitPos)
+{
+    m_bitPos = bitPos;
+}
+void TMultiplexer::setLen(int len)
+{
+    m_len = len;
+}
+void TMultiplexer::setLsb(double factor)
+{
+    m_factor = factor;
+}
+void TMultiplexer::setOffset(double offset)
+{
+    m_offset = offset;
+}
 void TMultiplexer::setName(QString const&) {}
 void TMultiplexer::setUnit(QString const&) {}
 void TMultiplexer::setComment(QString const&) {}
-void TMultiplexer::setMinActivity(double value) { m_minActivity = value; }
-void TMultiplexer::setMaxActivity(double value) { m_maxActivity = value; }
-void TMultiplexer::setByteOrder(EByteOrder order) { m_byteOrder = order; }
-void TMultiplexer::setBsNumType(EBsNumType type) { m_type = type; }
+void TMultiplexer::setMinActivity(double value)
+{
+    m_minActivity = value;
+}
+void TMultiplexer::setMaxActivity(double value)
+{
+    m_maxActivity = value;
+}
+void TMultiplexer::setByteOrder(EByteOrder order)
+{
+    m_byteOrder = order;
+}
+void TMultiplexer::setBsNumType(EBsNumType type)
+{
+    m_type = type;
+}
 
 // ---- multiplexing layer of a signal ----
 
-IDataDetail_multiplexer::IDataDetail_multiplexer() : m_conditions{RMswCondition(0, 0)} {}
+IDataDetail_multiplexer::IDataDetail_multiplexer()
+    : m_conditions{RMswCondition(0, 0)}
+{
+}
 
 IDataDetail_multiplexer::IDataDetail_multiplexer(IDataDetail_multiplexer const& other)
-    : IDataDetail(other), m_multiplexer(other.m_multiplexer), m_mswId(other.m_mswId),
-      m_conditions(other.m_conditions), m_display(other.m_display ? other.m_display->clone() : nullptr),
-      m_type(other.m_type)
+    : IDataDetail(other)
+    , m_multiplexer(other.m_multiplexer)
+    , m_mswId(other.m_mswId)
+    , m_conditions(other.m_conditions)
+    , m_display(other.m_display ? other.m_display->clone() : nullptr)
+    , m_type(other.m_type)
 {
 }
 
@@ -315,9 +389,8 @@ bool IDataDetail_multiplexer::isPresent(double switchValue) const
 {
     if (getDataDetailType() != DDT_TARGET)
         return true;
-    return std::any_of(m_conditions.cbegin(), m_conditions.cend(), [switchValue](RMswCondition const& c) {
-        return c.lo <= switchValue && switchValue <= c.hi;
-    });
+    return std::any_of(m_conditions.cbegin(), m_conditions.cend(),
+                       [switchValue](RMswCondition const& c) { return c.lo <= switchValue && switchValue <= c.hi; });
 }
 
 bool IDataDetail_multiplexer::shouldActvForMswCondition(int switchValue) const
@@ -471,7 +544,8 @@ void IDetailGroup::setByteCount(int) {}
 // ---- multiplexed message ----
 
 IDetailGroup_multiplexer::IDetailGroup_multiplexer(IDetailGroup_multiplexer const& other)
-    : IDetailGroup(other), m_byteCount(other.getByteCount())
+    : IDetailGroup(other)
+    , m_byteCount(other.getByteCount())
 {
 }
 
@@ -532,16 +606,10 @@ void IDetailGroup_multiplexer::remove(IDataDetail_multiplexer* signal)
 void IDetailGroup_multiplexer::setDataDetailTypeToMultiplexer_switch(IDataDetail_multiplexer* switchSignal)
 {
     switch (switchSignal->getDataDetailType()) {
-    case DDT_SWITCH:
-        freshMultiplexerForAllTarget(switchSignal);
-        return;
-    case DDT_TARGET:
-        removeMultiplexer_target(switchSignal);
-        break;
-    case DDT_NORMAL:
-        break;
-    default:
-        return;
+    case DDT_SWITCH: freshMultiplexerForAllTarget(switchSignal); return;
+    case DDT_TARGET: removeMultiplexer_target(switchSignal); break;
+    case DDT_NORMAL: break;
+    default: return;
     }
     switchSignal->setDataDetailType(DDT_SWITCH);
     m_switchTargets.insert(switchSignal, QSet<IDataDetail_multiplexer*>());
@@ -567,14 +635,9 @@ void IDetailGroup_multiplexer::setDataDetailTypeToMultiplexer_target(IDataDetail
 void IDetailGroup_multiplexer::setDataDetailTypeToMultiplexer_normal(IDataDetail_multiplexer* signal)
 {
     switch (signal->getDataDetailType()) {
-    case DDT_SWITCH:
-        removeMultiplexer_switch(signal);
-        break;
-    case DDT_TARGET:
-        removeMultiplexer_target(signal);
-        break;
-    default:
-        break;
+    case DDT_SWITCH: removeMultiplexer_switch(signal); break;
+    case DDT_TARGET: removeMultiplexer_target(signal); break;
+    default: break;
     }
 }
 

@@ -30,7 +30,8 @@ void writeLittleEndian(unsigned char* bytes, int count, unsigned long long bits)
 // The behaviour of one type, as static members; the exported classes only
 // forward to these.
 template <typename T>
-struct IntOps {
+struct IntOps
+{
     using Unsigned = std::make_unsigned_t<T>;
     static constexpr int kBytes = sizeof(T);
     static constexpr int kMemoryBytes = sizeof(T);
@@ -71,7 +72,8 @@ struct IntOps {
 };
 
 template <typename Float, typename Bits>
-struct FloatOps {
+struct FloatOps
+{
     static_assert(sizeof(Float) == sizeof(Bits), "IEEE 754 layout expected");
     static constexpr int kBytes = sizeof(Float);
     static constexpr int kMemoryBytes = sizeof(Float);
@@ -108,7 +110,8 @@ using F32Ops = FloatOps<float, quint32>;
 using F64Ops = FloatOps<double, quint64>;
 
 // No value: reads as 0 and stores four zero bytes.
-struct NoneOps {
+struct NoneOps
+{
     static constexpr int kBytes = 1;
     static constexpr int kMemoryBytes = 4;
     static constexpr bool kSigned = false;
@@ -138,48 +141,72 @@ bool TNumType::sameAs(TNumType const* other) const
     return other && other->getNumType() == getNumType();
 }
 
-#define QUILLON_DEFINE_NUMTYPE(ClassName, Ops, code, name)                                         \
-    ClassName* ClassName::getInst()                                                                \
-    {                                                                                              \
-        static ClassName instance;                                                                 \
-        return &instance;                                                                          \
-    }                                                                                              \
-    ENumType ClassName::getNumType() const { return code; }                                        \
-    long double ClassName::convert(long double x) const { return Ops::convert(x); }                \
-    QString ClassName::getText() const { return QStringLiteral(name); }                            \
-    bool ClassName::isIntType(bool* isSigned) const                                                \
-    {                                                                                              \
-        if (isSigned)                                                                              \
-            *isSigned = Ops::kSigned;                                                              \
-        return Ops::isInt();                                                                       \
-    }                                                                                              \
-    QString ClassName::fmt2Text(long double x) const { return Ops::fmt2Text(x); }                  \
-    long double ClassName::bound(long double x) const { return Ops::bound(x); }                    \
-    int ClassName::getByteLength() const { return Ops::kBytes; }                                   \
-    QVector<unsigned char> ClassName::memory(long double x) const                                  \
-    {                                                                                              \
-        QVector<unsigned char> bytes(Ops::kMemoryBytes);                                           \
-        Ops::encode(bytes.data(), x);                                                              \
-        return bytes;                                                                              \
-    }                                                                                              \
-    void ClassName::fill(void* target, long double x) const                                        \
-    {                                                                                              \
-        Ops::fill(static_cast<unsigned char*>(target), x);                                         \
-    }                                                                                              \
-    long double ClassName::value(QVector<unsigned char> const& bytes) const                        \
-    {                                                                                              \
-        return Ops::decode(bytes.constData());                                                     \
-    }                                                                                              \
-    long double ClassName::value(void const* bytes) const                                          \
-    {                                                                                              \
-        return Ops::decode(static_cast<unsigned char const*>(bytes));                              \
-    }                                                                                              \
-    unsigned long long ClassName::binary(QVector<unsigned char> const& bytes) const                \
-    {                                                                                              \
-        return Ops::binary(bytes.constData());                                                     \
-    }                                                                                              \
-    unsigned long long ClassName::binary(unsigned char const* bytes) const { return Ops::binary(bytes); } \
-    bool ClassName::isInlimit(long double x) const { return Ops::isInlimit(x); }
+#define QUILLON_DEFINE_NUMTYPE(ClassName, Ops, code, name)                                                             \
+    ClassName* ClassName::getInst()                                                                                    \
+    {                                                                                                                  \
+        static ClassName instance;                                                                                     \
+        return &instance;                                                                                              \
+    }                                                                                                                  \
+    ENumType ClassName::getNumType() const                                                                             \
+    {                                                                                                                  \
+        return code;                                                                                                   \
+    }                                                                                                                  \
+    long double ClassName::convert(long double x) const                                                                \
+    {                                                                                                                  \
+        return Ops::convert(x);                                                                                        \
+    }                                                                                                                  \
+    QString ClassName::getText() const                                                                                 \
+    {                                                                                                                  \
+        return QStringLiteral(name);                                                                                   \
+    }                                                                                                                  \
+    bool ClassName::isIntType(bool* isSigned) const                                                                    \
+    {                                                                                                                  \
+        if (isSigned)                                                                                                  \
+            *isSigned = Ops::kSigned;                                                                                  \
+        return Ops::isInt();                                                                                           \
+    }                                                                                                                  \
+    QString ClassName::fmt2Text(long double x) const                                                                   \
+    {                                                                                                                  \
+        return Ops::fmt2Text(x);                                                                                       \
+    }                                                                                                                  \
+    long double ClassName::bound(long double x) const                                                                  \
+    {                                                                                                                  \
+        return Ops::bound(x);                                                                                          \
+    }                                                                                                                  \
+    int ClassName::getByteLength() const                                                                               \
+    {                                                                                                                  \
+        return Ops::kBytes;                                                                                            \
+    }                                                                                                                  \
+    QVector<unsigned char> ClassName::memory(long double x) const                                                      \
+    {                                                                                                                  \
+        QVector<unsigned char> bytes(Ops::kMemoryBytes);                                                               \
+        Ops::encode(bytes.data(), x);                                                                                  \
+        return bytes;                                                                                                  \
+    }                                                                                                                  \
+    void ClassName::fill(void* target, long double x) const                                                            \
+    {                                                                                                                  \
+        Ops::fill(static_cast<unsigned char*>(target), x);                                                             \
+    }                                                                                                                  \
+    long double ClassName::value(QVector<unsigned char> const& bytes) const                                            \
+    {                                                                                                                  \
+        return Ops::decode(bytes.constData());                                                                         \
+    }                                                                                                                  \
+    long double ClassName::value(void const* bytes) const                                                              \
+    {                                                                                                                  \
+        return Ops::decode(static_cast<unsigned char const*>(bytes));                                                  \
+    }                                                                                                                  \
+    unsigned long long ClassName::binary(QVector<unsigned char> const& bytes) const                                    \
+    {                                                                                                                  \
+        return Ops::binary(bytes.constData());                                                                         \
+    }                                                                                                                  \
+    unsigned long long ClassName::binary(unsigned char const* bytes) const                                             \
+    {                                                                                                                  \
+        return Ops::binary(bytes);                                                                                     \
+    }                                                                                                                  \
+    bool ClassName::isInlimit(long double x) const                                                                     \
+    {                                                                                                                  \
+        return Ops::isInlimit(x);                                                                                      \
+    }
 
 QUILLON_DEFINE_NUMTYPE(TNumType_I8, IntOps<signed char>, I8, "sint8")
 QUILLON_DEFINE_NUMTYPE(TNumType_N8, IntOps<unsigned char>, N8, "uint8")
@@ -216,15 +243,42 @@ TNumType* TNumType::inst(ENumType code)
     return nullptr;
 }
 
-TNumType* TNumType::inst(signed char const*) { return TNumType_I8::getInst(); }
-TNumType* TNumType::inst(unsigned char const*) { return TNumType_N8::getInst(); }
-TNumType* TNumType::inst(short const*) { return TNumType_I16::getInst(); }
-TNumType* TNumType::inst(unsigned short const*) { return TNumType_N16::getInst(); }
-TNumType* TNumType::inst(int const*) { return TNumType_I32::getInst(); }
-TNumType* TNumType::inst(unsigned int const*) { return TNumType_N32::getInst(); }
-TNumType* TNumType::inst(float const*) { return TNumType_F32::getInst(); }
-TNumType* TNumType::inst(long long const*) { return TNumType_I64::getInst(); }
-TNumType* TNumType::inst(double const*) { return TNumType_F64::getInst(); }
+TNumType* TNumType::inst(signed char const*)
+{
+    return TNumType_I8::getInst();
+}
+TNumType* TNumType::inst(unsigned char const*)
+{
+    return TNumType_N8::getInst();
+}
+TNumType* TNumType::inst(short const*)
+{
+    return TNumType_I16::getInst();
+}
+TNumType* TNumType::inst(unsigned short const*)
+{
+    return TNumType_N16::getInst();
+}
+TNumType* TNumType::inst(int const*)
+{
+    return TNumType_I32::getInst();
+}
+TNumType* TNumType::inst(unsigned int const*)
+{
+    return TNumType_N32::getInst();
+}
+TNumType* TNumType::inst(float const*)
+{
+    return TNumType_F32::getInst();
+}
+TNumType* TNumType::inst(long long const*)
+{
+    return TNumType_I64::getInst();
+}
+TNumType* TNumType::inst(double const*)
+{
+    return TNumType_F64::getInst();
+}
 
 TNumType* TNumType::numTypeOfPointer()
 {

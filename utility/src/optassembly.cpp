@@ -127,10 +127,8 @@ private:
         const qint64 offset = valueWord >> 5;
         switch (type) {
         case TYPE_NULL:
-        case TYPE_BOOL:
-            return true;
-        case TYPE_DOUBLE:
-            return inlineNumber || (offset >= kBaseSize && offset + 8 <= limit);
+        case TYPE_BOOL: return true;
+        case TYPE_DOUBLE: return inlineNumber || (offset >= kBaseSize && offset + 8 <= limit);
         case TYPE_STRING:
             if (offset < kBaseSize)
                 return false;
@@ -140,8 +138,7 @@ private:
         case TYPE_ARRAY:
         case TYPE_OBJECT:
             return offset >= kBaseSize && container(base + offset, limit - offset, type == TYPE_OBJECT, nesting + 1);
-        default:
-            return false;
+        default: return false;
         }
     }
 

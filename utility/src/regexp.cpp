@@ -47,7 +47,8 @@ QString RRegExp::REG_BIN()
 
 QString RRegExp::REG_FLOAT()
 {
-    static const QString pattern = text(R"(((\+|\-){0,1}(%1|%2)))").arg(text(kFloatWithPoint), text(kFloatWithExponent));
+    static const QString pattern =
+        text(R"(((\+|\-){0,1}(%1|%2)))").arg(text(kFloatWithPoint), text(kFloatWithExponent));
     return pattern;
 }
 
@@ -106,8 +107,7 @@ QString RRegExp::REG_ANY_CAN_EMPTY()
 
 QString RRegExp::REG_CAN_ID()
 {
-    static const QString pattern =
-        text("(0x(((0|1)(([0-9]|[a-f]|[A-F]){0,7}))|([0-7](([0-9]|[a-f]|[A-F]){0,2}))))");
+    static const QString pattern = text("(0x(((0|1)(([0-9]|[a-f]|[A-F]){0,7}))|([0-7](([0-9]|[a-f]|[A-F]){0,2}))))");
     return pattern;
 }
 
@@ -153,18 +153,54 @@ QString RRegExp::REG_ETH_IP()
     return pattern;
 }
 
-bool RRegExp::isID(QString const& input) { return wholeMatch<REG_ID>(input); }
-bool RRegExp::isArray(QString const& input) { return wholeMatch<REG_ARRAY>(input); }
-bool RRegExp::isFloat(QString const& input) { return wholeMatch<REG_FLOAT>(input); }
-bool RRegExp::isIntAll(QString const& input) { return wholeMatch<REG_INT_ALL>(input); }
-bool RRegExp::isIntAllPlus(QString const& input) { return wholeMatch<REG_INT_ALL_PLUS>(input); }
-bool RRegExp::isIntNormal(QString const& input) { return wholeMatch<REG_INT_NORMAL>(input); }
-bool RRegExp::isIntNormalPlus(QString const& input) { return wholeMatch<REG_INT_NORMAL_PLUS>(input); }
-bool RRegExp::isIntNormalMinus(QString const& input) { return wholeMatch<REG_INT_NORMAL_MINUS>(input); }
-bool RRegExp::isNumberAll(QString const& input) { return wholeMatch<REG_NUMBER_ALL>(input); }
-bool RRegExp::isNumberNormal(QString const& input) { return wholeMatch<REG_NUMBER_NORMAL>(input); }
-bool RRegExp::isCANid(QString const& input) { return wholeMatch<REG_CAN_ID>(input); }
-bool RRegExp::isPCode(QString const& input) { return wholeMatch<REG_PCODE>(input); }
+bool RRegExp::isID(QString const& input)
+{
+    return wholeMatch<REG_ID>(input);
+}
+bool RRegExp::isArray(QString const& input)
+{
+    return wholeMatch<REG_ARRAY>(input);
+}
+bool RRegExp::isFloat(QString const& input)
+{
+    return wholeMatch<REG_FLOAT>(input);
+}
+bool RRegExp::isIntAll(QString const& input)
+{
+    return wholeMatch<REG_INT_ALL>(input);
+}
+bool RRegExp::isIntAllPlus(QString const& input)
+{
+    return wholeMatch<REG_INT_ALL_PLUS>(input);
+}
+bool RRegExp::isIntNormal(QString const& input)
+{
+    return wholeMatch<REG_INT_NORMAL>(input);
+}
+bool RRegExp::isIntNormalPlus(QString const& input)
+{
+    return wholeMatch<REG_INT_NORMAL_PLUS>(input);
+}
+bool RRegExp::isIntNormalMinus(QString const& input)
+{
+    return wholeMatch<REG_INT_NORMAL_MINUS>(input);
+}
+bool RRegExp::isNumberAll(QString const& input)
+{
+    return wholeMatch<REG_NUMBER_ALL>(input);
+}
+bool RRegExp::isNumberNormal(QString const& input)
+{
+    return wholeMatch<REG_NUMBER_NORMAL>(input);
+}
+bool RRegExp::isCANid(QString const& input)
+{
+    return wholeMatch<REG_CAN_ID>(input);
+}
+bool RRegExp::isPCode(QString const& input)
+{
+    return wholeMatch<REG_PCODE>(input);
+}
 
 bool RRegExp::isCANidWithFormat(QString const& input, bool extended)
 {

@@ -8,15 +8,24 @@ TMathRelation::~TMathRelation() = default;
 
 namespace N_MathRelation {
 
-#define QUILLON_DEFINE_RELATION(ClassName, code, op, symbol)                         \
-    ClassName* ClassName::instance()                                                 \
-    {                                                                                \
-        static ClassName relation;                                                   \
-        return &relation;                                                            \
-    }                                                                                \
-    EMathRelation ClassName::type() const { return code; }                           \
-    bool ClassName::eval(long long a, long long b) const { return a op b; }          \
-    QString ClassName::description() const { return QStringLiteral(symbol); }
+#define QUILLON_DEFINE_RELATION(ClassName, code, op, symbol)                                                           \
+    ClassName* ClassName::instance()                                                                                   \
+    {                                                                                                                  \
+        static ClassName relation;                                                                                     \
+        return &relation;                                                                                              \
+    }                                                                                                                  \
+    EMathRelation ClassName::type() const                                                                              \
+    {                                                                                                                  \
+        return code;                                                                                                   \
+    }                                                                                                                  \
+    bool ClassName::eval(long long a, long long b) const                                                               \
+    {                                                                                                                  \
+        return a op b;                                                                                                 \
+    }                                                                                                                  \
+    QString ClassName::description() const                                                                             \
+    {                                                                                                                  \
+        return QStringLiteral(symbol);                                                                                 \
+    }
 
 QUILLON_DEFINE_RELATION(TMrLT, MR_LT, <, "<")
 QUILLON_DEFINE_RELATION(TMrLTE, MR_LTE, <=, "<=")
@@ -52,16 +61,19 @@ TNumValDisplay::~TNumValDisplay() = default;
 
 namespace N_NumValDisplay {
 
-#define QUILLON_DEFINE_NUMVAL_DISPLAY(ClassName, code, text)                                              \
-    ClassName* ClassName::instance()                                                                      \
-    {                                                                                                     \
-        static ClassName mode;                                                                            \
-        return &mode;                                                                                     \
-    }                                                                                                     \
-    ENumValDisplay ClassName::type() const { return code; }                                               \
-    QString ClassName::description() const                                                                \
-    {                                                                                                     \
-        return QCoreApplication::translate("NS_UTLib::N_NumValDisplay::" #ClassName, text);               \
+#define QUILLON_DEFINE_NUMVAL_DISPLAY(ClassName, code, text)                                                           \
+    ClassName* ClassName::instance()                                                                                   \
+    {                                                                                                                  \
+        static ClassName mode;                                                                                         \
+        return &mode;                                                                                                  \
+    }                                                                                                                  \
+    ENumValDisplay ClassName::type() const                                                                             \
+    {                                                                                                                  \
+        return code;                                                                                                   \
+    }                                                                                                                  \
+    QString ClassName::description() const                                                                             \
+    {                                                                                                                  \
+        return QCoreApplication::translate("NS_UTLib::N_NumValDisplay::" #ClassName, text);                            \
     }
 
 QUILLON_DEFINE_NUMVAL_DISPLAY(TNV_NUMVAL_ONLY, NVD_NUMVAL_ONLY, "display numval only")

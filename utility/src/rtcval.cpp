@@ -25,8 +25,8 @@ void TRTCVal::start(QDateTime const& t, unsigned long long ts)
 {
     const QTime time = t.time();
     date = t.date();
-    rtc = (static_cast<unsigned long long>(time.hour()) * 3600 + time.minute() * 60 + time.second()) * 1000000ULL
-        + static_cast<unsigned long long>(time.msec()) * 1000;
+    rtc = (static_cast<unsigned long long>(time.hour()) * 3600 + time.minute() * 60 + time.second()) * 1000000ULL +
+          static_cast<unsigned long long>(time.msec()) * 1000;
     offset = ts;
 }
 

@@ -73,9 +73,7 @@ bool saveFileSafely(QString const& path, std::function<bool(QIODevice&)> const& 
 bool saveFileSafely(QString const& path, QByteArray const& bytes, QString* reason)
 {
     return saveFileSafely(
-        path,
-        [&bytes](QIODevice& device) { return device.write(bytes) == bytes.size(); },
-        reason);
+        path, [&bytes](QIODevice& device) { return device.write(bytes) == bytes.size(); }, reason);
 }
 
 } // namespace NS_UTLib

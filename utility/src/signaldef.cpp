@@ -28,8 +28,11 @@ TDataDetail::TDataDetail(EByteOrder order)
 TDataDetail::TDataDetail(TDataDetail const& other) = default;
 
 TDataDetail::TDataDetail(IDataDetail_multiplexer const& source)
-    : IDataDetail_multiplexer(source), m_coding(source), m_name(source.getName()), m_unit(source.getUnit()),
-      m_comment(source.getComment())
+    : IDataDetail_multiplexer(source)
+    , m_coding(source)
+    , m_name(source.getName())
+    , m_unit(source.getUnit())
+    , m_comment(source.getComment())
 {
 }
 
@@ -61,8 +64,14 @@ void TDataDetail::load(TXmlLoader& loader)
     loader.exit();
 }
 
-double TDataDetail::getLsb() const { return m_coding.getLsb(); }
-double TDataDetail::getOffset() const { return m_coding.getOffset(); }
+double TDataDetail::getLsb() const
+{
+    return m_coding.getLsb();
+}
+double TDataDetail::getOffset() const
+{
+    return m_coding.getOffset();
+}
 
 int TDataDetail::getLen() const
 {
@@ -73,20 +82,44 @@ int TDataDetail::getLen() const
     }
 }
 
-int TDataDetail::getBytePos() const { return m_coding.getBytePos(); }
+int TDataDetail::getBytePos() const
+{
+    return m_coding.getBytePos();
+}
 
 int TDataDetail::getBitPos() const
 {
     return getBsNumType() == BS_FLOAT64 ? 0 : m_coding.getBitPos();
 }
 
-QString TDataDetail::getName() const { return m_name; }
-QString TDataDetail::getUnit() const { return m_unit; }
-QString TDataDetail::getComment() const { return m_comment; }
-double TDataDetail::getMinActivity() const { return m_coding.getMinActivity(); }
-double TDataDetail::getMaxActivity() const { return m_coding.getMaxActivity(); }
-EByteOrder TDataDetail::getByteOrder() const { return m_coding.getByteOrder(); }
-EBsNumType TDataDetail::getBsNumType() const { return m_coding.getBsNumType(); }
+QString TDataDetail::getName() const
+{
+    return m_name;
+}
+QString TDataDetail::getUnit() const
+{
+    return m_unit;
+}
+QString TDataDetail::getComment() const
+{
+    return m_comment;
+}
+double TDataDetail::getMinActivity() const
+{
+    return m_coding.getMinActivity();
+}
+double TDataDetail::getMaxActivity() const
+{
+    return m_coding.getMaxActivity();
+}
+EByteOrder TDataDetail::getByteOrder() const
+{
+    return m_coding.getByteOrder();
+}
+EBsNumType TDataDetail::getBsNumType() const
+{
+    return m_coding.getBsNumType();
+}
 
 void TDataDetail::setByteOrder(EByteOrder order)
 {
@@ -129,9 +162,18 @@ void TDataDetail::setOffset(double offset)
     m_coding.setOffset(offset);
     codingChanged();
 }
-void TDataDetail::setName(QString const& name) { m_name = name; }
-void TDataDetail::setUnit(QString const& unit) { m_unit = unit; }
-void TDataDetail::setComment(QString const& comment) { m_comment = comment; }
+void TDataDetail::setName(QString const& name)
+{
+    m_name = name;
+}
+void TDataDetail::setUnit(QString const& unit)
+{
+    m_unit = unit;
+}
+void TDataDetail::setComment(QString const& comment)
+{
+    m_comment = comment;
+}
 
 void TDataDetail::setBsNumType(EBsNumType type)
 {
@@ -141,8 +183,14 @@ void TDataDetail::setBsNumType(EBsNumType type)
     codingChanged();
 }
 
-void TDataDetail::setMinActivity(double value) { m_coding.setMinActivity(value); }
-void TDataDetail::setMaxActivity(double value) { m_coding.setMaxActivity(value); }
+void TDataDetail::setMinActivity(double value)
+{
+    m_coding.setMinActivity(value);
+}
+void TDataDetail::setMaxActivity(double value)
+{
+    m_coding.setMaxActivity(value);
+}
 
 // ---- the codec on the cached coding ----
 
@@ -211,8 +259,8 @@ double TDataDetail::decodeCached(unsigned char const* data, int size) const
     if (c.order == EBO_LSB)
         return byte_array_value_lsb2(c.bytePos, c.bitPos, c.len, c.factor, c.offset, c.type, c.decodeBytes,
                                      c.decodeNull, data, size);
-    return byte_array_value_msb2(c.bytePos, c.bitPos, c.len, c.factor, c.offset, c.type, c.decodeBytes,
-                                 c.decodeNull, data, size);
+    return byte_array_value_msb2(c.bytePos, c.bitPos, c.len, c.factor, c.offset, c.type, c.decodeBytes, c.decodeNull,
+                                 data, size);
 }
 
 void TDataDetail::encodeCached(unsigned char* data, int size, double value) const
@@ -246,7 +294,7 @@ QString TDataDetail::limitCheck(TDataDetail const* signal, int totalBits)
     if (fits)
         return QString();
     return QStringLiteral("%1%2!").arg(QCoreApplication::translate("NS_UTLib::TDataDetail", "data len is longer than"),
-                                        QString::number(totalBits));
+                                       QString::number(totalBits));
 }
 
 void TDataDetail::saveAsXml(QList<TDataDetail> const& details, TXmlWriter& writer)

@@ -15,11 +15,11 @@
 
 namespace NS_UTLib {
 
+using N_TextDisplay::REnumProperty;
+using N_TextDisplay::RValData;
 using NS_GvxClass::ENumType;
 using NS_GvxClass::TFmtVal;
 using NS_GvxClass::TNumType;
-using N_TextDisplay::REnumProperty;
-using N_TextDisplay::RValData;
 
 namespace {
 
@@ -174,12 +174,14 @@ RValData::RValData() = default;
 RValData::RValData(RValData const& other) = default;
 
 RValData::RValData(long long value, QString const& text)
-    : val(NS_GvxClass::DEC, value), text(text)
+    : val(NS_GvxClass::DEC, value)
+    , text(text)
 {
 }
 
 RValData::RValData(TFmtVal const& value, QString const& text)
-    : val(value), text(text)
+    : val(value)
+    , text(text)
 {
 }
 
@@ -193,7 +195,8 @@ RValData& RValData::operator=(RValData const& other)
 REnumProperty::REnumProperty() = default;
 
 REnumProperty::REnumProperty(REnumProperty const& other)
-    : defaultText(other.defaultText), name(other.name)
+    : defaultText(other.defaultText)
+    , name(other.name)
 {
     copyEntries(entries, other.entries);
 }
@@ -288,13 +291,25 @@ TTextDisplay* TTextDisplay::makeInst(int kind, QString const& option)
 
 // The kinds without settings: nothing to save, load or offer; a payload is
 // shown through its physical value.
-#define QUILLON_DEFINE_PLAIN_DISPLAY(ClassName, kind, description)                                         \
-    QStringList ClassName::getDispOption() const { return QStringList(); }                                 \
-    int ClassName::getDispType() const { return kind; }                                                    \
-    void ClassName::save(TXmlWriter&) const {}                                                             \
-    void ClassName::load(TXmlLoader&) {}                                                                   \
-    QString ClassName::getDesc() const { return QCoreApplication::translate(kDisplayContext, description); } \
-    TTextDisplay* ClassName::clone() const { return new ClassName; }
+#define QUILLON_DEFINE_PLAIN_DISPLAY(ClassName, kind, description)                                                     \
+    QStringList ClassName::getDispOption() const                                                                       \
+    {                                                                                                                  \
+        return QStringList();                                                                                          \
+    }                                                                                                                  \
+    int ClassName::getDispType() const                                                                                 \
+    {                                                                                                                  \
+        return kind;                                                                                                   \
+    }                                                                                                                  \
+    void ClassName::save(TXmlWriter&) const {}                                                                         \
+    void ClassName::load(TXmlLoader&) {}                                                                               \
+    QString ClassName::getDesc() const                                                                                 \
+    {                                                                                                                  \
+        return QCoreApplication::translate(kDisplayContext, description);                                              \
+    }                                                                                                                  \
+    TTextDisplay* ClassName::clone() const                                                                             \
+    {                                                                                                                  \
+        return new ClassName;                                                                                          \
+    }
 
 QUILLON_DEFINE_PLAIN_DISPLAY(TTextDisplay_dec, 0, "DEC-disp")
 QUILLON_DEFINE_PLAIN_DISPLAY(TTextDisplay_hex_val, 1, "hex_val-disp")
@@ -305,14 +320,14 @@ QUILLON_DEFINE_PLAIN_DISPLAY(TTextDisplay_PCODE, 8, "PCODE-disp")
 #undef QUILLON_DEFINE_PLAIN_DISPLAY
 
 // Kinds that ignore the numeric type show a payload's value like a bare value.
-#define QUILLON_DEFINE_UNTYPED_PAYLOAD_TEXT(ClassName)                                                     \
-    QString ClassName::dispText(QVector<unsigned char> const& payload, IDataDetail const* detail) const    \
-    {                                                                                                      \
-        return detail ? dispText(detail->value(payload), NS_GvxClass::NONE) : QString();                   \
-    }                                                                                                      \
-    QString ClassName::dispText(QByteArray const& payload, IDataDetail const* detail) const                \
-    {                                                                                                      \
-        return detail ? dispText(detail->value(payload), NS_GvxClass::NONE) : QString();                   \
+#define QUILLON_DEFINE_UNTYPED_PAYLOAD_TEXT(ClassName)                                                                 \
+    QString ClassName::dispText(QVector<unsigned char> const& payload, IDataDetail const* detail) const                \
+    {                                                                                                                  \
+        return detail ? dispText(detail->value(payload), NS_GvxClass::NONE) : QString();                               \
+    }                                                                                                                  \
+    QString ClassName::dispText(QByteArray const& payload, IDataDetail const* detail) const                            \
+    {                                                                                                                  \
+        return detail ? dispText(detail->value(payload), NS_GvxClass::NONE) : QString();                               \
     }
 
 QUILLON_DEFINE_UNTYPED_PAYLOAD_TEXT(TTextDisplay_dec)
@@ -322,18 +337,18 @@ QUILLON_DEFINE_UNTYPED_PAYLOAD_TEXT(TTextDisplay_PCODE)
 #undef QUILLON_DEFINE_UNTYPED_PAYLOAD_TEXT
 
 // Kinds that format with the signal's numeric type.
-#define QUILLON_DEFINE_TYPED_PAYLOAD_TEXT(ClassName, format)                                                \
-    QString ClassName::dispText(QVector<unsigned char> const& payload, IDataDetail const* detail) const    \
-    {                                                                                                      \
-        return detail ? formattedWithDecimal(detail->value(payload), numTypeOf(detail), format) : QString(); \
-    }                                                                                                      \
-    QString ClassName::dispText(QByteArray const& payload, IDataDetail const* detail) const                \
-    {                                                                                                      \
-        return detail ? formattedWithDecimal(detail->value(payload), numTypeOf(detail), format) : QString(); \
-    }                                                                                                      \
-    QString ClassName::dispText(double value, ENumType type) const                                         \
-    {                                                                                                      \
-        return formattedWithDecimal(value, TNumType::inst(type), format);                                  \
+#define QUILLON_DEFINE_TYPED_PAYLOAD_TEXT(ClassName, format)                                                           \
+    QString ClassName::dispText(QVector<unsigned char> const& payload, IDataDetail const* detail) const                \
+    {                                                                                                                  \
+        return detail ? formattedWithDecimal(detail->value(payload), numTypeOf(detail), format) : QString();           \
+    }                                                                                                                  \
+    QString ClassName::dispText(QByteArray const& payload, IDataDetail const* detail) const                            \
+    {                                                                                                                  \
+        return detail ? formattedWithDecimal(detail->value(payload), numTypeOf(detail), format) : QString();           \
+    }                                                                                                                  \
+    QString ClassName::dispText(double value, ENumType type) const                                                     \
+    {                                                                                                                  \
+        return formattedWithDecimal(value, TNumType::inst(type), format);                                              \
     }
 
 QUILLON_DEFINE_TYPED_PAYLOAD_TEXT(TTextDisplay_hex_val, NS_GvxClass::HEX)
@@ -381,7 +396,8 @@ void TTextDisplay_PCODE::setEditorData(QVariant const& value, QWidget* editor, I
 
 TTextDisplay_enum::TTextDisplay_enum(QHash<long long, RValData*> const& entries, bool rawAsCond, bool numOnDefault,
                                      QString const& defaultText)
-    : m_rawAsCond(rawAsCond), m_numOnDefault(numOnDefault)
+    : m_rawAsCond(rawAsCond)
+    , m_numOnDefault(numOnDefault)
 {
     copyEntries(m_property.entries, entries);
     m_property.defaultText = defaultText;

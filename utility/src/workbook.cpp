@@ -15,13 +15,15 @@ namespace NS_UTLib {
 
 namespace N_Workbook {
 
-struct RCsheet {
-    NS_Sheet::TSheet* sheet = nullptr;  // owned by the book
+struct RCsheet
+{
+    NS_Sheet::TSheet* sheet = nullptr; // owned by the book
 };
 
-struct RIOContext {
+struct RIOContext
+{
     std::unique_ptr<NS_Sheet::TSheetBook> book;
-    QMap<int, TWorksheet*> cache;  // owned
+    QMap<int, TWorksheet*> cache; // owned
     QString error;
 
     void release()
@@ -49,9 +51,8 @@ struct RIOContext {
     {
         release();
         error.clear();
-        NS_Sheet::EBookKind const kind = QFileInfo(path).suffix().toLower() == QLatin1String("xls")
-            ? NS_Sheet::BOOK_XLS
-            : NS_Sheet::BOOK_XLSX;
+        NS_Sheet::EBookKind const kind =
+            QFileInfo(path).suffix().toLower() == QLatin1String("xls") ? NS_Sheet::BOOK_XLS : NS_Sheet::BOOK_XLSX;
         book.reset(new NS_Sheet::TSheetBook(kind));
         if (book->load(path))
             return true;
@@ -65,8 +66,7 @@ bool RCellMerging::operator==(RCellMerging const& o) const
 {
     if (rowFirst < 0 || rowLast < 0 || colFirst < 0 || colLast < 0)
         return false;
-    return rowFirst == o.rowFirst && rowLast == o.rowLast && colFirst == o.colFirst
-        && colLast == o.colLast;
+    return rowFirst == o.rowFirst && rowLast == o.rowLast && colFirst == o.colFirst && colLast == o.colLast;
 }
 
 void RCellMerging::clear()
@@ -91,7 +91,8 @@ unsigned int argbOf(int color)
 // ------------------------------------------------------------- TWorksheet
 
 TWorksheet::TWorksheet(RCsheet* sheet, RIOContext* context)
-    : m_context(context), m_sheet(sheet)
+    : m_context(context)
+    , m_sheet(sheet)
 {
 }
 
@@ -104,12 +105,9 @@ QString TWorksheet::getTextual(int row, int col) const
 {
     NS_Sheet::TSheet const* const s = m_sheet->sheet;
     switch (s->cellKind(row, col)) {
-    case NS_Sheet::CELL_TEXT:
-        return s->text(row, col).trimmed();
-    case NS_Sheet::CELL_NUMBER:
-        return QString::number(s->number(row, col), 'g', QLocale::FloatingPointShortest);
-    default:
-        return QString();
+    case NS_Sheet::CELL_TEXT: return s->text(row, col).trimmed();
+    case NS_Sheet::CELL_NUMBER: return QString::number(s->number(row, col), 'g', QLocale::FloatingPointShortest);
+    default: return QString();
     }
 }
 
@@ -166,8 +164,7 @@ bool TWorksheet::getCellMerging(int row, int col, N_Workbook::RCellMerging* rang
 void TWorksheet::setCellMerging(N_Workbook::RCellMerging const* range)
 {
     if (range)
-        m_sheet->sheet->addMerge(
-            NS_Sheet::RRange{range->rowFirst, range->rowLast, range->colFirst, range->colLast});
+        m_sheet->sheet->addMerge(NS_Sheet::RRange{range->rowFirst, range->rowLast, range->colFirst, range->colLast});
 }
 
 void TWorksheet::setColumnWidth(int col, int width)
@@ -307,8 +304,8 @@ TWorksheet* TWorkbookReadOnly::worksheet(int index)
     return m_context->worksheet(index);
 }
 
-bool TWorkbookReadOnly::dateUnpack(double value, int* year, int* month, int* day, int* hour,
-                                   int* minute, int* second, int* msec)
+bool TWorkbookReadOnly::dateUnpack(double value, int* year, int* month, int* day, int* hour, int* minute, int* second,
+                                   int* msec)
 {
     return NS_Sheet::TSheetBook::dateUnpack(value, year, month, day, hour, minute, second, msec);
 }

@@ -19,11 +19,8 @@ bool depthWithin(QXmlStreamReader& reader, int maxDepth)
             if (++depth > maxDepth)
                 return false;
             break;
-        case QXmlStreamReader::EndElement:
-            --depth;
-            break;
-        default:
-            break;
+        case QXmlStreamReader::EndElement: --depth; break;
+        default: break;
         }
     }
     return true;

@@ -15,7 +15,8 @@
 
 namespace NS_UTLib {
 
-struct TXmlLoader::RPrvt {
+struct TXmlLoader::RPrvt
+{
     QDomDocument document;
     QDomElement current;
     QVector<QDomElement> stack;
@@ -106,10 +107,8 @@ bool TXmlLoader::entry(QString const& tag, EErrHint hint)
         else
             qWarning().noquote() << getErrMsg(tag);
         break;
-    case HINT_THROW:
-        throw TEptFatal(getErrMsg(tag));
-    case HINT_SILENT:
-        break;
+    case HINT_THROW: throw TEptFatal(getErrMsg(tag));
+    case HINT_SILENT: break;
     }
     return false;
 }
@@ -161,8 +160,9 @@ void TXmlLoader::forEachListItem(QString const& countName, QString const& itemPr
             items.append(qMakePair(index, child));
     }
     // Stable, so that of two items with one index the first comes first.
-    std::stable_sort(items.begin(), items.end(),
-                     [](QPair<int, QDomElement> const& a, QPair<int, QDomElement> const& b) { return a.first < b.first; });
+    std::stable_sort(
+        items.begin(), items.end(),
+        [](QPair<int, QDomElement> const& a, QPair<int, QDomElement> const& b) { return a.first < b.first; });
     int previous = -1;
     for (auto const& item : items) {
         if (item.first == previous)
@@ -233,7 +233,8 @@ QByteArray TXmlLoader::loadAsBinval(QString const& name, QList<QByteArray> const
                                     QByteArray const& defaultValue) const
 {
     bool ok = false;
-    qlonglong index = getAttr(QStringLiteral("__%1_binres_index__").arg(name), QStringLiteral("-1")).toLongLong(&ok, 10);
+    qlonglong index =
+        getAttr(QStringLiteral("__%1_binres_index__").arg(name), QStringLiteral("-1")).toLongLong(&ok, 10);
     if (!ok)
         index = 0;
     if (index < 0 || index >= sideList.size())

@@ -11,7 +11,8 @@
 
 namespace NS_UTLib {
 
-struct TXmlWriter::RPrvt {
+struct TXmlWriter::RPrvt
+{
     QDomDocument document;
     QDomElement current;
     QVector<QDomElement> stack;

@@ -24,7 +24,7 @@ struct RBscanConfig
     quint32 baudrate = 0; // bit/s
     quint8 tseg1 = 0;
     quint8 tseg2 = 0;
-    quint8 swj = 0; // synchronisation jump width
+    quint8 swj = 0;  // synchronisation jump width
     quint16 brp = 0; // baud-rate prescaler
     quint8 option = 0;
 };

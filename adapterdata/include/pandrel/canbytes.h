@@ -21,7 +21,11 @@ class PANDREL_EXPORT TCANBytes
 public:
     static constexpr int InlineCapacity = 8;
 
-    TCANBytes() noexcept : m_size(0), m_inline{} {}
+    TCANBytes() noexcept
+        : m_size(0)
+        , m_inline{}
+    {
+    }
     explicit TCANBytes(int count, unsigned char fill = 0)
         : TCANBytes()
     {
@@ -52,14 +56,19 @@ public:
         return isInline() ? m_inline : reinterpret_cast<unsigned char const*>(m_heap.constData());
     }
     unsigned char const* data() const noexcept { return constData(); }
-    unsigned char* data()
-    {
-        return isInline() ? m_inline : reinterpret_cast<unsigned char*>(m_heap.data());
-    }
+    unsigned char* data() { return isInline() ? m_inline : reinterpret_cast<unsigned char*>(m_heap.data()); }
 
-    unsigned char at(int i) const { Q_ASSERT(i >= 0 && i < m_size); return constData()[i]; }
+    unsigned char at(int i) const
+    {
+        Q_ASSERT(i >= 0 && i < m_size);
+        return constData()[i];
+    }
     unsigned char operator[](int i) const { return at(i); }
-    unsigned char& operator[](int i) { Q_ASSERT(i >= 0 && i < m_size); return data()[i]; }
+    unsigned char& operator[](int i)
+    {
+        Q_ASSERT(i >= 0 && i < m_size);
+        return data()[i];
+    }
 
     unsigned char const* begin() const noexcept { return constData(); }
     unsigned char const* end() const noexcept { return constData() + m_size; }

@@ -27,7 +27,8 @@ class TXmlWriter;
 
 namespace NS_Pandrel {
 
-struct PANDREL_EXPORT RCspNumber {
+struct PANDREL_EXPORT RCspNumber
+{
     unsigned int spn = 0;
     int fmi = -1;
     QString name;

@@ -42,7 +42,7 @@ public:
     quint8 targetPhys; // target in physical address mode
     quint8 targetFunc; // target in the other address modes
     quint8 sid;
-    QByteArray data;   // service parameters after the service identifier
+    QByteArray data; // service parameters after the service identifier
 };
 
 // A parsed KWP response.
@@ -62,9 +62,9 @@ public:
     bool fillAsResp(RUsartRxpack const& rx);
 
     quint32 channel;
-    quint32 format;   // address mode from the format byte: 0, 2 or 3
-    quint8 target;    // address modes 2 and 3 only
-    quint8 source;    // address modes 2 and 3 only
+    quint32 format; // address mode from the format byte: 0, 2 or 3
+    quint8 target;  // address modes 2 and 3 only
+    quint8 source;  // address modes 2 and 3 only
     // The request's service identifier for a positive response, or 0x7F for
     // a negative one.
     quint8 sid;

@@ -100,11 +100,11 @@ public:
 
     QString name;
     unsigned int id = 0;
-    int byte_pos = 0;   // from the first byte after the item count
-    int len_bytes = 1;  // for the multi-item kinds: one item's length
+    int byte_pos = 0;  // from the first byte after the item count
+    int len_bytes = 1; // for the multi-item kinds: one item's length
     QString unit;
     QString comment;
-    N_VIDVal::TTextDisplay const* display;  // shared, not owned
+    N_VIDVal::TTextDisplay const* display; // shared, not owned
 };
 
 class PANDREL_EXPORT TPIDVal : public NS_UTLib::TDataDetail

@@ -63,10 +63,10 @@ public:
     qint32 t15;        // inter-character time
     qint32 t35;        // inter-frame time
     qint32 tx_method;
-    qint32 count;      // valid entries of addr
+    qint32 count;           // valid entries of addr
     quint8 addr[AddrCount]; // receive filter addresses
-    bool block;        // blocking filter
-    bool valid;        // the channel is configured
+    bool block;             // blocking filter
+    bool valid;             // the channel is configured
 };
 
 // One pack to transmit on a serial channel.
@@ -89,7 +89,7 @@ public:
 
     EUsartHardlink hardlink;
     EUsartProtocol protocol;
-    qint32 txcmd;      // 1 when the pack starts communication
+    qint32 txcmd; // 1 when the pack starts communication
     quint8 txproperty;
     qint32 channel;
     QByteArray data;

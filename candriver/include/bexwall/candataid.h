@@ -28,8 +28,8 @@ class TPUitem;
 }
 
 enum ECANidType : int {
-    CANID_NORMAL = 0, // an ordinary CAN identifier
-    CANID_J1939 = 1,  // a J1939 parameter-group message
+    CANID_NORMAL = 0,   // an ordinary CAN identifier
+    CANID_J1939 = 1,    // a J1939 parameter-group message
     CANID_NOT_USED = 2, // a number that is no CAN identifier; never matched against frames
 };
 
@@ -69,7 +69,9 @@ public:
     {
         RAvailCandidate() = default;
         RAvailCandidate(QStringList const& ids, QStringList const& types, QStringList const& channels)
-            : ids(ids), types(types), channels(channels)
+            : ids(ids)
+            , types(types)
+            , channels(channels)
         {
         }
         QStringList ids;
@@ -130,8 +132,7 @@ public:
     QString getIDOfTxtFormat() const { return getIDOfTxtFormat(m_id, m_extended); }
 
     // Message keys (see canidkey.h).
-    static unsigned long long formatCANidWithDrctAndChannelAndType(unsigned int id, bool extended,
-                                                                   unsigned int channel,
+    static unsigned long long formatCANidWithDrctAndChannelAndType(unsigned int id, bool extended, unsigned int channel,
                                                                    NS_Pandrel::ECANMsgDrct direction)
     {
         return NS_CANDriver::formatCANidWithDrctAndChannelAndType(id, extended, channel, direction);

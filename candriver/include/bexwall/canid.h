@@ -12,7 +12,11 @@ namespace NS_CANDriver {
 struct BEXWALL_EXPORT RCANid
 {
     RCANid() = default;
-    RCANid(unsigned int id, bool extended) : id(id), extended(extended) {}
+    RCANid(unsigned int id, bool extended)
+        : id(id)
+        , extended(extended)
+    {
+    }
 
     quint32 id = 0;
     bool extended = false;
@@ -22,7 +26,9 @@ struct BEXWALL_EXPORT RCANidAndChannel
 {
     RCANidAndChannel() = default;
     RCANidAndChannel(unsigned int id, bool extended, unsigned char channel)
-        : id(id), extended(extended), channel(channel)
+        : id(id)
+        , extended(extended)
+        , channel(channel)
     {
     }
 

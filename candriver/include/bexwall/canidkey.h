@@ -19,15 +19,13 @@ constexpr unsigned long long CANKEY_DRCT_BIT = 1ULL << 56;
 constexpr unsigned long long CANKEY_EXT_BIT = 1ULL << 57;
 constexpr int CANKEY_CHANNEL_SHIFT = 61;
 
-constexpr unsigned long long formatCANidWithDrctAndChannelAndType(unsigned int id, bool extended,
-                                                                  unsigned int channel,
+constexpr unsigned long long formatCANidWithDrctAndChannelAndType(unsigned int id, bool extended, unsigned int channel,
                                                                   NS_Pandrel::ECANMsgDrct direction)
 {
     unsigned long long const ch = (static_cast<unsigned long long>(channel) & 0x7u) << CANKEY_CHANNEL_SHIFT;
     if (id >= 0x20000000u)
         return (id & 0xE0000000u) | ch;
-    return id | (direction != NS_Pandrel::CANMSG_DRCT_RX ? CANKEY_DRCT_BIT : 0) | (extended ? CANKEY_EXT_BIT : 0)
-        | ch;
+    return id | (direction != NS_Pandrel::CANMSG_DRCT_RX ? CANKEY_DRCT_BIT : 0) | (extended ? CANKEY_EXT_BIT : 0) | ch;
 }
 
 constexpr unsigned long long formatCANidWithChannelAndType(unsigned int id, bool extended, unsigned char channel)

@@ -27,7 +27,10 @@ public:
     static constexpr int VirtualType = 224;
 
     RHardParameter() = default;
-    explicit RHardParameter(int type) : type(type) {}
+    explicit RHardParameter(int type)
+        : type(type)
+    {
+    }
     bool operator==(RHardParameter const& other) const { return type == other.type; }
     bool operator!=(RHardParameter const& other) const { return type != other.type; }
 
@@ -81,15 +84,15 @@ public:
     quint8 swj = 1;            // synchronisation jump width, time quanta
     quint8 tseg1 = 14;
     quint8 tseg2 = 3;
-    quint8 sam = 1;            // sampling mode
-    quint32 brp = 8;           // baud-rate prescaler
+    quint8 sam = 1;  // sampling mode
+    quint32 brp = 8; // baud-rate prescaler
     NS_Pandrel::RBscanPssProperty pss_property;
-    qint32 hilospd = 0;        // 0 high-speed, 1 low-speed (fault-tolerant)
-    bool mark_ack = true;      // false: listen only
-    bool roll_back = true;     // retransmit after a failed send
+    qint32 hilospd = 0;    // 0 high-speed, 1 low-speed (fault-tolerant)
+    bool mark_ack = true;  // false: listen only
+    bool roll_back = true; // retransmit after a failed send
     bool auto_rec_busoff = true;
-    bool actv_tres = false;    // termination resistor on
-    bool valid = true;         // channel in use
+    bool actv_tres = false; // termination resistor on
+    bool valid = true;      // channel in use
 };
 
 // The program a configuration is made for: its kind (the application
@@ -128,7 +131,10 @@ public:
     static int APP_COUNT_RS485() { return APP_COUNT_RS485(RAppProfile::current()); }
     static int APP_COUNT_RSLIN() { return 0; }
     static int APP_COUNT_RSKLN() { return APP_COUNT_RSKLN(RAppProfile::current()); }
-    static int APP_USART_COUNT(NS_Pandrel::EUsartHardlink link) { return APP_USART_COUNT(link, RAppProfile::current()); }
+    static int APP_USART_COUNT(NS_Pandrel::EUsartHardlink link)
+    {
+        return APP_USART_COUNT(link, RAppProfile::current());
+    }
     static int APP_COUNT_USART_ALL() { return APP_COUNT_USART_ALL(RAppProfile::current()); }
     static bool BE_VALID_APP_BSCAN_LOSPEED(int channel)
     {

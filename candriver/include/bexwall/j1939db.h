@@ -32,8 +32,7 @@ public:
     bool load(QByteArray const& bytes) override;
     void clear() override;
     // The unit stored under `pgn`; the identifier is not used.
-    std::shared_ptr<TPDUnit> unifyFindPDUnitByPGNAndMulpackID(unsigned int pgn,
-                                                              unsigned int mulpackId) const override;
+    std::shared_ptr<TPDUnit> unifyFindPDUnitByPGNAndMulpackID(unsigned int pgn, unsigned int mulpackId) const override;
 
     // Takes ownership. A definition already stored under the number hands
     // its placements to the new one and is deleted.

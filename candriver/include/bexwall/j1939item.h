@@ -161,8 +161,8 @@ public:
 class BEXWALL_EXPORT TPUitem_independ_dtcspn : public TPUitem_independ
 {
 public:
-    using TPUitem_independ::TPUitem_independ;
     using TPUitem_independ::getDispText;
+    using TPUitem_independ::TPUitem_independ;
     using TPUitem_independ::value;
 
     double value(QByteArray const& payload, double inactiveValue) const override;

@@ -41,7 +41,10 @@ constexpr int TP_BYTES_PER_PACKET = 7;
 constexpr int TP_MIN_SIZE = 9;
 constexpr int TP_MAX_SIZE = 1785;
 
-constexpr int tpPacketCount(int size) { return (size + TP_BYTES_PER_PACKET - 1) / TP_BYTES_PER_PACKET; }
+constexpr int tpPacketCount(int size)
+{
+    return (size + TP_BYTES_PER_PACKET - 1) / TP_BYTES_PER_PACKET;
+}
 
 // The identifier a receiver answers a transport frame with: the frame's
 // priority, data-page bits 0, PF 0xEC, PS = the frame's source address and
@@ -66,8 +69,7 @@ public:
 
     // Stores the PGN and the keys and makes the receiver idle; the buffer
     // and the owed acknowledgement are left alone.
-    void setProperty(unsigned int pgn, unsigned int declId, unsigned char channel,
-                     NS_Pandrel::ECANMsgDrct direction);
+    void setProperty(unsigned int pgn, unsigned int declId, unsigned char channel, NS_Pandrel::ECANMsgDrct direction);
     void reset() { nextSeq = -1; }
 
     unsigned int getCANidOfDecl() const { return unsigned(declKey & 0x1FFFFFFFu); }

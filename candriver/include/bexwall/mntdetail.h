@@ -41,7 +41,7 @@ namespace NS_UTLib {
 class IDetailGroup;
 class TXmlLoader;
 class TXmlWriter;
-}
+} // namespace NS_UTLib
 
 namespace NS_CANDriver {
 
@@ -225,8 +225,8 @@ class BEXWALL_EXPORT TMntDetail_j1939 : public TMntDetail
 public:
     TMntDetail_j1939();
     // Belong from the parameter group; a stand-alone copy of the SPN.
-    TMntDetail_j1939(N_j1939::TPUitem const* spn, N_j1939::TPDUnit const* group, unsigned int id,
-                     unsigned char channel, NS_Pandrel::ECANMsgDrct direction, bool takeval);
+    TMntDetail_j1939(N_j1939::TPUitem const* spn, N_j1939::TPDUnit const* group, unsigned int id, unsigned char channel,
+                     NS_Pandrel::ECANMsgDrct direction, bool takeval);
     TMntDetail_j1939(TMntDetail_j1939 const& other);
     TMntDetail_j1939& operator=(TMntDetail_j1939 const& other);
     ~TMntDetail_j1939() override;

@@ -30,7 +30,7 @@ namespace NS_Nuvarix {
 class TDBCDetail;
 class TDBCMessage;
 class TDBCTotal;
-}
+} // namespace NS_Nuvarix
 
 namespace NS_CANDriver {
 
@@ -101,7 +101,7 @@ public:
     {
         TCANdataID* const message = m_index.value(TCANdataID::formatCANidAsIdentifier(id, extended));
         return message && message->getIDType() != CANID_NOT_USED && message->isExtended() == extended ? message
-                                                                                                     : nullptr;
+                                                                                                      : nullptr;
     }
     // The message of the J1939 parameter group a frame belongs to: a TP.CM
     // announcement names it in its data; TP.DT frames give null.

@@ -79,9 +79,10 @@ private:
     static unsigned long long receiverKey(unsigned int id, int channel);
     void handOut(NS_Pandrel::TAppcanRawpack const& message);
     void retvTransport(NS_Pandrel::TBscanRawpack const& frame, unsigned int pgn);
-    struct RTransfer {
+    struct RTransfer
+    {
         N_j1939::TMulPackRecv* reassembler; // owned
-        qint64 lastFrame;                    // time of its last frame
+        qint64 lastFrame;                   // time of its last frame
     };
     static bool isStalled(RTransfer const& transfer, qint64 now);
     // Frees the stalled transfers, then, when still full, the one that has

@@ -67,8 +67,8 @@ class BEXWALL_EXPORT RTrsMsgISO15765 : public RTrsMsg
 {
 public:
     RTrsMsgISO15765();
-    RTrsMsgISO15765(RCANid const& key, unsigned char channel, QVector<unsigned char> const& data,
-                    unsigned int tag, unsigned char tagByte);
+    RTrsMsgISO15765(RCANid const& key, unsigned char channel, QVector<unsigned char> const& data, unsigned int tag,
+                    unsigned char tagByte);
     RTrsMsgISO15765(RTrsMsgISO15765 const& other) = default;
     RTrsMsgISO15765& operator=(RTrsMsgISO15765 const& other) = default;
 

@@ -58,8 +58,8 @@ public:
     NS_Pandrel::TAppcanRawpack message;
     NS_Pandrel::TAppcanProperty_j1939tx property;
     TWorkPhsing const* phase;
-    int elapsed;   // milliseconds counted in the current phase
-    int sentBytes; // message bytes sent so far
+    int elapsed;    // milliseconds counted in the current phase
+    int sentBytes;  // message bytes sent so far
     int windowLeft; // packets the receiver's last clear-to-send still allows
 };
 

@@ -29,8 +29,8 @@ public:
     TVykInitData(EVykProgType type, TTimeTick* timeTick);
 
     EVykProgType progType;
-    bool started;         // written by the driver thread
-    TTimeTick* timeTick;  // not owned; may be null
+    bool started;        // written by the driver thread
+    TTimeTick* timeTick; // not owned; may be null
 };
 
 } // namespace NS_CANDriver

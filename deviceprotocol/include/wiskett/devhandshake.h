@@ -10,7 +10,8 @@
 
 namespace NS_HardDriver {
 
-struct WISKETT_EXPORT RDevHandshake {
+struct WISKETT_EXPORT RDevHandshake
+{
     // The payload of the connect task.
     static constexpr std::uint32_t ConnectCode = 0x5CA1AB1Eu;
     // The start code is a reflected CRC-32 over StartSeed (least significant

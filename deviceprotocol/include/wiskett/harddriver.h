@@ -43,7 +43,8 @@ class TMUsbEpAdjust;
 
 // A device interface class identifier, laid out as the system lays out its
 // GUIDs.
-struct RGuid {
+struct RGuid
+{
     std::uint32_t data1;
     std::uint16_t data2;
     std::uint16_t data3;
@@ -181,8 +182,7 @@ public:
     // The framing callbacks, bound to this object by the constructor.
     static int ux_transmit(unsigned char const* frame, int length, void* context);
     static int ux_recvresp(unsigned char* buffer, int capacity, void* user, void* context);
-    static void ux_procresp(unsigned char code, unsigned char const* payload, int length, void* user,
-                            void* context);
+    static void ux_procresp(unsigned char code, unsigned char const* payload, int length, void* user, void* context);
 
     // Serial packs are assembled in this many bytes at most.
     static constexpr int UsartReassemblyCapacity = 288;

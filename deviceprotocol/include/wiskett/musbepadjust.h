@@ -32,7 +32,8 @@ namespace NS_HardDriver {
 class THardDriver;
 
 // The frames of one held record.
-struct WISKETT_EXPORT ROnePack {
+struct WISKETT_EXPORT ROnePack
+{
     static constexpr int Capacity = 3;
 
     ROnePack();

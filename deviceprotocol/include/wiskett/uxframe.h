@@ -46,7 +46,8 @@ using UxProcCallback = void (*)(unsigned char, unsigned char const*, int, void*,
 using UxHandlerCallback = int (*)(unsigned char, unsigned char const*, int, unsigned char*, void*);
 
 // The host side of one adapter. Not locked: tasks run one after another.
-struct RUxReqeust_t {
+struct RUxReqeust_t
+{
     UxSendCallback send;
     UxRecvCallback recv;
     UxProcCallback proc;
@@ -61,7 +62,8 @@ struct RUxReqeust_t {
 };
 
 // The device side.
-struct RUxClient_t {
+struct RUxClient_t
+{
     UxHandlerCallback handler;
     UxSendCallback send;
     void* context;

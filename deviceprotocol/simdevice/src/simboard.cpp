@@ -25,8 +25,8 @@ constexpr int ReorderWindow = 5;
 
 std::uint32_t getU32(std::uint8_t const* at)
 {
-    return std::uint32_t(at[0]) | (std::uint32_t(at[1]) << 8) | (std::uint32_t(at[2]) << 16)
-           | (std::uint32_t(at[3]) << 24);
+    return std::uint32_t(at[0]) | (std::uint32_t(at[1]) << 8) | (std::uint32_t(at[2]) << 16) |
+           (std::uint32_t(at[3]) << 24);
 }
 
 void putLsb(std::uint8_t* at, std::uint64_t value, int bytes)
@@ -37,7 +37,8 @@ void putLsb(std::uint8_t* at, std::uint64_t value, int bytes)
 
 // Frames and data bytes of one kind and direction, as bus tracing counts
 // them.
-struct RCounters {
+struct RCounters
+{
     std::uint32_t stdCount = 0, stdBytes = 0, extCount = 0, extBytes = 0;
     void add(TSimBoard::RFrame const& frame)
     {
@@ -54,7 +55,8 @@ struct RCounters {
 
 } // namespace
 
-struct TSimBoard::RState {
+struct TSimBoard::RState
+{
     std::shared_ptr<TSimAdapter> adapter;
     const std::chrono::steady_clock::time_point born = std::chrono::steady_clock::now();
 
@@ -76,7 +78,8 @@ struct TSimBoard::RState {
     RCounters counters[2][2];
     std::map<std::uint32_t, std::uint8_t> flash;
     bool flashCrcFault = false;
-    struct RBus {
+    struct RBus
+    {
         std::uint32_t bitrate;
         bool acks;
         std::uint32_t clock;
@@ -92,7 +95,8 @@ struct TSimBoard::RState {
     std::mutex trafficLock;
     std::condition_variable trafficWake;
     bool trafficRun = false;
-    struct RSource {
+    struct RSource
+    {
         int channel;
         std::uint32_t id;
         int periodMs;
@@ -264,8 +268,7 @@ std::optional<TSimBoard::Bytes> TSimBoard::RState::handle(std::uint8_t code, Byt
                    false);
         return std::nullopt;
     }
-    default:
-        return TSimTaskDevice::standardAnswer(code, payload, identity);
+    default: return TSimTaskDevice::standardAnswer(code, payload, identity);
     }
 }
 
@@ -452,7 +455,9 @@ void TSimBoard::RState::trafficLoop()
 }
 
 TSimBoard::TSimBoard(std::shared_ptr<NS_UsbSim::TSimAdapter> adapter, std::uint64_t identity)
-    : m_adapter(adapter), m_state(std::make_shared<RState>()), m_tasks(std::make_unique<TSimTaskDevice>(adapter))
+    : m_adapter(adapter)
+    , m_state(std::make_shared<RState>())
+    , m_tasks(std::make_unique<TSimTaskDevice>(adapter))
 {
     m_state->adapter = std::move(adapter);
     m_state->identity = identity;
@@ -595,8 +600,7 @@ void TSimBoard::clearBus(int channel)
 void TSimBoard::startTraffic(int channel, std::uint32_t id, int periodMs)
 {
     std::lock_guard<std::mutex> lock(m_state->trafficLock);
-    m_state->sources.push_back(
-        {channel & 1, id, std::max(1, periodMs), std::chrono::steady_clock::now(), 0});
+    m_state->sources.push_back({channel & 1, id, std::max(1, periodMs), std::chrono::steady_clock::now(), 0});
     if (!m_state->trafficRun) {
         m_state->trafficRun = true;
         RState* state = m_state.get();

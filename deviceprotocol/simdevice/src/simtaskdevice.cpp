@@ -7,7 +7,8 @@
 
 namespace NS_HardDriver {
 
-struct TSimTaskDevice::RState {
+struct TSimTaskDevice::RState
+{
     // Held while one request is served: the framing buffer is shared.
     std::mutex serving;
     RUxClient_t client{};
@@ -56,7 +57,8 @@ struct TSimTaskDevice::RState {
 };
 
 TSimTaskDevice::TSimTaskDevice(std::shared_ptr<NS_UsbSim::TSimAdapter> adapter)
-    : m_adapter(std::move(adapter)), m_state(std::make_shared<RState>())
+    : m_adapter(std::move(adapter))
+    , m_state(std::make_shared<RState>())
 {
     ux_client_initial(&RState::handle, &RState::send, m_state.get(), &m_state->client);
     std::weak_ptr<RState> weak = m_state;
@@ -94,10 +96,8 @@ std::optional<TSimTaskDevice::Bytes> TSimTaskDevice::standardAnswer(std::uint8_t
     case 3:
     case 5:
     case 13:
-    case 15:
-        return std::nullopt;
-    default:
-        return Bytes();
+    case 15: return std::nullopt;
+    default: return Bytes();
     }
 }
 

@@ -100,8 +100,7 @@ public:
 
     // Draws the text as segments of length s centred in the rectangle;
     // returns the x after the last character.
-    static double draw(QPainter& painter, double s, int ratio, int decimals, QRect const& rect,
-                       QByteArray const& text);
+    static double draw(QPainter& painter, double s, int ratio, int decimals, QRect const& rect, QByteArray const& text);
     static void drawHzl(QPainter& painter, double length, double halfThickness, QPointF const& at);
     static void drawVtl(QPainter& painter, double length, double halfThickness, QPointF const& at);
 

@@ -19,8 +19,7 @@ public:
 
     // The chosen folder becomes current.
     static QString getExistingDirectory(QWidget* parent = nullptr, QString const& caption = QString(),
-                                        QString const& directory = QString(),
-                                        Options options = ShowDirsOnly);
+                                        QString const& directory = QString(), Options options = ShowDirsOnly);
     // The chosen file's absolute folder becomes current.
     static QString getOpenFileName(QWidget* parent = nullptr, QString const& caption = QString(),
                                    QString const& directory = QString(), QString const& filter = QString(),

@@ -76,8 +76,7 @@ public:
     static bool showUserInputDialogForSelection(int& index, QString const& label, QStringList const& items,
                                                 QString const& title, bool unchangedResult);
     // Address most significant byte first.
-    static bool showUserInputDialogForEthIPAndPort(unsigned int& address, unsigned short& port,
-                                                   QString const& title);
+    static bool showUserInputDialogForEthIPAndPort(unsigned int& address, unsigned short& port, QString const& title);
     static bool showUserInputDialogForEthIPAndPort(unsigned int& targetAddress, unsigned short& targetPort,
                                                    unsigned int& localAddress, unsigned short& localPort,
                                                    QString const& title);
@@ -94,8 +93,7 @@ public:
     // Blank-separated bytes (0..255 in any notation); at most maximumLength
     // of them when that is above 0. On error the message and the bytes read
     // so far (later ones 0), or nothing for too many.
-    static QVector<unsigned char> getByteArrayDivByWhitespace(QString const& text, int maximumLength,
-                                                              QString& error);
+    static QVector<unsigned char> getByteArrayDivByWhitespace(QString const& text, int maximumLength, QString& error);
 
 public slots:
     void accept() override = 0;

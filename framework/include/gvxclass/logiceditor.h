@@ -24,7 +24,7 @@ class QAction;
 namespace NS_UTLib {
 class TXmlLoader;
 class TXmlWriter;
-}
+} // namespace NS_UTLib
 
 namespace NS_GvxClass {
 namespace N_LogicEditor {

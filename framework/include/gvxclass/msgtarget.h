@@ -62,21 +62,21 @@ private:
 
 } // namespace NS_GvxClass
 
-#define GVX_DECLARE_MSGMAP(Class)                                                      \
-public:                                                                                \
-    bool handleMessage(NS_GvxClass::TAction* action) override;                         \
-    bool updateMessage(NS_GvxClass::TAction* action) override;                         \
-                                                                                       \
-protected:                                                                             \
-    typedef void (Class::*TMsgHandler)(NS_GvxClass::TAction*);                         \
-    typedef QHash<unsigned int, TMsgHandler> TMsgHandlerTable;                         \
-    static TMsgHandlerTable& msgHandlers();                                            \
-    static TMsgHandlerTable& msgUpdaters();                                            \
-    /* Assigning an id again replaces its entries; a null member is not entered. */    \
-    static void mapMsg(unsigned int cmdID, TMsgHandler handler, TMsgHandler updater);  \
-    static TMsgHandlerTable const& _init_msg_handlers();                               \
-                                                                                       \
-private:                                                                               \
+#define GVX_DECLARE_MSGMAP(Class)                                                                                      \
+public:                                                                                                                \
+    bool handleMessage(NS_GvxClass::TAction* action) override;                                                         \
+    bool updateMessage(NS_GvxClass::TAction* action) override;                                                         \
+                                                                                                                       \
+protected:                                                                                                             \
+    typedef void (Class::*TMsgHandler)(NS_GvxClass::TAction*);                                                         \
+    typedef QHash<unsigned int, TMsgHandler> TMsgHandlerTable;                                                         \
+    static TMsgHandlerTable& msgHandlers();                                                                            \
+    static TMsgHandlerTable& msgUpdaters();                                                                            \
+    /* Assigning an id again replaces its entries; a null member is not entered. */                                    \
+    static void mapMsg(unsigned int cmdID, TMsgHandler handler, TMsgHandler updater);                                  \
+    static TMsgHandlerTable const& _init_msg_handlers();                                                               \
+                                                                                                                       \
+private:                                                                                                               \
     static TMsgHandlerTable const& s_msgHandlersRef;
 
 // A handler of a base class entered in a derived class's table (such as
@@ -110,34 +110,34 @@ GVX_MSGMAP_NO_VPTR_CHECK bool callMsgMap(Table const& table, Class* object, TAct
 
 } // namespace NS_GvxClass
 
-#define GVX_IMPLEMENT_MSGMAP(Class, Base)                                              \
-    Class::TMsgHandlerTable& Class::msgHandlers()                                      \
-    {                                                                                  \
-        static TMsgHandlerTable table;                                                 \
-        return table;                                                                  \
-    }                                                                                  \
-    Class::TMsgHandlerTable& Class::msgUpdaters()                                      \
-    {                                                                                  \
-        static TMsgHandlerTable table;                                                 \
-        return table;                                                                  \
-    }                                                                                  \
-    void Class::mapMsg(unsigned int cmdID, TMsgHandler handler, TMsgHandler updater)   \
-    {                                                                                  \
-        if (handler)                                                                   \
-            msgHandlers().insert(cmdID, handler);                                      \
-        else                                                                           \
-            msgHandlers().remove(cmdID);                                               \
-        if (updater)                                                                   \
-            msgUpdaters().insert(cmdID, updater);                                      \
-        else                                                                           \
-            msgUpdaters().remove(cmdID);                                               \
-    }                                                                                  \
-    Class::TMsgHandlerTable const& Class::s_msgHandlersRef = Class::_init_msg_handlers(); \
-    bool Class::handleMessage(NS_GvxClass::TAction* action)                            \
-    {                                                                                  \
-        return NS_GvxClass::callMsgMap(msgHandlers(), this, action) || Base::handleMessage(action); \
-    }                                                                                  \
-    bool Class::updateMessage(NS_GvxClass::TAction* action)                            \
-    {                                                                                  \
-        return NS_GvxClass::callMsgMap(msgUpdaters(), this, action) || Base::updateMessage(action); \
+#define GVX_IMPLEMENT_MSGMAP(Class, Base)                                                                              \
+    Class::TMsgHandlerTable& Class::msgHandlers()                                                                      \
+    {                                                                                                                  \
+        static TMsgHandlerTable table;                                                                                 \
+        return table;                                                                                                  \
+    }                                                                                                                  \
+    Class::TMsgHandlerTable& Class::msgUpdaters()                                                                      \
+    {                                                                                                                  \
+        static TMsgHandlerTable table;                                                                                 \
+        return table;                                                                                                  \
+    }                                                                                                                  \
+    void Class::mapMsg(unsigned int cmdID, TMsgHandler handler, TMsgHandler updater)                                   \
+    {                                                                                                                  \
+        if (handler)                                                                                                   \
+            msgHandlers().insert(cmdID, handler);                                                                      \
+        else                                                                                                           \
+            msgHandlers().remove(cmdID);                                                                               \
+        if (updater)                                                                                                   \
+            msgUpdaters().insert(cmdID, updater);                                                                      \
+        else                                                                                                           \
+            msgUpdaters().remove(cmdID);                                                                               \
+    }                                                                                                                  \
+    Class::TMsgHandlerTable const& Class::s_msgHandlersRef = Class::_init_msg_handlers();                              \
+    bool Class::handleMessage(NS_GvxClass::TAction* action)                                                            \
+    {                                                                                                                  \
+        return NS_GvxClass::callMsgMap(msgHandlers(), this, action) || Base::handleMessage(action);                    \
+    }                                                                                                                  \
+    bool Class::updateMessage(NS_GvxClass::TAction* action)                                                            \
+    {                                                                                                                  \
+        return NS_GvxClass::callMsgMap(msgUpdaters(), this, action) || Base::updateMessage(action);                    \
     }

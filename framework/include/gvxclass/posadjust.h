@@ -23,7 +23,7 @@
 namespace NS_UTLib {
 class IDataDetail;
 class TByteOrder;
-}
+} // namespace NS_UTLib
 
 namespace NS_GvxClass {
 namespace N_PosAdjust {
@@ -61,7 +61,7 @@ public:
     int byteLength;
     bool byteLengthFixed;
     bool applyAtOnce;
-    QHash<int, QSet<int> > occupancy;
+    QHash<int, QSet<int>> occupancy;
 
 private:
     TAdjData(TAdjData const&) = delete;

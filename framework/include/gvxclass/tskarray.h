@@ -23,7 +23,10 @@ enum ETskID : int {
 class TTskArray : public QList<TTskControl*>
 {
 public:
-    explicit TTskArray(ETskID id) : m_id(id) {}
+    explicit TTskArray(ETskID id)
+        : m_id(id)
+    {
+    }
     virtual ~TTskArray();
 
     ETskID getTskID() const { return m_id; }

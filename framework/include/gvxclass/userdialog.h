@@ -35,19 +35,19 @@ class TUserDialog : public TFlessDialog, public Ui::UIUserDialog
 public:
     // The row kinds; the value is what getInput reads.
     enum EInpType : int {
-        INP_SEL = 0,        // RSelData: current index (int)
-        INP_REG = 1,        // RRegData: trimmed text (QString)
-        INP_INT = 2,        // RIntData: value (int)
-        INP_COLOR = 3,      // RColorData: colour (QColor)
-        INP_INT_INPUT = 4,  // TInputDialog::TIntInput: number (qint64)
-        INP_PIXMAP = 5,     // RPixmap: picture (QPixmap)
-        INP_CANID = 6,      // RCANID: trimmed text (QString)
-        INP_FONT = 7,       // RFontData: font (QFont)
-        INP_DOSEL_EX = 8,   // RDoselDataEx: value of the current item (qulonglong)
-        INP_INT_TEXT = 9,   // reads the kind-4 rows: their accepted text (QString)
+        INP_SEL = 0,         // RSelData: current index (int)
+        INP_REG = 1,         // RRegData: trimmed text (QString)
+        INP_INT = 2,         // RIntData: value (int)
+        INP_COLOR = 3,       // RColorData: colour (QColor)
+        INP_INT_INPUT = 4,   // TInputDialog::TIntInput: number (qint64)
+        INP_PIXMAP = 5,      // RPixmap: picture (QPixmap)
+        INP_CANID = 6,       // RCANID: trimmed text (QString)
+        INP_FONT = 7,        // RFontData: font (QFont)
+        INP_DOSEL_EX = 8,    // RDoselDataEx: value of the current item (qulonglong)
+        INP_INT_TEXT = 9,    // reads the kind-4 rows: their accepted text (QString)
         INP_INT_FMTVAL = 10, // RIntFmtVal: result number (TFmtVal)
-        INP_DIRPATH = 11,   // RAbsDirpath: folder (QString)
-        INP_FILEPATH = 12,  // RAbsFilepath: file (QString)
+        INP_DIRPATH = 11,    // RAbsDirpath: folder (QString)
+        INP_FILEPATH = 12,   // RAbsFilepath: file (QString)
     };
 
     struct RSelData

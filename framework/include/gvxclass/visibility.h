@@ -17,7 +17,7 @@
 namespace NS_UTLib {
 class TXmlLoader;
 class TXmlWriter;
-}
+} // namespace NS_UTLib
 
 namespace NS_GvxClass {
 

@@ -30,7 +30,8 @@ constexpr std::uint32_t RSTDATA_LOST_OFFSET = RSTDATA_RING_RECORDS * RECORD_SIZE
 constexpr std::uint32_t RSTDATA_READOUT_MIN = RSTDATA_LOST_OFFSET + 4;                // 2052
 
 // Device interface class {D0229F75-305A-4D7D-88EA-2A8F93D4C460}.
-struct RInterfaceClass {
+struct RInterfaceClass
+{
     std::uint32_t data1;
     std::uint16_t data2;
     std::uint16_t data3;

@@ -9,7 +9,8 @@
 
 namespace NS_Zendrip {
 
-struct RLinkName {
+struct RLinkName
+{
     std::uint16_t idProduct;
     const wchar_t* path; // kernel object path, LINK_PREFIX then the name
 };

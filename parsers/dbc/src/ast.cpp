@@ -260,7 +260,7 @@ namespace {
 
 // Every builder's first steps: the node in the parser's memory, its
 // registration (from then on the parser destroys it), its parser.
-template<class T>
+template <class T>
 T* make(TDBCParser* parser)
 {
     T* node = new (parser->allocateAst(sizeof(T))) T;
@@ -274,7 +274,7 @@ T* make(TDBCParser* parser)
     return node;
 }
 
-template<class T>
+template <class T>
 T* done(T* node)
 {
     node->init();
@@ -445,8 +445,7 @@ TAst_sgnl_comment* newAst_sgnl_comment(TAstNumVal const* id, TAstFlag const* nam
 }
 
 TAst_signal_ex_valuetype* newAst_signal_ex_valuetype(TAstFlag const* keyword, TAstNumVal const* id,
-                                                     TAstFlag const* name, TAstNumVal const* type,
-                                                     TDBCParser* parser)
+                                                     TAstFlag const* name, TAstNumVal const* type, TDBCParser* parser)
 {
     TAst_signal_ex_valuetype* node = make<TAst_signal_ex_valuetype>(parser);
     node->keyword = keyword;
@@ -478,8 +477,8 @@ void appendToAst_value_desc_table(TAstNumAll const* value, TAstCstring const* te
     table->append(value, text);
 }
 
-TAst_attr_values* newAst_attr_values(TAstFlag const* keyword, TAstCstring const* name,
-                                     TAst_signal_attr const* target, TDBCParser* parser)
+TAst_attr_values* newAst_attr_values(TAstFlag const* keyword, TAstCstring const* name, TAst_signal_attr const* target,
+                                     TDBCParser* parser)
 {
     TAst_attr_values* node = make<TAst_attr_values>(parser);
     node->keyword = keyword;
@@ -514,8 +513,7 @@ TAst_attr_value_string* newAst_attr_value_string(TAstCstring const* string, TDBC
 }
 
 TAst_sg_mul_val* newAst_sg_mul_val(TAstFlag const* keyword, TAstNumVal const* id, TAstFlag const* muxedName,
-                                   TAstFlag const* switchName, TAst_sg_mul_val_map const* ranges,
-                                   TDBCParser* parser)
+                                   TAstFlag const* switchName, TAst_sg_mul_val_map const* ranges, TDBCParser* parser)
 {
     TAst_sg_mul_val* node = make<TAst_sg_mul_val>(parser);
     node->keyword = keyword;
@@ -531,8 +529,7 @@ TAst_sg_mul_val_map* newAst_sg_mul_val_map(TDBCParser* parser)
     return done(make<TAst_sg_mul_val_map>(parser));
 }
 
-void appendToAst_sg_mul_val_map(TAstNumN64 const* low, TAstNumN64 const* high, TAst_sg_mul_val_map* map,
-                                TDBCParser*)
+void appendToAst_sg_mul_val_map(TAstNumN64 const* low, TAstNumN64 const* high, TAst_sg_mul_val_map* map, TDBCParser*)
 {
     map->append(low, high);
 }

@@ -60,8 +60,8 @@ QString TAst_dbctotal::dump() const
 {
     QString out;
     for (TAstAtBison const* statement : statements)
-        out += QStringLiteral("<%1,%2> ").arg(statement->getTkRow() + 1).arg(statement->getTkCol() + 1)
-               + statement->dump() + QLatin1Char('\n');
+        out += QStringLiteral("<%1,%2> ").arg(statement->getTkRow() + 1).arg(statement->getTkCol() + 1) +
+               statement->dump() + QLatin1Char('\n');
     return out;
 }
 
@@ -85,8 +85,8 @@ QString TAst_unusing::dump() const
 
 QString TAst_messages::dump() const
 {
-    return keyword->dump() + space + QString::number(id) + space + name->dump() + QStringLiteral(" : ")
-           + QString::number(size) + space + transmitter->dump() + QLatin1Char('\n') + signalList->dump();
+    return keyword->dump() + space + QString::number(id) + space + name->dump() + QStringLiteral(" : ") +
+           QString::number(size) + space + transmitter->dump() + QLatin1Char('\n') + signalList->dump();
 }
 
 QString TAst_signals::dump() const
@@ -104,11 +104,11 @@ QString TAst_multiplexer::dump() const
 
 QString TAst_signal::dump() const
 {
-    return keyword->dump() + space + name->dump() + space + multiplexer->dump() + QStringLiteral(" : ")
-           + start->dump() + QStringLiteral(" | ") + length->dump() + QStringLiteral(" @ ") + byteOrder->dump()
-           + space + valueType->dump() + QLatin1Char('(') + factor->dump() + QLatin1Char(',') + offset->dump()
-           + QStringLiteral(") [") + minimum->dump() + QStringLiteral(" | ") + maximum->dump()
-           + QStringLiteral("] ") + unit->dump();
+    return keyword->dump() + space + name->dump() + space + multiplexer->dump() + QStringLiteral(" : ") +
+           start->dump() + QStringLiteral(" | ") + length->dump() + QStringLiteral(" @ ") + byteOrder->dump() + space +
+           valueType->dump() + QLatin1Char('(') + factor->dump() + QLatin1Char(',') + offset->dump() +
+           QStringLiteral(") [") + minimum->dump() + QStringLiteral(" | ") + maximum->dump() + QStringLiteral("] ") +
+           unit->dump();
 }
 
 QString TAst_msg_comment::dump() const
@@ -118,8 +118,7 @@ QString TAst_msg_comment::dump() const
 
 QString TAst_sgnl_comment::dump() const
 {
-    return QStringLiteral("CM_ SG_ ") + id->dump() + space + name->dump() + space + text->dump()
-           + QLatin1Char(';');
+    return QStringLiteral("CM_ SG_ ") + id->dump() + space + name->dump() + space + text->dump() + QLatin1Char(';');
 }
 
 QString TAst_signal_ex_valuetype::dump() const
@@ -175,8 +174,8 @@ QString TAst_sg_mul_val_map::dump() const
 
 QString TAst_sg_mul_val::dump() const
 {
-    return keyword->dump() + space + id->dump() + space + muxedName->dump() + space + switchName->dump() + space
-           + ranges->dump() + QLatin1Char(';');
+    return keyword->dump() + space + id->dump() + space + muxedName->dump() + space + switchName->dump() + space +
+           ranges->dump() + QLatin1Char(';');
 }
 
 QString TAst_dbctotal::dumpDbc() const
@@ -205,8 +204,8 @@ QString TAst_node::dumpDbc() const
 
 QString TAst_messages::dumpDbc() const
 {
-    QString out = QStringLiteral("BO_ ") + QString::number(id) + space + name->text + QStringLiteral(": ")
-                  + QString::number(size) + space + transmitter->text + QLatin1Char('\n');
+    QString out = QStringLiteral("BO_ ") + QString::number(id) + space + name->text + QStringLiteral(": ") +
+                  QString::number(size) + space + transmitter->text + QLatin1Char('\n');
     for (TAst_signal const* signal : signalList->list)
         out += space + signal->dumpDbc() + QLatin1Char('\n');
     return out;
@@ -217,10 +216,10 @@ QString TAst_signal::dumpDbc() const
     QString out = QStringLiteral("SG_ ") + name->text + space;
     if (!multiplexer->marker->text.isEmpty())
         out += multiplexer->marker->text + space;
-    out += QStringLiteral(": ") + start->text + QLatin1Char('|') + length->text + QLatin1Char('@')
-           + byteOrder->text + valueType->dump() + QStringLiteral(" (") + dbcNumber(factor) + QLatin1Char(',')
-           + dbcNumber(offset) + QStringLiteral(") [") + dbcNumber(minimum) + QLatin1Char('|') + dbcNumber(maximum)
-           + QStringLiteral("] ") + dbcString(unit->text);
+    out += QStringLiteral(": ") + start->text + QLatin1Char('|') + length->text + QLatin1Char('@') + byteOrder->text +
+           valueType->dump() + QStringLiteral(" (") + dbcNumber(factor) + QLatin1Char(',') + dbcNumber(offset) +
+           QStringLiteral(") [") + dbcNumber(minimum) + QLatin1Char('|') + dbcNumber(maximum) + QStringLiteral("] ") +
+           dbcString(unit->text);
     for (int i = 0; i < receivers.size(); ++i)
         out += (i ? QStringLiteral(",") : space) + receivers.at(i)->text;
     return out;
@@ -233,14 +232,14 @@ QString TAst_msg_comment::dumpDbc() const
 
 QString TAst_sgnl_comment::dumpDbc() const
 {
-    return QStringLiteral("CM_ SG_ ") + id->text + space + name->text + space + dbcString(text->text)
-           + QLatin1Char(';');
+    return QStringLiteral("CM_ SG_ ") + id->text + space + name->text + space + dbcString(text->text) +
+           QLatin1Char(';');
 }
 
 QString TAst_signal_ex_valuetype::dumpDbc() const
 {
-    return QStringLiteral("SIG_VALTYPE_ ") + id->text + space + name->text + QStringLiteral(" : ") + type->text
-           + QLatin1Char(';');
+    return QStringLiteral("SIG_VALTYPE_ ") + id->text + space + name->text + QStringLiteral(" : ") + type->text +
+           QLatin1Char(';');
 }
 
 QString TAst_value_desc::dumpDbc() const
@@ -276,8 +275,8 @@ QString TAst_attr_values::dumpDbc() const
 
 QString TAst_sg_mul_val::dumpDbc() const
 {
-    return QStringLiteral("SG_MUL_VAL_ ") + id->text + space + muxedName->text + space + switchName->text + space
-           + ranges->dump() + QLatin1Char(';');
+    return QStringLiteral("SG_MUL_VAL_ ") + id->text + space + muxedName->text + space + switchName->text + space +
+           ranges->dump() + QLatin1Char(';');
 }
 
 } // namespace NS_Nuvarix

@@ -100,8 +100,8 @@ void TAst_signal::fillDBCTotal(TDBCTotal* total, TDBCMessage* message) const
         detail->mswType = 2;
         detail->setMswCondition(value);
         total->warning(getTkRow(), getTkCol(),
-                       QCoreApplication::translate("NS_Nuvarix::TAst",
-                                                   "the signal %1 is kept as multiplexed by %2, its nested switch is lost")
+                       QCoreApplication::translate(
+                           "NS_Nuvarix::TAst", "the signal %1 is kept as multiplexed by %2, its nested switch is lost")
                            .arg(detail->name)
                            .arg(value));
     } else if (muxValue(marker, value)) {

@@ -39,22 +39,20 @@ TAst_msg_comment* newAst_msg_comment(TAstNumVal const* id, TAstCstring const* te
 TAst_sgnl_comment* newAst_sgnl_comment(TAstNumVal const* id, TAstFlag const* name, TAstCstring const* text,
                                        TDBCParser* parser);
 TAst_signal_ex_valuetype* newAst_signal_ex_valuetype(TAstFlag const* keyword, TAstNumVal const* id,
-                                                     TAstFlag const* name, TAstNumVal const* type,
-                                                     TDBCParser* parser);
+                                                     TAstFlag const* name, TAstNumVal const* type, TDBCParser* parser);
 TAst_value_desc* newAst_value_desc_for_signal(TAstFlag const* keyword, TAstNumVal const* id, TAstFlag const* name,
                                               TAst_value_desc_table const* table, TDBCParser* parser);
 TAst_value_desc_table* newAst_value_desc_table(TDBCParser* parser);
 void appendToAst_value_desc_table(TAstNumAll const* value, TAstCstring const* text, TAst_value_desc_table* table,
                                   TDBCParser* parser);
-TAst_attr_values* newAst_attr_values(TAstFlag const* keyword, TAstCstring const* name,
-                                     TAst_signal_attr const* target, TDBCParser* parser);
+TAst_attr_values* newAst_attr_values(TAstFlag const* keyword, TAstCstring const* name, TAst_signal_attr const* target,
+                                     TDBCParser* parser);
 TAst_signal_attr* newAst_signal_attr(TAstFlag const* keyword, TAstNumVal const* id, TAstFlag const* name,
                                      TAst_attr_value const* value, TDBCParser* parser);
 TAst_attr_value_number* newAst_attr_value_number(TAstNumAll const* number, TDBCParser* parser);
 TAst_attr_value_string* newAst_attr_value_string(TAstCstring const* string, TDBCParser* parser);
 TAst_sg_mul_val* newAst_sg_mul_val(TAstFlag const* keyword, TAstNumVal const* id, TAstFlag const* muxedName,
-                                   TAstFlag const* switchName, TAst_sg_mul_val_map const* ranges,
-                                   TDBCParser* parser);
+                                   TAstFlag const* switchName, TAst_sg_mul_val_map const* ranges, TDBCParser* parser);
 TAst_sg_mul_val_map* newAst_sg_mul_val_map(TDBCParser* parser);
 void appendToAst_sg_mul_val_map(TAstNumN64 const* low, TAstNumN64 const* high, TAst_sg_mul_val_map* map,
                                 TDBCParser* parser);

@@ -21,7 +21,7 @@ void TDBCDetail::setMswCondition(int value)
     mswSwitchName.clear();
 }
 
-void TDBCDetail::setMswCondition(QList<QPair<int, int> > const& ranges, QString const& switchName)
+void TDBCDetail::setMswCondition(QList<QPair<int, int>> const& ranges, QString const& switchName)
 {
     mswConditions = ranges;
     mswSwitchName = switchName;

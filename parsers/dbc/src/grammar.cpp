@@ -366,8 +366,7 @@ TAst_signal* TGrammar::signal()
     TAstFlag* keyword = static_cast<TAstFlag*>(take());
     TAstFlag* signalName = name();
     TAstFlag* marker = nullptr;
-    if (m_la.kind == TOK_MUX_M || m_la.kind == TOK_MUX_VAL
-        || (m_la.kind == TOK_IDENT && isNestedMuxMark(m_la.node)))
+    if (m_la.kind == TOK_MUX_M || m_la.kind == TOK_MUX_VAL || (m_la.kind == TOK_IDENT && isNestedMuxMark(m_la.node)))
         marker = static_cast<TAstFlag*>(take());
     else
         marker = newAstFlag(0, 0, QString(), m_parser);
@@ -507,9 +506,7 @@ TAstAtBison* TGrammar::comment()
 {
     TAst* keyword = take();
     switch (m_la.kind) {
-    case TOK_QSTRING:
-        take();
-        break;
+    case TOK_QSTRING: take(); break;
     case TOK_BU:
     case TOK_EV:
         take();
@@ -667,8 +664,7 @@ TAstAtBison* TGrammar::ignoredStatement()
 {
     TAst* keyword = take();
     while (m_la.kind != TOK_SEMICOLON) {
-        if (m_la.kind == TOK_END || isOnlyStatementStart(m_la.kind)
-            || (m_la.lineStart && isStatementStart(m_la.kind)))
+        if (m_la.kind == TOK_END || isOnlyStatementStart(m_la.kind) || (m_la.lineStart && isStatementStart(m_la.kind)))
             syntaxError();
         take();
     }

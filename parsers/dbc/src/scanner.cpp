@@ -289,8 +289,8 @@ RToken TScanner::scanNumber()
         return i;
     };
 
-    if (m_text[pos] == '0' && pos + 2 < m_size && (m_text[pos + 1] == 'x' || m_text[pos + 1] == 'X')
-        && isHexDigit(uchar(m_text[pos + 2]))) {
+    if (m_text[pos] == '0' && pos + 2 < m_size && (m_text[pos + 1] == 'x' || m_text[pos + 1] == 'X') &&
+        isHexDigit(uchar(m_text[pos + 2]))) {
         pos += 2;
         while (pos < m_size && isHexDigit(uchar(m_text[pos])))
             ++pos;
@@ -311,16 +311,15 @@ RToken TScanner::scanNumber()
         }
         if (real)
             return make(TOK_REAL, col,
-                        N_DbcBuild::newAstNumF64(m_line - 1, col, textOf(m_text + start, pos - start),
-                                                 m_text + start, pos - start, m_parser));
+                        N_DbcBuild::newAstNumF64(m_line - 1, col, textOf(m_text + start, pos - start), m_text + start,
+                                                 pos - start, m_parser));
     }
     qint64 value = 0;
     bool above = false;
     if (!parseInteger(m_text + start, pos - start, value, above))
         return make(TOK_BAD_NUMBER, col);
     return make(TOK_INTEGER, col,
-                N_DbcBuild::newAstNumN64(m_line - 1, col, textOf(m_text + start, pos - start), value, above,
-                                         m_parser));
+                N_DbcBuild::newAstNumN64(m_line - 1, col, textOf(m_text + start, pos - start), value, above, m_parser));
 }
 
 RToken TScanner::scanWord()

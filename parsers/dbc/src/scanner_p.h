@@ -109,7 +109,7 @@ struct RToken
 {
     int kind = TOK_END;
     int line = 1; // 1-based
-    int col = 1; // 0-based
+    int col = 1;  // 0-based
     TAst* node = nullptr;
     bool lineStart = false; // no token before it on its line
 };

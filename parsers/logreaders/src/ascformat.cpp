@@ -36,9 +36,9 @@ char const* const skipWords[] = {"J1939TP", "FirstFrame", "Begin", "End", "date"
 
 // Event words: the grammar skips the line from them on. CAN FD frames and
 // CAN FD error frames ("CANFD") are events of this kind here.
-char const* const eventWords[] = {"Start",    "G",         "TFS",       "log",          "Log",
-                                  "Int_Ev",   "Float_Ev",  "String_Ev", "Data_Ev",      "TriggerEvent",
-                                  "SV",       "Comment",   "GPS",       "CAN",          "CANFD"};
+char const* const eventWords[] = {"Start",  "G",        "TFS",       "log",     "Log",
+                                  "Int_Ev", "Float_Ev", "String_Ev", "Data_Ev", "TriggerEvent",
+                                  "SV",     "Comment",  "GPS",       "CAN",     "CANFD"};
 
 bool sameWord(char const* word, char const* text, int size)
 {
@@ -60,7 +60,10 @@ class TAscScanner
 {
 public:
     explicit TAscScanner(TASCFormat& reader, bool& hexFormat, bool& absolute)
-        : reader(reader), cur(reader), hexFormat(hexFormat), absolute(absolute)
+        : reader(reader)
+        , cur(reader)
+        , hexFormat(hexFormat)
+        , absolute(absolute)
     {
     }
 
@@ -163,9 +166,18 @@ private:
     {
         switch (c) {
         case '\n': cur.newline(); return false;
-        case '%': cur.advance(1); give(tok, A_PERCENT); return true;
-        case '=': cur.advance(1); give(tok, A_EQUAL); return true;
-        case ':': cur.advance(1); give(tok, A_COLON); return true;
+        case '%':
+            cur.advance(1);
+            give(tok, A_PERCENT);
+            return true;
+        case '=':
+            cur.advance(1);
+            give(tok, A_EQUAL);
+            return true;
+        case ':':
+            cur.advance(1);
+            give(tok, A_COLON);
+            return true;
         case '/':
             if (cur.at(1) == '/') {
                 cur.advance(2);
@@ -252,17 +264,10 @@ private:
             tok.value = newAstCANid(true, number, &reader);
             break;
         }
-        case A_FLOAT:
-            tok.value = newAstNum_fltval(row, col, text, bestLen, &reader);
-            break;
-        case A_HEX:
-            tok.value = newAstNum_uintval_hex(row, col, text, bestLen, &reader);
-            break;
-        case A_WORD:
-            tok.value = newAstFlag(row, col, text, bestLen, &reader);
-            break;
-        default:
-            break; // keywords carry no value
+        case A_FLOAT: tok.value = newAstNum_fltval(row, col, text, bestLen, &reader); break;
+        case A_HEX: tok.value = newAstNum_uintval_hex(row, col, text, bestLen, &reader); break;
+        case A_WORD: tok.value = newAstFlag(row, col, text, bestLen, &reader); break;
+        default: break; // keywords carry no value
         }
         cur.advance(bestLen);
         give(tok, bestKind);
@@ -292,7 +297,8 @@ class TAscParser : public TParserBase<TAscScanner>
 {
 public:
     TAscParser(TASCFormat& reader, TAscScanner& scanner)
-        : TParserBase(reader, scanner, "NS_Gantrel::TASCFormat"), asc(reader)
+        : TParserBase(reader, scanner, "NS_Gantrel::TASCFormat")
+        , asc(reader)
     {
     }
 
@@ -321,7 +327,10 @@ private:
         }
         TAst const* channel = expect(A_HEX);
         switch (peekKind()) {
-        case A_STATISTIC: take(); statistic(time, channel); break;
+        case A_STATISTIC:
+            take();
+            statistic(time, channel);
+            break;
         case A_ERRORFRAME:
             take();
             errorFrame(channel);
@@ -401,8 +410,8 @@ private:
     void statistic(TAst const* time, TAst const* channel)
     {
         expect(A_COLON);
-        int const shape[] = {A_HEX, A_HEX, A_WORD, A_HEX, A_WORD, A_HEX, A_WORD,
-                             A_HEX, A_HEX, A_HEX, A_WORD, A_HEX, A_HEX, A_FLOAT};
+        int const shape[] = {A_HEX, A_HEX, A_WORD, A_HEX,  A_WORD, A_HEX, A_WORD,
+                             A_HEX, A_HEX, A_HEX,  A_WORD, A_HEX,  A_HEX, A_FLOAT};
         TAst const* symbols[19] = {};
         for (int i = 0; i < int(sizeof shape / sizeof shape[0]); ++i)
             symbols[5 + i] = expect(shape[i]);

@@ -53,7 +53,8 @@ public:
 private:
     static constexpr size_t Granule = 32;
     static constexpr int Classes = 40;
-    struct Free {
+    struct Free
+    {
         Free* next;
     };
 

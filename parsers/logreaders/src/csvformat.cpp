@@ -28,14 +28,16 @@ enum ECsvToken {
     C_COMMA,
 };
 
-struct RHeaderWord {
+struct RHeaderWord
+{
     char const* text;
     int token;
 };
 
 RHeaderWord const headerWords[] = {
-    {"ID", C_ID},   {"TYPE", C_TYPE}, {"TIMESTAMP(0.001ms)", C_TIMESTAMP}, {"CH", C_CH},
-    {"TxRx", C_TXRX}, {"DLC", C_DLC},  {"OPT1", C_OPT1},                    {"OPT2", C_OPT2},
+    {"ID", C_ID},     {"TYPE", C_TYPE}, {"TIMESTAMP(0.001ms)", C_TIMESTAMP},
+    {"CH", C_CH},     {"TxRx", C_TXRX}, {"DLC", C_DLC},
+    {"OPT1", C_OPT1}, {"OPT2", C_OPT2},
 };
 
 } // namespace
@@ -43,7 +45,11 @@ RHeaderWord const headerWords[] = {
 class TCsvScanner
 {
 public:
-    explicit TCsvScanner(TCSVFormat& reader) : reader(reader), cur(reader) {}
+    explicit TCsvScanner(TCSVFormat& reader)
+        : reader(reader)
+        , cur(reader)
+    {
+    }
 
     void next(RToken& tok)
     {
@@ -123,12 +129,8 @@ private:
         int const row = cur.row();
         int const col = cur.column;
         switch (bestKind) {
-        case C_HEX0X:
-            tok.value = newAstNum_uintval_hex(row, col, text + 2, bestLen - 2, &reader);
-            break;
-        case C_FRAME_TYPE:
-            tok.value = newAstNum_uintval_dec(row, col, text[0] == 's' ? "0" : "1", 1, &reader);
-            break;
+        case C_HEX0X: tok.value = newAstNum_uintval_hex(row, col, text + 2, bestLen - 2, &reader); break;
+        case C_FRAME_TYPE: tok.value = newAstNum_uintval_dec(row, col, text[0] == 's' ? "0" : "1", 1, &reader); break;
         case C_DIRECTION:
             tok.value = newAstNum_uintval_dec(row, col, text[0] == 'R' ? "0" : "1", 1, &reader);
             byteAreaInitial(&reader);
@@ -146,8 +148,7 @@ private:
         case C_END: // a word character that starts no token
             cur.advance(1);
             return next(tok);
-        default:
-            break; // header words carry no value
+        default: break; // header words carry no value
         }
         cur.advance(bestLen);
         give(tok, bestKind);
@@ -175,7 +176,9 @@ class TCsvParser : public TParserBase<TCsvScanner>
 {
 public:
     TCsvParser(TCSVFormat& reader, TCsvScanner& scanner, quint64& lastFrameTimestamp)
-        : TParserBase(reader, scanner, "NS_Gantrel::TCSVFormat"), csv(reader), lastStamp(lastFrameTimestamp)
+        : TParserBase(reader, scanner, "NS_Gantrel::TCSVFormat")
+        , csv(reader)
+        , lastStamp(lastFrameTimestamp)
     {
     }
 

@@ -14,9 +14,11 @@ namespace NS_Gantrel {
 namespace {
 
 // Digit values of the bytes; 99 for what is no digit.
-struct RDigitTable {
+struct RDigitTable
+{
     unsigned char value[256];
-    constexpr RDigitTable() : value()
+    constexpr RDigitTable()
+        : value()
     {
         for (int c = 0; c < 256; ++c)
             value[c] = 99;
@@ -170,9 +172,7 @@ void TAst::setGantrel(TGantrel* reader)
     owner = reader;
 }
 
-void TAst::init()
-{
-}
+void TAst::init() {}
 
 // ---------------------------------------------------------------- TAstNumVal
 

@@ -107,13 +107,24 @@ inline TAstMsgDrct* newAstMsgDrct(int row, int column, bool rx, TGantrel* reader
     return node;
 }
 
-
-inline void byteAreaInitial(TGantrel* reader) { reader->setByteArea(true); }
-inline void byteAreaDispose(TGantrel* reader) { reader->setByteArea(false); }
-inline int isByteArea(TGantrel* reader) { return reader->isByteArea() ? 1 : 0; }
+inline void byteAreaInitial(TGantrel* reader)
+{
+    reader->setByteArea(true);
+}
+inline void byteAreaDispose(TGantrel* reader)
+{
+    reader->setByteArea(false);
+}
+inline int isByteArea(TGantrel* reader)
+{
+    return reader->isByteArea() ? 1 : 0;
+}
 // The rest of the line from `from` (the scanner's place in it) is read as
 // blanks.
-inline void skiplex(TGantrel* reader, int from) { reader->skipRestOfLine(from); }
+inline void skiplex(TGantrel* reader, int from)
+{
+    reader->skipRestOfLine(from);
+}
 
 // Integer text of one base (no sign, no blanks, no prefix) into `value`;
 // false when a character is no digit of the base or the value leaves the

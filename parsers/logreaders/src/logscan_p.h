@@ -22,9 +22,11 @@ constexpr int BeyondLine = 256; // matches no character
 
 // Character classes of the bytes (and of EndOfInput and BeyondLine: none).
 enum ECharClass : unsigned char { CDigit = 1, CHexLetter = 2, CLetter = 4, CUnderscore = 8 };
-struct RCharTable {
+struct RCharTable
+{
     unsigned char cls[258];
-    constexpr RCharTable() : cls()
+    constexpr RCharTable()
+        : cls()
     {
         for (int c = '0'; c <= '9'; ++c)
             cls[c + 1] = CDigit;
@@ -38,16 +40,34 @@ struct RCharTable {
 };
 constexpr RCharTable charClass;
 
-inline bool isDigit(int c) { return charClass(c) & CDigit; }
-inline bool isHexDigit(int c) { return charClass(c) & (CDigit | CHexLetter); }
-inline bool isHexLetter(int c) { return charClass(c) & CHexLetter; }
-inline bool isLetter(int c) { return charClass(c) & CLetter; }
-inline bool isWordChar(int c) { return charClass(c) != 0; }
+inline bool isDigit(int c)
+{
+    return charClass(c) & CDigit;
+}
+inline bool isHexDigit(int c)
+{
+    return charClass(c) & (CDigit | CHexLetter);
+}
+inline bool isHexLetter(int c)
+{
+    return charClass(c) & CHexLetter;
+}
+inline bool isLetter(int c)
+{
+    return charClass(c) & CLetter;
+}
+inline bool isWordChar(int c)
+{
+    return charClass(c) != 0;
+}
 
 class TLineCursor
 {
 public:
-    explicit TLineCursor(TGantrel& reader) : reader(reader) {}
+    explicit TLineCursor(TGantrel& reader)
+        : reader(reader)
+    {
+    }
 
     // The byte `i` places after the token start; EndOfInput at the end of the
     // input, BeyondLine past the current line's line feed.
@@ -95,7 +115,8 @@ public:
     }
     // The run of word characters from the token start, with the lengths of
     // its leading hexadecimal and decimal digits.
-    struct RRun {
+    struct RRun
+    {
         int length;
         int hex;
         int dec;
@@ -167,7 +188,8 @@ private:
     bool ended = false;
 };
 
-struct RToken {
+struct RToken
+{
     int kind = 0;
     TAst* value = nullptr;
     YYLTYPE loc{1, 1, 1, 1};
@@ -180,7 +202,9 @@ class TParserBase
 {
 public:
     TParserBase(TGantrel& reader, Scanner& scanner, char const* context)
-        : reader(reader), scanner(scanner), context(context)
+        : reader(reader)
+        , scanner(scanner)
+        , context(context)
     {
     }
 

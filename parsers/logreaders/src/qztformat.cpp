@@ -48,7 +48,8 @@ enum EQztToken {
     Q_USER_TEXT,
 };
 
-struct RWord {
+struct RWord
+{
     char const* text;
     int token;
     char const* value; // the number an error kind stands for
@@ -56,17 +57,32 @@ struct RWord {
 
 // In the order the scanner tries them.
 RWord const qztWords[] = {
-    {"brval", Q_BRVAL, nullptr},      {"version", Q_VERSION, nullptr}, {"app", Q_APP, nullptr},
-    {"date", Q_DATE, nullptr},        {"bsts", Q_BSTS, nullptr},       {"error", Q_ERROR, nullptr},
-    {"tec", Q_TEC, nullptr},          {"rec", Q_REC, nullptr},         {"ep", Q_EP, nullptr},
-    {"bo", Q_BO, nullptr},            {"statistics", Q_STATISTICS, nullptr},
-    {"srx", Q_SRX, nullptr},          {"stx", Q_STX, nullptr},         {"erx", Q_ERX, nullptr},
-    {"etx", Q_ETX, nullptr},          {"err", Q_ERR, nullptr},
-    {"stuff", Q_ERROR_KIND, "1"},     {"format", Q_ERROR_KIND, "2"},   {"noack", Q_ERROR_KIND, "3"},
-    {"bit0", Q_ERROR_KIND, "4"},      {"bit1", Q_ERROR_KIND, "5"},     {"crc", Q_ERROR_KIND, "6"},
+    {"brval", Q_BRVAL, nullptr},
+    {"version", Q_VERSION, nullptr},
+    {"app", Q_APP, nullptr},
+    {"date", Q_DATE, nullptr},
+    {"bsts", Q_BSTS, nullptr},
+    {"error", Q_ERROR, nullptr},
+    {"tec", Q_TEC, nullptr},
+    {"rec", Q_REC, nullptr},
+    {"ep", Q_EP, nullptr},
+    {"bo", Q_BO, nullptr},
+    {"statistics", Q_STATISTICS, nullptr},
+    {"srx", Q_SRX, nullptr},
+    {"stx", Q_STX, nullptr},
+    {"erx", Q_ERX, nullptr},
+    {"etx", Q_ETX, nullptr},
+    {"err", Q_ERR, nullptr},
+    {"stuff", Q_ERROR_KIND, "1"},
+    {"format", Q_ERROR_KIND, "2"},
+    {"noack", Q_ERROR_KIND, "3"},
+    {"bit0", Q_ERROR_KIND, "4"},
+    {"bit1", Q_ERROR_KIND, "5"},
+    {"crc", Q_ERROR_KIND, "6"},
     // What the suite's writer prints for the codes it has no name for.
     {"invalid", Q_ERROR_KIND, "0"},
-    {"rx", Q_DIRECTION, nullptr},     {"tx", Q_DIRECTION, nullptr},
+    {"rx", Q_DIRECTION, nullptr},
+    {"tx", Q_DIRECTION, nullptr},
 };
 
 RWord const* findWord(char const* text, int size)
@@ -74,8 +90,8 @@ RWord const* findWord(char const* text, int size)
     if (size < 2 || size > 10)
         return nullptr;
     for (RWord const& word : qztWords)
-        if (word.text[0] == text[0] && int(std::strlen(word.text)) == size
-            && std::memcmp(word.text, text, size_t(size)) == 0)
+        if (word.text[0] == text[0] && int(std::strlen(word.text)) == size &&
+            std::memcmp(word.text, text, size_t(size)) == 0)
             return &word;
     return nullptr;
 }
@@ -85,7 +101,11 @@ RWord const* findWord(char const* text, int size)
 class TQztScanner
 {
 public:
-    explicit TQztScanner(TQZTFormat& reader) : reader(reader), cur(reader) {}
+    explicit TQztScanner(TQZTFormat& reader)
+        : reader(reader)
+        , cur(reader)
+    {
+    }
 
     void next(RToken& tok)
     {
@@ -200,15 +220,9 @@ private:
         int const row = cur.row();
         int const col = cur.column;
         switch (bestKind) {
-        case Q_ERROR_KIND:
-            tok.value = newAstNum_uintval_dec(row, col, keyword->value, 1, &reader);
-            break;
-        case Q_DIRECTION:
-            tok.value = newAstMsgDrct(row, col, text[0] == 'r', &reader);
-            break;
-        case Q_PERCENT:
-            tok.value = newAstNum_uintval_dec(row, col, text, bestLen - 1, &reader);
-            break;
+        case Q_ERROR_KIND: tok.value = newAstNum_uintval_dec(row, col, keyword->value, 1, &reader); break;
+        case Q_DIRECTION: tok.value = newAstMsgDrct(row, col, text[0] == 'r', &reader); break;
+        case Q_PERCENT: tok.value = newAstNum_uintval_dec(row, col, text, bestLen - 1, &reader); break;
         case Q_STD_ID:
         case Q_EXT_ID:
             tok.value = newAstNum_uintval_hex(row, col, text, bestLen - 1, &reader);
@@ -224,14 +238,9 @@ private:
                 tok.value = newAstNum_uintval_hex(row, col, text, bestLen, &reader);
             }
             break;
-        case Q_FLOAT:
-            tok.value = newAstNum_fltval(row, col, text, bestLen, &reader);
-            break;
-        case Q_WORD:
-            tok.value = newAstFlag(row, col, text, bestLen, &reader);
-            break;
-        default:
-            break; // keywords carry no value
+        case Q_FLOAT: tok.value = newAstNum_fltval(row, col, text, bestLen, &reader); break;
+        case Q_WORD: tok.value = newAstFlag(row, col, text, bestLen, &reader); break;
+        default: break; // keywords carry no value
         }
         cur.advance(bestLen);
         give(tok, bestKind);
@@ -259,7 +268,8 @@ class TQztParser : public TParserBase<TQztScanner>
 {
 public:
     TQztParser(TQZTFormat& reader, TQztScanner& scanner)
-        : TParserBase(reader, scanner, "NS_Gantrel::TQZTFormat"), qzt(reader)
+        : TParserBase(reader, scanner, "NS_Gantrel::TQZTFormat")
+        , qzt(reader)
     {
     }
 
@@ -270,7 +280,10 @@ public:
             switch (peekKind()) {
             case Q_END: return 0;
             case Q_USER_TEXT: userText(); break;
-            case Q_HASH: take(); header(); break;
+            case Q_HASH:
+                take();
+                header();
+                break;
             case Q_NUMBER: entry(); break;
             default: syntaxError();
             }
@@ -350,8 +363,14 @@ private:
         switch (peekKind()) {
         case Q_STD_ID:
         case Q_EXT_ID: frame(time, channel.value); break;
-        case Q_ERROR: take(); errorFrame(time, channel.value); break;
-        case Q_STATISTICS: take(); statistics(time, channel.value); break;
+        case Q_ERROR:
+            take();
+            errorFrame(time, channel.value);
+            break;
+        case Q_STATISTICS:
+            take();
+            statistics(time, channel.value);
+            break;
         default: syntaxError();
         }
     }

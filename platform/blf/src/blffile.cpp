@@ -29,8 +29,7 @@ std::uint16_t u16(unsigned char const* p)
 
 std::uint32_t u32(unsigned char const* p)
 {
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16)
-           | (std::uint32_t(p[3]) << 24);
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
 }
 
 std::uint64_t u64(unsigned char const* p)
@@ -91,9 +90,8 @@ BLSystemTime addMilliseconds(BLSystemTime const& t, std::uint64_t ms)
 {
     if (t.year == 0 || t.month < 1 || t.month > 12)
         return t;
-    std::int64_t total = daysFromCivil(t.year, t.month, t.day) * 86400000LL
-                         + ((t.hour * 60LL + t.minute) * 60LL + t.second) * 1000LL + t.milliseconds
-                         + std::int64_t(ms);
+    std::int64_t total = daysFromCivil(t.year, t.month, t.day) * 86400000LL +
+                         ((t.hour * 60LL + t.minute) * 60LL + t.second) * 1000LL + t.milliseconds + std::int64_t(ms);
     std::int64_t const days = total / 86400000LL;
     std::int64_t rest = total % 86400000LL;
     std::int64_t y = 0;
@@ -142,8 +140,8 @@ bool TBlfReader::open(std::string const& path)
     if (!m_file)
         return false;
     unsigned char head[8];
-    if (!fileRead(head, sizeof head) || u32(head) != FileSignature || u32(head + 4) < 8
-        || u32(head + 4) > MaxFileHeadSize || std::fseek(m_file, long(u32(head + 4)), SEEK_SET) != 0) {
+    if (!fileRead(head, sizeof head) || u32(head) != FileSignature || u32(head + 4) < 8 ||
+        u32(head + 4) > MaxFileHeadSize || std::fseek(m_file, long(u32(head + 4)), SEEK_SET) != 0) {
         m_damaged = true;
         m_end = true;
     }
@@ -258,8 +256,8 @@ bool TBlfReader::peek(void* head16)
         std::size_t const got = take(m_head, sizeof m_head);
         if (got == 0)
             return false;
-        if (got != sizeof m_head || u32(m_head) != ObjectSignature || u32(m_head + 8) < sizeof m_head
-            || u16(m_head + 4) > u32(m_head + 8)) {
+        if (got != sizeof m_head || u32(m_head) != ObjectSignature || u32(m_head + 8) < sizeof m_head ||
+            u16(m_head + 4) > u32(m_head + 8)) {
             m_damaged = true;
             return false;
         }

@@ -8,7 +8,9 @@ namespace NS_Kmdf {
 
 // ---- Objects and contexts -------------------------------------------------
 
-FxObject::FxObject(EFxKind kind_, FxObject* parent_) : kind(kind_), parent(parent_)
+FxObject::FxObject(EFxKind kind_, FxObject* parent_)
+    : kind(kind_)
+    , parent(parent_)
 {
     if (parent)
         parent->children.push_back(this);
@@ -69,15 +71,25 @@ FxMemory::~FxMemory()
         std::free(buffer);
 }
 
-FxFileObject::FxFileObject(FxDevice* device_) : FxObject(EFxKind::File, nullptr), device(device_) {}
+FxFileObject::FxFileObject(FxDevice* device_)
+    : FxObject(EFxKind::File, nullptr)
+    , device(device_)
+{
+}
 
 FxRequest::FxRequest(ERequestType type_, FxFileObject* file_)
-    : FxObject(EFxKind::Request, nullptr), type(type_), file(file_), inMemory(nullptr), outMemory(nullptr)
+    : FxObject(EFxKind::Request, nullptr)
+    , type(type_)
+    , file(file_)
+    , inMemory(nullptr)
+    , outMemory(nullptr)
 {
 }
 
 FxDevice::FxDevice(FxDriver* driver_, std::shared_ptr<IUsbBusDevice> bus_)
-    : FxObject(EFxKind::Device, nullptr), driver(driver_), bus(std::move(bus_))
+    : FxObject(EFxKind::Device, nullptr)
+    , driver(driver_)
+    , bus(std::move(bus_))
 {
 }
 
@@ -85,12 +97,14 @@ FxDevice::FxDevice(FxDriver* driver_, std::shared_ptr<IUsbBusDevice> bus_)
 
 namespace {
 
-struct RPnpDevice {
+struct RPnpDevice
+{
     std::shared_ptr<IUsbBusDevice> bus;
     std::shared_ptr<TDeviceNode> node;
 };
 
-struct RPnp {
+struct RPnp
+{
     // Plug-and-play operations run one at a time, as the system's PnP
     // manager runs them.
     std::mutex mutex;
@@ -194,7 +208,8 @@ void runPendingDriverEntries()
     }
 }
 
-struct RImageHook {
+struct RImageHook
+{
     RImageHook() { NS_Win32::setImageLoadNotify(&runPendingDriverEntries); }
 } g_imageHook;
 
@@ -309,8 +324,8 @@ NTSTATUS WdfDeviceCreate(PWDFDEVICE_INIT* deviceInit, PWDF_OBJECT_ATTRIBUTES dev
     fx->hasFileAttributes = init->hasFileAttributes;
     fx->ioType = init->ioType;
     fx->syncScope = init->driver->syncScope;
-    if (deviceAttributes && deviceAttributes->SynchronizationScope != WdfSynchronizationScopeInheritFromParent
-        && deviceAttributes->SynchronizationScope != WdfSynchronizationScopeInvalid)
+    if (deviceAttributes && deviceAttributes->SynchronizationScope != WdfSynchronizationScopeInheritFromParent &&
+        deviceAttributes->SynchronizationScope != WdfSynchronizationScopeInvalid)
         fx->syncScope = deviceAttributes->SynchronizationScope;
     fx->allocateContext(deviceAttributes);
     auto node = std::make_shared<TDeviceNode>(fx);
@@ -403,16 +418,15 @@ NTSTATUS TDeviceNode::send(FxRequest& request, ULONG* information)
     if (!queue)
         return STATUS_INVALID_DEVICE_REQUEST;
     auto const& config = queue->config;
-    const bool hasCallback = (request.type == ERequestType::Read && config.EvtIoRead)
-                             || (request.type == ERequestType::Write && config.EvtIoWrite)
-                             || (request.type == ERequestType::DeviceControl && config.EvtIoDeviceControl);
+    const bool hasCallback = (request.type == ERequestType::Read && config.EvtIoRead) ||
+                             (request.type == ERequestType::Write && config.EvtIoWrite) ||
+                             (request.type == ERequestType::DeviceControl && config.EvtIoDeviceControl);
     if (!hasCallback)
         return STATUS_INVALID_DEVICE_REQUEST;
     // Zero-length reads and writes are completed by the framework unless
     // the queue asked for them.
-    if (!config.AllowZeroLengthRequests
-        && ((request.type == ERequestType::Read && request.outLength == 0)
-            || (request.type == ERequestType::Write && request.inLength == 0)))
+    if (!config.AllowZeroLengthRequests && ((request.type == ERequestType::Read && request.outLength == 0) ||
+                                            (request.type == ERequestType::Write && request.inLength == 0)))
         return STATUS_SUCCESS;
     queue->present(request);
     *information = static_cast<ULONG>(request.information);
@@ -450,7 +464,9 @@ NTSTATUS TDeviceNode::deviceControl(NS_Win32::TFileObject& file, ULONG code, voi
 // ---- Queue ----------------------------------------------------------------
 
 FxQueue::FxQueue(FxDevice* device_, WDF_IO_QUEUE_CONFIG const& config_)
-    : FxObject(EFxKind::Queue, device_), device(device_), config(config_)
+    : FxObject(EFxKind::Queue, device_)
+    , device(device_)
+    , config(config_)
 {
 }
 
@@ -471,17 +487,12 @@ void FxQueue::present(FxRequest& request)
 
     device->synchronised([&] {
         switch (request.type) {
-        case ERequestType::Read:
-            config.EvtIoRead(this, &request, request.outLength);
-            break;
-        case ERequestType::Write:
-            config.EvtIoWrite(this, &request, request.inLength);
-            break;
+        case ERequestType::Read: config.EvtIoRead(this, &request, request.outLength); break;
+        case ERequestType::Write: config.EvtIoWrite(this, &request, request.inLength); break;
         case ERequestType::DeviceControl:
             config.EvtIoDeviceControl(this, &request, request.outLength, request.inLength, request.code);
             break;
-        case ERequestType::Create:
-            break;
+        case ERequestType::Create: break;
         }
     });
     if (!request.completed) {
@@ -605,14 +616,12 @@ NTSTATUS retrieveMemory(WDFREQUEST request, EBufferSide side, WDFMEMORY* memory)
 
 } // namespace
 
-NTSTATUS WdfRequestRetrieveInputBuffer(WDFREQUEST request, size_t minimumRequiredLength, PVOID* buffer,
-                                       size_t* length)
+NTSTATUS WdfRequestRetrieveInputBuffer(WDFREQUEST request, size_t minimumRequiredLength, PVOID* buffer, size_t* length)
 {
     return retrieveBuffer(request, EBufferSide::Input, minimumRequiredLength, buffer, length);
 }
 
-NTSTATUS WdfRequestRetrieveOutputBuffer(WDFREQUEST request, size_t minimumRequiredSize, PVOID* buffer,
-                                        size_t* length)
+NTSTATUS WdfRequestRetrieveOutputBuffer(WDFREQUEST request, size_t minimumRequiredSize, PVOID* buffer, size_t* length)
 {
     return retrieveBuffer(request, EBufferSide::Output, minimumRequiredSize, buffer, length);
 }

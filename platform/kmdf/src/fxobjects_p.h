@@ -16,7 +16,8 @@ namespace NS_Kmdf {
 enum class EFxKind { Driver, Device, Queue, Request, File, Memory, UsbDevice, UsbInterface, UsbPipe };
 
 // Every object has a parent (except the driver) and is deleted with it.
-struct FxObject {
+struct FxObject
+{
     FxObject(EFxKind kind, FxObject* parent);
     virtual ~FxObject();
     FxObject(FxObject const&) = delete;
@@ -34,14 +35,22 @@ struct FxObject {
     const WDF_OBJECT_CONTEXT_TYPE_INFO* contextType = nullptr;
 };
 
-struct FxDriver : FxObject {
-    FxDriver() : FxObject(EFxKind::Driver, nullptr) {}
+struct FxDriver : FxObject
+{
+    FxDriver()
+        : FxObject(EFxKind::Driver, nullptr)
+    {
+    }
     WDF_DRIVER_CONFIG config{};
     WDF_SYNCHRONIZATION_SCOPE syncScope = WdfSynchronizationScopeNone;
 };
 
-struct FxMemory : FxObject {
-    explicit FxMemory(FxObject* parent) : FxObject(EFxKind::Memory, parent) {}
+struct FxMemory : FxObject
+{
+    explicit FxMemory(FxObject* parent)
+        : FxObject(EFxKind::Memory, parent)
+    {
+    }
     ~FxMemory() override;
     void* buffer = nullptr;
     size_t size = 0;
@@ -51,7 +60,8 @@ struct FxMemory : FxObject {
 struct FxDevice;
 class TDeviceNode;
 
-struct FxFileObject : FxObject {
+struct FxFileObject : FxObject
+{
     explicit FxFileObject(FxDevice* device);
     FxDevice* device;
 };
@@ -60,7 +70,8 @@ enum class ERequestType { Create, Read, Write, DeviceControl };
 
 // Requests live on the stack of the thread that sent them; the driver sees
 // them only until it completes them.
-struct FxRequest : FxObject {
+struct FxRequest : FxObject
+{
     FxRequest(ERequestType type, FxFileObject* file);
     ERequestType type;
     FxFileObject* file;
@@ -80,7 +91,8 @@ struct FxRequest : FxObject {
 
 // Sequential queue: requests are presented in arrival order, one at a time;
 // a power-managed queue holds them while the device is out of D0.
-struct FxQueue : FxObject {
+struct FxQueue : FxObject
+{
     FxQueue(FxDevice* device, WDF_IO_QUEUE_CONFIG const& config);
     // Runs the request through the driver on the calling thread and returns
     // once it is completed.
@@ -103,7 +115,8 @@ struct FxQueue : FxObject {
 
 struct FxUsbDevice;
 
-struct FxDevice : FxObject {
+struct FxDevice : FxObject
+{
     FxDevice(FxDriver* driver, std::shared_ptr<IUsbBusDevice> bus);
     // Runs a callback under the device's synchronisation lock when the
     // driver asked for device scope.
@@ -135,7 +148,8 @@ struct FxDevice : FxObject {
     std::atomic<bool> removed{false};
 };
 
-struct WDFDEVICE_INIT {
+struct WDFDEVICE_INIT
+{
     FxDriver* driver = nullptr;
     std::shared_ptr<IUsbBusDevice> bus;
     WDF_PNPPOWER_EVENT_CALLBACKS pnp{};
@@ -152,7 +166,10 @@ struct WDFDEVICE_INIT {
 class TDeviceNode final : public NS_Win32::IDeviceNode
 {
 public:
-    explicit TDeviceNode(FxDevice* device) : m_device(device) {}
+    explicit TDeviceNode(FxDevice* device)
+        : m_device(device)
+    {
+    }
     ~TDeviceNode() override;
 
     FxDevice* device() const { return m_device; }
@@ -161,8 +178,8 @@ public:
     void closeFile(NS_Win32::TFileObject& file) override;
     NTSTATUS read(NS_Win32::TFileObject& file, void* buffer, ULONG length, ULONG* information) override;
     NTSTATUS write(NS_Win32::TFileObject& file, void const* buffer, ULONG length, ULONG* information) override;
-    NTSTATUS deviceControl(NS_Win32::TFileObject& file, ULONG code, void* inBuffer, ULONG inLength,
-                           void* outBuffer, ULONG outLength, ULONG* information) override;
+    NTSTATUS deviceControl(NS_Win32::TFileObject& file, ULONG code, void* inBuffer, ULONG inLength, void* outBuffer,
+                           ULONG outLength, ULONG* information) override;
 
 private:
     NTSTATUS send(FxRequest& request, ULONG* information);
@@ -176,7 +193,8 @@ struct FxUsbPipe;
 
 // A continuous reader: keeps reads pending on its pipe on a thread of its
 // own and hands each completed transfer to the driver at dispatch level.
-struct FxReader {
+struct FxReader
+{
     FxReader(FxUsbPipe* pipe, WDF_USB_CONTINUOUS_READER_CONFIG const& config);
     ~FxReader();
     void start();
@@ -192,7 +210,8 @@ private:
     void run();
 };
 
-struct FxUsbPipe : FxObject {
+struct FxUsbPipe : FxObject
+{
     FxUsbPipe(FxObject* parent, FxUsbDevice* usb, WDF_USB_PIPE_INFORMATION const& info);
     ~FxUsbPipe() override;
     FxUsbDevice* usb;
@@ -201,12 +220,14 @@ struct FxUsbPipe : FxObject {
     std::atomic<bool> started{true};
 };
 
-struct FxUsbInterface : FxObject {
+struct FxUsbInterface : FxObject
+{
     FxUsbInterface(FxUsbDevice* usb);
     std::vector<FxUsbPipe*> pipes;
 };
 
-struct FxUsbDevice : FxObject {
+struct FxUsbDevice : FxObject
+{
     FxUsbDevice(FxDevice* device);
     FxDevice* device;
     std::shared_ptr<IUsbBusDevice> bus;

@@ -11,7 +11,8 @@ namespace NS_Kmdf {
 
 namespace {
 
-struct RDebugLog {
+struct RDebugLog
+{
     std::mutex mutex;
     std::string text;
 };

@@ -8,12 +8,21 @@ namespace NS_Kmdf {
 
 IUsbBusDevice::~IUsbBusDevice() = default;
 
-FxUsbDevice::FxUsbDevice(FxDevice* device_) : FxObject(EFxKind::UsbDevice, device_), device(device_) {}
+FxUsbDevice::FxUsbDevice(FxDevice* device_)
+    : FxObject(EFxKind::UsbDevice, device_)
+    , device(device_)
+{
+}
 
-FxUsbInterface::FxUsbInterface(FxUsbDevice* usb) : FxObject(EFxKind::UsbInterface, usb) {}
+FxUsbInterface::FxUsbInterface(FxUsbDevice* usb)
+    : FxObject(EFxKind::UsbInterface, usb)
+{
+}
 
 FxUsbPipe::FxUsbPipe(FxObject* parent_, FxUsbDevice* usb_, WDF_USB_PIPE_INFORMATION const& info_)
-    : FxObject(EFxKind::UsbPipe, parent_), usb(usb_), info(info_)
+    : FxObject(EFxKind::UsbPipe, parent_)
+    , usb(usb_)
+    , info(info_)
 {
 }
 
@@ -25,7 +34,9 @@ FxUsbPipe::~FxUsbPipe()
 
 // ---- Continuous reader ----------------------------------------------------
 
-FxReader::FxReader(FxUsbPipe* pipe_, WDF_USB_CONTINUOUS_READER_CONFIG const& config_) : pipe(pipe_), config(config_)
+FxReader::FxReader(FxUsbPipe* pipe_, WDF_USB_CONTINUOUS_READER_CONFIG const& config_)
+    : pipe(pipe_)
+    , config(config_)
 {
     // Buffers are made once; each completion lends one to the driver.
     const size_t pending = config.NumPendingReads ? config.NumPendingReads : 2;
@@ -224,8 +235,7 @@ NTSTATUS WdfUsbTargetDeviceSelectConfig(WDFUSBDEVICE usbDevice, PWDF_OBJECT_ATTR
         params->Types.SingleInterface.NumberConfiguredPipes = static_cast<UCHAR>(usb->configured->pipes.size());
         return STATUS_SUCCESS;
     }
-    default:
-        return STATUS_INVALID_PARAMETER;
+    default: return STATUS_INVALID_PARAMETER;
     }
 }
 
@@ -256,8 +266,8 @@ NTSTATUS WdfUsbTargetPipeConfigContinuousReader(WDFUSBPIPE pipe, PWDF_USB_CONTIN
     auto* fx = static_cast<FxUsbPipe*>(pipe);
     if (!config || !config->EvtUsbTargetPipeReadComplete || config->TransferLength == 0)
         return STATUS_INVALID_PARAMETER;
-    if (!(fx->info.EndpointAddress & USB_ENDPOINT_DIRECTION_MASK)
-        || (fx->info.PipeType != WdfUsbPipeTypeInterrupt && fx->info.PipeType != WdfUsbPipeTypeBulk))
+    if (!(fx->info.EndpointAddress & USB_ENDPOINT_DIRECTION_MASK) ||
+        (fx->info.PipeType != WdfUsbPipeTypeInterrupt && fx->info.PipeType != WdfUsbPipeTypeBulk))
         return STATUS_INVALID_DEVICE_REQUEST;
     if (fx->reader)
         return STATUS_INVALID_DEVICE_STATE;

@@ -16,7 +16,8 @@ namespace NS_Legacy {
 
 namespace {
 
-struct RRegistry {
+struct RRegistry
+{
     std::mutex mutex;
     // Loaded images by digest; never unloaded.
     std::map<TDigest, void*> images;
@@ -44,7 +45,8 @@ ELoadStatus readOnce(std::string const& path, std::vector<std::uint8_t>& bytes, 
         reason = path + ": " + std::strerror(errno);
         return LOAD_UNREADABLE;
     }
-    struct stat info {};
+    struct stat info
+    {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         reason = path + ": not a regular file";
@@ -114,8 +116,8 @@ RLoadedLibrary loadVerifiedLibrary(std::string const& path, TDigest const& expec
     const int fd = ::memfd_create("legacy-library", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd < 0)
         return refuse(LOAD_FAILED, std::string("memfd_create: ") + std::strerror(errno));
-    if (!writeAll(fd, bytes)
-        || ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+    if (!writeAll(fd, bytes) ||
+        ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
         const std::string why = std::strerror(errno);
         ::close(fd);
         return refuse(LOAD_FAILED, "sealing the library copy: " + why);

@@ -29,12 +29,14 @@ using Option = std::array<unsigned char, NS_Legacy::OptionRecordSize>;
 constexpr int kChannels = 2;
 constexpr int kVersion = 0x0102;
 
-struct RDriver {
+struct RDriver
+{
     bool opened = false;
     bool begun = false;
 };
 
-struct RAdapter {
+struct RAdapter
+{
     std::mutex lock;
     std::set<RDriver*> drivers;
     std::map<std::string, int> calls;
@@ -53,9 +55,8 @@ struct RAdapter {
 
     std::uint64_t micros() const
     {
-        return std::uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
-                                 std::chrono::steady_clock::now() - born)
-                                 .count());
+        return std::uint64_t(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - born).count());
     }
     RDriver* find(TzHandle handle)
     {

@@ -11,13 +11,12 @@ namespace {
 
 // Excel's default colour palette, indices 8 to 63 (RGB).
 unsigned int const sc_palette[56] = {
-    0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF,
-    0x800000, 0x008000, 0x000080, 0x808000, 0x800080, 0x008080, 0xC0C0C0, 0x808080,
-    0x9999FF, 0x993366, 0xFFFFCC, 0xCCFFFF, 0x660066, 0xFF8080, 0x0066CC, 0xCCCCFF,
-    0x000080, 0xFF00FF, 0xFFFF00, 0x00FFFF, 0x800080, 0x800000, 0x008080, 0x0000FF,
-    0x00CCFF, 0xCCFFFF, 0xCCFFCC, 0xFFFF99, 0x99CCFF, 0xFF99CC, 0xCC99FF, 0xFFCC99,
-    0x3366FF, 0x33CCCC, 0x99CC00, 0xFFCC00, 0xFF9900, 0xFF6600, 0x666699, 0x969696,
-    0x003366, 0x339966, 0x003300, 0x333300, 0x993300, 0x993366, 0x333399, 0x333333,
+    0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF, 0x800000, 0x008000,
+    0x000080, 0x808000, 0x800080, 0x008080, 0xC0C0C0, 0x808080, 0x9999FF, 0x993366, 0xFFFFCC, 0xCCFFFF,
+    0x660066, 0xFF8080, 0x0066CC, 0xCCCCFF, 0x000080, 0xFF00FF, 0xFFFF00, 0x00FFFF, 0x800080, 0x800000,
+    0x008080, 0x0000FF, 0x00CCFF, 0xCCFFFF, 0xCCFFCC, 0xFFFF99, 0x99CCFF, 0xFF99CC, 0xCC99FF, 0xFFCC99,
+    0x3366FF, 0x33CCCC, 0x99CC00, 0xFFCC00, 0xFF9900, 0xFF6600, 0x666699, 0x969696, 0x003366, 0x339966,
+    0x003300, 0x333300, 0x993300, 0x993366, 0x333399, 0x333333,
 };
 
 bool inLimits(int row, int col)
@@ -38,10 +37,9 @@ unsigned int paletteArgb(int index)
 
 bool RFormat::operator==(RFormat const& o) const
 {
-    return alignH == o.alignH && alignV == o.alignV && fillPattern == o.fillPattern
-        && patternColor == o.patternColor && borderStyle == o.borderStyle
-        && borderColor == o.borderColor && fontSize == o.fontSize && fontColor == o.fontColor
-        && bold == o.bold && italic == o.italic;
+    return alignH == o.alignH && alignV == o.alignV && fillPattern == o.fillPattern && patternColor == o.patternColor &&
+           borderStyle == o.borderStyle && borderColor == o.borderColor && fontSize == o.fontSize &&
+           fontColor == o.fontColor && bold == o.bold && italic == o.italic;
 }
 
 bool isValidSheetName(QString const& name)
@@ -65,8 +63,8 @@ RCell const* TSheet::RPrvt::find(int row, int col) const
     if (it == rows.end())
         return nullptr;
     TRow const& cells = it->second;
-    auto const pos = std::lower_bound(cells.begin(), cells.end(), col,
-                                      [](RCell const& c, int value) { return c.col < value; });
+    auto const pos =
+        std::lower_bound(cells.begin(), cells.end(), col, [](RCell const& c, int value) { return c.col < value; });
     return pos != cells.end() && pos->col == col ? &*pos : nullptr;
 }
 
@@ -84,8 +82,8 @@ RCell& TSheet::RPrvt::touch(int row, int col)
     if (cells.empty() || cells.back().col < col) {
         cells.emplace_back();
     } else {
-        auto const pos = std::lower_bound(cells.begin(), cells.end(), col,
-                                          [](RCell const& c, int value) { return c.col < value; });
+        auto const pos =
+            std::lower_bound(cells.begin(), cells.end(), col, [](RCell const& c, int value) { return c.col < value; });
         if (pos != cells.end() && pos->col == col)
             return *pos;
         auto const made = cells.emplace(pos);
@@ -197,8 +195,8 @@ bool TSheet::setCellFormat(int row, int col, int format)
 
 bool TSheet::addMerge(RRange const& range)
 {
-    if (!inLimits(range.rowFirst, range.colFirst) || !inLimits(range.rowLast, range.colLast)
-        || range.rowFirst > range.rowLast || range.colFirst > range.colLast)
+    if (!inLimits(range.rowFirst, range.colFirst) || !inLimits(range.rowLast, range.colLast) ||
+        range.rowFirst > range.rowLast || range.colFirst > range.colLast)
         return false;
     m_prvt->merges.append(range);
     m_prvt->mergeIndexValid = false;
@@ -212,9 +210,8 @@ bool TSheet::mergeAt(int row, int col, RRange* range) const
         d.mergeOrder.resize(size_t(d.merges.size()));
         for (int i = 0; i < d.merges.size(); ++i)
             d.mergeOrder[size_t(i)] = i;
-        std::stable_sort(d.mergeOrder.begin(), d.mergeOrder.end(), [&d](int a, int b) {
-            return d.merges[a].rowFirst < d.merges[b].rowFirst;
-        });
+        std::stable_sort(d.mergeOrder.begin(), d.mergeOrder.end(),
+                         [&d](int a, int b) { return d.merges[a].rowFirst < d.merges[b].rowFirst; });
         d.mergeReach.resize(d.mergeOrder.size());
         int reach = -1;
         for (size_t i = 0; i < d.mergeOrder.size(); ++i) {
@@ -247,8 +244,7 @@ QVector<RRange> TSheet::merges() const
 
 bool TSheet::setColWidth(int first, int last, double width)
 {
-    if (first < 0 || last >= kMaxCols || first > last || !std::isfinite(width) || width < 0
-        || width > 255)
+    if (first < 0 || last >= kMaxCols || first > last || !std::isfinite(width) || width < 0 || width > 255)
         return false;
     m_prvt->widths.append(RColWidth{first, last, width});
     return true;
@@ -374,8 +370,8 @@ bool TSheetBook::setFormat(int number, RFormat const& format)
     return true;
 }
 
-bool TSheetBook::dateUnpack(double value, int* year, int* month, int* day, int* hour,
-                            int* minute, int* second, int* msec)
+bool TSheetBook::dateUnpack(double value, int* year, int* month, int* day, int* hour, int* minute, int* second,
+                            int* msec)
 {
     if (!std::isfinite(value) || value < 0 || value >= 2958466.0)
         return false;
@@ -408,13 +404,20 @@ bool TSheetBook::dateUnpack(double value, int* year, int* month, int* day, int* 
             d = 0;
         }
     }
-    if (year) *year = y;
-    if (month) *month = m;
-    if (day) *day = d;
-    if (hour) *hour = int(ms / 3600000);
-    if (minute) *minute = int(ms / 60000 % 60);
-    if (second) *second = int(ms / 1000 % 60);
-    if (msec) *msec = int(ms % 1000);
+    if (year)
+        *year = y;
+    if (month)
+        *month = m;
+    if (day)
+        *day = d;
+    if (hour)
+        *hour = int(ms / 3600000);
+    if (minute)
+        *minute = int(ms / 60000 % 60);
+    if (second)
+        *second = int(ms / 1000 % 60);
+    if (msec)
+        *msec = int(ms % 1000);
     return true;
 }
 

@@ -14,17 +14,18 @@
 namespace NS_Sheet {
 
 // What a loaded file may make the book hold.
-constexpr qint64 kMaxEntryBytes = 512LL * 1024 * 1024;  // one unpacked zip entry
-constexpr qint64 kMaxBookBytes = 1024LL * 1024 * 1024;  // all unpacked entries
+constexpr qint64 kMaxEntryBytes = 512LL * 1024 * 1024; // one unpacked zip entry
+constexpr qint64 kMaxBookBytes = 1024LL * 1024 * 1024; // all unpacked entries
 constexpr qint64 kMaxXlsFileBytes = 256LL * 1024 * 1024;
 constexpr qint64 kMaxLoadCells = 16 * 1024 * 1024;
 constexpr int kMaxLoadSheets = 4096;
 constexpr int kMaxLoadFormats = 65536;
 constexpr int kMaxLoadMerges = 1024 * 1024;
 constexpr int kMaxLoadStrings = 16 * 1024 * 1024;
-constexpr int kMaxCellText = 32767;  // characters of one cell, as Excel allows
+constexpr int kMaxCellText = 32767; // characters of one cell, as Excel allows
 
-struct RCell {
+struct RCell
+{
     int col = 0;
     int format = 0;
     ECellKind kind = CELL_NONE;
@@ -35,20 +36,22 @@ struct RCell {
 // The cells of one row, ordered by column.
 using TRow = std::vector<RCell>;
 
-struct RColWidth {
+struct RColWidth
+{
     int first = 0;
     int last = 0;
     double width = 0;
 };
 
-struct TSheet::RPrvt {
+struct TSheet::RPrvt
+{
     TSheetBook* book = nullptr;
     QString name;
     std::map<int, TRow> rows;
     int lastCol = 0;
-    size_t lastRowWidth = 0;  // cells of the row created last: room for the next
+    size_t lastRowWidth = 0; // cells of the row created last: room for the next
     QVector<RRange> merges;
-    QVector<RColWidth> widths;  // later entries win
+    QVector<RColWidth> widths; // later entries win
 
     // Lookup of merged ranges: indices ordered by first row, with the
     // highest last row of every prefix. Built on first use.
@@ -61,7 +64,8 @@ struct TSheet::RPrvt {
     RCell& touch(int row, int col);
 };
 
-struct TSheetBook::RPrvt {
+struct TSheetBook::RPrvt
+{
     EBookKind kind = BOOK_XLSX;
     QString error;
     std::vector<std::unique_ptr<TSheet>> sheets;
@@ -70,7 +74,8 @@ struct TSheetBook::RPrvt {
 };
 
 // The readers' and the writer's way in.
-struct RSheetAccess {
+struct RSheetAccess
+{
     static TSheetBook::RPrvt& book(TSheetBook& book) { return *book.m_prvt; }
     static TSheetBook::RPrvt const& book(TSheetBook const& book) { return *book.m_prvt; }
     static TSheet::RPrvt& sheet(TSheet& sheet) { return *sheet.m_prvt; }

@@ -40,22 +40,25 @@ quint16 u16(char const* p)
 
 quint32 u32(char const* p)
 {
-    return quint32(uchar(p[0])) | quint32(uchar(p[1])) << 8 | quint32(uchar(p[2])) << 16
-        | quint32(uchar(p[3])) << 24;
+    return quint32(uchar(p[0])) | quint32(uchar(p[1])) << 8 | quint32(uchar(p[2])) << 16 | quint32(uchar(p[3])) << 24;
 }
 
-struct RBiffSheet {
+struct RBiffSheet
+{
     quint64 gridCells = 0;
     QVector<RRange> merges;
     QVector<RColWidth> widths;
-    QVector<QPair<int, int>> blanks;  // formatted empty cells (row, column), which FreeXL skips
+    QVector<QPair<int, int>> blanks; // formatted empty cells (row, column), which FreeXL skips
 };
 
 // The compound (OLE2) file around the workbook stream.
 class TCompoundFile
 {
 public:
-    explicit TCompoundFile(QByteArray const& bytes) : m_bytes(bytes) {}
+    explicit TCompoundFile(QByteArray const& bytes)
+        : m_bytes(bytes)
+    {
+    }
 
     // The named stream of the root storage; false when the file is no
     // compound file, is damaged or has no such stream.
@@ -76,14 +79,13 @@ private:
     qint64 m_sectorSize = 512;
 };
 
-bool TCompoundFile::chain(quint32 start, QVector<quint32> const& table, quint32 limit,
-                          QVector<quint32>* out) const
+bool TCompoundFile::chain(quint32 start, QVector<quint32> const& table, quint32 limit, QVector<quint32>* out) const
 {
     out->clear();
     quint32 current = start;
     while (current != kEndOfChain) {
         if (current >= quint32(table.size()) || current >= limit || out->size() >= table.size())
-            return false;  // outside the table, or a loop
+            return false; // outside the table, or a loop
         out->append(current);
         current = table[int(current)];
     }
@@ -171,8 +173,7 @@ bool TCompoundFile::stream(QStringList const& names, QByteArray* out, QString* e
             }
             if (type != 2 || nameBytes < 2 || found != kFreeSector)
                 continue;
-            QString const name = QString::fromUtf16(reinterpret_cast<char16_t const*>(e),
-                                                    nameBytes / 2 - 1);
+            QString const name = QString::fromUtf16(reinterpret_cast<char16_t const*>(e), nameBytes / 2 - 1);
             for (QString const& wanted : names) {
                 if (name.compare(wanted, Qt::CaseInsensitive) == 0) {
                     found = u32(e + 0x74);
@@ -208,8 +209,7 @@ bool TCompoundFile::stream(QStringList const& names, QByteArray* out, QString* e
         // Small streams live in 64-byte pieces of the root's mini stream.
         QVector<quint32> miniFatChain;
         QVector<quint32> rootChain;
-        if (!chain(u32(h + 0x3C), fat, sectorCount, &miniFatChain)
-            || !chain(rootStart, fat, sectorCount, &rootChain)) {
+        if (!chain(u32(h + 0x3C), fat, sectorCount, &miniFatChain) || !chain(rootStart, fat, sectorCount, &rootChain)) {
             *error = QStringLiteral("the workbook stream is damaged");
             return false;
         }
@@ -219,7 +219,8 @@ bool TCompoundFile::stream(QStringList const& names, QByteArray* out, QString* e
             for (quint32 i = 0; p && i < perSector; ++i)
                 miniFat.append(u32(p + 4 * i));
         }
-        quint32 const miniCount = quint32(qMin<quint64>(rootSize / 64, quint64(rootChain.size()) * (m_sectorSize / 64)));
+        quint32 const miniCount =
+            quint32(qMin<quint64>(rootSize / 64, quint64(rootChain.size()) * (m_sectorSize / 64)));
         QVector<quint32> pieces;
         if (!chain(found, miniFat, miniCount, &pieces)) {
             *error = QStringLiteral("the workbook stream is damaged");
@@ -262,7 +263,7 @@ bool scanBiff(QByteArray const& stream, QVector<RBiffSheet>* sheets, QString* er
             starts.append(u32(data + pos + 4));
         }
         if (type == 0x000A)
-            break;  // end of the globals
+            break; // end of the globals
         pos += 4 + len;
     }
     for (quint32 const start : starts) {
@@ -285,7 +286,7 @@ bool scanBiff(QByteArray const& stream, QVector<RBiffSheet>* sheets, QString* er
                 continue;
             }
             if (depth != 1)
-                continue;  // an embedded chart's records
+                continue; // an embedded chart's records
             if (type == 0x0200 && len >= 12) {
                 quint64 const rows = u32(body + 4);
                 quint64 const cols = u16(body + 10);
@@ -351,7 +352,8 @@ bool writeAll(int fd, void const* data, size_t size)
     return true;
 }
 
-struct TRecordOut {
+struct TRecordOut
+{
     int fd;
     QByteArray buffer;
     bool put(char tag, QByteArray const& body = QByteArray())
@@ -389,17 +391,17 @@ int dumpCells(char const* path, int fd)
     if (freexl_open(path, &handle) != FREEXL_OK)
         return failWith("not a readable .xls workbook");
     unsigned int sheetCount = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount) != FREEXL_OK
-        || sheetCount > unsigned(kMaxLoadSheets))
+    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount) != FREEXL_OK ||
+        sheetCount > unsigned(kMaxLoadSheets))
         return failWith("not a readable .xls workbook");
     qint64 cells = 0;
     for (unsigned int index = 0; index < sheetCount; ++index) {
         char const* name = nullptr;
         unsigned int rows = 0;
         unsigned short cols = 0;
-        if (freexl_get_worksheet_name(handle, quint16(index), &name) != FREEXL_OK
-            || freexl_select_active_worksheet(handle, quint16(index)) != FREEXL_OK
-            || freexl_worksheet_dimensions(handle, &rows, &cols) != FREEXL_OK)
+        if (freexl_get_worksheet_name(handle, quint16(index), &name) != FREEXL_OK ||
+            freexl_select_active_worksheet(handle, quint16(index)) != FREEXL_OK ||
+            freexl_worksheet_dimensions(handle, &rows, &cols) != FREEXL_OK)
             return failWith("a sheet of the workbook cannot be read");
         if (quint64(rows) * cols > kMaxXlsGridCells || rows > unsigned(kMaxRows) || cols > kMaxCols)
             return failWith("a sheet claims more cells than the reader takes");
@@ -417,8 +419,8 @@ int dumpCells(char const* path, int fd)
                 body.append(reinterpret_cast<char const*>(&c), 2);
                 bool ok = true;
                 if (value.type == FREEXL_CELL_INT || value.type == FREEXL_CELL_DOUBLE) {
-                    double const number = value.type == FREEXL_CELL_INT ? double(value.value.int_value)
-                                                                        : value.value.double_value;
+                    double const number =
+                        value.type == FREEXL_CELL_INT ? double(value.value.int_value) : value.value.double_value;
                     body.append(reinterpret_cast<char const*>(&number), 8);
                     ok = out.put('N', body);
                 } else {
@@ -441,7 +443,11 @@ int dumpCells(char const* path, int fd)
 class TRecordIn
 {
 public:
-    TRecordIn(int fd, pid_t child) : m_fd(fd), m_child(child) {}
+    TRecordIn(int fd, pid_t child)
+        : m_fd(fd)
+        , m_child(child)
+    {
+    }
     bool take(void* out, int size)
     {
         while (m_buffer.size() - m_pos < size) {
@@ -567,8 +573,8 @@ bool loadXls(TSheetBook& book, QString const& path, QString* error)
         }
         quint32 row = 0;
         quint16 col = 0;
-        if ((tag != 'N' && tag != 'T') || !sheet || !in.take(&row, 4) || !in.take(&col, 2)
-            || row >= quint32(kMaxRows) || col >= kMaxCols || b.cellCount >= kMaxLoadCells)
+        if ((tag != 'N' && tag != 'T') || !sheet || !in.take(&row, 4) || !in.take(&col, 2) ||
+            row >= quint32(kMaxRows) || col >= kMaxCols || b.cellCount >= kMaxLoadCells)
             break;
         RCell& cell = RSheetAccess::sheet(*sheet).touch(int(row), col);
         if (tag == 'N') {

@@ -27,7 +27,8 @@ class TBoundedDevice : public QIODevice
 {
 public:
     TBoundedDevice(QIODevice* inner, qint64 budget)
-        : m_inner(inner), m_budget(budget)
+        : m_inner(inner)
+        , m_budget(budget)
     {
         open(QIODevice::ReadOnly);
     }
@@ -61,7 +62,11 @@ private:
 class TReader
 {
 public:
-    TReader(TSheetBook& book, QString const& path) : m_book(book), m_zip(path) {}
+    TReader(TSheetBook& book, QString const& path)
+        : m_book(book)
+        , m_zip(path)
+    {
+    }
 
     bool run(QString* error);
 
@@ -89,11 +94,11 @@ private:
     std::unique_ptr<QuaZipFile> m_file;
     std::unique_ptr<TBoundedDevice> m_device;
     qint64 m_unpacked = 0;
-    quint64 m_partSize = 0;    // what the current part admits to
+    quint64 m_partSize = 0; // what the current part admits to
     quint64 m_partPacked = 0;
     QString m_error;
     QVector<QString> m_strings;
-    QVector<int> m_xfFormats;  // cell format index of the file to book format
+    QVector<int> m_xfFormats; // cell format index of the file to book format
 };
 
 // "_xHHHH_" stands for the character HHHH in an Excel text.
@@ -105,8 +110,8 @@ QString unescapeText(QString const& text)
     out.reserve(text.size());
     int i = 0;
     while (i < text.size()) {
-        if (i + 6 < text.size() && text.at(i) == QLatin1Char('_') && text.at(i + 1) == QLatin1Char('x')
-            && text.at(i + 6) == QLatin1Char('_')) {
+        if (i + 6 < text.size() && text.at(i) == QLatin1Char('_') && text.at(i + 1) == QLatin1Char('x') &&
+            text.at(i + 6) == QLatin1Char('_')) {
             bool ok = false;
             uint const code = text.midRef(i + 2, 4).toUInt(&ok, 16);
             if (ok) {
@@ -157,9 +162,9 @@ bool parseRange(RSpan const& ref, RRange* range)
         return true;
     }
     int const left = int(colon - ref.b);
-    return parseRef(RSpan{ref.b, left}, &range->rowFirst, &range->colFirst)
-        && parseRef(RSpan{colon + 1, ref.n - left - 1}, &range->rowLast, &range->colLast)
-        && range->rowFirst <= range->rowLast && range->colFirst <= range->colLast;
+    return parseRef(RSpan{ref.b, left}, &range->rowFirst, &range->colFirst) &&
+           parseRef(RSpan{colon + 1, ref.n - left - 1}, &range->rowLast, &range->colLast) &&
+           range->rowFirst <= range->rowLast && range->colFirst <= range->colLast;
 }
 
 unsigned int parseColor(QXmlStreamAttributes const& attrs)
@@ -191,17 +196,16 @@ int indexOfName(QStringRef const& name, char const* const* names, int count, int
     return fallback;
 }
 
-char const* const sc_alignH[] = {"general", "left", "center", "right", "fill", "justify",
-                                 "centerContinuous", "distributed"};
+char const* const sc_alignH[] = {"general", "left",    "center",           "right",
+                                 "fill",    "justify", "centerContinuous", "distributed"};
 char const* const sc_alignV[] = {"top", "center", "bottom", "justify", "distributed"};
-char const* const sc_patterns[] = {"none", "solid", "mediumGray", "darkGray", "lightGray",
-                                   "darkHorizontal", "darkVertical", "darkDown", "darkUp",
-                                   "darkGrid", "darkTrellis", "lightHorizontal", "lightVertical",
-                                   "lightDown", "lightUp", "lightGrid", "lightTrellis", "gray125",
-                                   "gray0625"};
-char const* const sc_borders[] = {"none", "thin", "medium", "dashed", "dotted", "thick", "double",
-                                  "hair", "mediumDashed", "dashDot", "mediumDashDot", "dashDotDot",
-                                  "mediumDashDotDot", "slantDashDot"};
+char const* const sc_patterns[] = {"none",           "solid",           "mediumGray",    "darkGray",  "lightGray",
+                                   "darkHorizontal", "darkVertical",    "darkDown",      "darkUp",    "darkGrid",
+                                   "darkTrellis",    "lightHorizontal", "lightVertical", "lightDown", "lightUp",
+                                   "lightGrid",      "lightTrellis",    "gray125",       "gray0625"};
+char const* const sc_borders[] = {
+    "none",         "thin",    "medium",        "dashed",     "dotted",           "thick",       "double", "hair",
+    "mediumDashed", "dashDot", "mediumDashDot", "dashDotDot", "mediumDashDotDot", "slantDashDot"};
 
 QString partPath(QString const& base, QString const& target)
 {
@@ -280,8 +284,8 @@ bool TReader::readRels(QString const& part, QHash<QString, QString>* targets, QS
         QStringRef const type = a.value(QLatin1String("Type"));
         if (byType && byType->size() < 64)
             byType->insert(type.mid(type.lastIndexOf(QLatin1Char('/')) + 1).toString(), target);
-        if (officeDoc && officeDoc->isEmpty()
-            && a.value(QLatin1String("Type")).endsWith(QLatin1String("/officeDocument")))
+        if (officeDoc && officeDoc->isEmpty() &&
+            a.value(QLatin1String("Type")).endsWith(QLatin1String("/officeDocument")))
             *officeDoc = partPath(QString(), target);
     }
     return xmlDone(xml, part);
@@ -356,9 +360,22 @@ bool TReader::readStyles(QString const& part)
 {
     if (!openPart(part, false))
         return m_error.isEmpty();
-    struct RFont { double size = 11; unsigned int color = 0; bool bold = false, italic = false; };
-    struct RFill { int pattern = 0; unsigned int color = 0; };
-    struct RBorder { int style = 0; unsigned int color = 0; };
+    struct RFont
+    {
+        double size = 11;
+        unsigned int color = 0;
+        bool bold = false, italic = false;
+    };
+    struct RFill
+    {
+        int pattern = 0;
+        unsigned int color = 0;
+    };
+    struct RBorder
+    {
+        int style = 0;
+        unsigned int color = 0;
+    };
     QVector<RFont> fonts;
     QVector<RFill> fills;
     QVector<RBorder> borders;
@@ -382,8 +399,8 @@ bool TReader::readStyles(QString const& part)
         }
         QStringRef const name = xml.name();
         if (token == QXmlStreamReader::EndElement) {
-            if (name == QLatin1String("fonts") || name == QLatin1String("fills")
-                || name == QLatin1String("borders") || name == QLatin1String("cellXfs"))
+            if (name == QLatin1String("fonts") || name == QLatin1String("fills") || name == QLatin1String("borders") ||
+                name == QLatin1String("cellXfs"))
                 section = NONE;
             else if (section == CELLXFS && name == QLatin1String("xf") && inXf) {
                 inXf = false;
@@ -392,8 +409,7 @@ bool TReader::readStyles(QString const& part)
                 int const number = m_book.addFormat(0);
                 m_book.setFormat(number, xf);
                 m_xfFormats.append(number);
-            } else if (section == BORDERS
-                       && (name == QLatin1String("left") || name == QLatin1String("start")))
+            } else if (section == BORDERS && (name == QLatin1String("left") || name == QLatin1String("start")))
                 inSide = false;
             continue;
         }
@@ -434,8 +450,8 @@ bool TReader::readStyles(QString const& part)
                 fills.append(RFill());
             } else if (!fills.isEmpty()) {
                 if (name == QLatin1String("patternFill"))
-                    fills.last().pattern = indexOfName(a.value(QLatin1String("patternType")), sc_patterns,
-                                                       int(std::size(sc_patterns)), 0);
+                    fills.last().pattern =
+                        indexOfName(a.value(QLatin1String("patternType")), sc_patterns, int(std::size(sc_patterns)), 0);
                 else if (name == QLatin1String("fgColor"))
                     fills.last().color = parseColor(a);
             }
@@ -446,8 +462,8 @@ bool TReader::readStyles(QString const& part)
                 borders.append(RBorder());
             } else if (!borders.isEmpty()) {
                 if (name == QLatin1String("left") || name == QLatin1String("start")) {
-                    borders.last().style = indexOfName(a.value(QLatin1String("style")), sc_borders,
-                                                       int(std::size(sc_borders)), 0);
+                    borders.last().style =
+                        indexOfName(a.value(QLatin1String("style")), sc_borders, int(std::size(sc_borders)), 0);
                     inSide = true;
                 } else if (name == QLatin1String("color") && inSide) {
                     borders.last().color = parseColor(a);
@@ -475,10 +491,10 @@ bool TReader::readStyles(QString const& part)
                     xf.borderColor = borders[border].color;
                 }
             } else if (name == QLatin1String("alignment") && inXf) {
-                xf.alignH = indexOfName(a.value(QLatin1String("horizontal")), sc_alignH,
-                                        int(std::size(sc_alignH)), ALIGNH_GENERAL);
-                xf.alignV = indexOfName(a.value(QLatin1String("vertical")), sc_alignV,
-                                        int(std::size(sc_alignV)), ALIGNV_BOTTOM);
+                xf.alignH = indexOfName(a.value(QLatin1String("horizontal")), sc_alignH, int(std::size(sc_alignH)),
+                                        ALIGNH_GENERAL);
+                xf.alignV = indexOfName(a.value(QLatin1String("vertical")), sc_alignV, int(std::size(sc_alignV)),
+                                        ALIGNV_BOTTOM);
             }
         }
     }
@@ -523,7 +539,7 @@ bool TReader::readSheet(QString const& part, TSheet* sheet)
     int format = 0;
     RSpan type;
     QString value;
-    RSpan raw;  // a value that is one plain piece of the input, not copied
+    RSpan raw; // a value that is one plain piece of the input, not copied
     bool hasValue = false;
     bool isInline = false;
     bool inV = false;
@@ -541,8 +557,7 @@ bool TReader::readSheet(QString const& part, TSheet* sheet)
         cell.kind = CELL_BLANK;
         if (!hasValue)
             return true;
-        if (raw.n > 0 && !isInline && !type.is("str") && !type.is("inlineStr") && !type.is("e")
-            && !type.is("d")) {
+        if (raw.n > 0 && !isInline && !type.is("str") && !type.is("inlineStr") && !type.is("e") && !type.is("d")) {
             bool ok = false;
             if (type.is("s")) {
                 int const index = raw.toInt(&ok);
@@ -716,8 +731,8 @@ bool TReader::run(QString* error)
             break;
         }
         QString const base = workbook.left(workbook.lastIndexOf(QLatin1Char('/')) + 1);
-        QString const relsPart = base + QStringLiteral("_rels/")
-            + workbook.mid(workbook.lastIndexOf(QLatin1Char('/')) + 1) + QStringLiteral(".rels");
+        QString const relsPart = base + QStringLiteral("_rels/") +
+                                 workbook.mid(workbook.lastIndexOf(QLatin1Char('/')) + 1) + QStringLiteral(".rels");
         QHash<QString, QString> targets;
         QHash<QString, QString> byType;
         if (!readRels(relsPart, &targets, nullptr, &byType))
@@ -727,10 +742,9 @@ bool TReader::run(QString* error)
             break;
         // Texts and formats are parts the workbook's relationships name;
         // their usual names stand in when a writer left the relationship out.
-        QString const strings = partPath(base, byType.value(QStringLiteral("sharedStrings"),
-                                                            QStringLiteral("sharedStrings.xml")));
-        QString const styles = partPath(base, byType.value(QStringLiteral("styles"),
-                                                           QStringLiteral("styles.xml")));
+        QString const strings =
+            partPath(base, byType.value(QStringLiteral("sharedStrings"), QStringLiteral("sharedStrings.xml")));
+        QString const styles = partPath(base, byType.value(QStringLiteral("styles"), QStringLiteral("styles.xml")));
         if (!readStrings(strings) || !readStyles(styles))
             break;
         bool sheetsOk = true;

@@ -25,17 +25,20 @@ namespace NS_Sheet {
 namespace {
 
 // The entry points of libxlsxwriter the writer calls.
-struct RLxw {
+struct RLxw
+{
 #define LXW_ENTRY(name) decltype(&::name) name = nullptr;
-#define LXW_ENTRIES(X)                                                                             \
-    X(workbook_new_opt) X(workbook_add_worksheet) X(workbook_add_format) X(workbook_close)         \
-    X(worksheet_set_column) X(worksheet_merge_range) X(worksheet_write_string)                     \
-    X(worksheet_write_number) X(worksheet_write_blank) X(format_set_align) X(format_set_pattern)   \
+    // clang-format off
+#define LXW_ENTRIES(X)                                                                              \
+    X(workbook_new_opt) X(workbook_add_worksheet) X(workbook_add_format) X(workbook_close)          \
+    X(worksheet_set_column) X(worksheet_merge_range) X(worksheet_write_string)                      \
+    X(worksheet_write_number) X(worksheet_write_blank) X(format_set_align) X(format_set_pattern)    \
     X(format_set_fg_color) X(format_set_border) X(format_set_border_color) X(format_set_font_size)  \
     X(format_set_font_color) X(format_set_bold) X(format_set_italic) X(lxw_strerror)
+    // clang-format on
     LXW_ENTRIES(LXW_ENTRY)
 #undef LXW_ENTRY
-    QString error;  // why the library could not be loaded
+    QString error; // why the library could not be loaded
 };
 
 RLxw const& lxw()
@@ -47,10 +50,10 @@ RLxw const& lxw()
             made.error = QString::fromLocal8Bit(dlerror());
             return made;
         }
-#define LXW_RESOLVE(name)                                                                          \
-        made.name = reinterpret_cast<decltype(made.name)>(dlsym(handle, #name));                  \
-        if (!made.name && made.error.isEmpty())                                                    \
-            made.error = QStringLiteral("the entry point " #name " is missing");
+#define LXW_RESOLVE(name)                                                                                              \
+    made.name = reinterpret_cast<decltype(made.name)>(dlsym(handle, #name));                                           \
+    if (!made.name && made.error.isEmpty())                                                                            \
+        made.error = QStringLiteral("the entry point " #name " is missing");
         LXW_ENTRIES(LXW_RESOLVE)
 #undef LXW_RESOLVE
         return made;
@@ -66,14 +69,14 @@ lxw_color_t rgbOf(unsigned int argb)
 uint hashOf(RFormat const& f)
 {
     uint h = ::qHash(f.fontSize);
-    for (uint const part : {uint(f.alignH), uint(f.alignV), uint(f.fillPattern), f.patternColor,
-                            uint(f.borderStyle), f.borderColor, f.fontColor, uint(f.bold),
-                            uint(f.italic)})
+    for (uint const part : {uint(f.alignH), uint(f.alignV), uint(f.fillPattern), f.patternColor, uint(f.borderStyle),
+                            f.borderColor, f.fontColor, uint(f.bold), uint(f.italic)})
         h = h * 31 + part;
     return h;
 }
 
-struct RFormatKey {
+struct RFormatKey
+{
     RFormat format;
     bool operator==(RFormatKey const& o) const { return format == o.format; }
 };
@@ -86,7 +89,11 @@ uint qHash(RFormatKey const& key, uint seed = 0)
 class TWriter
 {
 public:
-    explicit TWriter(TSheetBook const& book) : m_book(book), m_api(lxw()) {}
+    explicit TWriter(TSheetBook const& book)
+        : m_book(book)
+        , m_api(lxw())
+    {
+    }
     ~TWriter()
     {
         if (m_workbook)
@@ -200,8 +207,7 @@ bool TWriter::run(QByteArray* bytes, QString* error)
             if (m.rowFirst == m.rowLast && m.colFirst == m.colLast)
                 continue;
             lxw_error const err = m_api.worksheet_merge_range(ws, lxw_row_t(m.rowFirst), lxw_col_t(m.colFirst),
-                                                        lxw_row_t(m.rowLast), lxw_col_t(m.colLast),
-                                                        "", nullptr);
+                                                              lxw_row_t(m.rowLast), lxw_col_t(m.colLast), "", nullptr);
             if (err != LXW_NO_ERROR) {
                 fail(QStringLiteral("a merged range cannot be written: %1")
                          .arg(QString::fromUtf8(m_api.lxw_strerror(err))));
@@ -226,14 +232,9 @@ bool TWriter::run(QByteArray* bytes, QString* error)
                     utf8 = cell.text.toUtf8();
                     err = m_api.worksheet_write_string(ws, r, c, utf8.constData(), format);
                     break;
-                case CELL_NUMBER:
-                    err = m_api.worksheet_write_number(ws, r, c, cell.number, format);
-                    break;
-                case CELL_BLANK:
-                    err = m_api.worksheet_write_blank(ws, r, c, format);
-                    break;
-                case CELL_NONE:
-                    break;
+                case CELL_NUMBER: err = m_api.worksheet_write_number(ws, r, c, cell.number, format); break;
+                case CELL_BLANK: err = m_api.worksheet_write_blank(ws, r, c, format); break;
+                case CELL_NONE: break;
                 }
                 if (err != LXW_NO_ERROR)
                     fail(QStringLiteral("row %1, column %2 cannot be written: %3")

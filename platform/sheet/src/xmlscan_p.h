@@ -17,7 +17,8 @@
 namespace NS_Sheet {
 
 // A piece of the input.
-struct RSpan {
+struct RSpan
+{
     char const* b = nullptr;
     int n = 0;
 
@@ -59,7 +60,8 @@ public:
     enum EToken { T_START, T_END, T_TEXT, T_EOF, T_ERROR };
 
     explicit TScanner(QByteArray const& data)
-        : m_p(data.constData()), m_end(data.constData() + data.size())
+        : m_p(data.constData())
+        , m_end(data.constData() + data.size())
     {
     }
 
@@ -125,7 +127,7 @@ private:
 
     char const* m_p;
     char const* m_end;
-    std::vector<RSpan> m_open;  // qualified names of the open elements
+    std::vector<RSpan> m_open; // qualified names of the open elements
     QVarLengthArray<std::pair<RSpan, RSpan>, 8> m_attrs;
     RSpan m_text;
     bool m_cdata = false;

@@ -10,9 +10,9 @@ using namespace NS_Kmdf;
 std::vector<REndpoint> TSimAdapter::standardEndpoints()
 {
     return {
-        {kBulkOut, USB_ENDPOINT_TYPE_BULK},        {kBulkIn, USB_ENDPOINT_TYPE_BULK},
-        {kAuxIn, USB_ENDPOINT_TYPE_INTERRUPT},     {kCanIn0, USB_ENDPOINT_TYPE_INTERRUPT},
-        {kCanIn1, USB_ENDPOINT_TYPE_INTERRUPT},    {kCanIn2, USB_ENDPOINT_TYPE_INTERRUPT},
+        {kBulkOut, USB_ENDPOINT_TYPE_BULK},     {kBulkIn, USB_ENDPOINT_TYPE_BULK},
+        {kAuxIn, USB_ENDPOINT_TYPE_INTERRUPT},  {kCanIn0, USB_ENDPOINT_TYPE_INTERRUPT},
+        {kCanIn1, USB_ENDPOINT_TYPE_INTERRUPT}, {kCanIn2, USB_ENDPOINT_TYPE_INTERRUPT},
     };
 }
 
@@ -23,13 +23,15 @@ std::shared_ptr<TSimAdapter> TSimAdapter::create(std::uint16_t productId, std::v
 }
 
 TSimAdapter::TSimAdapter(std::uint16_t vendorId, std::uint16_t productId, std::vector<REndpoint> endpoints)
-    : m_vendorId(vendorId), m_productId(productId), m_endpoints(std::move(endpoints))
+    : m_vendorId(vendorId)
+    , m_productId(productId)
+    , m_endpoints(std::move(endpoints))
 {
     for (auto const& endpoint : m_endpoints) {
         RPipe& p = m_pipes[endpoint.address];
         p.endpoint = endpoint;
-        if ((endpoint.attributes & USB_ENDPOINT_TYPE_MASK) == USB_ENDPOINT_TYPE_INTERRUPT
-            && (endpoint.address & USB_ENDPOINT_DIRECTION_MASK))
+        if ((endpoint.attributes & USB_ENDPOINT_TYPE_MASK) == USB_ENDPOINT_TYPE_INTERRUPT &&
+            (endpoint.address & USB_ENDPOINT_DIRECTION_MASK))
             p.ring.resize(kInterruptFifo);
     }
 }
@@ -118,8 +120,8 @@ bool TSimAdapter::queueInterrupts(std::uint8_t endpoint, const void* data, size_
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     RPipe* p = pipe(endpoint);
-    if (!p || p->ring.empty() || length > kTransferSize || length > p->endpoint.maxPacketSize
-        || count > p->ring.size() - p->count)
+    if (!p || p->ring.empty() || length > kTransferSize || length > p->endpoint.maxPacketSize ||
+        count > p->ring.size() - p->count)
         return false;
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     for (size_t i = 0; i < count; ++i) {
@@ -142,8 +144,7 @@ bool TSimAdapter::waitInterruptIdle(std::uint8_t endpoint, int timeoutMs)
     RPipe* p = pipe(endpoint);
     if (!p)
         return false;
-    return p->cond.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                            [p] { return p->count == 0 && !p->inFlight; });
+    return p->cond.wait_for(lock, std::chrono::milliseconds(timeoutMs), [p] { return p->count == 0 && !p->inFlight; });
 }
 
 void TSimAdapter::failNextTransfer(std::uint8_t endpoint, NTSTATUS status)
@@ -204,8 +205,8 @@ std::vector<std::uint8_t> TSimAdapter::configurationDescriptor() const
     USB_CONFIGURATION_DESCRIPTOR config{};
     config.bLength = sizeof(config);
     config.bDescriptorType = USB_CONFIGURATION_DESCRIPTOR_TYPE;
-    config.wTotalLength = static_cast<std::uint16_t>(sizeof(config) + sizeof(USB_INTERFACE_DESCRIPTOR)
-                                                     + m_endpoints.size() * sizeof(USB_ENDPOINT_DESCRIPTOR));
+    config.wTotalLength = static_cast<std::uint16_t>(sizeof(config) + sizeof(USB_INTERFACE_DESCRIPTOR) +
+                                                     m_endpoints.size() * sizeof(USB_ENDPOINT_DESCRIPTOR));
     config.bNumInterfaces = 1;
     config.bConfigurationValue = 1;
     config.bmAttributes = 0x80;
@@ -250,8 +251,7 @@ NTSTATUS TSimAdapter::waitOn(RPipe& p, std::unique_lock<std::mutex>& lock, ULONG
     return STATUS_SUCCESS;
 }
 
-NTSTATUS TSimAdapter::transferIn(std::uint8_t endpoint, void* buffer, ULONG length, ULONG timeoutMs,
-                                 ULONG* transferred)
+NTSTATUS TSimAdapter::transferIn(std::uint8_t endpoint, void* buffer, ULONG length, ULONG timeoutMs, ULONG* transferred)
 {
     *transferred = 0;
     std::unique_lock<std::mutex> lock(m_mutex);

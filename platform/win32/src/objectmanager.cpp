@@ -20,7 +20,9 @@ void TKernelObject::dereference()
 }
 
 TEventObject::TEventObject(bool manualReset, bool initialState)
-    : TKernelObject(EObjectType::Event), m_manualReset(manualReset), m_signalled(initialState)
+    : TKernelObject(EObjectType::Event)
+    , m_manualReset(manualReset)
+    , m_signalled(initialState)
 {
 }
 
@@ -69,7 +71,9 @@ bool TEventObject::wait(DWORD milliseconds)
 IDeviceNode::~IDeviceNode() = default;
 
 TFileObject::TFileObject(std::shared_ptr<IDeviceNode> node, DWORD grantedAccess)
-    : TKernelObject(EObjectType::File), m_node(std::move(node)), m_access(grantedAccess)
+    : TKernelObject(EObjectType::File)
+    , m_node(std::move(node))
+    , m_access(grantedAccess)
 {
 }
 
@@ -81,12 +85,14 @@ void TFileObject::lastReferenceGone()
 
 namespace {
 
-struct RHandleEntry {
+struct RHandleEntry
+{
     TKernelObject* object;
     DWORD access;
 };
 
-struct RObjectManager {
+struct RObjectManager
+{
     std::mutex mutex;
     std::unordered_map<std::uintptr_t, RHandleEntry> handles;
     // Handle values are never reused, so a stale value names nothing.

@@ -157,8 +157,8 @@ BOOL DeviceIoControl(HANDLE device, DWORD ioControlCode, LPVOID inBuffer, DWORD 
     // The code's access bits name the rights the handle must have been
     // opened with.
     const DWORD codeAccess = (ioControlCode >> 14) & 3;
-    const DWORD needed = ((codeAccess & FILE_READ_ACCESS) ? GENERIC_READ : 0)
-                         | ((codeAccess & FILE_WRITE_ACCESS) ? GENERIC_WRITE : 0);
+    const DWORD needed =
+        ((codeAccess & FILE_READ_ACCESS) ? GENERIC_READ : 0) | ((codeAccess & FILE_WRITE_ACCESS) ? GENERIC_WRITE : 0);
     TObjectRef<TFileObject> file(device, needed, EObjectType::File);
     if (!file.get())
         return fail(file.error());
@@ -193,7 +193,8 @@ BOOL DeviceIoControl(HANDLE device, DWORD ioControlCode, LPVOID inBuffer, DWORD 
             ownsLarge = !t_largeInUse;
             t_largeInUse = true;
         }
-        struct TRelease {
+        struct TRelease
+        {
             bool owns;
             ~TRelease()
             {
@@ -204,8 +205,8 @@ BOOL DeviceIoControl(HANDLE device, DWORD ioControlCode, LPVOID inBuffer, DWORD 
         if (inBufferSize)
             std::memcpy(system, inBuffer, inBufferSize);
         void* out = buffered ? (outBufferSize ? system : nullptr) : outBuffer;
-        status = file->node().deviceControl(*file.get(), ioControlCode, inBufferSize ? system : nullptr,
-                                            inBufferSize, out, outBufferSize, &information);
+        status = file->node().deviceControl(*file.get(), ioControlCode, inBufferSize ? system : nullptr, inBufferSize,
+                                            out, outBufferSize, &information);
         if (buffered && NT_SUCCESS(status) && outBufferSize)
             std::memcpy(outBuffer, system, std::min<DWORD>(information, outBufferSize));
     }
@@ -221,8 +222,8 @@ namespace {
 // ReadFile and WriteFile: one synchronous request on a device file opened
 // with the right access.
 template <typename Call>
-BOOL transferFile(HANDLE file, DWORD access, bool hasBuffer, DWORD length, LPDWORD transferred,
-                  LPOVERLAPPED overlapped, Call call)
+BOOL transferFile(HANDLE file, DWORD access, bool hasBuffer, DWORD length, LPDWORD transferred, LPOVERLAPPED overlapped,
+                  Call call)
 {
     if (transferred)
         *transferred = 0;
@@ -242,8 +243,7 @@ BOOL transferFile(HANDLE file, DWORD access, bool hasBuffer, DWORD length, LPDWO
 
 } // namespace
 
-BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD numberOfBytesToRead, LPDWORD numberOfBytesRead,
-              LPOVERLAPPED overlapped)
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD numberOfBytesToRead, LPDWORD numberOfBytesRead, LPOVERLAPPED overlapped)
 {
     return transferFile(file, GENERIC_READ, buffer, numberOfBytesToRead, numberOfBytesRead, overlapped,
                         [&](TFileObject& object, ULONG* information) {

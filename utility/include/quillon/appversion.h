@@ -11,8 +11,8 @@ namespace NS_UTLib {
 
 QUILLON_EXPORT unsigned int makeAppVerion(unsigned char major, unsigned char minor, unsigned char patch,
                                           unsigned char plugin);
-QUILLON_EXPORT void retvAppVerion(unsigned int word, unsigned char& major, unsigned char& minor,
-                                  unsigned char& patch, unsigned char& plugin);
+QUILLON_EXPORT void retvAppVerion(unsigned int word, unsigned char& major, unsigned char& minor, unsigned char& patch,
+                                  unsigned char& plugin);
 QUILLON_EXPORT unsigned int getPluginNumber(unsigned int word);
 // "major.minorpatch", e.g. "1.10" for 1.1.0.
 QUILLON_EXPORT QString getAppVerOnlyDesc(unsigned int word);

@@ -18,14 +18,16 @@ QUILLON_EXPORT unsigned short __utlib_xxx_16_1011__(unsigned char const* data, i
 // CRC-16/MODBUS.
 QUILLON_EXPORT unsigned short CRYP_CRC16_MODBUS(unsigned char const* data, int len);
 // Reflected CRC-32 with any polynomial, given in reflected form; no final XOR.
-QUILLON_EXPORT unsigned int CRYP_CRC32_ANY(unsigned char const* data, int len, unsigned int reflectedPoly, unsigned int init);
+QUILLON_EXPORT unsigned int CRYP_CRC32_ANY(unsigned char const* data, int len, unsigned int reflectedPoly,
+                                           unsigned int init);
 // CRC-32, most significant bit first, polynomial 0x04C11DB7, no final XOR.
 QUILLON_EXPORT unsigned int __utlib_xxx_bbb__(unsigned char const* data, int len, unsigned int init);
 
 // Parameters and most-significant-bit-first lookup table of one CRC variant.
 // `calc` runs a buffer through the table: register starts at `init`, no
 // reflection, `xorout` applied at the end.
-struct QUILLON_EXPORT CRC8 {
+struct QUILLON_EXPORT CRC8
+{
     explicit CRC8(int CRC8_TYPE);
     std::uint8_t calc(unsigned char const* data, int len) const;
 
@@ -37,7 +39,8 @@ struct QUILLON_EXPORT CRC8 {
     std::int32_t topbit = 0x80;
 };
 
-struct QUILLON_EXPORT CRC16 {
+struct QUILLON_EXPORT CRC16
+{
     explicit CRC16(int CRC16_TYPE);
     std::uint16_t calc(unsigned char const* data, int len) const;
 
@@ -49,7 +52,8 @@ struct QUILLON_EXPORT CRC16 {
     std::int32_t topbit = 0x8000;
 };
 
-struct QUILLON_EXPORT CRC32 {
+struct QUILLON_EXPORT CRC32
+{
     explicit CRC32(int CRC32_TYPE);
     std::uint32_t calc(unsigned char const* data, int len) const;
 

@@ -17,8 +17,8 @@
 
 #include <QObject>
 #include <QSemaphore>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 namespace NS_UTLib {
@@ -59,7 +59,7 @@ protected:
 private:
     int m_attempts;
     int m_pauseMs;
-    QSemaphore m_started;  // released once the adapter takes requests
+    QSemaphore m_started; // released once the adapter takes requests
 };
 
 namespace N_CorvaneRequester {
@@ -85,7 +85,7 @@ private:
     bool doCnnt();
     void sendHomes();
 
-    QStringList m_homes;  // each once, in the order announced
+    QStringList m_homes; // each once, in the order announced
     TLocalClient* m_client;
     int m_attempts;
     int m_pauseMs;

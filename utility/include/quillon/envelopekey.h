@@ -18,20 +18,21 @@
 
 namespace NS_UTLib {
 
-struct REnvelopeKey {
-    unsigned short crc16Seed = 0;   // seeded CRC-16 of the content (both levelled envelopes)
-    unsigned int hiCopySeed = 0;    // CRC-32 of the masked copy, high-level envelope
-    unsigned int nmCopySeed = 0;    // CRC-32 of the masked copy, normal-level envelope
-    unsigned int innerSeed = 0;     // CRC-32 of the inner block, high-level envelope
-    unsigned int innerOffset = 0;   // subtracted from the inner check before it is stored
-    unsigned int tailOffset = 0;    // subtracted from the copy check before it is stored
-    unsigned char mask = 0;         // exclusive-or mask of every scrambled byte
+struct REnvelopeKey
+{
+    unsigned short crc16Seed = 0; // seeded CRC-16 of the content (both levelled envelopes)
+    unsigned int hiCopySeed = 0;  // CRC-32 of the masked copy, high-level envelope
+    unsigned int nmCopySeed = 0;  // CRC-32 of the masked copy, normal-level envelope
+    unsigned int innerSeed = 0;   // CRC-32 of the inner block, high-level envelope
+    unsigned int innerOffset = 0; // subtracted from the inner check before it is stored
+    unsigned int tailOffset = 0;  // subtracted from the copy check before it is stored
+    unsigned char mask = 0;       // exclusive-or mask of every scrambled byte
 
     bool operator==(REnvelopeKey const& other) const
     {
-        return crc16Seed == other.crc16Seed && hiCopySeed == other.hiCopySeed && nmCopySeed == other.nmCopySeed
-            && innerSeed == other.innerSeed && innerOffset == other.innerOffset && tailOffset == other.tailOffset
-            && mask == other.mask;
+        return crc16Seed == other.crc16Seed && hiCopySeed == other.hiCopySeed && nmCopySeed == other.nmCopySeed &&
+               innerSeed == other.innerSeed && innerOffset == other.innerOffset && tailOffset == other.tailOffset &&
+               mask == other.mask;
     }
     bool operator!=(REnvelopeKey const& other) const { return !(*this == other); }
 };

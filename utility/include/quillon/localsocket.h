@@ -74,7 +74,7 @@ private:
     bool acceptPeer();
 
     QLocalSocket* m_socket;
-    QByteArray m_pending;  // received bytes not yet a whole frame
+    QByteArray m_pending; // received bytes not yet a whole frame
 };
 
 class QUILLON_EXPORT TLocalServer : public QObject

@@ -17,7 +17,8 @@ namespace NS_UTLib {
 struct TMsgObj_queryExist
 {
     TMsgObj_queryExist(bool answer, void* user)
-        : m_answer(answer), m_user(user)
+        : m_answer(answer)
+        , m_user(user)
     {
     }
 
@@ -28,7 +29,8 @@ struct TMsgObj_queryExist
 struct TMsgObj_uint64
 {
     TMsgObj_uint64(unsigned long long value, void* user)
-        : m_value(value), m_user(user)
+        : m_value(value)
+        , m_user(user)
     {
     }
 
@@ -39,7 +41,8 @@ struct TMsgObj_uint64
 struct TMsgObj_string
 {
     TMsgObj_string(QString const& text, void* user)
-        : m_text(text), m_user(user)
+        : m_text(text)
+        , m_user(user)
     {
     }
 
@@ -50,7 +53,10 @@ struct TMsgObj_string
 struct TMsgObj_wndctl
 {
     TMsgObj_wndctl(int code, QString const& first, QString const& second, void* user)
-        : m_code(code), m_first(first), m_second(second), m_user(user)
+        : m_code(code)
+        , m_first(first)
+        , m_second(second)
+        , m_user(user)
     {
     }
 
@@ -63,7 +69,9 @@ struct TMsgObj_wndctl
 struct TMsgObj_logctl
 {
     TMsgObj_logctl(QString const& first, QString const& second, void* user)
-        : m_first(first), m_second(second), m_user(user)
+        : m_first(first)
+        , m_second(second)
+        , m_user(user)
     {
     }
 
@@ -76,7 +84,10 @@ struct TMsgObj_sysctl
 {
     // The code is always 0 when built; a handler may set it as its answer.
     TMsgObj_sysctl(QString const& first, QString const& second, void* user)
-        : m_code(0), m_first(first), m_second(second), m_user(user)
+        : m_code(0)
+        , m_first(first)
+        , m_second(second)
+        , m_user(user)
     {
     }
 
@@ -89,7 +100,9 @@ struct TMsgObj_sysctl
 struct TMsgObj_appctl
 {
     TMsgObj_appctl(QString const& first, QString const& second, void* user)
-        : m_first(first), m_second(second), m_user(user)
+        : m_first(first)
+        , m_second(second)
+        , m_user(user)
     {
     }
 
@@ -101,7 +114,10 @@ struct TMsgObj_appctl
 struct TMsgObj_flsctl
 {
     TMsgObj_flsctl(unsigned int code, QString const& first, QString const& second, void* user)
-        : m_code(code), m_first(first), m_second(second), m_user(user)
+        : m_code(code)
+        , m_first(first)
+        , m_second(second)
+        , m_user(user)
     {
     }
 

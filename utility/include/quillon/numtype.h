@@ -87,36 +87,63 @@ protected:
     TNumType& operator=(TNumType const&) = delete;
 };
 
-#define QUILLON_NUMTYPE_OVERRIDES(ClassName)                                             \
-public:                                                                                  \
-    static ClassName* getInst();                                                         \
-    ENumType getNumType() const override;                                                \
-    long double convert(long double x) const override;                                   \
-    QString getText() const override;                                                    \
-    bool isIntType(bool* isSigned) const override;                                       \
-    QString fmt2Text(long double x) const override;                                      \
-    long double bound(long double x) const override;                                     \
-    int getByteLength() const override;                                                  \
-    QVector<unsigned char> memory(long double x) const override;                         \
-    void fill(void* target, long double x) const override;                               \
-    long double value(QVector<unsigned char> const& bytes) const override;               \
-    long double value(void const* bytes) const override;                                 \
-    unsigned long long binary(QVector<unsigned char> const& bytes) const override;       \
-    unsigned long long binary(unsigned char const* bytes) const override;                \
-    bool isInlimit(long double x) const override;                                        \
-                                                                                         \
-private:                                                                                 \
+#define QUILLON_NUMTYPE_OVERRIDES(ClassName)                                                                           \
+public:                                                                                                                \
+    static ClassName* getInst();                                                                                       \
+    ENumType getNumType() const override;                                                                              \
+    long double convert(long double x) const override;                                                                 \
+    QString getText() const override;                                                                                  \
+    bool isIntType(bool* isSigned) const override;                                                                     \
+    QString fmt2Text(long double x) const override;                                                                    \
+    long double bound(long double x) const override;                                                                   \
+    int getByteLength() const override;                                                                                \
+    QVector<unsigned char> memory(long double x) const override;                                                       \
+    void fill(void* target, long double x) const override;                                                             \
+    long double value(QVector<unsigned char> const& bytes) const override;                                             \
+    long double value(void const* bytes) const override;                                                               \
+    unsigned long long binary(QVector<unsigned char> const& bytes) const override;                                     \
+    unsigned long long binary(unsigned char const* bytes) const override;                                              \
+    bool isInlimit(long double x) const override;                                                                      \
+                                                                                                                       \
+private:                                                                                                               \
     ClassName() = default;
 
-class QUILLON_EXPORT TNumType_I8 final : public TNumType { QUILLON_NUMTYPE_OVERRIDES(TNumType_I8) };
-class QUILLON_EXPORT TNumType_N8 final : public TNumType { QUILLON_NUMTYPE_OVERRIDES(TNumType_N8) };
-class QUILLON_EXPORT TNumType_I16 final : public TNumType { QUILLON_NUMTYPE_OVERRIDES(TNumType_I16) };
-class QUILLON_EXPORT TNumType_N16 final : public TNumType { QUILLON_NUMTYPE_OVERRIDES(TNumType_N16) };
-class QUILLON_EXPORT TNumType_I32 final : public TNumType { QUILLON_NUMTYPE_OVERRIDES(TNumType_I32) };
-class QUILLON_EXPORT TNumType_N32 final : public TNumType { QUILLON_NUMTYPE_OVERRIDES(TNumType_N32) };
-class QUILLON_EXPORT TNumType_I64 final : public TNumType { QUILLON_NUMTYPE_OVERRIDES(TNumType_I64) };
-class QUILLON_EXPORT TNumType_F32 final : public TNumType { QUILLON_NUMTYPE_OVERRIDES(TNumType_F32) };
-class QUILLON_EXPORT TNumType_F64 final : public TNumType { QUILLON_NUMTYPE_OVERRIDES(TNumType_F64) };
+class QUILLON_EXPORT TNumType_I8 final : public TNumType
+{
+    QUILLON_NUMTYPE_OVERRIDES(TNumType_I8)
+};
+class QUILLON_EXPORT TNumType_N8 final : public TNumType
+{
+    QUILLON_NUMTYPE_OVERRIDES(TNumType_N8)
+};
+class QUILLON_EXPORT TNumType_I16 final : public TNumType
+{
+    QUILLON_NUMTYPE_OVERRIDES(TNumType_I16)
+};
+class QUILLON_EXPORT TNumType_N16 final : public TNumType
+{
+    QUILLON_NUMTYPE_OVERRIDES(TNumType_N16)
+};
+class QUILLON_EXPORT TNumType_I32 final : public TNumType
+{
+    QUILLON_NUMTYPE_OVERRIDES(TNumType_I32)
+};
+class QUILLON_EXPORT TNumType_N32 final : public TNumType
+{
+    QUILLON_NUMTYPE_OVERRIDES(TNumType_N32)
+};
+class QUILLON_EXPORT TNumType_I64 final : public TNumType
+{
+    QUILLON_NUMTYPE_OVERRIDES(TNumType_I64)
+};
+class QUILLON_EXPORT TNumType_F32 final : public TNumType
+{
+    QUILLON_NUMTYPE_OVERRIDES(TNumType_F32)
+};
+class QUILLON_EXPORT TNumType_F64 final : public TNumType
+{
+    QUILLON_NUMTYPE_OVERRIDES(TNumType_F64)
+};
 
 // No value at all: shown to users as automatic type choice.
 class QUILLON_EXPORT TNumType_NONE final : public TNumType

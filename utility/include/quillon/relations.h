@@ -42,21 +42,36 @@ protected:
 
 namespace N_MathRelation {
 
-#define QUILLON_RELATION_MEMBERS(ClassName)                          \
-public:                                                              \
-    static ClassName* instance();                                    \
-    EMathRelation type() const override;                             \
-    bool eval(long long a, long long b) const override;              \
-    QString description() const override;                            \
-                                                                     \
-private:                                                             \
+#define QUILLON_RELATION_MEMBERS(ClassName)                                                                            \
+public:                                                                                                                \
+    static ClassName* instance();                                                                                      \
+    EMathRelation type() const override;                                                                               \
+    bool eval(long long a, long long b) const override;                                                                \
+    QString description() const override;                                                                              \
+                                                                                                                       \
+private:                                                                                                               \
     ClassName() = default;
 
-class QUILLON_EXPORT TMrLT final : public TMathRelation { QUILLON_RELATION_MEMBERS(TMrLT) };
-class QUILLON_EXPORT TMrLTE final : public TMathRelation { QUILLON_RELATION_MEMBERS(TMrLTE) };
-class QUILLON_EXPORT TMrEQ final : public TMathRelation { QUILLON_RELATION_MEMBERS(TMrEQ) };
-class QUILLON_EXPORT TMrGT final : public TMathRelation { QUILLON_RELATION_MEMBERS(TMrGT) };
-class QUILLON_EXPORT TMrGTE final : public TMathRelation { QUILLON_RELATION_MEMBERS(TMrGTE) };
+class QUILLON_EXPORT TMrLT final : public TMathRelation
+{
+    QUILLON_RELATION_MEMBERS(TMrLT)
+};
+class QUILLON_EXPORT TMrLTE final : public TMathRelation
+{
+    QUILLON_RELATION_MEMBERS(TMrLTE)
+};
+class QUILLON_EXPORT TMrEQ final : public TMathRelation
+{
+    QUILLON_RELATION_MEMBERS(TMrEQ)
+};
+class QUILLON_EXPORT TMrGT final : public TMathRelation
+{
+    QUILLON_RELATION_MEMBERS(TMrGT)
+};
+class QUILLON_EXPORT TMrGTE final : public TMathRelation
+{
+    QUILLON_RELATION_MEMBERS(TMrGTE)
+};
 
 #undef QUILLON_RELATION_MEMBERS
 
@@ -89,18 +104,24 @@ protected:
 
 namespace N_NumValDisplay {
 
-#define QUILLON_NUMVAL_DISPLAY_MEMBERS(ClassName)                             \
-public:                                                                       \
-    static ClassName* instance();                                             \
-    ENumValDisplay type() const override;                                     \
-    QString description() const override;                                     \
-    QString display(long long value, QString const& text) const override;     \
-                                                                              \
-private:                                                                      \
+#define QUILLON_NUMVAL_DISPLAY_MEMBERS(ClassName)                                                                      \
+public:                                                                                                                \
+    static ClassName* instance();                                                                                      \
+    ENumValDisplay type() const override;                                                                              \
+    QString description() const override;                                                                              \
+    QString display(long long value, QString const& text) const override;                                              \
+                                                                                                                       \
+private:                                                                                                               \
     ClassName() = default;
 
-class QUILLON_EXPORT TNV_NUMVAL_ONLY final : public TNumValDisplay { QUILLON_NUMVAL_DISPLAY_MEMBERS(TNV_NUMVAL_ONLY) };
-class QUILLON_EXPORT TNV_TEXT_ONLY final : public TNumValDisplay { QUILLON_NUMVAL_DISPLAY_MEMBERS(TNV_TEXT_ONLY) };
+class QUILLON_EXPORT TNV_NUMVAL_ONLY final : public TNumValDisplay
+{
+    QUILLON_NUMVAL_DISPLAY_MEMBERS(TNV_NUMVAL_ONLY)
+};
+class QUILLON_EXPORT TNV_TEXT_ONLY final : public TNumValDisplay
+{
+    QUILLON_NUMVAL_DISPLAY_MEMBERS(TNV_TEXT_ONLY)
+};
 class QUILLON_EXPORT TNV_NUMVAL_AND_TEXT final : public TNumValDisplay
 {
     QUILLON_NUMVAL_DISPLAY_MEMBERS(TNV_NUMVAL_AND_TEXT)

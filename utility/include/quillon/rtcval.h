@@ -40,14 +40,15 @@ public:
     // Reads the element `tag` when present; changes nothing when it is absent.
     void load(TXmlLoader& loader, QString const& tag);
 
-    QDate date;                  // calendar date of the start
-    unsigned long long rtc = 0;  // time of day at the start, microseconds since midnight
+    QDate date;                    // calendar date of the start
+    unsigned long long rtc = 0;    // time of day at the start, microseconds since midnight
     unsigned long long offset = 0; // timestamp current at the start, microseconds
 };
 
 // A marker kept by the real-time oscilloscope control; -1 until it has
 // measured something.
-struct TTmElapsed {
+struct TTmElapsed
+{
     int value = -1;
 };
 

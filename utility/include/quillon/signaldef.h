@@ -93,13 +93,14 @@ protected:
 
 private:
     // What the codec needs of the field, read through the virtual getters.
-    struct RCoding {
+    struct RCoding
+    {
         int bytePos;
         int bitPos;
         int len;
         int decodeBytes; // byte span and bits left over, from bit and length
         int decodeNull;
-        int fillBytes;   // the same through getLenBytes and getLenNull
+        int fillBytes; // the same through getLenBytes and getLenNull
         int fillNull;
         double factor;
         double offset;

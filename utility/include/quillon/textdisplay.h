@@ -109,16 +109,16 @@ protected:
     TTextDisplay& operator=(TTextDisplay const&) = default;
 };
 
-#define QUILLON_TEXT_DISPLAY_OVERRIDES                                                                    \
-public:                                                                                                   \
-    QStringList getDispOption() const override;                                                           \
-    int getDispType() const override;                                                                     \
-    void save(TXmlWriter& writer) const override;                                                         \
-    void load(TXmlLoader& loader) override;                                                               \
-    QString getDesc() const override;                                                                     \
-    QString dispText(QVector<unsigned char> const& payload, IDataDetail const* detail) const override;    \
-    QString dispText(QByteArray const& payload, IDataDetail const* detail) const override;                \
-    QString dispText(double value, NS_GvxClass::ENumType type) const override;                            \
+#define QUILLON_TEXT_DISPLAY_OVERRIDES                                                                                 \
+public:                                                                                                                \
+    QStringList getDispOption() const override;                                                                        \
+    int getDispType() const override;                                                                                  \
+    void save(TXmlWriter& writer) const override;                                                                      \
+    void load(TXmlLoader& loader) override;                                                                            \
+    QString getDesc() const override;                                                                                  \
+    QString dispText(QVector<unsigned char> const& payload, IDataDetail const* detail) const override;                 \
+    QString dispText(QByteArray const& payload, IDataDetail const* detail) const override;                             \
+    QString dispText(double value, NS_GvxClass::ENumType type) const override;                                         \
     TTextDisplay* clone() const override;
 
 // Kind 0: the value with six significant digits.

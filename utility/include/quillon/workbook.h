@@ -25,11 +25,12 @@ namespace NS_UTLib {
 
 namespace N_Workbook {
 
-struct RIOContext;  // private to the library
-struct RCsheet;     // private to the library
+struct RIOContext; // private to the library
+struct RCsheet;    // private to the library
 
 // A merged range, zero-based and inclusive; -1 in all four fields means none.
-struct QUILLON_EXPORT RCellMerging {
+struct QUILLON_EXPORT RCellMerging
+{
     int rowFirst = -1;
     int rowLast = -1;
     int colFirst = -1;
@@ -43,35 +44,83 @@ struct QUILLON_EXPORT RCellMerging {
 
 } // namespace N_Workbook
 
-struct RPosVal {
+struct RPosVal
+{
     int row = 0;
     int col = 0;
 };
 
 // What to change in a cell's format; a negative field leaves it unchanged.
-struct RWorkFormat {
-    int borderColor = -1;  // thin border on all sides in this EWBookColor
-    int alignH = -1;       // EWBookAlignH
-    int alignV = -1;       // EWBookAlignV
-    int fillColor = -1;    // solid fill in this EWBookColor
-    int fontSize = -1;     // points
-    int fontBold = -1;     // nonzero: bold
-    int fontItalic = -1;   // nonzero: italic
-    int fontColor = -1;    // EWBookColor
+struct RWorkFormat
+{
+    int borderColor = -1; // thin border on all sides in this EWBookColor
+    int alignH = -1;      // EWBookAlignH
+    int alignV = -1;      // EWBookAlignV
+    int fillColor = -1;   // solid fill in this EWBookColor
+    int fontSize = -1;    // points
+    int fontBold = -1;    // nonzero: bold
+    int fontItalic = -1;  // nonzero: italic
+    int fontColor = -1;   // EWBookColor
 };
 
 // Excel's palette indices.
 enum EWBookColor {
-    WBC_BLACK = 8, WBC_WHITE, WBC_RED, WBC_BRIGHT_GREEN, WBC_BLUE, WBC_YELLOW, WBC_PINK,
-    WBC_TURQUOISE, WBC_DARK_RED, WBC_GREEN, WBC_DARK_BLUE, WBC_DARK_YELLOW, WBC_VIOLET,
-    WBC_TEAL, WBC_GRAY25, WBC_GRAY50, WBC_PERIWINKLE, WBC_PLUM_2, WBC_IVORY,
-    WBC_LIGHT_TURQUOISE_2, WBC_DARK_PURPLE, WBC_CORAL, WBC_OCEAN_BLUE, WBC_ICE_BLUE,
-    WBC_DARK_BLUE_2, WBC_PINK_2, WBC_YELLOW_2, WBC_TURQUOISE_2, WBC_VIOLET_2, WBC_DARK_RED_2,
-    WBC_TEAL_2, WBC_BLUE_2, WBC_SKY_BLUE, WBC_LIGHT_TURQUOISE, WBC_LIGHT_GREEN,
-    WBC_LIGHT_YELLOW, WBC_PALE_BLUE, WBC_ROSE, WBC_LAVENDER, WBC_TAN, WBC_LIGHT_BLUE,
-    WBC_AQUA, WBC_LIME, WBC_GOLD, WBC_LIGHT_ORANGE, WBC_ORANGE, WBC_BLUE_GRAY, WBC_GRAY40,
-    WBC_DARK_TEAL, WBC_SEA_GREEN, WBC_DARK_GREEN, WBC_OLIVE_GREEN, WBC_BROWN, WBC_PLUM,
-    WBC_INDIGO, WBC_GRAY80,
+    WBC_BLACK = 8,
+    WBC_WHITE,
+    WBC_RED,
+    WBC_BRIGHT_GREEN,
+    WBC_BLUE,
+    WBC_YELLOW,
+    WBC_PINK,
+    WBC_TURQUOISE,
+    WBC_DARK_RED,
+    WBC_GREEN,
+    WBC_DARK_BLUE,
+    WBC_DARK_YELLOW,
+    WBC_VIOLET,
+    WBC_TEAL,
+    WBC_GRAY25,
+    WBC_GRAY50,
+    WBC_PERIWINKLE,
+    WBC_PLUM_2,
+    WBC_IVORY,
+    WBC_LIGHT_TURQUOISE_2,
+    WBC_DARK_PURPLE,
+    WBC_CORAL,
+    WBC_OCEAN_BLUE,
+    WBC_ICE_BLUE,
+    WBC_DARK_BLUE_2,
+    WBC_PINK_2,
+    WBC_YELLOW_2,
+    WBC_TURQUOISE_2,
+    WBC_VIOLET_2,
+    WBC_DARK_RED_2,
+    WBC_TEAL_2,
+    WBC_BLUE_2,
+    WBC_SKY_BLUE,
+    WBC_LIGHT_TURQUOISE,
+    WBC_LIGHT_GREEN,
+    WBC_LIGHT_YELLOW,
+    WBC_PALE_BLUE,
+    WBC_ROSE,
+    WBC_LAVENDER,
+    WBC_TAN,
+    WBC_LIGHT_BLUE,
+    WBC_AQUA,
+    WBC_LIME,
+    WBC_GOLD,
+    WBC_LIGHT_ORANGE,
+    WBC_ORANGE,
+    WBC_BLUE_GRAY,
+    WBC_GRAY40,
+    WBC_DARK_TEAL,
+    WBC_SEA_GREEN,
+    WBC_DARK_GREEN,
+    WBC_OLIVE_GREEN,
+    WBC_BROWN,
+    WBC_PLUM,
+    WBC_INDIGO,
+    WBC_GRAY80,
     WBC_DEFAULT_FOREGROUND = 0x40,
     WBC_DEFAULT_BACKGROUND = 0x41,
     WBC_TOOLTIP = 0x51,
@@ -80,13 +129,23 @@ enum EWBookColor {
 
 // Excel's horizontal alignment numbers.
 enum EWBookAlignH {
-    WBA_H_GENERAL = 0, WBA_H_LEFT, WBA_H_CENTER, WBA_H_RIGHT, WBA_H_FILL, WBA_H_JUSTIFY,
-    WBA_H_MERGE, WBA_H_DISTRIBUTED,
+    WBA_H_GENERAL = 0,
+    WBA_H_LEFT,
+    WBA_H_CENTER,
+    WBA_H_RIGHT,
+    WBA_H_FILL,
+    WBA_H_JUSTIFY,
+    WBA_H_MERGE,
+    WBA_H_DISTRIBUTED,
 };
 
 // Excel's vertical alignment numbers.
 enum EWBookAlignV {
-    WBA_V_TOP = 0, WBA_V_CENTER, WBA_V_BOTTOM, WBA_V_JUSTIFY, WBA_V_DISTRIBUTED,
+    WBA_V_TOP = 0,
+    WBA_V_CENTER,
+    WBA_V_BOTTOM,
+    WBA_V_JUSTIFY,
+    WBA_V_DISTRIBUTED,
 };
 
 class QUILLON_EXPORT TWorksheet
@@ -136,8 +195,8 @@ private:
     TWorksheet(TWorksheet const&) = delete;
     TWorksheet& operator=(TWorksheet const&) = delete;
 
-    N_Workbook::RIOContext* m_context;  // not owned
-    N_Workbook::RCsheet* m_sheet;       // owned
+    N_Workbook::RIOContext* m_context; // not owned
+    N_Workbook::RCsheet* m_sheet;      // owned
 };
 
 class QUILLON_EXPORT TWorkbookReadOnly
@@ -152,8 +211,7 @@ public:
     // have or when no book is open.
     TWorksheet* worksheet(int index);
     // Splits an Excel date number (1900 date system) into its parts.
-    bool dateUnpack(double value, int* year, int* month, int* day, int* hour, int* minute,
-                    int* second, int* msec);
+    bool dateUnpack(double value, int* year, int* month, int* day, int* hour, int* minute, int* second, int* msec);
     // Why the last open failed.
     QString errorString() const;
 

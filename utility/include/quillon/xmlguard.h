@@ -31,7 +31,7 @@ QUILLON_EXPORT bool xmlDepthWithin(QString const& text, int maxDepth = kXmlMaxDe
 // passed.
 QUILLON_EXPORT bool setDomContentGuarded(QDomDocument& document, QByteArray const& bytes, QString* errorMsg,
                                          int* errorLine, int* errorColumn);
-QUILLON_EXPORT bool setDomContentGuarded(QDomDocument& document, QString const& text, QString* errorMsg,
-                                         int* errorLine, int* errorColumn);
+QUILLON_EXPORT bool setDomContentGuarded(QDomDocument& document, QString const& text, QString* errorMsg, int* errorLine,
+                                         int* errorColumn);
 
 } // namespace NS_UTLib

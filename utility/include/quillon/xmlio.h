@@ -107,9 +107,9 @@ class QUILLON_EXPORT TXmlLoader
 public:
     // What `entry` does when the element asked for is missing.
     enum EErrHint {
-        HINT_SILENT = 0,  // nothing; entry returns false
-        HINT_MSGBOX = 1,  // shows getErrMsg through the message-box interface, returns false
-        HINT_THROW = 2,   // throws TEptFatal carrying getErrMsg
+        HINT_SILENT = 0, // nothing; entry returns false
+        HINT_MSGBOX = 1, // shows getErrMsg through the message-box interface, returns false
+        HINT_THROW = 2,  // throws TEptFatal carrying getErrMsg
     };
 
     // The device is opened read-only if it is not open yet.

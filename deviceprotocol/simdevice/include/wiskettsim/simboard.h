@@ -32,15 +32,17 @@ public:
 
     enum ERecordKind { RECORDS_ONE_ENDPOINT, RECORDS_MULTI_ENDPOINT };
 
-    struct RFrame {
+    struct RFrame
+    {
         std::uint32_t id = 0;
         int channel = 0; // 0 or 1
         bool extended = false;
         bool transmitted = false;
-        Bytes data;      // at most 8 bytes
+        Bytes data; // at most 8 bytes
     };
 
-    struct RVariant {
+    struct RVariant
+    {
         std::uint32_t word;
         std::uint64_t value;
     };

@@ -5,8 +5,8 @@
 // a handler, and the handler's answer goes back on the bulk IN pipe as a
 // response frame with the request's sequence number and task code.
 
-#include <wiskettsim/wiskettsim_global.h>
 #include <platformusbsim/simadapter.h>
+#include <wiskettsim/wiskettsim_global.h>
 
 #include <cstdint>
 #include <functional>

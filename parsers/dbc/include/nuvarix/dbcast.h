@@ -319,7 +319,7 @@ public:
     virtual void fillDBCTotal(TDBCTotal* total, TDBCDetail* detail) const;
     void append(TAstNumAll const* value, TAstCstring const* text);
 
-    QList<QPair<TAstNumAll const*, TAstCstring const*> > pairs;
+    QList<QPair<TAstNumAll const*, TAstCstring const*>> pairs;
 };
 
 // VAL_ of a signal.
@@ -410,7 +410,7 @@ public:
     void append(TAstNumN64 const* low, TAstNumN64 const* high);
 
     TAstNumN64 const* first = nullptr;
-    QList<QPair<int, int> > ranges;
+    QList<QPair<int, int>> ranges;
 };
 
 // SG_MUL_VAL_.

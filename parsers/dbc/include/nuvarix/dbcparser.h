@@ -69,8 +69,8 @@ private:
     QVector<TAst const*> nodes;
     QStringList warnings;
     QVector<char*> nodeBlocks; // the nodes' memory, in large blocks
-    size_t nodeBlockUsed = 0; // bytes used of the last block
-    size_t nodeBlockSize = 0; // size of the last block
+    size_t nodeBlockUsed = 0;  // bytes used of the last block
+    size_t nodeBlockSize = 0;  // size of the last block
 };
 
 // Checks that a DBC file can be read.

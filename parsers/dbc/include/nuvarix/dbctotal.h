@@ -31,12 +31,12 @@ public:
     // against the message's own M signal.
     void setMswCondition(int value);
     // Replaces the ranges and names the switch signal.
-    void setMswCondition(QList<QPair<int, int> > const& ranges, QString const& switchName);
+    void setMswCondition(QList<QPair<int, int>> const& ranges, QString const& switchName);
 
     QString name;
     int startBit = 0; // as written, for either byte order
     int bitLength = 0;
-    int motorola = 0; // 1: byte-order digit 0 (big-endian)
+    int motorola = 0;  // 1: byte-order digit 0 (big-endian)
     int valueType = 0; // 0 signed, 1 unsigned, 2 float, 3 double
     double factor = 0;
     double offset = 0;
@@ -45,9 +45,9 @@ public:
     QString unit;
     QString comment;
     NS_UTLib::TTextDisplay* textDisplay = nullptr; // owned; from VAL_
-    int mswType = 0; // 0 plain, 1 the M switch, 2 multiplexed
-    QList<QPair<int, int> > mswConditions; // inclusive switch-value ranges
-    QString mswSwitchName; // empty: the message's M signal
+    int mswType = 0;                               // 0 plain, 1 the M switch, 2 multiplexed
+    QList<QPair<int, int>> mswConditions;          // inclusive switch-value ranges
+    QString mswSwitchName;                         // empty: the message's M signal
     int spn = -1;
     int row = 0; // 0-based position of the SG_ keyword
     int col = 0;
@@ -93,7 +93,7 @@ public:
     // "DBC file<line,column>:text" from a 0-based row and column.
     static QString formatToWarning(int row, int col, QString const& text);
 
-    QList<TDBCMessage const*> messages; // owned, in BO_ order
+    QList<TDBCMessage const*> messages;             // owned, in BO_ order
     QHash<quint32, TDBCMessage const*> messageById; // the same, by id word
     QStringList warnings;
 

@@ -15,7 +15,7 @@ namespace NS_Gantrel {
 namespace N_LogScan {
 class TAscScanner;
 class TAscParser;
-}
+} // namespace N_LogScan
 
 class GANTREL_EXPORT TASCFormat : public TGantrel
 {

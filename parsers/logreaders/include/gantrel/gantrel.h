@@ -32,7 +32,8 @@ class TAstPool;
 // The value and location slots a scanner fills for each token: a node (or
 // none) and the token's place (lines from 1, columns from 0 in bytes).
 using YYSTYPE = TAst*;
-struct YYLTYPE {
+struct YYLTYPE
+{
     int first_line;
     int first_column;
     int last_line;
@@ -188,15 +189,15 @@ private:
     std::vector<TAst const*> nodes;
     NS_Pandrel::RBscanRawrecord* record;
 
-    QString line;        // the line as read, reused
-    char* lineData;      // lineBuffer's bytes
-    int lineLength;      // lineBuffer's size
-    bool finished;       // the end of input has been reported
-    QIODevice* device;   // the caller's file
+    QString line;         // the line as read, reused
+    char* lineData;       // lineBuffer's bytes
+    int lineLength;       // lineBuffer's size
+    bool finished;        // the end of input has been reported
+    QIODevice* device;    // the caller's file
     QByteArray rawBuffer; // bytes read from it, not yet handed out as lines
     int rawPos;
     bool rawEnd;
-    bool viaStream;      // UTF-16 or UTF-32: decoded by the text stream
+    bool viaStream; // UTF-16 or UTF-32: decoded by the text stream
     bool textStarted;
     static constexpr int ReadChunk = 1 << 16;
     int peakNodes;

@@ -25,7 +25,12 @@ class TAstAtLex;
 class GANTREL_EXPORT TTokText
 {
 public:
-    TTokText() : m_size(0), m_heap(nullptr) { m_inline[0] = '\0'; }
+    TTokText()
+        : m_size(0)
+        , m_heap(nullptr)
+    {
+        m_inline[0] = '\0';
+    }
     ~TTokText() { delete[] m_heap; }
     TTokText(TTokText const&) = delete;
     TTokText& operator=(TTokText const&) = delete;
@@ -44,7 +49,11 @@ private:
 class GANTREL_EXPORT TAst
 {
 public:
-    TAst() : owner(nullptr), poolClass(-1) {}
+    TAst()
+        : owner(nullptr)
+        , poolClass(-1)
+    {
+    }
     virtual ~TAst();
     TAst(TAst const&) = delete;
     TAst& operator=(TAst const&) = delete;
@@ -73,7 +82,11 @@ private:
 class GANTREL_EXPORT TAstAtLex : public TAst
 {
 public:
-    TAstAtLex(int row = 0, int column = 0) : tkRow(row), tkCol(column) {}
+    TAstAtLex(int row = 0, int column = 0)
+        : tkRow(row)
+        , tkCol(column)
+    {
+    }
     int getTkRow() const override { return tkRow; }
     int getTkCol() const override { return tkCol; }
     TAstAtLex const* getAstAtLex() const override { return this; }
@@ -190,7 +203,11 @@ private:
 class GANTREL_EXPORT TAstMsgDrct : public TAstAtLex
 {
 public:
-    TAstMsgDrct(int row = 0, int column = 0, bool rx = true) : TAstAtLex(row, column), rx(rx) {}
+    TAstMsgDrct(int row = 0, int column = 0, bool rx = true)
+        : TAstAtLex(row, column)
+        , rx(rx)
+    {
+    }
     QString dump() const override;
     bool isRx() const { return rx; }
     bool isRemote() const { return remote; }
@@ -214,7 +231,8 @@ class GANTREL_EXPORT TAstCANid : public TAstAtBison
 {
 public:
     TAstCANid(bool extended = false, TAstNum_uintval const* number = nullptr)
-        : number(number), extended(extended)
+        : number(number)
+        , extended(extended)
     {
     }
     TAstAtLex const* getAstAtLex() const override { return number->getAstAtLex(); }
@@ -239,7 +257,10 @@ class GANTREL_EXPORT TAstByteArray : public TAstAtBison
 public:
     static constexpr int MaxItems = 64;
 
-    explicit TAstByteArray(TAstAtLex const* location = nullptr) : location(location) {}
+    explicit TAstByteArray(TAstAtLex const* location = nullptr)
+        : location(location)
+    {
+    }
     TAstAtLex const* getAstAtLex() const override { return location->getAstAtLex(); }
     QString dump() const override;
 

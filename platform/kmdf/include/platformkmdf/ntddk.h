@@ -20,27 +20,27 @@ class TEventObject;
 
 namespace NS_Kmdf {
 
-using NS_Win32::NTSTATUS;
+using NS_Win32::HANDLE;
 using NS_Win32::NT_SUCCESS;
-using NS_Win32::STATUS_SUCCESS;
-using NS_Win32::STATUS_UNSUCCESSFUL;
-using NS_Win32::STATUS_INVALID_HANDLE;
-using NS_Win32::STATUS_INVALID_PARAMETER;
-using NS_Win32::STATUS_NO_SUCH_DEVICE;
-using NS_Win32::STATUS_INVALID_DEVICE_REQUEST;
+using NS_Win32::NTSTATUS;
 using NS_Win32::STATUS_ACCESS_DENIED;
 using NS_Win32::STATUS_BUFFER_TOO_SMALL;
-using NS_Win32::STATUS_OBJECT_TYPE_MISMATCH;
-using NS_Win32::STATUS_OBJECT_NAME_COLLISION;
-using NS_Win32::STATUS_DATA_OVERRUN;
-using NS_Win32::STATUS_INSUFFICIENT_RESOURCES;
-using NS_Win32::STATUS_IO_TIMEOUT;
 using NS_Win32::STATUS_CANCELLED;
-using NS_Win32::STATUS_INVALID_DEVICE_STATE;
+using NS_Win32::STATUS_DATA_OVERRUN;
 using NS_Win32::STATUS_DEVICE_NOT_CONNECTED;
+using NS_Win32::STATUS_INSUFFICIENT_RESOURCES;
+using NS_Win32::STATUS_INVALID_DEVICE_REQUEST;
+using NS_Win32::STATUS_INVALID_DEVICE_STATE;
+using NS_Win32::STATUS_INVALID_HANDLE;
+using NS_Win32::STATUS_INVALID_PARAMETER;
+using NS_Win32::STATUS_IO_TIMEOUT;
+using NS_Win32::STATUS_NO_SUCH_DEVICE;
 using NS_Win32::STATUS_NOT_SUPPORTED;
+using NS_Win32::STATUS_OBJECT_NAME_COLLISION;
+using NS_Win32::STATUS_OBJECT_TYPE_MISMATCH;
 using NS_Win32::STATUS_PENDING;
-using NS_Win32::HANDLE;
+using NS_Win32::STATUS_SUCCESS;
+using NS_Win32::STATUS_UNSUCCESSFUL;
 
 using UCHAR = std::uint8_t;
 using USHORT = std::uint16_t;
@@ -57,7 +57,8 @@ using KPRIORITY = LONG;
 using ACCESS_MASK = ULONG;
 using USBD_STATUS = LONG;
 
-struct GUID {
+struct GUID
+{
     std::uint32_t Data1;
     std::uint16_t Data2;
     std::uint16_t Data3;
@@ -65,11 +66,11 @@ struct GUID {
 };
 inline bool operator==(GUID const& a, GUID const& b)
 {
-    return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3
-           && std::equal(a.Data4, a.Data4 + 8, b.Data4);
+    return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3 && std::equal(a.Data4, a.Data4 + 8, b.Data4);
 }
 
-struct UNICODE_STRING {
+struct UNICODE_STRING
+{
     USHORT Length;        // bytes, without a terminator
     USHORT MaximumLength; // bytes
     PWCH Buffer;
@@ -99,7 +100,8 @@ PLATFORMKMDF_EXPORT void KeLowerIrql(KIRQL newIrql);
 
 // A spin lock; zero is the released state, so zero-filled contexts may hold
 // one before KeInitializeSpinLock.
-struct KSPIN_LOCK {
+struct KSPIN_LOCK
+{
     std::atomic<std::uint32_t> held;
 };
 using PKSPIN_LOCK = KSPIN_LOCK*;
@@ -120,14 +122,16 @@ PLATFORMKMDF_EXPORT LONG KeReadStateEvent(PKEVENT event);
 // Object references by handle, in the handle table of the process that
 // sent the request.
 enum KPROCESSOR_MODE : UCHAR { KernelMode = 0, UserMode = 1 };
-struct OBJECT_TYPE {
+struct OBJECT_TYPE
+{
     int kind;
 };
 using POBJECT_TYPE = OBJECT_TYPE*;
 PLATFORMKMDF_EXPORT extern POBJECT_TYPE ExEventObjectType;
 constexpr ACCESS_MASK EVENT_MODIFY_STATE = NS_Win32::EVENT_MODIFY_STATE;
-PLATFORMKMDF_EXPORT NTSTATUS ObReferenceObjectByHandle(HANDLE handle, ACCESS_MASK desiredAccess, POBJECT_TYPE objectType,
-                                                       KPROCESSOR_MODE accessMode, PVOID* object, void* handleInformation);
+PLATFORMKMDF_EXPORT NTSTATUS ObReferenceObjectByHandle(HANDLE handle, ACCESS_MASK desiredAccess,
+                                                       POBJECT_TYPE objectType, KPROCESSOR_MODE accessMode,
+                                                       PVOID* object, void* handleInformation);
 PLATFORMKMDF_EXPORT void ObDereferenceObject(PVOID object);
 
 inline void RtlCopyMemory(void* destination, const void* source, size_t length)

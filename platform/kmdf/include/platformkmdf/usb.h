@@ -20,7 +20,8 @@ constexpr std::uint8_t USB_ENDPOINT_TYPE_BULK = 2;
 constexpr std::uint8_t USB_ENDPOINT_TYPE_INTERRUPT = 3;
 
 #pragma pack(push, 1)
-struct USB_DEVICE_DESCRIPTOR {
+struct USB_DEVICE_DESCRIPTOR
+{
     std::uint8_t bLength;
     std::uint8_t bDescriptorType;
     std::uint16_t bcdUSB;
@@ -37,7 +38,8 @@ struct USB_DEVICE_DESCRIPTOR {
     std::uint8_t bNumConfigurations;
 };
 
-struct USB_CONFIGURATION_DESCRIPTOR {
+struct USB_CONFIGURATION_DESCRIPTOR
+{
     std::uint8_t bLength;
     std::uint8_t bDescriptorType;
     std::uint16_t wTotalLength;
@@ -48,7 +50,8 @@ struct USB_CONFIGURATION_DESCRIPTOR {
     std::uint8_t MaxPower;
 };
 
-struct USB_INTERFACE_DESCRIPTOR {
+struct USB_INTERFACE_DESCRIPTOR
+{
     std::uint8_t bLength;
     std::uint8_t bDescriptorType;
     std::uint8_t bInterfaceNumber;
@@ -60,7 +63,8 @@ struct USB_INTERFACE_DESCRIPTOR {
     std::uint8_t iInterface;
 };
 
-struct USB_ENDPOINT_DESCRIPTOR {
+struct USB_ENDPOINT_DESCRIPTOR
+{
     std::uint8_t bLength;
     std::uint8_t bDescriptorType;
     std::uint8_t bEndpointAddress;

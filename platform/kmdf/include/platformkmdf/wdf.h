@@ -35,7 +35,8 @@ using WDFCMRESLIST = FxObject*;
 using WDFCONTEXT = void*;
 constexpr FxObject* WDF_NO_HANDLE = nullptr;
 
-struct DRIVER_OBJECT {
+struct DRIVER_OBJECT
+{
     std::wstring serviceName;
 };
 
@@ -58,12 +59,14 @@ enum WDF_SYNCHRONIZATION_SCOPE {
     WdfSynchronizationScopeNone,
 };
 
-struct WDF_OBJECT_CONTEXT_TYPE_INFO {
+struct WDF_OBJECT_CONTEXT_TYPE_INFO
+{
     const char* ContextName;
     size_t ContextSize;
 };
 
-struct WDF_OBJECT_ATTRIBUTES {
+struct WDF_OBJECT_ATTRIBUTES
+{
     ULONG Size;
     WDF_EXECUTION_LEVEL ExecutionLevel;
     WDF_SYNCHRONIZATION_SCOPE SynchronizationScope;
@@ -87,25 +90,25 @@ inline void WDF_OBJECT_ATTRIBUTES_INIT(PWDF_OBJECT_ATTRIBUTES attributes)
 PLATFORMKMDF_EXPORT PVOID WdfObjectGetTypedContextWorker(WDFOBJECT handle,
                                                          const WDF_OBJECT_CONTEXT_TYPE_INFO* typeInfo);
 
-#define WDF_DECLARE_CONTEXT_TYPE_WITH_NAME(_contexttype, _castingfunction)                                      \
-    inline const ::NS_Kmdf::WDF_OBJECT_CONTEXT_TYPE_INFO* WdfContextTypeInfo_##_contexttype()                   \
-    {                                                                                                           \
-        static const ::NS_Kmdf::WDF_OBJECT_CONTEXT_TYPE_INFO info{#_contexttype, sizeof(_contexttype)};         \
-        return &info;                                                                                           \
-    }                                                                                                           \
-    inline _contexttype* _castingfunction(::NS_Kmdf::WDFOBJECT handle)                                          \
-    {                                                                                                           \
-        return static_cast<_contexttype*>(                                                                      \
-            ::NS_Kmdf::WdfObjectGetTypedContextWorker(handle, WdfContextTypeInfo_##_contexttype()));           \
+#define WDF_DECLARE_CONTEXT_TYPE_WITH_NAME(_contexttype, _castingfunction)                                             \
+    inline const ::NS_Kmdf::WDF_OBJECT_CONTEXT_TYPE_INFO* WdfContextTypeInfo_##_contexttype()                          \
+    {                                                                                                                  \
+        static const ::NS_Kmdf::WDF_OBJECT_CONTEXT_TYPE_INFO info{#_contexttype, sizeof(_contexttype)};                \
+        return &info;                                                                                                  \
+    }                                                                                                                  \
+    inline _contexttype* _castingfunction(::NS_Kmdf::WDFOBJECT handle)                                                 \
+    {                                                                                                                  \
+        return static_cast<_contexttype*>(                                                                             \
+            ::NS_Kmdf::WdfObjectGetTypedContextWorker(handle, WdfContextTypeInfo_##_contexttype()));                   \
     }
 
-#define WDF_OBJECT_ATTRIBUTES_INIT_CONTEXT_TYPE(_attributes, _contexttype)                                      \
-    do {                                                                                                        \
-        ::NS_Kmdf::WDF_OBJECT_ATTRIBUTES_INIT(_attributes);                                                     \
-        (_attributes)->ContextTypeInfo = WdfContextTypeInfo_##_contexttype();                                   \
+#define WDF_OBJECT_ATTRIBUTES_INIT_CONTEXT_TYPE(_attributes, _contexttype)                                             \
+    do {                                                                                                               \
+        ::NS_Kmdf::WDF_OBJECT_ATTRIBUTES_INIT(_attributes);                                                            \
+        (_attributes)->ContextTypeInfo = WdfContextTypeInfo_##_contexttype();                                          \
     } while (0)
 
-#define WDF_OBJECT_ATTRIBUTES_SET_CONTEXT_TYPE(_attributes, _contexttype)                                       \
+#define WDF_OBJECT_ATTRIBUTES_SET_CONTEXT_TYPE(_attributes, _contexttype)                                              \
     ((_attributes)->ContextTypeInfo = WdfContextTypeInfo_##_contexttype())
 
 // ---- Driver ---------------------------------------------------------------
@@ -113,7 +116,8 @@ PLATFORMKMDF_EXPORT PVOID WdfObjectGetTypedContextWorker(WDFOBJECT handle,
 using PFN_WDF_DRIVER_DEVICE_ADD = NTSTATUS (*)(WDFDRIVER driver, struct WDFDEVICE_INIT* deviceInit);
 using PFN_WDF_DRIVER_UNLOAD = void (*)(WDFDRIVER driver);
 
-struct WDF_DRIVER_CONFIG {
+struct WDF_DRIVER_CONFIG
+{
     ULONG Size;
     PFN_WDF_DRIVER_DEVICE_ADD EvtDriverDeviceAdd;
     PFN_WDF_DRIVER_UNLOAD EvtDriverUnload;
@@ -157,7 +161,8 @@ using PFN_WDF_DEVICE_RELEASE_HARDWARE = NTSTATUS (*)(WDFDEVICE device, WDFCMRESL
 using PFN_WDF_DEVICE_SURPRISE_REMOVAL = void (*)(WDFDEVICE device);
 using PFN_WDF_DEVICE_QUERY_REMOVE = NTSTATUS (*)(WDFDEVICE device);
 
-struct WDF_PNPPOWER_EVENT_CALLBACKS {
+struct WDF_PNPPOWER_EVENT_CALLBACKS
+{
     ULONG Size;
     PFN_WDF_DEVICE_D0_ENTRY EvtDeviceD0Entry;
     PFN_WDF_DEVICE_D0_EXIT EvtDeviceD0Exit;
@@ -186,7 +191,8 @@ enum WDF_FILEOBJECT_CLASS {
     WdfFileObjectWdfCannotUseFsContexts = 4,
 };
 
-struct WDF_FILEOBJECT_CONFIG {
+struct WDF_FILEOBJECT_CONFIG
+{
     ULONG Size;
     PFN_WDF_DEVICE_FILE_CREATE EvtDeviceFileCreate;
     PFN_WDF_FILE_CLOSE EvtFileClose;
@@ -243,7 +249,8 @@ using PFN_WDF_IO_QUEUE_IO_WRITE = void (*)(WDFQUEUE queue, WDFREQUEST request, s
 using PFN_WDF_IO_QUEUE_IO_DEVICE_CONTROL = void (*)(WDFQUEUE queue, WDFREQUEST request, size_t outputBufferLength,
                                                     size_t inputBufferLength, ULONG ioControlCode);
 
-struct WDF_IO_QUEUE_CONFIG {
+struct WDF_IO_QUEUE_CONFIG
+{
     ULONG Size;
     WDF_IO_QUEUE_DISPATCH_TYPE DispatchType;
     WDF_TRI_STATE PowerManaged;
@@ -255,8 +262,7 @@ struct WDF_IO_QUEUE_CONFIG {
 };
 using PWDF_IO_QUEUE_CONFIG = WDF_IO_QUEUE_CONFIG*;
 
-inline void WDF_IO_QUEUE_CONFIG_INIT_DEFAULT_QUEUE(PWDF_IO_QUEUE_CONFIG config,
-                                                   WDF_IO_QUEUE_DISPATCH_TYPE dispatchType)
+inline void WDF_IO_QUEUE_CONFIG_INIT_DEFAULT_QUEUE(PWDF_IO_QUEUE_CONFIG config, WDF_IO_QUEUE_DISPATCH_TYPE dispatchType)
 {
     *config = WDF_IO_QUEUE_CONFIG{};
     config->Size = sizeof(WDF_IO_QUEUE_CONFIG);
@@ -270,8 +276,7 @@ PLATFORMKMDF_EXPORT NTSTATUS WdfIoQueueCreate(WDFDEVICE device, PWDF_IO_QUEUE_CO
 PLATFORMKMDF_EXPORT WDFDEVICE WdfIoQueueGetDevice(WDFQUEUE queue);
 
 PLATFORMKMDF_EXPORT void WdfRequestComplete(WDFREQUEST request, NTSTATUS status);
-PLATFORMKMDF_EXPORT void WdfRequestCompleteWithInformation(WDFREQUEST request, NTSTATUS status,
-                                                           ULONG_PTR information);
+PLATFORMKMDF_EXPORT void WdfRequestCompleteWithInformation(WDFREQUEST request, NTSTATUS status, ULONG_PTR information);
 PLATFORMKMDF_EXPORT NTSTATUS WdfRequestRetrieveInputBuffer(WDFREQUEST request, size_t minimumRequiredLength,
                                                            PVOID* buffer, size_t* length);
 PLATFORMKMDF_EXPORT NTSTATUS WdfRequestRetrieveOutputBuffer(WDFREQUEST request, size_t minimumRequiredSize,
@@ -295,20 +300,25 @@ enum WDF_MEMORY_DESCRIPTOR_TYPE {
     WdfMemoryDescriptorTypeHandle,
 };
 
-struct WDFMEMORY_OFFSET {
+struct WDFMEMORY_OFFSET
+{
     size_t BufferOffset;
     size_t BufferLength;
 };
 using PWDFMEMORY_OFFSET = WDFMEMORY_OFFSET*;
 
-struct WDF_MEMORY_DESCRIPTOR {
+struct WDF_MEMORY_DESCRIPTOR
+{
     WDF_MEMORY_DESCRIPTOR_TYPE Type;
-    union {
-        struct {
+    union
+    {
+        struct
+        {
             PVOID Buffer;
             ULONG Length;
         } BufferType;
-        struct {
+        struct
+        {
             WDFMEMORY Memory;
             PWDFMEMORY_OFFSET Offsets;
         } HandleType;
@@ -337,7 +347,8 @@ inline void WDF_MEMORY_DESCRIPTOR_INIT_BUFFER(PWDF_MEMORY_DESCRIPTOR descriptor,
 
 constexpr ULONG WDF_REQUEST_SEND_OPTION_TIMEOUT = 0x1;
 
-struct WDF_REQUEST_SEND_OPTIONS {
+struct WDF_REQUEST_SEND_OPTIONS
+{
     ULONG Size;
     ULONG Flags;
     LONGLONG Timeout; // negative: relative, in units of 100 ns
@@ -380,11 +391,14 @@ enum WdfUsbTargetDeviceSelectConfigType {
     WdfUsbTargetDeviceSelectConfigTypeSingleInterface = 2,
 };
 
-struct WDF_USB_DEVICE_SELECT_CONFIG_PARAMS {
+struct WDF_USB_DEVICE_SELECT_CONFIG_PARAMS
+{
     ULONG Size;
     WdfUsbTargetDeviceSelectConfigType Type;
-    struct {
-        struct {
+    struct
+    {
+        struct
+        {
             UCHAR NumberConfiguredPipes;
             WDFUSBINTERFACE ConfiguredUsbInterface;
         } SingleInterface;
@@ -414,7 +428,8 @@ enum WDF_USB_PIPE_TYPE {
     WdfUsbPipeTypeInterrupt,
 };
 
-struct WDF_USB_PIPE_INFORMATION {
+struct WDF_USB_PIPE_INFORMATION
+{
     ULONG Size;
     ULONG MaximumPacketSize;
     UCHAR EndpointAddress;
@@ -431,11 +446,12 @@ inline void WDF_USB_PIPE_INFORMATION_INIT(PWDF_USB_PIPE_INFORMATION info)
     info->Size = sizeof(WDF_USB_PIPE_INFORMATION);
 }
 
-using PFN_WDF_USB_READER_COMPLETION_ROUTINE = void (*)(WDFUSBPIPE pipe, WDFMEMORY buffer,
-                                                       size_t numBytesTransferred, WDFCONTEXT context);
+using PFN_WDF_USB_READER_COMPLETION_ROUTINE = void (*)(WDFUSBPIPE pipe, WDFMEMORY buffer, size_t numBytesTransferred,
+                                                       WDFCONTEXT context);
 using PFN_WDF_USB_READERS_FAILED = BOOLEAN (*)(WDFUSBPIPE pipe, NTSTATUS status, USBD_STATUS usbdStatus);
 
-struct WDF_USB_CONTINUOUS_READER_CONFIG {
+struct WDF_USB_CONTINUOUS_READER_CONFIG
+{
     ULONG Size;
     size_t TransferLength;
     size_t HeaderLength;
@@ -461,8 +477,8 @@ inline void WDF_USB_CONTINUOUS_READER_CONFIG_INIT(PWDF_USB_CONTINUOUS_READER_CON
 
 PLATFORMKMDF_EXPORT NTSTATUS WdfUsbTargetDeviceCreate(WDFDEVICE device, PWDF_OBJECT_ATTRIBUTES attributes,
                                                       WDFUSBDEVICE* usbDevice);
-PLATFORMKMDF_EXPORT NTSTATUS WdfUsbTargetDeviceRetrieveConfigDescriptor(WDFUSBDEVICE usbDevice,
-                                                                        PVOID configDescriptor, USHORT* configDescriptorLength);
+PLATFORMKMDF_EXPORT NTSTATUS WdfUsbTargetDeviceRetrieveConfigDescriptor(WDFUSBDEVICE usbDevice, PVOID configDescriptor,
+                                                                        USHORT* configDescriptorLength);
 PLATFORMKMDF_EXPORT void WdfUsbTargetDeviceGetDeviceDescriptor(WDFUSBDEVICE usbDevice,
                                                                PUSB_DEVICE_DESCRIPTOR usbDeviceDescriptor);
 PLATFORMKMDF_EXPORT NTSTATUS WdfUsbTargetDeviceSelectConfig(WDFUSBDEVICE usbDevice,

@@ -41,7 +41,7 @@ constexpr int ReceiveRecordSize = 40;
 
 // The entry points in the order they are resolved.
 constexpr char const* EntryPointNames[] = {
-    "tzNewDriver", "tzOpenDriver", "tzOpenDriverEx", "tzCloseDriver", "tzFreeDriver", "tzDllVersion",
+    "tzNewDriver", "tzOpenDriver", "tzOpenDriverEx", "tzCloseDriver", "tzFreeDriver",   "tzDllVersion",
     "tzLastError", "tzCANBegin",   "tzCANEnd",       "tzCANTrstData", "tzCANRecvEvent", "tzCANWaitEvent",
 };
 constexpr int EntryPointCount = 12;

@@ -9,10 +9,10 @@
 //
 // Refused files run no code of theirs: nothing is loaded before the check.
 
-#include <platformlegacy/platformlegacy_global.h>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <platformlegacy/platformlegacy_global.h>
 #include <string>
 
 namespace NS_Legacy {
@@ -34,10 +34,11 @@ enum ELoadStatus {
     LOAD_FAILED,
 };
 
-struct RLoadedLibrary {
+struct RLoadedLibrary
+{
     void* handle = nullptr; // null unless status is LOAD_OK
     ELoadStatus status = LOAD_FAILED;
-    std::string reason;     // for the debug log
+    std::string reason; // for the debug log
 };
 
 PLATFORMLEGACY_EXPORT RLoadedLibrary loadVerifiedLibrary(std::string const& path, TDigest const& expected);

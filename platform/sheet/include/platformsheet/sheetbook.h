@@ -39,12 +39,21 @@ enum EBookKind {
 
 // Excel's horizontal alignment numbers.
 enum EAlignH {
-    ALIGNH_GENERAL = 0, ALIGNH_LEFT = 1, ALIGNH_CENTER = 2, ALIGNH_RIGHT = 3,
-    ALIGNH_FILL = 4, ALIGNH_JUSTIFY = 5, ALIGNH_MERGE = 6, ALIGNH_DISTRIBUTED = 7,
+    ALIGNH_GENERAL = 0,
+    ALIGNH_LEFT = 1,
+    ALIGNH_CENTER = 2,
+    ALIGNH_RIGHT = 3,
+    ALIGNH_FILL = 4,
+    ALIGNH_JUSTIFY = 5,
+    ALIGNH_MERGE = 6,
+    ALIGNH_DISTRIBUTED = 7,
 };
 // Excel's vertical alignment numbers.
 enum EAlignV {
-    ALIGNV_TOP = 0, ALIGNV_CENTER = 1, ALIGNV_BOTTOM = 2, ALIGNV_JUSTIFY = 3,
+    ALIGNV_TOP = 0,
+    ALIGNV_CENTER = 1,
+    ALIGNV_BOTTOM = 2,
+    ALIGNV_JUSTIFY = 3,
     ALIGNV_DISTRIBUTED = 4,
 };
 
@@ -55,7 +64,8 @@ PLATFORMSHEET_EXPORT unsigned int paletteArgb(int index);
 
 // One cell format. Fill pattern 1 is solid; border style 1 is thin (on all
 // four sides).
-struct PLATFORMSHEET_EXPORT RFormat {
+struct PLATFORMSHEET_EXPORT RFormat
+{
     int alignH = ALIGNH_GENERAL;
     int alignV = ALIGNV_BOTTOM;
     int fillPattern = 0;
@@ -72,7 +82,8 @@ struct PLATFORMSHEET_EXPORT RFormat {
 };
 
 // A merged range, inclusive.
-struct PLATFORMSHEET_EXPORT RRange {
+struct PLATFORMSHEET_EXPORT RRange
+{
     int rowFirst = 0;
     int rowLast = 0;
     int colFirst = 0;
@@ -85,8 +96,8 @@ struct PLATFORMSHEET_EXPORT RRange {
 };
 
 enum ECellKind {
-    CELL_NONE = 0,   // nothing written
-    CELL_BLANK = 1,  // an empty cell carrying a format
+    CELL_NONE = 0,  // nothing written
+    CELL_BLANK = 1, // an empty cell carrying a format
     CELL_TEXT = 2,
     CELL_NUMBER = 3,
 };
@@ -133,7 +144,7 @@ public:
 
     ~TSheet();
 
-    struct RPrvt;  // the storage, private to the library
+    struct RPrvt; // the storage, private to the library
 
 private:
     friend class TSheetBook;
@@ -181,10 +192,10 @@ public:
 
     // Splits an Excel date number (1900 date system) into its parts; false
     // for a number outside 0 to 2958465.99999 (9999-12-31).
-    static bool dateUnpack(double value, int* year, int* month, int* day, int* hour,
-                           int* minute, int* second, int* msec);
+    static bool dateUnpack(double value, int* year, int* month, int* day, int* hour, int* minute, int* second,
+                           int* msec);
 
-    struct RPrvt;  // the storage, private to the library
+    struct RPrvt; // the storage, private to the library
 
 private:
     friend class TSheet;

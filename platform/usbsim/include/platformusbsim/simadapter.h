@@ -6,8 +6,8 @@
 // it queues interrupt transfers, answers bulk requests through a hook and
 // plugs or pulls the adapter.
 
-#include <platformusbsim/platformusbsim_global.h>
 #include <platformkmdf/usbbus.h>
+#include <platformusbsim/platformusbsim_global.h>
 
 #include <array>
 #include <condition_variable>
@@ -20,7 +20,8 @@ namespace NS_UsbSim {
 using NS_Kmdf::NTSTATUS;
 using NS_Kmdf::ULONG;
 
-struct REndpoint {
+struct REndpoint
+{
     std::uint8_t address;    // bit 7 set: IN
     std::uint8_t attributes; // NS_Kmdf::USB_ENDPOINT_TYPE_*
     std::uint16_t maxPacketSize = 64;
@@ -28,7 +29,7 @@ struct REndpoint {
 };
 
 class PLATFORMUSBSIM_EXPORT TSimAdapter final : public NS_Kmdf::IUsbBusDevice,
-                                                 public std::enable_shared_from_this<TSimAdapter>
+                                                public std::enable_shared_from_this<TSimAdapter>
 {
 public:
     static constexpr std::uint8_t kBulkOut = 0x01;
@@ -98,11 +99,13 @@ public:
     void resetEndpoint(std::uint8_t endpoint) override;
 
 private:
-    struct RPacket {
+    struct RPacket
+    {
         std::array<std::uint8_t, kTransferSize> bytes;
         std::uint8_t length;
     };
-    struct RPipe {
+    struct RPipe
+    {
         REndpoint endpoint;
         // Interrupt transfers: a fixed ring, nothing allocated per record.
         std::vector<RPacket> ring;

@@ -9,7 +9,10 @@ namespace NS_Win32 {
 
 using NTSTATUS = std::int32_t;
 
-constexpr bool NT_SUCCESS(NTSTATUS status) { return status >= 0; }
+constexpr bool NT_SUCCESS(NTSTATUS status)
+{
+    return status >= 0;
+}
 
 constexpr NTSTATUS STATUS_SUCCESS = 0;
 constexpr NTSTATUS STATUS_TIMEOUT = 0x00000102;

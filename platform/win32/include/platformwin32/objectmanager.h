@@ -22,7 +22,10 @@ enum class EObjectType { Event, File };
 class PLATFORMWIN32_EXPORT TKernelObject
 {
 public:
-    explicit TKernelObject(EObjectType type) : m_type(type) {}
+    explicit TKernelObject(EObjectType type)
+        : m_type(type)
+    {
+    }
     TKernelObject(TKernelObject const&) = delete;
     TKernelObject& operator=(TKernelObject const&) = delete;
 

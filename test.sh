@@ -12,6 +12,8 @@ case "${1:-}" in
 esac
 
 "$root/scripts/install-deps.sh"
+# Sources first: a file that differs from the house formatting is named here.
+"$root/scripts/format.sh" --check
 "$root/scripts/build.sh" "$preset"
 cd "$root"
 ctest --preset "$preset" -j "$(nproc)"

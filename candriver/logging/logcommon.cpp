@@ -100,17 +100,16 @@ TTextSeries::~TTextSeries()
 QTextStream* TTextSeries::prepare(bool* opened)
 {
     *opened = false;
-    if (m_file)
+    if (m_file.isOpen())
         return &m_stream;
-    QString const name = QStringLiteral("%1_log%2%3").arg(m_baseName).arg(m_fileIndex++).arg(m_suffix);
-    auto file = std::make_unique<QFile>(name);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+    m_name = QStringLiteral("%1_log%2%3").arg(m_baseName).arg(m_fileIndex++).arg(m_suffix);
+    QIODevice* const device = m_file.open(m_name);
+    if (device == nullptr) {
         if (NS_UTLib::TMsgBox::s_inst != nullptr)
-            NS_UTLib::TMsgBox::s_inst->showErrMsg(name, NS_UTLib::TMsgBox::MSG_OPEN_FAILED);
+            NS_UTLib::TMsgBox::s_inst->showErrMsg(m_name, NS_UTLib::TMsgBox::MSG_OPEN_FAILED);
         return nullptr;
     }
-    m_file = std::move(file);
-    m_stream.setDevice(m_file.get());
+    m_stream.setDevice(device);
     m_head(m_stream, m_brval, QDateTime::currentDateTime());
     m_inFile = 0;
     *opened = true;
@@ -124,13 +123,21 @@ void TTextSeries::written()
         close();
 }
 
-void TTextSeries::close()
+bool TTextSeries::close()
 {
-    if (!m_file)
-        return;
-    m_stream.setDevice(nullptr); // flushes the stream's buffer into the file
-    m_file->close();
-    m_file.reset();
+    if (!m_file.isOpen())
+        return true;
+    m_stream.flush();
+    bool const streamed = m_stream.status() == QTextStream::Ok;
+    m_stream.setDevice(nullptr);
+    if (!streamed) {
+        m_file.cancel();
+    } else if (m_file.commit()) {
+        return true;
+    }
+    if (NS_UTLib::TMsgBox::s_inst != nullptr)
+        NS_UTLib::TMsgBox::s_inst->showErrMsg(m_name, NS_UTLib::TMsgBox::MSG_SAVE_FAILED);
+    return false;
 }
 
 } // namespace N_Logging

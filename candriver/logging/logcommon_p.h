@@ -6,6 +6,8 @@
 
 #include <bexwall/brval.h>
 
+#include <quillon/safesave.h>
+
 #include <QDateTime>
 #include <QString>
 #include <QTextStream>
@@ -41,7 +43,8 @@ QString loadWholeText(QString const& path, std::function<void(QFile&)> const& re
 
 // The numbered files "<base>_log<n><suffix>" of a series writer: a new file
 // with its head when a record comes and none is open; closed when it holds
-// the records per file (0 or less: no limit).
+// the records per file (0 or less: no limit). Each file is written beside its
+// name and replaces an older file of that name only when it closes whole.
 class TTextSeries
 {
 public:
@@ -55,7 +58,9 @@ public:
     QTextStream* prepare(bool* opened);
     // One record was written.
     void written();
-    void close();
+    // Ends the current file; false when it could not be written whole
+    // (reported in a message box, an older file of its name kept).
+    bool close();
 
 private:
     QString m_baseName;
@@ -65,7 +70,8 @@ private:
     int m_inFile = 0;
     QString m_suffix;
     HeadWriter m_head;
-    std::unique_ptr<QFile> m_file;
+    NS_UTLib::TSafeSaveFile m_file;
+    QString m_name;
     QTextStream m_stream;
 };
 

@@ -6,6 +6,7 @@
 
 #include "limitedchild.h"
 #include "logtestutil.h"
+#include "msgcatcher.h"
 
 #include <QLocale>
 #include <QTemporaryDir>
@@ -208,6 +209,27 @@ private slots:
         QCOMPARE(back.frames.size(), 5);
         TLogASCFormat failing(TBrVal(), dir.filePath(QStringLiteral("none/trace")), 0);
         QVERIFY(!failing.save(makeFrame(0x100, false, 1, 0, CANMSG_DRCT_RX, 1, "01")));
+    }
+
+    // A series file that cannot be written whole (a full disk) never cuts an
+    // older file of its name.
+    void seriesKeepsOlderFileOnFailure()
+    {
+        QString const base = path(QStringLiteral("series"));
+        QString const first = base + QStringLiteral("_log0.asc");
+        QVERIFY(writeBytes(first, "old content\n"));
+        QCOMPARE(runLimitedChild({4096, false},
+                                 [&] {
+                                     TMsgCatcher catcher;
+                                     TLogASCFormat asc(TBrVal(), base, 0);
+                                     for (int i = 0; i < 2000; ++i)
+                                         asc.save(makeFrame(0x100, false, i * 100, 0, CANMSG_DRCT_RX, 8,
+                                                            "0102030405060708"));
+                                     asc.close();
+                                     return catcher.errors.size() == 1;
+                                 }),
+                 1);
+        QCOMPARE(fileBytes(first), QByteArray("old content\n"));
     }
 
     void saveFailures()

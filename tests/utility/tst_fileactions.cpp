@@ -125,8 +125,9 @@ private slots:
         QString const archive = m_dir->filePath(QStringLiteral("one.arc"));
         QVERIFY(compress(file, archive));
         QCOMPARE(entryPaths(archive), QStringList{"data.bin"});
+        // A failed packing never costs the archive that was there.
         QVERIFY(!compress(m_dir->filePath(QStringLiteral("missing")), archive));
-        QCOMPARE(QFileInfo(archive).size(), 0);
+        QCOMPARE(entryPaths(archive), QStringList{"data.bin"});
     }
 
     void emptyArchives()

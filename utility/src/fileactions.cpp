@@ -2,6 +2,7 @@
 
 #include <quillon/boundedinflate.h>
 #include <quillon/msgbox.h>
+#include <quillon/safesave.h>
 
 #include <platformlauncher/launcher.h>
 
@@ -153,21 +154,20 @@ QVector<unsigned char> convert(QByteArray const& bytes)
 
 bool compress(QString const& source, QString const& archive)
 {
-    QFile file(archive);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    QDataStream out(&file);
-    QFileInfo const info(source);
-    bool ok = false;
-    if (info.isDir()) {
-        QSet<QString> visited;
-        firstVisit(info, &visited);
-        ok = packTree(source, QDir(source), out, &visited);
-    } else if (info.isFile()) {
-        ok = packFile(info, QDir(info.absolutePath()), out);
-    }
-    file.close();
-    return ok && file.error() == QFileDevice::NoError;
+    // The archive replaces an older one only when it was written whole.
+    return saveFileSafely(archive, [&source](QIODevice& file) {
+        QDataStream out(&file);
+        QFileInfo const info(source);
+        bool ok = false;
+        if (info.isDir()) {
+            QSet<QString> visited;
+            firstVisit(info, &visited);
+            ok = packTree(source, QDir(source), out, &visited);
+        } else if (info.isFile()) {
+            ok = packFile(info, QDir(info.absolutePath()), out);
+        }
+        return ok && out.status() == QDataStream::Ok;
+    });
 }
 
 bool un_compress(QString const& archive, QString const& destination, int& progress)
@@ -200,13 +200,7 @@ bool un_compress(QString const& archive, QString const& destination, int& progre
             ok = false;
             break;
         }
-        QFile out(target);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(content) != content.size()) {
-            ok = false;
-            break;
-        }
-        out.close();
-        if (out.error() != QFileDevice::NoError) {
+        if (!saveFileSafely(target, content)) {
             ok = false;
             break;
         }

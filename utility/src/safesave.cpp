@@ -42,32 +42,72 @@ QString writeFailure(QString const& path, QSaveFile const& file)
 
 } // namespace
 
-bool saveFileSafely(QString const& path, std::function<bool(QIODevice&)> const& write, QString* reason)
+TSafeSaveFile::TSafeSaveFile() = default;
+
+TSafeSaveFile::~TSafeSaveFile()
 {
-    QSaveFile file(path);
+    cancel();
+}
+
+QIODevice* TSafeSaveFile::open(QString const& path, QString* reason)
+{
+    cancel();
+    m_path = path;
+    m_file = std::make_unique<QSaveFile>(path);
     // Writing in place would cut the user's file when the write then fails.
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setReason(reason, openFailure(path, file));
-        return false;
+    m_file->setDirectWriteFallback(false);
+    if (!m_file->open(QIODevice::WriteOnly)) {
+        setReason(reason, openFailure(path, *m_file));
+        m_file.reset();
+        return nullptr;
     }
+    return m_file.get();
+}
+
+bool TSafeSaveFile::isOpen() const
+{
+    return m_file != nullptr;
+}
+
+bool TSafeSaveFile::commit(QString* reason)
+{
+    if (!m_file)
+        return false;
     // commit() flushes its buffer on close but ignores a failed flush, so
     // content that still sits in the buffer (under 16 KiB) would be lost on
     // a full disk while commit() reports success: flush and check first.
-    const bool written = write(file);
-    if (!written || !file.flush() || file.error() != QFileDevice::NoError) {
-        setReason(reason, written || file.error() != QFileDevice::NoError
-                              ? writeFailure(path, file)
+    bool const committed = m_file->flush() && m_file->error() == QFileDevice::NoError && m_file->commit();
+    if (!committed) {
+        setReason(reason, writeFailure(m_path, *m_file));
+        m_file->cancelWriting();
+    }
+    m_file.reset();
+    return committed;
+}
+
+void TSafeSaveFile::cancel()
+{
+    if (!m_file)
+        return;
+    m_file->cancelWriting();
+    m_file.reset();
+}
+
+bool saveFileSafely(QString const& path, std::function<bool(QIODevice&)> const& write, QString* reason)
+{
+    TSafeSaveFile file;
+    QIODevice* const device = file.open(path, reason);
+    if (device == nullptr)
+        return false;
+    if (!write(*device)) {
+        auto const& saving = static_cast<QSaveFile const&>(*device);
+        setReason(reason, saving.error() != QFileDevice::NoError
+                              ? writeFailure(path, saving)
                               : QCoreApplication::translate(kContext, "Failed to write %1")
                                     .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
-        file.cancelWriting();
-        return false;
+        return false; // the destructor drops the temporary file
     }
-    if (!file.commit()) {
-        setReason(reason, writeFailure(path, file));
-        return false;
-    }
-    return true;
+    return file.commit(reason);
 }
 
 bool saveFileSafely(QString const& path, QByteArray const& bytes, QString* reason)

@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 namespace NS_UTLib {
 
@@ -37,14 +36,11 @@ double TPDFBuilder::lineHeight() const
 bool TPDFBuilder::open(QString const& path)
 {
     close();
-    m_file = new QSaveFile(path);
-    if (!m_file->open(QIODevice::WriteOnly)) {
-        delete m_file;
-        m_file = nullptr;
+    QIODevice* const device = m_file.open(path);
+    if (device == nullptr)
         return false;
-    }
     m_fileName = path;
-    m_writer = new QPdfWriter(m_file);
+    m_writer = new QPdfWriter(device);
     m_writer->setPageSize(QPageSize(QPageSize::A4));
     m_writer->setResolution(kResolution);
     m_writer->setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -67,10 +63,7 @@ void TPDFBuilder::discard()
     m_painter = nullptr;
     delete m_writer;
     m_writer = nullptr;
-    if (m_file)
-        m_file->cancelWriting();
-    delete m_file;
-    m_file = nullptr;
+    m_file.cancel();
 }
 
 bool TPDFBuilder::close()
@@ -82,15 +75,11 @@ bool TPDFBuilder::close()
     m_painter = nullptr;
     delete m_writer;
     m_writer = nullptr;
-    // QSaveFile::commit does not report a failed final flush: flush first.
-    written = written && m_file->flush() && m_file->error() == QFileDevice::NoError;
-    if (written)
-        written = m_file->commit();
-    else
-        m_file->cancelWriting();
-    delete m_file;
-    m_file = nullptr;
-    return written;
+    if (!written) {
+        m_file.cancel();
+        return false;
+    }
+    return m_file.commit();
 }
 
 void TPDFBuilder::setFontBold(bool bold)

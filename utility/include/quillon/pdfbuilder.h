@@ -14,6 +14,7 @@
 // was. Drawing while no document is open does nothing.
 
 #include <quillon/quillon_global.h>
+#include <quillon/safesave.h>
 
 #include <QFont>
 #include <QList>
@@ -23,7 +24,6 @@
 
 class QPainter;
 class QPdfWriter;
-class QSaveFile;
 
 namespace NS_UTLib {
 
@@ -74,7 +74,7 @@ private:
 
     QPainter* m_painter = nullptr;
     QPdfWriter* m_writer = nullptr;
-    QSaveFile* m_file = nullptr;
+    TSafeSaveFile m_file;
     QString m_fileName;
     QString m_headmark;
     QString m_footmark;

@@ -132,16 +132,26 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("format");
-        QTest::newRow("qzt") << "a.qzt" << "qzt";
-        QTest::newRow("double suffix") << "a.tar.qzt" << "qzt";
-        QTest::newRow("upper qzb") << "LOG.QZB" << "qzb";
-        QTest::newRow("mixed qzh") << "x.Qzh" << "qzh";
-        QTest::newRow("upper csv") << "x.CSV" << "csv";
-        QTest::newRow("asc") << "x.asc" << "asc";
-        QTest::newRow("blf") << "x.blf" << "blf";
-        QTest::newRow("no suffix") << "x" << "qzt";
-        QTest::newRow("txt") << "x.txt" << "qzt";
-        QTest::newRow("trailing dot") << "x." << "qzt";
+        QTest::newRow("qzt") << "a.qzt"
+                             << "qzt";
+        QTest::newRow("double suffix") << "a.tar.qzt"
+                                       << "qzt";
+        QTest::newRow("upper qzb") << "LOG.QZB"
+                                   << "qzb";
+        QTest::newRow("mixed qzh") << "x.Qzh"
+                                   << "qzh";
+        QTest::newRow("upper csv") << "x.CSV"
+                                   << "csv";
+        QTest::newRow("asc") << "x.asc"
+                             << "asc";
+        QTest::newRow("blf") << "x.blf"
+                             << "blf";
+        QTest::newRow("no suffix") << "x"
+                                   << "qzt";
+        QTest::newRow("txt") << "x.txt"
+                             << "qzt";
+        QTest::newRow("trailing dot") << "x."
+                                      << "qzt";
     }
     void saveBySuffix()
     {
@@ -185,11 +195,11 @@ private slots:
     void roundTrip_data()
     {
         QTest::addColumn<QString>("suffix");
-        QTest::addColumn<QList<quint32>>("ids");     // identifier words in order
-        QTest::addColumn<QList<int>>("channels");    // channel indexes in order
+        QTest::addColumn<QList<quint32>>("ids");  // identifier words in order
+        QTest::addColumn<QList<int>>("channels"); // channel indexes in order
         QTest::addColumn<TRates>("rates");
         QTest::addColumn<QStringList>("userTexts");
-        QTest::addColumn<QDateTime>("start");        // invalid: the loader's own "now"
+        QTest::addColumn<QDateTime>("start"); // invalid: the loader's own "now"
         QTest::addColumn<bool>("withTexts");
 
         RBscanRawrecord const sample = sampleRecord();
@@ -200,18 +210,20 @@ private slots:
         QDateTime const toSecond(start.date(), QTime(14, 23, 5));
         TRates const twoRates{{0, 250000}, {1, 500000}};
 
-        QTest::newRow("qzt") << ".qzt" << all << QList<int>{0, 1, 1, 0, 2} << sample.bitRates << QStringList{" bench run "}
-                             << start << true;
+        QTest::newRow("qzt") << ".qzt" << all << QList<int>{0, 1, 1, 0, 2} << sample.bitRates
+                             << QStringList{" bench run "} << start << true;
         QTest::newRow("qzb") << ".qzb" << all << QList<int>{0, 1, 1, 0, 2} << sample.bitRates << sample.userTexts
                              << start << true;
-        QTest::newRow("qzh") << ".qzh" << all << QList<int>{0, 1, 1, 0, 1} << twoRates << QStringList() << toSecond << true;
-        QTest::newRow("csv") << ".csv" << dataOnly << QList<int>{0, 1, 2} << twoRates << QStringList() << QDateTime() << true;
+        QTest::newRow("qzh") << ".qzh" << all << QList<int>{0, 1, 1, 0, 1} << twoRates << QStringList() << toSecond
+                             << true;
+        QTest::newRow("csv") << ".csv" << dataOnly << QList<int>{0, 1, 2} << twoRates << QStringList() << QDateTime()
+                             << true;
         // ASC: error frames are only counted, channels beyond 2 are not read,
         // statistics come back rebuilt from the reader's own counts; no head.
         QTest::newRow("asc") << ".asc" << QList<quint32>{0x1A3, 0x18FEF100, all.at(3)} << QList<int>{0, 1, 0}
                              << TRates{{0, 1000000}, {1, 1000000}} << QStringList() << QDateTime() << false;
-        QTest::newRow("blf") << ".blf" << noErrors << QList<int>{0, 1, 0, 1} << QMap<qint32, quint32>()
-                             << QStringList() << QDateTime() << true;
+        QTest::newRow("blf") << ".blf" << noErrors << QList<int>{0, 1, 0, 1} << QMap<qint32, quint32>() << QStringList()
+                             << QDateTime() << true;
     }
     void roundTrip()
     {
@@ -421,9 +433,12 @@ private slots:
 
         QStringList const all{"can log file(*.qzt *.qzb *.qzh *.csv *.asc *.blf)"};
         QStringList const own{"can log file(*.qzt *.qzb *.qzh *.csv)"};
-        QStringList const six{"can log qzt file(*.qzt)",        "can log bin file(*.qzb)",
-                              "can logger bin file(*.qzh)",     "can log csv file(*.csv)",
-                              "vector format log text file(*.asc)", "vector format log binary file(*.blf)"};
+        QStringList const six{"can log qzt file(*.qzt)",
+                              "can log bin file(*.qzb)",
+                              "can logger bin file(*.qzh)",
+                              "can log csv file(*.csv)",
+                              "vector format log text file(*.asc)",
+                              "vector format log binary file(*.blf)"};
         QTest::newRow("open") << 0 << all << int(QFileDialog::AcceptOpen) << QStringList{"b.blf"};
         QTest::newRow("open own") << 1 << own << int(QFileDialog::AcceptOpen) << QStringList{"a.qzt"};
         QTest::newRow("open several") << 2 << all << int(QFileDialog::AcceptOpen) << QStringList{"a.qzt", "b.blf"};

@@ -55,6 +55,7 @@ TMainWnd::TMsgHandlerTable const& TMainWnd::_init_msg_handlers()
     mapMsg(CMD_SAVE_CONFIG, &TMainWnd::OnSaveConfig, &TMainWnd::OnActionEnable_update);
     mapMsg(CMD_SAVE_CONFIG_AS, &TMainWnd::OnSaveConfigAs, &TMainWnd::OnActionEnable_update);
     mapMsg(CMD_CLOSE_CONFIG, &TMainWnd::OnCloseConfig, &TMainWnd::OnWithProject_update);
+    mapMsg(CMD_SYNC_SAVE_CANDB, nullptr, &TMainWnd::OnActionDisable_update);
     mapMsg(CMD_SAVE_CANDB_AS, nullptr, &TMainWnd::OnActionDisable_update);
     mapMsg(CMD_HELP_DOCUMENT, &TMainWnd::OnHelpDocument, &TMainWnd::OnActionEnable_update);
     mapMsg(CMD_EXPLORER, &TMainWnd::OnExplorer, nullptr);

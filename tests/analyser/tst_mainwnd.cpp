@@ -26,44 +26,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "../framework/modalhelper.h"
 #include "debianpython.h"
 #include "limitedchild.h"
+#include "mainwndfixture.h"
 
 using namespace NS_Brastel;
 using NS_GvxClass::TAction;
 using NS_UTLib::TMsgBox;
 
 namespace {
-
-// Catches what the window tells the user and answers its questions.
-class TTestApp : public NS_GvxClass::TApplication
-{
-public:
-    using TApplication::TApplication;
-
-    void showErrMsg(QString const& message, EMsgType type) override { errors.append(errMsgText(message, type)); }
-    void showErrMsg(QString const& message, QWidget*, EMsgType type) override
-    {
-        errors.append(errMsgText(message, type));
-    }
-    void showInfMsg(QString const& message, QWidget*) override { infos.append(message); }
-    ECfmResult showCfmMsg(QString const& message, ECfmResult, QWidget*) override
-    {
-        questions.append(message);
-        return answer;
-    }
-
-    QStringList errors;
-    QStringList infos;
-    QStringList questions;
-    ECfmResult answer = CFM_YES;
-};
-
-TTestApp* testApp()
-{
-    return static_cast<TTestApp*>(NS_GvxClass::TApplication::inst());
-}
 
 // Receives the URLs the window asks the desktop to open.
 class TUrlCatcher : public QObject
@@ -80,44 +51,6 @@ public slots:
     void open(QUrl const& url) { urls.append(url); }
 };
 
-QByteArray readAll(QString const& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(QString const& path, QByteArray const& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-// Chooses `choice` in the next file or folder dialog, or cancels it.
-void chooseInDialog(QString const& choice)
-{
-    onNextModal([choice](QWidget* widget) {
-        auto* dialog = qobject_cast<QFileDialog*>(widget);
-        QVERIFY(dialog);
-        if (choice.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        dialog->selectFile(choice);
-        if (auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-            nameEdit->setText(choice);
-        static_cast<QDialog*>(dialog)->accept();
-    });
-}
-
-bool enabled(TMainWnd& window, unsigned int id)
-{
-    TAction* action = TAction::getAction(id);
-    window.NS_GvxClass::TMainFrame::update(action);
-    return action->isEnabled();
-}
-
 } // namespace
 
 class TstMainWnd : public QObject
@@ -125,14 +58,6 @@ class TstMainWnd : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-
-    // A window past its ready step.
-    std::unique_ptr<TMainWnd> readyWindow()
-    {
-        auto window = std::make_unique<TMainWnd>(testApp());
-        [&] { QTRY_VERIFY(window->getFrmMetaCRT()); }();
-        return window;
-    }
 
     static void setOptions(QVariant const& defaultFlag, QVariant const& last)
     {
@@ -159,11 +84,7 @@ private slots:
     void init()
     {
         QDir(QFileInfo(TMainWnd::defaultConfigPath()).absolutePath()).removeRecursively();
-        setOptions(QVariant(), QVariant());
-        testApp()->errors.clear();
-        testApp()->infos.clear();
-        testApp()->questions.clear();
-        testApp()->answer = TMsgBox::CFM_YES;
+        resetTestApp();
     }
 
     void firstStart()
@@ -387,6 +308,7 @@ private slots:
         QVERIFY(enabled(*window, CMD_ABOUT));
         QVERIFY(enabled(*window, CMD_HELP_DOCUMENT));
         QVERIFY(!enabled(*window, CMD_SAVE_CANDB_AS));
+        QVERIFY(!enabled(*window, CMD_SYNC_SAVE_CANDB));
 
         chooseInDialog(m_dir.filePath("rules"));
         QVERIFY(QDir().mkpath(m_dir.filePath("rules")));
@@ -518,15 +440,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    // Each run starts without stored options.
-    QFile::remove(QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath() + QStringLiteral("/tst_mainwnd.opt"));
-    TTestApp app(argc, argv, 6, QStringLiteral("Trevonix"));
-    app.setApplicationName(QStringLiteral("Trevonix"));
-    app.setVersion(1, 1, 0, 0);
-    TstMainWnd test;
-    return QTest::qExec(&test, argc, argv);
-}
+MAINWND_TEST_MAIN(TstMainWnd, "tst_mainwnd")
 
 #include "tst_mainwnd.moc"

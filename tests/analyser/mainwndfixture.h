@@ -6,10 +6,13 @@
 // window past its ready step.
 
 #include "shell/mainwnd.h"
+#include "shell/topdocking.h"
 
 #include <gvxclass/action.h>
 #include <gvxclass/application.h>
 #include <gvxclass/mainframe.h>
+
+#include <bexwall/cfgdata.h>
 
 #include <QDialog>
 #include <QFile>
@@ -97,6 +100,14 @@ inline bool enabled(NS_Brastel::TMainWnd& window, unsigned int id)
     NS_GvxClass::TAction* action = NS_GvxClass::TAction::getAction(id);
     window.NS_GvxClass::TMainFrame::update(action);
     return action->isEnabled();
+}
+
+// The hardware type as the user would choose it in the top docking, which
+// the window copies into its configuration before each start and save.
+inline void setHardware(NS_Brastel::TMainWnd& window, unsigned int type)
+{
+    window.cfgData()->hardParameter.type = type;
+    window.topToolDocking()->syncFromConfig();
 }
 
 inline std::unique_ptr<NS_Brastel::TMainWnd> readyWindow()

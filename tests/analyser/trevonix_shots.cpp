@@ -12,8 +12,8 @@
 #include <gvxclass/dispatch.h>
 #include <gvxclass/menu.h>
 
-#include <QDir>
 #include <QDebug>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QMenuBar>
 #include <QScreen>

@@ -76,7 +76,7 @@ class TstMainWnd : public QObject
     void makeProject(QString const& path, unsigned int type)
     {
         TMainWnd window(testApp());
-        window.cfgData()->hardParameter.type = type;
+        setHardware(window, type);
         QVERIFY(window.saveConfig(path, false));
     }
 
@@ -100,10 +100,10 @@ private slots:
 
     void defaultProjectReopened()
     {
-        makeProject(TMainWnd::defaultConfigPath(), 16);
+        makeProject(TMainWnd::defaultConfigPath(), 2);
         setOptions(1, "/somewhere/else.vqz");
         auto window = readyWindow();
-        QCOMPARE(window->cfgData()->hardParameter.type, 16);
+        QCOMPARE(window->cfgData()->hardParameter.type, 2);
         QCOMPARE(window->windowTitle(), QStringLiteral("Trevonix < default project >"));
         QVERIFY(window->projectPath().isEmpty());
     }
@@ -163,13 +163,13 @@ private slots:
     void roundTripThroughWindow()
     {
         const QString path = m_dir.filePath("round/round.vqz");
-        makeProject(path, 17);
+        makeProject(path, 2);
         const QByteArray bytes = readAll(path);
         QVERIFY(bytes.startsWith(QByteArray::fromHex("00000001")));
         QVERIFY(bytes.mid(8).startsWith("<?xml version=\"1.0\" encoding=\"utf-8\" ?>"));
         TMainWnd window(testApp());
         QCOMPARE(window.loadConfig(path), TMainWnd::LOAD_OK);
-        QCOMPARE(window.cfgData()->hardParameter.type, 17);
+        QCOMPARE(window.cfgData()->hardParameter.type, 2);
         QCOMPARE(window.loadConfig(m_dir.filePath("round/none.vqz")), TMainWnd::LOAD_MISSING);
         QVERIFY(testApp()->errors.isEmpty());
     }
@@ -188,7 +188,7 @@ private slots:
         QCOMPARE(reader.exitCode(), 0);
         const QJsonObject seen = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
         QCOMPARE(seen["root"].toString(), QStringLiteral("BRASTEL"));
-        QCOMPARE(seen["sections"].toArray(), QJsonArray({"vq_hwopt"}));
+        QCOMPARE(seen["sections"].toArray(), QJsonArray({"config", "vq_hwopt", "logging"}));
         QCOMPARE(seen["blobs"].toArray(), QJsonArray());
         QCOMPARE(seen["trailing"].toInt(), 0);
     }
@@ -197,13 +197,13 @@ private slots:
     void anyRootName()
     {
         const QString path = m_dir.filePath("root/root.vqz");
-        makeProject(path, 20);
+        makeProject(path, 2);
         QByteArray bytes = readAll(path);
         bytes.replace("BRASTEL", "OTHERNM");
         writeAll(path, bytes);
         TMainWnd window(testApp());
         QCOMPARE(window.loadConfig(path), TMainWnd::LOAD_OK);
-        QCOMPARE(window.cfgData()->hardParameter.type, 20);
+        QCOMPARE(window.cfgData()->hardParameter.type, 2);
     }
 
     void saveIntoImpossibleFolder()
@@ -229,7 +229,7 @@ private slots:
         limits.fileSize = 64;
         const int result = runLimitedChild(limits, [&] {
             TMainWnd window(testApp());
-            window.cfgData()->hardParameter.type = 17;
+            setHardware(window, 2);
             return !window.saveConfig(path, false) &&
                    testApp()->errors == QStringList("Failed to save file: " + QDir::toNativeSeparators(path));
         });
@@ -257,7 +257,7 @@ private slots:
         const QByteArray before = readAll(path);
         setOptions(0, path);
         auto window = readyWindow();
-        window->cfgData()->hardParameter.type = 17;
+        setHardware(*window, 2);
         setOptions(QStringLiteral("untouched"), QStringLiteral("untouched"));
         testApp()->answer = TMsgBox::ECfmResult(answer);
         QCOMPARE(close(*window), closes);
@@ -269,7 +269,7 @@ private slots:
         } else {
             QCOMPARE(testApp()->option("Brastel", "default").toString(), QStringLiteral("untouched"));
             QCOMPARE(window->projectPath(), path);
-            QCOMPARE(window->cfgData()->hardParameter.type, 17);
+            QCOMPARE(window->cfgData()->hardParameter.type, 2);
         }
     }
 
@@ -287,14 +287,14 @@ private slots:
     void closeOnDefaultProject()
     {
         auto window = readyWindow();
-        window->cfgData()->hardParameter.type = 18;
+        setHardware(*window, 2);
         QVERIFY(close(*window));
         QVERIFY(testApp()->questions.isEmpty());
         QCOMPARE(testApp()->option("Brastel", "default").toInt(), 1);
         QCOMPARE(testApp()->option("Brastel", "lastconfig").toString(), QString());
         TMainWnd again(testApp());
         QCOMPARE(again.loadConfig(TMainWnd::defaultConfigPath()), TMainWnd::LOAD_OK);
-        QCOMPARE(again.cfgData()->hardParameter.type, 18);
+        QCOMPARE(again.cfgData()->hardParameter.type, 2);
     }
 
     void enableRules()
@@ -340,14 +340,14 @@ private slots:
         QVERIFY(window->projectPath().isEmpty());
 
         chooseInDialog(folder);
-        window->cfgData()->hardParameter.type = 19;
+        setHardware(*window, 2);
         NS_GvxClass::gvx_dispatch_message(CMD_NEW_CONFIG, true);
         QCOMPARE(window->projectPath(), file);
         QCOMPARE(window->windowTitle(), QStringLiteral("Trevonix < %1 >").arg(file));
         QCOMPARE(window->cfgData()->hardParameter.type, 224); // a fresh work context
         QVERIFY(!QFile::exists(file));                        // nothing written yet
 
-        window->cfgData()->hardParameter.type = 19;
+        setHardware(*window, 2);
         NS_GvxClass::gvx_dispatch_message(CMD_SAVE_CONFIG, true);
         QVERIFY(QFile::exists(file));
 
@@ -359,7 +359,7 @@ private slots:
         chooseInDialog(file);
         NS_GvxClass::gvx_dispatch_message(CMD_OPEN_CONFIG, true);
         QCOMPARE(window->projectPath(), file);
-        QCOMPARE(window->cfgData()->hardParameter.type, 19);
+        QCOMPARE(window->cfgData()->hardParameter.type, 2);
 
         testApp()->answer = TMsgBox::CFM_CANCEL;
         NS_GvxClass::gvx_dispatch_message(CMD_CLOSE_CONFIG, true);

@@ -684,6 +684,20 @@ private slots:
         }
     }
 
+    // A cell in the sheet's far corner makes it claim every row and column:
+    // the marks are still found among the cells that are there.
+    void farCornerCell()
+    {
+        TSheetMaker sheet = withMarks();
+        sheet.row(8, 1, v3("0x100", "st", "m", "s"));
+        sheet.set(9, 1, "<<<---");
+        sheet.set(1048575, 16383, "far");
+        TMsgCatcher catcher;
+        TPoolPhyvalDetail db;
+        QCOMPARE(db.loadAsExcelFormat(sheet.save(m_dir, QStringLiteral("far.xlsx"))), QStringList());
+        QCOMPARE(db.count(), 1);
+    }
+
     // A target above its switch keeps its switch once the message is read.
     void targetBeforeItsSwitch()
     {

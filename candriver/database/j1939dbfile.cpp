@@ -97,8 +97,9 @@ void Tj1939db::load(NS_UTLib::TXmlLoader& loader)
         loader.forEachListItem(QStringLiteral("count"), QStringLiteral("d_"), [&](int) {
             auto definition = std::make_unique<TDataDetail>(0u);
             definition->load(loader, this);
-            if (!m_spns.contains(definition->getSPN()))
-                m_spns.insert(definition->getSPN(), definition.release());
+            unsigned int const spn = definition->getSPN();
+            if (!m_spns.contains(spn))
+                m_spns.insert(spn, definition.release());
         });
         loader.exit();
     }

@@ -32,7 +32,13 @@ Tj1939IDDialog::Tj1939IDDialog(TPDUnit const* unit, QString const& title, QWidge
     slotFrmNormal();
 }
 
-Tj1939IDDialog::~Tj1939IDDialog() = default;
+Tj1939IDDialog::~Tj1939IDDialog()
+{
+    // A field losing the focus while the widgets go must not reach the
+    // members already destroyed.
+    m_pLETarget->disconnect(this);
+    m_pLESource->disconnect(this);
+}
 
 bool Tj1939IDDialog::parseAddress(QLineEdit* edit, NS_GvxClass::TFmtVal& value, QString const& refusal)
 {
@@ -41,8 +47,14 @@ bool Tj1939IDDialog::parseAddress(QLineEdit* edit, NS_GvxClass::TFmtVal& value, 
         message = refusal;
     if (message.isEmpty())
         return true;
+    // The box and the focus move make a field lose the focus, which checks
+    // again: one refusal, one box.
+    if (m_refusing)
+        return false;
+    m_refusing = true;
     N_Candb::showError(message, this, NS_UTLib::TMsgBox::MSG_PLAIN);
     edit->setFocus();
+    m_refusing = false;
     return false;
 }
 

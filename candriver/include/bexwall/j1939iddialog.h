@@ -57,6 +57,8 @@ private:
     NS_GvxClass::TFmtVal m_source;
     NS_GvxClass::TFmtVal m_target;
     quint32 m_id = 0;
+    // A refusal is being shown.
+    bool m_refusing = false;
 };
 
 } // namespace N_j1939

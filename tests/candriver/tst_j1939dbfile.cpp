@@ -4,11 +4,15 @@
 #include "candbfixture.h"
 #include "msgcatcher.h"
 
+#include "../framework/modalhelper.h"
+
 #include <bexwall/j1939db.h>
 
 #include <quillon/textdisplay.h>
+#include <quillon/workbook.h>
 #include <quillon/xmlio.h>
 
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -529,16 +533,74 @@ private slots:
         QCOMPARE(warnings.filter(QStringLiteral("spn[speed:-1]")).size(), 1);
     }
 
-    void xlsxSuffixIgnoresCase()
+    // A workbook written by the database's Excel writer, under a suffix in
+    // capitals: its Number column is written empty, so every signal asks
+    // for SPN 0, which only the first one gets.
+    void importWorkbook()
     {
-        // The capital suffix goes to the import, not to the J1939 reader.
         QTemporaryDir dir;
-        QString const path = dir.filePath(QStringLiteral("missing.XLSX"));
+        QString const path = dir.filePath(QStringLiteral("db.XLSX"));
+        TPoolPhyvalDetail candb;
+        candbfixture::fill(candb);
+        onNextModal([](QWidget* dialog) { static_cast<QDialog*>(dialog)->accept(); }); // the save order
+        QVERIFY(candb.saveAsExcelFormat(path, nullptr));
+        int signalCount = 0;
+        for (TCANdataID const* message : candb.values(TPoolPhyvalDetail::FND_ALL))
+            if (message->isExtended())
+                signalCount += message->count();
+
         TMsgCatcher catcher;
         Tj1939db db;
         QStringList const warnings = db.loadAutoFormat(path);
-        QVERIFY(!warnings.contains(NS_UTLib::TMsgBox::errMsgText(path, NS_UTLib::TMsgBox::MSG_OPEN_FAILED)));
-        QCOMPARE(db.countOfPDUnit(), 0);
+        QCOMPARE(warnings.filter(QStringLiteral(":0] has exists or invalid")).size(), signalCount - 1);
+        QCOMPARE(db.countOfSPN(), signalCount);
+        TPDUnit const* engine = db.findPDUnit(0xFEF1);
+        QVERIFY(engine);
+        QCOMPARE(engine->getName(), QStringLiteral("engine"));
+        QCOMPARE(engine->at(0)->getDefinition()->getSPN(), 0u);
+        QCOMPARE(engine->at(0)->getName(), QStringLiteral("speed"));
+        QCOMPARE(engine->at(0)->getUnit(), QStringLiteral("km/h"));
+        QCOMPARE(engine->at(0)->getBytePos(), 1);
+        QCOMPARE(engine->at(0)->getLsb(), 1.0 / 65536);
+    }
+
+    // The workbook's Number column names the SPNs.
+    void importWorkbookNumbers()
+    {
+        QTemporaryDir dir;
+        QString const path = dir.filePath(QStringLiteral("numbers.xlsx"));
+        {
+            NS_UTLib::TWorkbookWriteOnly book;
+            book.open();
+            NS_UTLib::TWorksheet* sheet = book.appendWorksheet(QStringLiteral("CANDB"));
+            auto row = [sheet](int r, QStringList const& cells) {
+                for (int c = 0; c < cells.size(); ++c)
+                    if (!cells.at(c).isNull())
+                        sheet->setTextual(r, 1 + c, cells.at(c), nullptr);
+            };
+            // Message cells, then signal, byte, bit, length, factor, offset,
+            // unit, minimum, maximum, type, order, display, multiplexing,
+            // Number, comment.
+            auto v3 = [](QString const& id, QString const& name, QString const& signal, QString const& byte,
+                         QString const& number) {
+                return QStringList{id,  "ex", name, "8",   "100",  "0",   signal, byte, "0",    "8", "1",
+                                   "0", "",   "0",  "255", "uint", "lsb", "",     "",   number, ""};
+            };
+            row(6, {">>>---", "VER=3"});
+            row(7, {"ID", "Type", "Name"});
+            row(8, v3("0x18FEF100", "CCVS", "speed", "1", "84"));
+            row(9, v3("0x18FEF100", "CCVS", "brake", "3", "84"));
+            row(10, v3("0x0CF00400", "EEC1", "rpm", "3", "190"));
+            row(11, {"<<<---"});
+            QVERIFY(book.close(path));
+        }
+        TMsgCatcher catcher;
+        Tj1939db db;
+        QStringList const warnings = db.loadAutoFormat(path);
+        QCOMPARE(warnings, QStringList{"spn[brake:84] has exists or invalid,it will be replace by default val!"});
+        QCOMPARE(describeUnits(db), (QStringList{"61444 EEC1 8: 190@3.0", "65265 CCVS 8: 84@1.0 0@3.0"}));
+        QCOMPARE(db.findSPN(84)->getName(), QStringLiteral("speed"));
+        QCOMPARE(db.findSPN(190)->getName(), QStringLiteral("rpm"));
     }
 };
 

@@ -1,13 +1,20 @@
 // The log tools on long recordings: the adjust dialog's pick and remap over
 // a million frames, beside a plain copy of the same frames (the least any
-// filter pays), and the building of its offered list.
+// filter pays), and the building of its offered list; the merge of two
+// own binary logs of half a million frames each, beside loading both and
+// saving their frames as they are through the same dispatcher (what any
+// merge pays for its files).
 
 #include <bexwall/canidkey.h>
 #include <bexwall/canlogadjustdialog.h>
+#include <bexwall/canlogmergedialog.h>
+#include <bexwall/logunifycontrol.h>
 
 #include <pandrel/bscanrawrecord.h>
 
 #include <QApplication>
+#include <QTemporaryDir>
+#include <QTreeWidgetItem>
 
 #include <benchmark/benchmark.h>
 
@@ -85,6 +92,59 @@ void BM_AdjustDialogOpens(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * record.frames.size());
 }
 BENCHMARK(BM_AdjustDialogOpens)->Unit(benchmark::kMillisecond);
+
+// Two halves of the long log as own binary files, written once.
+struct RMergeFiles
+{
+    RMergeFiles()
+    {
+        NS_Pandrel::RBscanRawrecord half;
+        half.frames = longLog().mid(0, kFrames / 2);
+        first = dir.filePath(QStringLiteral("first.qzb"));
+        second = dir.filePath(QStringLiteral("second.qzb"));
+        TLogUnifyControl::save(half, TBrVal(), first, nullptr);
+        TLogUnifyControl::save(half, TBrVal(), second, nullptr);
+        out = dir.filePath(QStringLiteral("out.qzb"));
+    }
+    QTemporaryDir dir;
+    QString first;
+    QString second;
+    QString out;
+};
+
+RMergeFiles const& mergeFiles()
+{
+    static RMergeFiles const files;
+    return files;
+}
+
+void BM_MergeTwoFiles(benchmark::State& state)
+{
+    RMergeFiles const& files = mergeFiles();
+    TCANLogMergeDialog dialog;
+    for (QString const& path : {files.first, files.second})
+        (new QTreeWidgetItem(dialog.m_pTWDisplay))->setText(0, path);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(dialog.doCsavDoucment(files.out));
+    state.SetItemsProcessed(state.iterations() * kFrames);
+}
+BENCHMARK(BM_MergeTwoFiles)->Unit(benchmark::kMillisecond);
+
+void BM_LoadTwoSaveOne(benchmark::State& state)
+{
+    RMergeFiles const& files = mergeFiles();
+    for (auto _ : state) {
+        NS_Pandrel::RBscanRawrecord output;
+        for (QString const& path : {files.first, files.second}) {
+            NS_Pandrel::RBscanRawrecord loaded;
+            TLogUnifyControl::load(loaded, PASS_LOGFILTER_ALL, path, nullptr);
+            output.frames += loaded.frames;
+        }
+        benchmark::DoNotOptimize(TLogUnifyControl::save(output, TBrVal(), files.out, nullptr));
+    }
+    state.SetItemsProcessed(state.iterations() * kFrames);
+}
+BENCHMARK(BM_LoadTwoSaveOne)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

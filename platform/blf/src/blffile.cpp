@@ -19,6 +19,8 @@ constexpr std::size_t FileHeadSize = 144;
 constexpr std::size_t MaxFileHeadSize = 4096;
 constexpr std::size_t ContainerHeadSize = 32;
 constexpr std::size_t ContainerRawSize = 128 * 1024;
+// Batches of full containers being packed before the oldest is written.
+constexpr std::size_t MaxBatchesInFlight = 3;
 constexpr std::uint32_t TypeCanFdMessage64 = 101;
 constexpr std::uint16_t MethodStored = 0;
 constexpr std::uint16_t MethodZlib = 2;
@@ -459,7 +461,14 @@ bool TBlfReader::skip()
 
 TBlfWriter::~TBlfWriter()
 {
-    joinBatch();
+    joinBatches();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    for (std::thread& t : m_workers)
+        t.join();
     if (m_file) {
         std::fclose(m_file);
         ::unlink(m_tempPath.c_str());
@@ -551,9 +560,10 @@ bool TBlfWriter::write(void const* object)
         m_current.reserve(ContainerRawSize + 64);
         unsigned const threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
         if (m_pending.size() >= threads) {
-            // The batch packed meanwhile is written; this one goes to the
-            // workers while the next one fills.
-            finishBatch();
+            // This batch goes to the workers while the next ones fill; the
+            // oldest is written once that many wait.
+            if (m_batches.size() >= MaxBatchesInFlight)
+                finishBatch();
             startBatch();
         }
     }
@@ -578,6 +588,33 @@ void TBlfWriter::keepBuffer(std::vector<unsigned char>& buffer)
     m_spare.push_back(std::move(buffer));
 }
 
+void TBlfWriter::pack(RBatch& batch, std::size_t i)
+{
+    uLongf length = compressBound(uLong(batch.raw[i].size()));
+    batch.packed[i].resize(length);
+    batch.ok[i] = compress2(batch.packed[i].data(), &length, batch.raw[i].data(), uLong(batch.raw[i].size()),
+                            batch.level) == Z_OK;
+    batch.packed[i].resize(length);
+}
+
+void TBlfWriter::work()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
+        if (m_stop)
+            return;
+        RBatch* batch = m_jobs.front().first;
+        std::size_t const i = m_jobs.front().second;
+        m_jobs.pop_front();
+        lock.unlock();
+        pack(*batch, i);
+        lock.lock();
+        if (--batch->remaining == 0)
+            m_done.notify_all();
+    }
+}
+
 void TBlfWriter::startBatch()
 {
     auto batch = std::make_unique<RBatch>();
@@ -587,42 +624,57 @@ void TBlfWriter::startBatch()
     for (std::vector<unsigned char>& packed : batch->packed)
         packed = spareBuffer();
     batch->ok.assign(n, 1);
-    int const level = m_level;
-    auto pack = [level](RBatch* b, std::size_t i) {
-        if (level == 0)
-            return;
-        uLongf length = compressBound(uLong(b->raw[i].size()));
-        b->packed[i].resize(length);
-        b->ok[i] = compress2(b->packed[i].data(), &length, b->raw[i].data(), uLong(b->raw[i].size()), level) == Z_OK;
-        b->packed[i].resize(length);
-    };
-    for (std::size_t i = 0; i < n; ++i) {
+    batch->level = m_level;
+    if (batch->level == 0 || n == 0) {
+        m_batches.push_back(std::move(batch));
+        return;
+    }
+    if (m_workers.empty()) {
+        // Started once, on the first full batch; the threads live as long
+        // as the writer.
+        unsigned const count = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
         try {
-            batch->workers.emplace_back(pack, batch.get(), i);
+            for (unsigned i = 0; i < count; ++i)
+                m_workers.emplace_back(&TBlfWriter::work, this);
         } catch (std::system_error const&) {
-            pack(batch.get(), i); // no thread to spare: packed here
+            // Fewer workers, or none: then the batch is packed here.
         }
     }
-    m_inFlight = std::move(batch);
+    if (m_workers.empty()) {
+        for (std::size_t i = 0; i < n; ++i)
+            pack(*batch, i);
+        m_batches.push_back(std::move(batch));
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        batch->remaining = n;
+        for (std::size_t i = 0; i < n; ++i)
+            m_jobs.emplace_back(batch.get(), i);
+        m_batches.push_back(std::move(batch));
+    }
+    m_wake.notify_all();
 }
 
-void TBlfWriter::joinBatch()
+void TBlfWriter::joinBatches()
 {
-    if (!m_inFlight)
-        return;
-    for (std::thread& t : m_inFlight->workers)
-        t.join();
-    m_inFlight->workers.clear();
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_done.wait(lock, [this] {
+        return std::all_of(m_batches.begin(), m_batches.end(), [](auto const& b) { return b->remaining == 0; });
+    });
 }
 
 bool TBlfWriter::finishBatch()
 {
-    if (!m_inFlight)
+    if (m_batches.empty())
         return !m_failed;
-    joinBatch();
-    RBatch const& batch = *m_inFlight;
+    RBatch& batch = *m_batches.front();
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_done.wait(lock, [&batch] { return batch.remaining == 0; });
+    }
     for (std::size_t i = 0; i < batch.raw.size(); ++i) {
-        std::vector<unsigned char> const& body = m_level == 0 ? batch.raw[i] : batch.packed[i];
+        std::vector<unsigned char> const& body = batch.level == 0 ? batch.raw[i] : batch.packed[i];
         if (!batch.ok[i])
             m_failed = true;
         unsigned char head[ContainerHeadSize] = {};
@@ -632,7 +684,7 @@ bool TBlfWriter::finishBatch()
         put16(head + 6, 1);
         put32(head + 8, size);
         put32(head + 12, TypeLogContainer);
-        put16(head + 16, m_level == 0 ? MethodStored : MethodZlib);
+        put16(head + 16, batch.level == 0 ? MethodStored : MethodZlib);
         put32(head + 24, std::uint32_t(batch.raw[i].size()));
         static unsigned char const zeros[4] = {};
         fileWrite(head, sizeof head);
@@ -642,25 +694,24 @@ bool TBlfWriter::finishBatch()
         m_rawSize += ContainerHeadSize + batch.raw[i].size();
     }
     // The buffers serve the next containers: no fresh pages for each.
-    for (std::vector<unsigned char>& raw : m_inFlight->raw)
+    for (std::vector<unsigned char>& raw : batch.raw)
         keepBuffer(raw);
-    for (std::vector<unsigned char>& packed : m_inFlight->packed)
+    for (std::vector<unsigned char>& packed : batch.packed)
         keepBuffer(packed);
-    m_inFlight.reset();
+    m_batches.pop_front();
     return !m_failed;
 }
 
 bool TBlfWriter::flushContainers()
 {
-    finishBatch();
     if (!m_current.empty()) {
         m_pending.push_back(std::move(m_current));
         m_current.clear();
     }
-    if (!m_pending.empty()) {
+    if (!m_pending.empty())
         startBatch();
+    while (!m_batches.empty())
         finishBatch();
-    }
     return !m_failed;
 }
 

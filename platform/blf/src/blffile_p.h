@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace NS_PlatformBlf {
@@ -103,17 +104,20 @@ public:
     bool close();
 
 private:
-    // Full containers are packed on worker threads a batch at a time; the
-    // batch is written when the next one starts, or on close.
+    // Full containers are packed on worker threads a batch at a time; up to
+    // MaxBatchesInFlight batches wait, the oldest is written first.
     struct RBatch
     {
         std::vector<std::vector<unsigned char>> raw;
         std::vector<std::vector<unsigned char>> packed;
         std::vector<char> ok;
-        std::vector<std::thread> workers;
+        int level = 0;             // zlib level, 0 stored
+        std::size_t remaining = 0; // containers still being packed
     };
+    static void pack(RBatch& batch, std::size_t i);
+    void work();
     void startBatch();
-    void joinBatch();
+    void joinBatches();
     bool finishBatch();
     bool flushContainers();
     std::vector<unsigned char> spareBuffer();
@@ -137,7 +141,13 @@ private:
     std::uint64_t m_fileSize = 0;
     std::uint64_t m_rawSize = 0;
     std::vector<std::vector<unsigned char>> m_pending; // full containers waiting to be packed
-    std::unique_ptr<RBatch> m_inFlight;
+    std::deque<std::unique_ptr<RBatch>> m_batches;     // in file order
+    std::mutex m_mutex;
+    std::condition_variable m_wake;                     // jobs wait, or the writer closes
+    std::condition_variable m_done;                     // the batch is packed
+    std::deque<std::pair<RBatch*, std::size_t>> m_jobs; // containers to pack
+    std::vector<std::thread> m_workers;
+    bool m_stop = false;
     std::vector<std::vector<unsigned char>> m_spare; // buffers of written containers, for reuse
     std::vector<unsigned char> m_current;
 };

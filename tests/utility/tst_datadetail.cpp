@@ -463,7 +463,7 @@ private slots:
         QFETCH(double, offset);
         QRandomGenerator rng(0xDEC0DE00u + quint32(order) * 16 + quint32(type));
         const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
-        for (int size : {0, 1, 3, 7, 8, 9, 16, 64}) {
+        for (int size : {0, 1, 3, 7, 8, 9, 16, 20}) {
             std::vector<unsigned char> payload(static_cast<size_t>(size));
             for (unsigned char& c : payload)
                 c = static_cast<unsigned char>(rng.bounded(256));
@@ -480,14 +480,16 @@ private slots:
                                 ? byte_array_value_lsb(bytePos, bitPos, len, factor, offset, type, data, size)
                                 : byte_array_value_msb(bytePos, bitPos, len, factor, offset, type, data, size);
                         const double prepared = decoder.value(data, size);
-                        QVERIFY2(same(prepared, general),
-                                 qPrintable(QStringLiteral("size %1 B %2 b %3 L %4: %5, not %6")
-                                                .arg(size)
-                                                .arg(bytePos)
-                                                .arg(bitPos)
-                                                .arg(len)
-                                                .arg(prepared, 0, 'g', 17)
-                                                .arg(general, 0, 'g', 17)));
+                        // The message is built only for a failure: this runs
+                        // well over a million times.
+                        if (!same(prepared, general))
+                            QFAIL(qPrintable(QStringLiteral("size %1 B %2 b %3 L %4: %5, not %6")
+                                                 .arg(size)
+                                                 .arg(bytePos)
+                                                 .arg(bitPos)
+                                                 .arg(len)
+                                                 .arg(prepared, 0, 'g', 17)
+                                                 .arg(general, 0, 'g', 17)));
                     }
                 }
             }

@@ -13,6 +13,7 @@
 
 #include "limitedchild.h"
 #include "logtestutil.h"
+#include "progressrecorder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,20 +28,6 @@ using namespace NS_Pandrel;
 using namespace NS_PlatformBlf;
 
 namespace {
-
-struct TProgress : NS_Gantrel::TLoadNotifyForward, NS_Gantrel::TCsavNotifyForward
-{
-    QStringList calls;
-    void notifyLoadLogCapacity(int capacity) override { calls << QStringLiteral("capacity %1").arg(capacity); }
-    void notifyLoadLogProgress(int chars, int lines) override
-    {
-        calls << QStringLiteral("progress %1 %2").arg(chars).arg(lines);
-    }
-    void notifyLoadLogFinsihed() override { calls << QStringLiteral("finished"); }
-    void notifyCsavLogCapacity(int capacity) override { calls << QStringLiteral("capacity %1").arg(capacity); }
-    void notifyCsavLogProgress(int progress) override { calls << QStringLiteral("progress %1").arg(progress); }
-    void notifyCsavLogFinished() override { calls << QStringLiteral("finished"); }
-};
 
 // A head of version 1 (or `headVersion`) and a body.
 QByteArray object(quint32 type, quint32 flags, quint64 stamp, QByteArray const& body, quint16 headVersion = 1)

@@ -9,6 +9,7 @@
 
 #include "limitedchild.h"
 #include "logtestutil.h"
+#include "progressrecorder.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -21,20 +22,6 @@ using namespace NS_CANDriver;
 using namespace NS_Pandrel;
 
 namespace {
-
-struct TProgress : NS_Gantrel::TLoadNotifyForward, NS_Gantrel::TCsavNotifyForward
-{
-    QStringList calls;
-    void notifyLoadLogCapacity(int capacity) override { calls << QStringLiteral("capacity %1").arg(capacity); }
-    void notifyLoadLogProgress(int chars, int lines) override
-    {
-        calls << QStringLiteral("progress %1 %2").arg(chars).arg(lines);
-    }
-    void notifyLoadLogFinsihed() override { calls << QStringLiteral("finished"); }
-    void notifyCsavLogCapacity(int capacity) override { calls << QStringLiteral("capacity %1").arg(capacity); }
-    void notifyCsavLogProgress(int progress) override { calls << QStringLiteral("progress %1").arg(progress); }
-    void notifyCsavLogFinished() override { calls << QStringLiteral("finished"); }
-};
 
 QByteArray saved(RBscanRawrecord const& record, TBrVal const& brval)
 {

@@ -5,6 +5,7 @@
 
 #include "limitedchild.h"
 #include "logtestutil.h"
+#include "progressrecorder.h"
 
 #include "../framework/modalhelper.h"
 
@@ -28,20 +29,6 @@ using namespace NS_Pandrel;
 using TRates = QMap<qint32, quint32>;
 
 namespace {
-
-struct TProgress : NS_Gantrel::TLoadNotifyForward, NS_Gantrel::TCsavNotifyForward
-{
-    QStringList calls;
-    void notifyLoadLogCapacity(int capacity) override { calls << QStringLiteral("capacity %1").arg(capacity); }
-    void notifyLoadLogProgress(int chars, int lines) override
-    {
-        calls << QStringLiteral("progress %1 %2").arg(chars).arg(lines);
-    }
-    void notifyLoadLogFinsihed() override { calls << QStringLiteral("finished"); }
-    void notifyCsavLogCapacity(int capacity) override { calls << QStringLiteral("capacity %1").arg(capacity); }
-    void notifyCsavLogProgress(int progress) override { calls << QStringLiteral("progress %1").arg(progress); }
-    void notifyCsavLogFinished() override { calls << QStringLiteral("finished"); }
-};
 
 // The format a file was written in, told by its first bytes.
 QString formatOfFile(QString const& path)

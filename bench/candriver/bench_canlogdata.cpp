@@ -2,6 +2,7 @@
 // the text load side by side with the CSV log's reader on the same file (the
 // two forms share their columns).
 
+#include "benchmain.h"
 #include <bexwall/brval.h>
 #include <bexwall/candataid.h>
 #include <bexwall/canlogdata.h>
@@ -113,13 +114,4 @@ BENCHMARK(BM_LoadBinary)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+CANSUITE_BENCHMARK_MAIN()

@@ -5,6 +5,7 @@
 // J1939 receive manager and the counting observers here). The threads of a
 // running program only add the hand-over of the queued transmit request.
 
+#include "benchmain.h"
 #include <bexwall/commng.h>
 #include <bexwall/recvobject.h>
 #include <bexwall/recvobserver.h>
@@ -76,13 +77,4 @@ BENCHMARK(BM_FrameRoad)->Args({1, 8})->Args({1, 2})->Args({4, 8});
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+CANSUITE_BENCHMARK_MAIN()

@@ -5,6 +5,7 @@
 // event handler sorts them to a counting observer. Beside it, the same road
 // from the virtual adapter (its frames built by the driver itself).
 
+#include "benchmain.h"
 #include <bexwall/commng.h>
 #include <bexwall/deprecateddriver.h>
 #include <bexwall/recvobserver.h>
@@ -130,13 +131,4 @@ BENCHMARK(BM_VirtualRoad);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+CANSUITE_BENCHMARK_MAIN()

@@ -4,6 +4,7 @@
 // /usr/bin/python3 has no python-can). python-can reads the file our save
 // wrote.
 
+#include "benchmain.h"
 #include <bexwall/brval.h>
 #include <bexwall/logblfformat.h>
 #include <bexwall/logqzhformat.h>
@@ -185,13 +186,4 @@ BENCHMARK(BM_PythonCanBlfReader)->Unit(benchmark::kMillisecond)->UseManualTime()
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+CANSUITE_BENCHMARK_MAIN()

@@ -6,6 +6,7 @@
 // python-can's ASCWriter and CSVWriter in the same run (skipped when
 // /usr/bin/python3 has no python-can).
 
+#include "benchmain.h"
 #include <bexwall/brval.h>
 #include <bexwall/commng.h>
 #include <bexwall/logascformat.h>
@@ -341,13 +342,4 @@ BENCHMARK(BM_PythonCanCsvWriter)->Unit(benchmark::kMillisecond)->UseManualTime()
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+CANSUITE_BENCHMARK_MAIN()

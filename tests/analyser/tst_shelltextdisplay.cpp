@@ -1,0 +1,456 @@
+// The analyser's text display: the rolling line buffer, layout, status text,
+// freezing, following the newest line, and selecting, extending and copying
+// lines with synthetic mouse and key events on the offscreen platform.
+
+#include "shell/textdisplay.h"
+#include "shell/textdisplay_p.h"
+
+#include <QClipboard>
+#include <QMenu>
+#include <QScrollBar>
+#include <QtTest>
+
+using NS_GvxClass::TTextDisplay;
+using namespace NS_GvxClass::N_TextDisplay;
+
+namespace {
+
+QString letter(int i)
+{
+    return QString(QChar('A' + i));
+}
+
+} // namespace
+
+class TstShellTextDisplay : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TTextDisplay> m_display;
+
+    TDrwDisplay* drw() const { return m_display->drwDisplay(); }
+    int pitch() const { return drw()->linePitch(); }
+    // The baseline of a line while line 0 is the first visible one.
+    int yOf(int line) const { return drw()->topMargin() + line * pitch(); }
+
+    // A shown display whose surface draws exactly six lines: y stops at
+    // height - top margin = top + 6 pitches.
+    void makeDisplay(int capacity, int lines)
+    {
+        m_display = std::make_unique<TTextDisplay>();
+        m_display->setFrameShape(QFrame::NoFrame);
+        m_display->setLineCapacity(capacity);
+        m_display->resize(400, 2 * drw()->topMargin() + 6 * pitch());
+        m_display->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_display.get()));
+        for (int i = 0; i < lines; ++i)
+            m_display->appendLine(letter(i), Qt::black, quint64(100 + i));
+        drw()->relayout();
+    }
+
+    // Shows the oldest lines: frozen at the top.
+    void toTop()
+    {
+        m_display->setFreeze(true);
+        m_display->scrollToTop();
+        paint();
+    }
+
+    void paint() { m_display->grab(); }
+
+    void mouse(QEvent::Type type, Qt::MouseButton button, int y, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        const QPoint at(20, y);
+        // A move carries the held button, the button of a release is up.
+        QMouseEvent event(type, at, drw()->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button), mods);
+        QCoreApplication::sendEvent(drw(), &event);
+        paint();
+    }
+
+    // Drags with the left button from one line to another and releases.
+    void drag(int from, int to)
+    {
+        mouse(QEvent::MouseButtonPress, Qt::LeftButton, yOf(from));
+        mouse(QEvent::MouseMove, Qt::LeftButton, yOf(to));
+        mouse(QEvent::MouseButtonRelease, Qt::LeftButton, yOf(to));
+    }
+
+private slots:
+    void cleanup()
+    {
+        if (m_display)
+            drw()->contextMenu()->close();
+        m_display.reset();
+    }
+
+    void rollingBuffer_data()
+    {
+        QTest::addColumn<int>("capacity");
+        QTest::addColumn<int>("appended");
+        QTest::addColumn<QString>("held");
+        QTest::newRow("capacity 3, four lines") << 3 << 4 << "BCD";
+        QTest::newRow("capacity 3, seven lines") << 3 << 7 << "EFG";
+        QTest::newRow("not full") << 5 << 2 << "AB";
+        QTest::newRow("capacity 1") << 1 << 3 << "C";
+    }
+
+    // The buffer keeps the newest lines; the record of the oldest is reused.
+    void rollingBuffer()
+    {
+        QFETCH(int, capacity);
+        QFETCH(int, appended);
+        QFETCH(QString, held);
+        TTextDisplay display;
+        display.setLineCapacity(capacity);
+        for (int i = 0; i < appended; ++i)
+            display.appendLine(letter(i), Qt::red, quint64(100 + i));
+        QCOMPARE(display.lineCount(), held.size());
+        for (int i = 0; i < held.size(); ++i) {
+            QCOMPARE(display.drwDisplay()->lineText(i), QString(held[i]));
+            QCOMPARE(display.lineTag(i), quint64(100 + held[i].unicode() - 'A'));
+        }
+    }
+
+    // Lowering the capacity drops nothing; new lines then recycle the oldest.
+    void loweringCapacity()
+    {
+        TTextDisplay display;
+        display.setLineCapacity(5);
+        for (int i = 0; i < 5; ++i)
+            display.appendLine(letter(i), quint64(i));
+        display.setLineCapacity(3);
+        QCOMPARE(display.lineCount(), 5);
+        display.appendLine(QStringLiteral("F"), 5);
+        QCOMPARE(display.lineCount(), 5);
+        QCOMPARE(display.lineTag(0), quint64(1));
+        QCOMPARE(display.drwDisplay()->lineText(4), QStringLiteral("F"));
+    }
+
+    // Without a capacity nothing is kept, and painting the status text does
+    // not divide by the capacity.
+    void capacityZero()
+    {
+        makeDisplay(0, 3);
+        QCOMPARE(m_display->lineCount(), 0);
+        paint();
+        QCOMPARE(drw()->firstVisible(), -1);
+        QVERIFY(drw()->statusText().isEmpty());
+
+        m_display->setLineCapacity(4);
+        for (int i = 0; i < 4; ++i)
+            m_display->appendLine(letter(i), 0);
+        m_display->setLineCapacity(0);
+        m_display->appendLine(QStringLiteral("X"), 0);
+        QCOMPARE(m_display->lineCount(), 4);
+        QCOMPARE(drw()->lineText(3), QStringLiteral("D"));
+        m_display->setLineCapacity(-2);
+        m_display->appendLine(QStringLiteral("Y"), 0);
+        QCOMPARE(m_display->lineCount(), 4);
+        toTop();
+        QCOMPARE(drw()->statusText(), QStringLiteral("4/4,100%, --100% "));
+    }
+
+    void statusText_data()
+    {
+        QTest::addColumn<int>("capacity");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("top");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("lines 0 to 5 of 10") << 20 << 10 << true << -1 << -1 << "6/10,60%, --50% ";
+        QTest::newRow("following the newest") << 20 << 10 << false << -1 << -1 << "10/10,100%, --50% ";
+        QTest::newRow("lines 2 to 4 selected") << 20 << 10 << true << 2 << 4 << "(3,5),6/10,60%, --50% ";
+        QTest::newRow("selected upwards") << 30 << 10 << true << 4 << 1 << "(2,5),6/10,60%, --33% ";
+        QTest::newRow("fewer lines than fit") << 8 << 3 << true << -1 << -1 << "3/3,100%, --37% ";
+        QTest::newRow("full") << 10 << 10 << true << -1 << -1 << "6/10,60%, --100% ";
+    }
+
+    void statusText()
+    {
+        QFETCH(int, capacity);
+        QFETCH(int, lines);
+        QFETCH(bool, top);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, status);
+        makeDisplay(capacity, lines);
+        if (top)
+            toTop();
+        paint();
+        if (from >= 0)
+            drag(from, to);
+        QCOMPARE(drw()->statusText(), status);
+    }
+
+    void emptyDisplayShowsDashes()
+    {
+        makeDisplay(10, 0);
+        paint();
+        QCOMPARE(drw()->firstVisible(), -1);
+        mouse(QEvent::MouseButtonPress, Qt::LeftButton, yOf(1));
+        QCOMPARE(drw()->mouseAction(), TMA_NONE::instance());
+        QCOMPARE(drw()->anchorLine(), -1);
+        drw()->slotCselAll();
+        QCOMPARE(drw()->mouseAction(), TMA_NONE::instance());
+    }
+
+    // Lines 2 to 4 selected: copy puts their texts, joined by line feeds,
+    // on the clipboard; colours and tags are not copied.
+    void copySelection()
+    {
+        makeDisplay(20, 10);
+        toTop();
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        drag(2, 4);
+        QCOMPARE(drw()->mouseAction(), TMA_WAITOP::instance());
+        drw()->slotCopy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("C\nD\nE"));
+
+        QTest::keyClick(m_display.get(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(drw()->anchorLine(), 0);
+        QCOMPARE(drw()->endLine(), 9);
+        QTest::keyClick(m_display.get(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("A\nB\nC\nD\nE\nF\nG\nH\nI\nJ"));
+    }
+
+    void copyWithoutSelectionChangesNothing()
+    {
+        makeDisplay(20, 10);
+        toTop();
+        QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+        drw()->slotCopy();
+        QTest::keyClick(m_display.get(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+    }
+
+    // Dragging upwards keeps the anchor below the end while the button is
+    // held; the release orders the selection.
+    void upwardDrag()
+    {
+        makeDisplay(20, 10);
+        toTop();
+        mouse(QEvent::MouseButtonPress, Qt::LeftButton, yOf(5));
+        QCOMPARE(drw()->mouseAction(), TMA_SELECT::instance());
+        mouse(QEvent::MouseMove, Qt::LeftButton, yOf(3));
+        mouse(QEvent::MouseMove, Qt::LeftButton, yOf(2));
+        QCOMPARE(drw()->anchorLine(), 5);
+        QCOMPARE(drw()->endLine(), 2);
+        mouse(QEvent::MouseButtonRelease, Qt::LeftButton, yOf(2));
+        QCOMPARE(drw()->mouseAction(), TMA_WAITOP::instance());
+        QCOMPARE(drw()->anchorLine(), 2);
+        QCOMPARE(drw()->endLine(), 5);
+    }
+
+    // A drag below the last drawn line ends at that line.
+    void dragBeyondTheLastLine()
+    {
+        makeDisplay(20, 4);
+        toTop();
+        mouse(QEvent::MouseButtonPress, Qt::LeftButton, yOf(1));
+        mouse(QEvent::MouseMove, Qt::LeftButton, yOf(5));
+        QCOMPARE(drw()->anchorLine(), 1);
+        QCOMPARE(drw()->endLine(), 3);
+        mouse(QEvent::MouseButtonRelease, Qt::LeftButton, yOf(5));
+        QCOMPARE(drw()->mouseAction(), TMA_WAITOP::instance());
+    }
+
+    void clickWithoutDragSelectsOneLine()
+    {
+        makeDisplay(20, 10);
+        toTop();
+        drag(3, 3);
+        QCOMPARE(drw()->anchorLine(), 3);
+        QCOMPARE(drw()->endLine(), 3);
+        // A plain press elsewhere starts anew.
+        mouse(QEvent::MouseButtonPress, Qt::LeftButton, yOf(1));
+        QCOMPARE(drw()->mouseAction(), TMA_SELECT::instance());
+        QCOMPARE(drw()->anchorLine(), 1);
+    }
+
+    void ctrlClick_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<int>("end");
+        QTest::newRow("ctrl below extends the end") << 5 << int(Qt::ControlModifier) << 2 << 5;
+        QTest::newRow("ctrl above extends the start") << 0 << int(Qt::ControlModifier) << 0 << 3;
+        QTest::newRow("ctrl inside changes nothing") << 2 << int(Qt::ControlModifier) << 2 << 3;
+        QTest::newRow("shift below extends the end") << 4 << int(Qt::ShiftModifier) << 2 << 4;
+    }
+
+    void ctrlClick()
+    {
+        QFETCH(int, line);
+        QFETCH(int, modifiers);
+        QFETCH(int, anchor);
+        QFETCH(int, end);
+        makeDisplay(20, 10);
+        toTop();
+        drag(2, 3);
+        const auto mods = Qt::KeyboardModifiers(modifiers);
+        mouse(QEvent::MouseButtonPress, Qt::LeftButton, yOf(line), mods);
+        mouse(QEvent::MouseButtonRelease, Qt::LeftButton, yOf(line), mods);
+        QCOMPARE(drw()->mouseAction(), TMA_WAITOP::instance());
+        QCOMPARE(drw()->anchorLine(), anchor);
+        QCOMPARE(drw()->endLine(), end);
+    }
+
+    // Ctrl-click beyond the lines stops at the last line.
+    void ctrlClickBelowTheLines()
+    {
+        makeDisplay(20, 4);
+        toTop();
+        drag(0, 1);
+        mouse(QEvent::MouseButtonPress, Qt::LeftButton, yOf(5), Qt::ControlModifier);
+        QCOMPARE(drw()->endLine(), 3);
+    }
+
+    void rightClick_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<bool>("copy");
+        QTest::addColumn<int>("anchor");
+        QTest::newRow("inside the selection") << 3 << true << 2;
+        QTest::newRow("outside the selection") << 7 << false << -1;
+    }
+
+    void rightClick()
+    {
+        QFETCH(int, line);
+        QFETCH(bool, copy);
+        QFETCH(int, anchor);
+        makeDisplay(20, 10);
+        toTop();
+        drag(2, 4);
+        mouse(QEvent::MouseButtonPress, Qt::RightButton, yOf(line));
+        QVERIFY(drw()->contextMenu()->isVisible());
+        QCOMPARE(drw()->actionCopy()->isEnabled(), copy);
+        QVERIFY(drw()->actionCselAll()->isEnabled());
+        QVERIFY(!drw()->actionClear()->isVisible());
+        QCOMPARE(drw()->anchorLine(), anchor);
+        drw()->contextMenu()->close();
+    }
+
+    void clearOffered()
+    {
+        makeDisplay(20, 10);
+        m_display->setClearVisible(true);
+        mouse(QEvent::MouseButtonPress, Qt::RightButton, yOf(1));
+        QVERIFY(drw()->actionClear()->isVisible());
+        drw()->actionClear()->trigger();
+        QCOMPARE(m_display->lineCount(), 0);
+        QCOMPARE(drw()->mouseAction(), TMA_NONE::instance());
+    }
+
+    void clearDropsSelection()
+    {
+        makeDisplay(20, 10);
+        toTop();
+        drag(1, 3);
+        m_display->clear();
+        QCOMPARE(m_display->lineCount(), 0);
+        QCOMPARE(drw()->anchorLine(), -1);
+        QCOMPARE(drw()->mouseAction(), TMA_NONE::instance());
+        m_display->appendLine(QStringLiteral("after"), 1);
+        QCOMPARE(m_display->lineCount(), 1);
+    }
+
+    // While the slider is held new lines do not move the view; after the
+    // release the next tick with new lines jumps to the newest.
+    void sliderHeld()
+    {
+        makeDisplay(200, 20);
+        QScrollBar* bar = m_display->verticalScrollBar();
+        QCOMPARE(bar->value(), bar->maximum());
+        bar->setSliderDown(true);
+        bar->setValue(pitch() * 2);
+        for (int i = 0; i < 20; ++i)
+            m_display->appendLine(QStringLiteral("more"), 0);
+        const int relayouts = drw()->relayoutCount();
+        QTRY_VERIFY(drw()->relayoutCount() > relayouts);
+        QCOMPARE(bar->value(), pitch() * 2);
+        QVERIFY(bar->maximum() > pitch() * 2);
+        bar->setSliderDown(false);
+        m_display->appendLine(QStringLiteral("newest"), 0);
+        QTRY_COMPARE(bar->value(), bar->maximum());
+    }
+
+    void freeze()
+    {
+        makeDisplay(3, 2);
+        QVERIFY(m_display->setFreeze(true));
+        QVERIFY(m_display->isFreeze());
+        m_display->appendLine(QStringLiteral("third"), 0);
+        QVERIFY(!m_display->setFreeze(true));
+        // Frozen, the display keeps taking lines but stays where it is.
+        m_display->scrollToTop();
+        m_display->appendLine(QStringLiteral("fourth"), 0);
+        drw()->relayout();
+        QCOMPARE(m_display->verticalScrollBar()->value(), 0);
+        QCOMPARE(drw()->lineText(2), QStringLiteral("fourth"));
+        QVERIFY(m_display->setFreeze(false));
+        QVERIFY(!m_display->isFreeze());
+        QCOMPARE(m_display->verticalScrollBar()->value(), m_display->verticalScrollBar()->maximum());
+    }
+
+    void freezeHoldsTheViewWhileLinesArrive()
+    {
+        makeDisplay(100, 30);
+        m_display->setFreeze(true);
+        m_display->scrollToTop();
+        for (int i = 0; i < 30; ++i)
+            m_display->appendLine(QStringLiteral("x"), 0);
+        drw()->relayout();
+        QCOMPARE(m_display->verticalScrollBar()->value(), 0);
+        m_display->setFreeze(false);
+        QCOMPARE(m_display->verticalScrollBar()->value(), m_display->verticalScrollBar()->maximum());
+    }
+
+    // A burst costs one relayout, on the next tick; a tick without new
+    // lines does none.
+    void oneRelayoutPerTick()
+    {
+        // Enough lines for the scroll bar, so that its showing does not
+        // resize the surface.
+        makeDisplay(1000, 50);
+        QTest::qWait(120);
+        const int before = drw()->relayoutCount();
+        for (int i = 0; i < 5000; ++i)
+            m_display->appendLine(QStringLiteral("burst line"), Qt::blue, quint64(i));
+        QCOMPARE(drw()->relayoutCount(), before);
+        QVERIFY(drw()->isDirty());
+        QTRY_COMPARE(drw()->relayoutCount(), before + 1);
+        QTest::qWait(150);
+        QCOMPARE(drw()->relayoutCount(), before + 1);
+        QCOMPARE(m_display->lineCount(), 1000);
+        QCOMPARE(m_display->lineTag(999), quint64(4999));
+    }
+
+    void wheelWhileDraggingTracks()
+    {
+        makeDisplay(100, 40);
+        toTop();
+        mouse(QEvent::MouseButtonPress, Qt::LeftButton, yOf(1));
+        mouse(QEvent::MouseMove, Qt::LeftButton, yOf(3));
+        QCOMPARE(drw()->endLine(), 3);
+        m_display->verticalScrollBar()->setValue(pitch() * 4);
+        paint();
+        // What a wheel step does after the base scrolled.
+        drw()->wheel(nullptr);
+        QCOMPARE(drw()->endLine(), 7);
+    }
+
+    void defaultColour()
+    {
+        TTextDisplay display;
+        QCOMPARE(display.m_clrDefault, QColor(Qt::black));
+        QVERIFY(display.font().fixedPitch() || display.drwDisplay()->font().styleHint() == QFont::Monospace);
+        QCOMPARE(display.drwDisplay()->font().family(), QStringLiteral("Courier New"));
+    }
+};
+
+QTEST_MAIN(TstShellTextDisplay)
+#include "tst_shelltextdisplay.moc"

@@ -59,7 +59,8 @@ bool TPoolPhyvalDetail::saveAutoFormat(QString const& path, QWidget* parent)
     }
     if (suffix == QLatin1String("dbc"))
         return saveAsDBCFormat(path, parent);
-    // The workbook form (".xlsx") is not part of this library yet.
+    if (suffix == QLatin1String("xlsx"))
+        return saveAsExcelFormat(path, parent);
     return false;
 }
 
@@ -68,7 +69,7 @@ QStringList TPoolPhyvalDetail::loadAutoFormat(QString const& path, QHash<TCANdat
     clearTmpVariant();
     QString const suffix = suffixOf(path);
     if (suffix == QLatin1String("xlsx"))
-        return {tr("excel database is not supported: %1").arg(path)};
+        return loadAsExcelFormat(path, spns);
     if (suffix == QLatin1String("dbc"))
         return loadAsDBCFormat(path, spns);
     if (suffix == QLatin1String("kdq")) {

@@ -19,9 +19,13 @@ QString invalidFormatText()
     return QStringLiteral("log file format is invalid!");
 }
 
-int progressOf(qint64 count)
+// How far into the file the load is: the device's position, or an estimate
+// of 40 bytes a record where the device cannot tell.
+int progressOf(QDataStream const& stream, qint64 count)
 {
-    return count * 40 < INT_MAX ? int(count * 40) : INT_MAX;
+    QIODevice const* device = stream.device();
+    qint64 const position = device && !device->isSequential() ? device->pos() : count * 40;
+    return position < INT_MAX ? int(position) : INT_MAX;
 }
 
 } // namespace
@@ -155,11 +159,11 @@ QString TLogBINFormat::load(NS_Pandrel::RBscanRawrecord& record, EPassLogfilter 
             continue;
         ++count;
         if (notify && step > 0 && count % step == 0)
-            notify->notifyLoadLogProgress(progressOf(count), int(qMin<qint64>(count, INT_MAX)));
+            notify->notifyLoadLogProgress(progressOf(stream, count), int(qMin<qint64>(count, INT_MAX)));
         record.frames.append(frame);
     }
     if (notify) {
-        notify->notifyLoadLogProgress(progressOf(count), int(qMin<qint64>(count, INT_MAX)));
+        notify->notifyLoadLogProgress(progressOf(stream, count), int(qMin<qint64>(count, INT_MAX)));
         notify->notifyLoadLogFinsihed();
     }
     return result;
@@ -168,12 +172,11 @@ QString TLogBINFormat::load(NS_Pandrel::RBscanRawrecord& record, EPassLogfilter 
 QString TLogBINFormat::load(NS_Pandrel::RBscanRawrecord& record, EPassLogfilter filter, QString const& path,
                             NS_Gantrel::TLoadNotifyForward* notify)
 {
-    Q_UNUSED(notify) // a load by path reports no progress, as the dispatcher expects
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return N_Logging::openFailureText(path);
     QDataStream stream(&file);
-    return load(record, filter, stream, nullptr);
+    return load(record, filter, stream, notify);
 }
 
 } // namespace NS_CANDriver

@@ -174,7 +174,8 @@ QString TLogQZHFormat::load(NS_Pandrel::RBscanRawrecord& record, EPassLogfilter 
     int const step = notify ? notify->stepOfLoadLogDisplay() : 0;
     if (notify) {
         qint64 const size = stream.device() ? stream.device()->size() : 0;
-        notify->notifyLoadLogCapacity(clampToInt(qMax<qint64>(size - qint64(sizeof head), 0)));
+        // The whole file: the positions reported below count the head too.
+        notify->notifyLoadLogCapacity(clampToInt(size));
         notify->notifyLoadLogProgress(0, 0);
     }
     // The room the file's own bytes can fill, no more.
@@ -223,12 +224,11 @@ QString TLogQZHFormat::load(NS_Pandrel::RBscanRawrecord& record, EPassLogfilter 
 QString TLogQZHFormat::load(NS_Pandrel::RBscanRawrecord& record, EPassLogfilter filter, QString const& path,
                             NS_Gantrel::TLoadNotifyForward* notify)
 {
-    Q_UNUSED(notify) // a load by path reports no progress, as the dispatcher expects
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return N_Logging::openFailureText(path);
     QDataStream stream(&file);
-    return load(record, filter, stream, nullptr);
+    return load(record, filter, stream, notify);
 }
 
 } // namespace NS_CANDriver

@@ -71,6 +71,7 @@ private slots:
         QTest::newRow("kdq") << "db.kdq" << true;
         QTest::newRow("dbc") << "db.dbc" << true;
         QTest::newRow("DBC") << "db.DBC" << true;
+        QTest::newRow("xlsx") << "db.XLSX" << true;
         QTest::newRow("txt") << "db.txt" << false;
         QTest::newRow("no suffix") << "db" << false;
     }
@@ -84,7 +85,8 @@ private slots:
         TPoolPhyvalDetail db;
         candbfixture::fill(db);
         bool const dbc = name.endsWith(".dbc", Qt::CaseInsensitive);
-        if (dbc)
+        bool const xlsx = name.endsWith(".xlsx", Qt::CaseInsensitive);
+        if (dbc || xlsx)
             acceptOrder();
         QCOMPARE(db.saveAutoFormat(path, nullptr), written);
         QCOMPARE(QFileInfo::exists(path), written);
@@ -93,11 +95,12 @@ private slots:
             return;
         QByteArray const bytes = readAll(path);
         QCOMPARE(bytes.startsWith("VERSION"), dbc);
-        QCOMPARE(bytes.contains("<can_db"), !dbc && !name.endsWith(".kdq"));
+        QCOMPARE(bytes.startsWith("PK"), xlsx);
+        QCOMPARE(bytes.contains("<can_db"), !dbc && !xlsx && !name.endsWith(".kdq"));
         TPoolPhyvalDetail back;
         QVERIFY(back.loadAutoFormat(path).isEmpty());
         QVERIFY(catcher.errors.isEmpty());
-        if (dbc) {
+        if (dbc || xlsx) {
             // Sorted by identifier key on the way out: standard before extended.
             QCOMPARE(names(back), (QStringList{"mux", "wide", "floats", "engine", "empty"}));
         } else {

@@ -225,7 +225,7 @@ private slots:
         TProgress loading;
         RBscanRawrecord back;
         QCOMPARE(loaded(bytes, &back, &loading), QString());
-        QCOMPARE(loading.calls, QStringList({"capacity 4500", "progress 0 0", "progress 1848 100", "progress 3648 200",
+        QCOMPARE(loading.calls, QStringList({"capacity 4548", "progress 0 0", "progress 1848 100", "progress 3648 200",
                                              "progress 4548 250", "finished"}));
     }
 

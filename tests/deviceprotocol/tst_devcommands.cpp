@@ -565,6 +565,38 @@ private slots:
         QVERIFY(next[0] > 0 && next[1] > 0);
     }
 
+    // The generator's periodic bus-tracing report counts the frames it sent
+    // since the report before; stopping the generator ends the reports.
+    void periodicBustracing()
+    {
+        QVERIFY(startDevice());
+        m_board->setBustracingPeriod(20);
+        m_board->startTraffic(0, 0x7FF, 2);
+        m_board->startTraffic(1, 0x800, 3);
+        QTRY_VERIFY_WITH_TIMEOUT((m_driver->queryAuxRawpack(), m_sink.sets.size() >= 3), 5000);
+        m_board->stopTraffic();
+        m_driver->queryAuxRawpack();
+        m_driver->queryBscanRawpack();
+        const int reports = m_sink.sets.size();
+        int standard = 0, extended = 0;
+        for (auto const& set : m_sink.sets) {
+            QVERIFY(set.channels[0].valid && set.channels[1].valid);
+            standard += set.channels[0].stdCount1;
+            QCOMPARE(set.channels[0].extCount1, quint16(0));
+            extended += set.channels[1].extCount1;
+            QCOMPARE(set.channels[1].stdCount1, quint16(0));
+        }
+        QVERIFY(standard > 0 && extended > 0);
+        // Every reported frame reached the host, none twice.
+        int sentStandard = 0, sentExtended = 0;
+        for (NS_Pandrel::TBscanRawpack const& f : m_sink.frames)
+            ++(f.extended ? sentExtended : sentStandard);
+        QVERIFY(standard <= sentStandard && extended <= sentExtended);
+        QTest::qWait(80);
+        m_driver->queryAuxRawpack();
+        QCOMPARE(m_sink.sets.size(), reports);
+    }
+
     void serialLoopBackAndBustracing()
     {
         QVERIFY(startDevice());

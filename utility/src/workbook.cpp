@@ -136,6 +136,11 @@ double TWorksheet::getValue_f64(int row, int col) const
     return ok && std::isfinite(value) ? value : 0.0;
 }
 
+QVector<int> TWorksheet::getUsedColumns(int row) const
+{
+    return m_sheet->sheet->columnsInRow(row);
+}
+
 int TWorksheet::getRowCount() const
 {
     return m_sheet->sheet->lastRow();

@@ -18,10 +18,14 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVector>
+
+class QDataStream;
 
 namespace NS_CANDriver {
 
 class TMntDetail;
+struct RCANLogData;
 
 namespace N_j1939 {
 class TPUitem;
@@ -208,6 +212,22 @@ public:
     static bool showUserDialogForCANidSetting(QString& id, QString& type, QString& channel, bool& anyId,
                                               QString const& idHint, QString const& title,
                                               RAvailCandidate const& candidates);
+
+    // Per-identifier logs (canlogdata.h). A path ending in ".csv" (any case)
+    // saves the text form, every other path the binary form.
+    static void save(RCANLogData const& data, QString const& path);
+    static void saveAsText(RCANLogData const& data, QString const& path);
+    static void saveAsText(QVector<NS_Pandrel::TBscanRawpack> const& frames, unsigned int bitRate0,
+                           unsigned int bitRate1, QString const& path);
+    static void saveAsBin(RCANLogData const& data, QString const& path);
+    // Head and frames; sets the stream's version.
+    static void saveAsBin(RCANLogData const& data, QDataStream& stream);
+    static void saveBinHeader(QDataStream& stream, unsigned int bitRate0, unsigned int bitRate1);
+    // Add the file's frames to the record (not emptied first).
+    static QString loadBinary(RCANLogData& data, QString const& path);
+    static QString loadBinary(RCANLogData& data, QDataStream& stream);
+    // Replaces the record's frames with the file's.
+    static QString loadText(RCANLogData& data, QString const& path);
 
 private:
     void copySignalsFrom(TCANdataID const& other);

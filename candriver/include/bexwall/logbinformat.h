@@ -53,7 +53,8 @@ public:
     static QString save(NS_Pandrel::RBscanRawrecord const& record, TBrVal const& brval, QString const& path,
                         NS_Gantrel::TCsavNotifyForward* notify);
     // Adds the file's head information and records to the record (it is not
-    // emptied first). Loading from a path reports no progress.
+    // emptied first). Progress: the file size, then (bytes read, records)
+    // every step and at the end.
     static QString load(NS_Pandrel::RBscanRawrecord& record, EPassLogfilter filter, QDataStream& stream,
                         NS_Gantrel::TLoadNotifyForward* notify);
     static QString load(NS_Pandrel::RBscanRawrecord& record, EPassLogfilter filter, QString const& path,

@@ -62,7 +62,8 @@ public:
     // The filter is not used: the format keeps frames only.
     static QString load(NS_Pandrel::RBscanRawrecord& record, EPassLogfilter filter, QDataStream& stream,
                         NS_Gantrel::TLoadNotifyForward* notify);
-    // Reports no progress.
+    // Progress: the file size, then (bytes read, records) every step and at
+    // the end.
     static QString load(NS_Pandrel::RBscanRawrecord& record, EPassLogfilter filter, QString const& path,
                         NS_Gantrel::TLoadNotifyForward* notify);
 };

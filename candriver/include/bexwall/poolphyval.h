@@ -26,6 +26,10 @@ namespace NS_GvxClass {
 class TEnumGrouping;
 }
 
+namespace NS_UTLib {
+class TWorksheet;
+}
+
 namespace NS_Nuvarix {
 class TDBCDetail;
 class TDBCMessage;
@@ -135,11 +139,11 @@ public:
     static TCANdataID* getCANdataIDOfBusinf(int channel);
 
     // Database files, by lower-cased suffix: "kdq" (scrambled XML),
-    // "vykcandb" and "qzd" (XML), "dbc". Saving returns whether the file was
+    // "vykcandb" and "qzd" (XML), "dbc", "xlsx" (Excel workbook). Saving returns whether the file was
     // written (false for any other suffix, or when the writer failed, which
     // it has shown). Loading adds to the document and returns the warnings;
     // an unknown suffix is read as XML. `spns`, when given, receives the
-    // parameter number of every signal a DBC import adds.
+    // parameter number of every signal a DBC or Excel import adds.
     bool saveAutoFormat(QString const& path, QWidget* parent);
     QStringList loadAutoFormat(QString const& path, QHash<TCANdataDetail const*, int>* spns = nullptr);
     // The project's database file. Failures are shown ("Failed to open
@@ -165,7 +169,31 @@ public:
                                                                  QHash<TCANdataDetail const*, int>* spns,
                                                                  QStringList& warnings);
 
+    // The Excel workbook (sheet "CANDB", one row per signal, layout
+    // version 3). The writer asks for the message order; a failure is shown
+    // and the old file kept. A message without signals takes one row with
+    // empty signal cells.
+    bool saveAsExcelFormat(QString const& path, QWidget* parent) const;
+    // Adds the workbook's messages and signals (versions 1 to 3) and returns
+    // the warnings of rows it could not read whole. A workbook that cannot
+    // be opened or is no such database is shown and adds nothing. `spns`,
+    // when given, receives the SPN number cell of every signal read (0 when
+    // empty).
+    QStringList loadAsExcelFormat(QString const& path, QHash<TCANdataDetail const*, int>* spns = nullptr);
+    // The row readers of the three layouts: the sheet, the rows of the begin
+    // and end marks, the begin mark's column.
+    void loadAsExcelFormat_version_1(NS_UTLib::TWorksheet* sheet, int beginRow, int endRow, int column,
+                                     QStringList& warnings, QHash<TCANdataDetail const*, int>* spns);
+    void loadAsExcelFormat_version_2(NS_UTLib::TWorksheet* sheet, int beginRow, int endRow, int column,
+                                     QStringList& warnings, QHash<TCANdataDetail const*, int>* spns);
+    void loadAsExcelFormat_version_3(NS_UTLib::TWorksheet* sheet, int beginRow, int endRow, int column,
+                                     QStringList& warnings, QHash<TCANdataDetail const*, int>* spns);
+
 private:
+    struct RExcelLayout;
+    void loadExcelRows(NS_UTLib::TWorksheet* sheet, int beginRow, int endRow, int column, RExcelLayout const& layout,
+                       QStringList& warnings, QHash<TCANdataDetail const*, int>* spns);
+
     TPoolPhyvalDetail(TPoolPhyvalDetail const&) = delete;
     TPoolPhyvalDetail& operator=(TPoolPhyvalDetail const&) = delete;
 

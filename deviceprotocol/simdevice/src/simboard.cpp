@@ -104,6 +104,9 @@ struct TSimBoard::RState
         std::uint32_t count;
     };
     std::vector<RSource> sources;
+    // A bus-tracing report every period while the generator runs; 0: none.
+    int tracingPeriodMs = 0;
+    std::chrono::steady_clock::time_point tracingDue;
     std::thread traffic;
 
     std::uint64_t micros() const
@@ -429,6 +432,8 @@ void TSimBoard::RState::trafficLoop()
         auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
         for (RSource const& source : sources)
             next = std::min(next, source.due);
+        if (tracingPeriodMs > 0)
+            next = std::min(next, tracingDue);
         trafficWake.wait_until(lock, next);
         if (!trafficRun)
             break;
@@ -446,10 +451,19 @@ void TSimBoard::RState::trafficLoop()
             putLsb(frame.data.data(), source.count++, 4);
             frames.push_back(frame);
         }
-        if (frames.empty())
+        bool tracing = false;
+        if (tracingPeriodMs > 0 && tracingDue <= now) {
+            tracingDue = now + std::chrono::milliseconds(tracingPeriodMs);
+            tracing = true;
+        }
+        if (frames.empty() && !tracing)
             continue;
         lock.unlock();
-        emitFrames(frames, 0);
+        // Both give up quietly while the board is stopped.
+        if (!frames.empty())
+            emitFrames(frames, 0);
+        if (tracing)
+            emitBustracing();
         lock.lock();
     }
 }
@@ -601,6 +615,21 @@ void TSimBoard::startTraffic(int channel, std::uint32_t id, int periodMs)
 {
     std::lock_guard<std::mutex> lock(m_state->trafficLock);
     m_state->sources.push_back({channel & 1, id, std::max(1, periodMs), std::chrono::steady_clock::now(), 0});
+    startGenerator();
+}
+
+void TSimBoard::setBustracingPeriod(int periodMs)
+{
+    std::lock_guard<std::mutex> lock(m_state->trafficLock);
+    m_state->tracingPeriodMs = std::max(0, periodMs);
+    m_state->tracingDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_state->tracingPeriodMs);
+    if (m_state->tracingPeriodMs > 0)
+        startGenerator();
+}
+
+// Called with the traffic lock held.
+void TSimBoard::startGenerator()
+{
     if (!m_state->trafficRun) {
         m_state->trafficRun = true;
         RState* state = m_state.get();
@@ -615,6 +644,7 @@ void TSimBoard::stopTraffic()
         std::lock_guard<std::mutex> lock(m_state->trafficLock);
         m_state->trafficRun = false;
         m_state->sources.clear();
+        m_state->tracingPeriodMs = 0;
         m_state->trafficWake.notify_all();
     }
     if (m_state->traffic.joinable())

@@ -1,7 +1,9 @@
 #include <platformlauncher/launcher.h>
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QProcess>
+#include <QUrl>
 
 namespace NS_Launcher {
 
@@ -32,6 +34,13 @@ bool openWithDesktop(QString const& pathOrUrl)
     if (pathOrUrl.isEmpty())
         return false;
     return startDetached(QStringLiteral("xdg-open"), {pathOrUrl});
+}
+
+bool openLocalWithDesktop(QString const& path)
+{
+    if (path.isEmpty())
+        return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 } // namespace NS_Launcher

@@ -122,6 +122,19 @@ int TSheet::lastCol() const
     return m_prvt->lastCol;
 }
 
+QVector<int> TSheet::columnsInRow(int row) const
+{
+    QVector<int> columns;
+    auto const at = m_prvt->rows.find(row);
+    if (at == m_prvt->rows.end())
+        return columns;
+    columns.reserve(int(at->second.size()));
+    for (RCell const& cell : at->second)
+        if (cell.kind != CELL_NONE)
+            columns.append(cell.col);
+    return columns;
+}
+
 ECellKind TSheet::cellKind(int row, int col) const
 {
     RCell const* const cell = m_prvt->find(row, col);

@@ -20,6 +20,7 @@
 #include <quillon/quillon_global.h>
 
 #include <QString>
+#include <QVector>
 
 namespace NS_UTLib {
 
@@ -164,6 +165,9 @@ public:
     // A number cell's number, or the trimmed text read as a decimal; 0 when
     // it is no number.
     double getValue_f64(int row, int col) const;
+    // The columns of the row that hold a cell, ascending: what a search
+    // along a row visits, however wide the sheet is.
+    QVector<int> getUsedColumns(int row) const;
     // One past the last used row or column.
     int getRowCount() const;
     int getColCount() const;

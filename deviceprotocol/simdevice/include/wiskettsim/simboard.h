@@ -110,11 +110,16 @@ public:
     // One frame every `periodMs` on `channel` with the identifier `id`
     // and a running count in its data, while the board is started.
     void startTraffic(int channel, std::uint32_t id, int periodMs);
+    // A bus-tracing report (as sendBustracing) every `periodMs` while the
+    // board is started; 0 ends them. stopTraffic ends them too.
+    void setBustracingPeriod(int periodMs);
     void stopTraffic();
 
     struct RState;
 
 private:
+    void startGenerator();
+
     std::shared_ptr<NS_UsbSim::TSimAdapter> m_adapter;
     std::shared_ptr<RState> m_state;
     std::unique_ptr<TSimTaskDevice> m_tasks;

@@ -30,4 +30,10 @@ PLATFORMLAUNCHER_EXPORT bool startDetached(QString const& program, QStringList c
 // program.
 PLATFORMLAUNCHER_EXPORT bool openWithDesktop(QString const& pathOrUrl);
 
+// Opens a local document or folder through the desktop services of the
+// running GUI application (so a program's own URL handler sees it first);
+// the path travels as a file URL, so '#', '%' and '?' stay part of it.
+// False when the desktop could not open it.
+PLATFORMLAUNCHER_EXPORT bool openLocalWithDesktop(QString const& path);
+
 } // namespace NS_Launcher

@@ -115,6 +115,8 @@ public:
     int lastCol() const;
 
     ECellKind cellKind(int row, int col) const;
+    // The columns of the row that hold a cell (blank cells count), ascending.
+    QVector<int> columnsInRow(int row) const;
     // The text of a text cell, empty for every other cell.
     QString text(int row, int col) const;
     // The number of a number cell, 0 for every other cell.

@@ -1,0 +1,344 @@
+#include "shell/mainwnd.h"
+
+#include "shell/commandids.h"
+#include "shell/projectfile.h"
+
+#include <gvxclass/action.h>
+#include <gvxclass/application.h>
+#include <gvxclass/filedialog.h>
+
+#include <bexwall/brval.h>
+#include <bexwall/cfgdata.h>
+
+#include <platformlauncher/launcher.h>
+#include <quillon/conversions.h>
+#include <quillon/fileactions.h>
+#include <quillon/safesave.h>
+#include <quillon/xmlio.h>
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using NS_GvxClass::TAction;
+using NS_GvxClass::TApplication;
+using NS_UTLib::TMsgBox;
+
+namespace NS_Brastel {
+
+namespace {
+
+// The analyser's group in the option file and its keys.
+const QString kOptGroup = QStringLiteral("Brastel");
+const QString kOptDefault = QStringLiteral("default");
+const QString kOptLastconfig = QStringLiteral("lastconfig");
+
+constexpr unsigned int kVirtualHardware = 224;
+
+TApplication* app()
+{
+    return TApplication::inst();
+}
+
+} // namespace
+
+GVX_IMPLEMENT_MSGMAP(TMainWnd, NS_GvxClass::TMainWindow)
+
+TMainWnd::TMsgHandlerTable const& TMainWnd::_init_msg_handlers()
+{
+    mapMsg(CMD_ABOUT, &TMainWnd::OnAbout, &TMainWnd::OnActionEnable_update);
+    mapMsg(CMD_NEW_CONFIG, &TMainWnd::OnNewConfig, &TMainWnd::OnWithoutProject_update);
+    mapMsg(CMD_OPEN_CONFIG, &TMainWnd::OnOpenConfig, &TMainWnd::OnWithoutProject_update);
+    mapMsg(CMD_SAVE_CONFIG, &TMainWnd::OnSaveConfig, &TMainWnd::OnActionEnable_update);
+    mapMsg(CMD_SAVE_CONFIG_AS, &TMainWnd::OnSaveConfigAs, &TMainWnd::OnActionEnable_update);
+    mapMsg(CMD_CLOSE_CONFIG, &TMainWnd::OnCloseConfig, &TMainWnd::OnWithProject_update);
+    mapMsg(CMD_SAVE_CANDB_AS, nullptr, &TMainWnd::OnActionDisable_update);
+    mapMsg(CMD_HELP_DOCUMENT, &TMainWnd::OnHelpDocument, &TMainWnd::OnActionEnable_update);
+    mapMsg(CMD_EXPLORER, &TMainWnd::OnExplorer, nullptr);
+    return msgHandlers();
+}
+
+TMainWnd::TMainWnd(TApplication* application)
+    : TMainWindow(application, NS_GvxClass::POS_DRCT_TOP)
+{
+    makeWorkContext();
+}
+
+TMainWnd::~TMainWnd()
+{
+    freeWorkContext();
+    qDebug() << "TMainWnd::~TMainWnd";
+}
+
+void TMainWnd::makeWorkContext()
+{
+    m_pCfgData = new NS_CANDriver::RCfgData();
+    m_pCfgData->hardParameter.type = kVirtualHardware;
+}
+
+void TMainWnd::freeWorkContext()
+{
+    removeChildFrame(nullptr);
+    delete m_pCfgData;
+    m_pCfgData = nullptr;
+    m_strPath.clear();
+}
+
+void TMainWnd::renewWorkContext()
+{
+    freeWorkContext();
+    makeWorkContext();
+}
+
+void TMainWnd::hasReady()
+{
+    TMainWindow::hasReady();
+    if (app()->option(kOptGroup, kOptDefault).toInt() > 0) {
+        m_bDefaultConfigUnread = loadConfig(defaultConfigPath()) == LOAD_FAILED;
+    } else {
+        const QString last = app()->option(kOptGroup, kOptLastconfig).toString();
+        if (!last.isEmpty()) {
+            m_strPath = last;
+            // A project that cannot be read is not taken: the window stays
+            // on a fresh default project.
+            if (loadConfig(last) == LOAD_FAILED)
+                m_strPath.clear();
+        }
+    }
+    updateTitle();
+}
+
+void TMainWnd::updateTitle()
+{
+    setWindowTitle(
+        QStringLiteral("%1 < %2 >")
+            .arg(QCoreApplication::applicationName(), m_strPath.isEmpty() ? tr("default project") : m_strPath));
+}
+
+QString TMainWnd::getLogDir() const
+{
+    const QString file = m_strPath.isEmpty() ? defaultConfigPath() : m_strPath;
+    return QStringLiteral("%1/%2").arg(QFileInfo(file).absolutePath(), QStringLiteral("RECORD"));
+}
+
+NS_CANDriver::TBrVal TMainWnd::getBrVal() const
+{
+    return NS_CANDriver::TBrVal(m_pCfgData);
+}
+
+QString TMainWnd::defaultConfigPath()
+{
+    return QStringLiteral("%1/localconfig/config%2")
+        .arg(QCoreApplication::applicationDirPath(), QStringLiteral(".vqz"));
+}
+
+QString TMainWnd::candbPath()
+{
+    return QStringLiteral("db%1").arg(QStringLiteral(".kdq"));
+}
+
+bool TMainWnd::saveConfig(QString const& path, bool withCandb)
+{
+    if (!NS_UTLib::mkpath(QDir(QFileInfo(path).absolutePath()))) {
+        app()->showErrMsg(path, this, TMsgBox::MSG_SAVE_FAILED);
+        return false;
+    }
+
+    NS_UTLib::TXmlWriter writer(QStringLiteral("BRASTEL"));
+    writer.entry(QStringLiteral("vq_hwopt"));
+    m_pCfgData->save(writer);
+    writer.exit();
+
+    RProjectFile file;
+    writer.save(file.xml);
+    QString reason;
+    if (!NS_UTLib::saveFileSafely(
+            path, [&file](QIODevice& device) { return file.write(device); }, &reason)) {
+        qWarning() << "Project not saved:" << path << reason;
+        app()->showErrMsg(path, this, TMsgBox::MSG_SAVE_FAILED);
+        return false;
+    }
+    if (withCandb)
+        saveCandbToProject();
+    return true;
+}
+
+TMainWnd::ELoadResult TMainWnd::loadConfig(QString const& path)
+{
+    QFile device(path);
+    if (!device.exists())
+        return LOAD_MISSING;
+    if (!device.open(QIODevice::ReadOnly)) {
+        app()->showErrMsg(path, this, TMsgBox::MSG_OPEN_FAILED);
+        return LOAD_FAILED;
+    }
+    RProjectFile file;
+    const RProjectFile::EReadResult read = file.read(device);
+    if (read == RProjectFile::READ_VERSION) {
+        app()->showErrMsg(path, this, TMsgBox::MSG_VERSION_UNMATCH);
+        return LOAD_FAILED;
+    }
+    NS_UTLib::TXmlLoader loader(file.xml);
+    if (read != RProjectFile::READ_OK || !loader.isValid()) {
+        app()->showErrMsg(path, this, TMsgBox::MSG_OPEN_FAILED);
+        return LOAD_FAILED;
+    }
+
+    // Every section is optional; one that is missing leaves its record as
+    // it is.
+    if (loader.entry(QStringLiteral("vq_hwopt"), NS_UTLib::TXmlLoader::HINT_SILENT)) {
+        m_pCfgData->load(loader);
+        loader.exit();
+    }
+    return LOAD_OK;
+}
+
+void TMainWnd::saveCandbToProject() {}
+
+QString TMainWnd::selectConfigSavePath()
+{
+    const QString folder = NS_GvxClass::TFileDialog::getExistingDirectory(
+        this, tr("select config save path"), app()->getCurPath(), QFileDialog::ShowDirsOnly);
+    if (folder.isEmpty())
+        return QString();
+    const QString name = QFileInfo(QDir::cleanPath(folder)).fileName();
+    if (name.isEmpty()) {
+        app()->showErrMsg(tr("please select a folder,project name is save as the folder name"), this,
+                          TMsgBox::MSG_PLAIN);
+        return QString();
+    }
+    return NS_UTLib::unifyNativePath(QStringLiteral("%1%2").arg(QDir(folder).filePath(name), QStringLiteral(".vqz")));
+}
+
+NS_GvxClass::TCFrmMeta* TMainWnd::makeCFrmMeta()
+{
+    return N_MainWnd::TCFrmMeta::instance();
+}
+
+NS_GvxClass::TMsgTarget* TMainWnd::getMsgTargetForEmptyWorkspace() const
+{
+    return const_cast<TMainWnd*>(this);
+}
+
+void TMainWnd::OnAbout(TAction*)
+{
+    app()->showInfMsg(QStringLiteral("%1 %2").arg(QCoreApplication::applicationName(), app()->getVersionOfFormatted()),
+                      this);
+}
+
+void TMainWnd::OnNewConfig(TAction*)
+{
+    const QString path = selectConfigSavePath();
+    if (path.isEmpty())
+        return;
+    renewWorkContext();
+    m_strPath = path;
+    updateTitle();
+}
+
+void TMainWnd::OnOpenConfig(TAction*)
+{
+    const QString path = NS_GvxClass::TFileDialog::getOpenFileName(
+        this, tr("open config"), app()->getCurPath(),
+        QStringLiteral("%1 (*%2)").arg(tr("config file"), QStringLiteral(".vqz")));
+    if (path.isEmpty())
+        return;
+    renewWorkContext();
+    m_strPath = NS_UTLib::unifyNativePath(path);
+    // A file that cannot be read is reported and not taken.
+    if (loadConfig(m_strPath) == LOAD_FAILED)
+        m_strPath.clear();
+    updateTitle();
+}
+
+void TMainWnd::OnSaveConfig(TAction* action)
+{
+    if (m_strPath.isEmpty()) {
+        OnSaveConfigAs(action);
+        return;
+    }
+    saveConfig(m_strPath, false);
+}
+
+void TMainWnd::OnSaveConfigAs(TAction*)
+{
+    const QString path = selectConfigSavePath();
+    if (path.isEmpty())
+        return;
+    m_strPath = path;
+    saveConfig(m_strPath, true);
+    updateTitle();
+}
+
+bool TMainWnd::askSaveBeforeClose()
+{
+    const TMsgBox::ECfmResult answer = app()->showCfmMsg(tr("SAVE PROJECT BEFORE CLOSE?"), TMsgBox::CFM_YES, this);
+    if (answer == TMsgBox::CFM_CANCEL)
+        return false;
+    if (answer == TMsgBox::CFM_YES)
+        return saveConfig(m_strPath, false);
+    return true;
+}
+
+void TMainWnd::OnCloseConfig(TAction*)
+{
+    if (!m_strPath.isEmpty() && !askSaveBeforeClose())
+        return;
+    renewWorkContext();
+    updateTitle();
+}
+
+void TMainWnd::closeEvent(QCloseEvent* event)
+{
+    if (!m_strPath.isEmpty()) {
+        // A save that failed after "yes" keeps the window open, so nothing
+        // is lost.
+        if (!askSaveBeforeClose()) {
+            event->ignore();
+            return;
+        }
+        app()->setOpt(kOptGroup, kOptDefault, 0);
+        app()->setOpt(kOptGroup, kOptLastconfig, m_strPath);
+    } else {
+        if (!m_bDefaultConfigUnread)
+            saveConfig(defaultConfigPath(), false);
+        app()->setOpt(kOptGroup, kOptDefault, 1);
+        app()->setOpt(kOptGroup, kOptLastconfig, QString());
+    }
+    TMainWindow::closeEvent(event);
+}
+
+void TMainWnd::OnHelpDocument(TAction*)
+{
+    const QString path = QStringLiteral("%1/document/Trevonix/help.pdf").arg(QCoreApplication::applicationDirPath());
+    if (!QFileInfo::exists(path)) {
+        app()->showErrMsg(path, this, TMsgBox::MSG_NO_FILE);
+        return;
+    }
+    if (!NS_Launcher::openLocalWithDesktop(path))
+        app()->showErrMsg(path, this, TMsgBox::MSG_OPEN_FAILED);
+}
+
+void TMainWnd::OnExplorer(TAction*)
+{
+    const QString folder = getLogDir();
+    if (!NS_UTLib::mkpath(QDir(folder)))
+        return;
+    if (!NS_Launcher::openLocalWithDesktop(folder))
+        app()->showErrMsg(folder, this, TMsgBox::MSG_OPEN_FAILED);
+}
+
+void TMainWnd::OnWithoutProject_update(TAction* action)
+{
+    action->setEnabled(m_strPath.isEmpty());
+}
+
+void TMainWnd::OnWithProject_update(TAction* action)
+{
+    action->setEnabled(!m_strPath.isEmpty());
+}
+
+} // namespace NS_Brastel

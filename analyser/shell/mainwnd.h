@@ -1,0 +1,134 @@
+#pragma once
+
+// The analyser's MDI main window. It owns the work context of the open
+// project (the driver configuration, the device control with the project's
+// CAN database and communication manager, the logging control, the options
+// of the views and the project path), opens the last project once the main
+// frame is ready, keeps the project in its file, answers the log writers'
+// questions for their folder and bit rates, and handles the analyser's own
+// commands.
+//
+// The project path is empty for the default project, whose file lies in
+// "localconfig" beside the program. A project file that exists but cannot
+// be read (unreadable, of another version, damaged) is reported and not
+// adopted: the window stays on a fresh default project, and a default
+// project file that failed to load is not saved over when the window closes.
+
+#include <gvxclass/cfrmmeta.h>
+#include <gvxclass/mainwindow.h>
+
+#include <bexwall/logwriter.h>
+
+class QCloseEvent;
+
+namespace NS_CANDriver {
+class RCfgData;
+}
+namespace NS_GvxClass {
+class TMenu;
+}
+
+namespace NS_Brastel {
+
+namespace N_MainWnd {
+
+// The main window's own child-frame kind: the main tool bar and the File,
+// system, window and Help menus.
+class TCFrmMeta : public NS_GvxClass::TCFrmMeta
+{
+    Q_OBJECT
+
+public:
+    // The one kind of the running main frame, made on first use; a later
+    // main frame gets a kind of its own.
+    static TCFrmMeta* instance();
+
+private:
+    explicit TCFrmMeta(QObject* parent);
+};
+
+} // namespace N_MainWnd
+
+class TMainWnd : public NS_GvxClass::TMainWindow, public NS_CANDriver::TLoginfProvider
+{
+    Q_OBJECT
+
+public:
+    // How a project file load ended.
+    enum ELoadResult {
+        LOAD_OK,
+        LOAD_MISSING, // no such file: nothing read, no message
+        LOAD_FAILED,  // unreadable, another version or damaged: reported, nothing taken
+    };
+
+    explicit TMainWnd(NS_GvxClass::TApplication* app);
+    ~TMainWnd() override;
+
+    void makeWorkContext();
+    // Stops the device, closes the views, frees the context and clears the
+    // project path.
+    void freeWorkContext();
+    void hasReady() override;
+    void updateTitle();
+
+    // Log information for the live log writers.
+    QString getLogDir() const override;
+    NS_CANDriver::TBrVal getBrVal() const override;
+
+    // The project file. saveConfig writes the whole file or nothing (the
+    // old file stays) and reports a failure; with `withCandb` the project
+    // database is saved beside it.
+    bool saveConfig(QString const& path, bool withCandb);
+    ELoadResult loadConfig(QString const& path);
+    static QString defaultConfigPath();
+    static QString candbPath();
+    // The folder and file name the user picks for a project: the folder's
+    // name followed by ".vqz", inside that folder; empty when cancelled or
+    // refused.
+    QString selectConfigSavePath();
+    void saveCandbToProject();
+
+    QString const& projectPath() const { return m_strPath; }
+    NS_CANDriver::RCfgData* cfgData() const { return m_pCfgData; }
+
+    NS_GvxClass::TCFrmMeta* makeCFrmMeta() override;
+    NS_GvxClass::TMsgTarget* getMsgTargetForEmptyWorkspace() const override;
+
+    // Menus the analyser's kinds share.
+    static NS_GvxClass::TMenu* menuFile();
+    static NS_GvxClass::TMenu* menuSystem();
+    static NS_GvxClass::TMenu* menuHelp();
+
+    // Commands.
+    void OnAbout(NS_GvxClass::TAction* action);
+    void OnNewConfig(NS_GvxClass::TAction* action);
+    void OnOpenConfig(NS_GvxClass::TAction* action);
+    void OnSaveConfig(NS_GvxClass::TAction* action);
+    void OnSaveConfigAs(NS_GvxClass::TAction* action);
+    void OnCloseConfig(NS_GvxClass::TAction* action);
+    void OnHelpDocument(NS_GvxClass::TAction* action);
+    void OnExplorer(NS_GvxClass::TAction* action);
+    // Enabled states.
+    void OnWithoutProject_update(NS_GvxClass::TAction* action);
+    void OnWithProject_update(NS_GvxClass::TAction* action);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // The three-way close question for a named project: stops the device,
+    // saves on yes; false on cancel or when the save failed.
+    bool askSaveBeforeClose();
+    // The work context as a fresh default project.
+    void renewWorkContext();
+
+    NS_CANDriver::RCfgData* m_pCfgData = nullptr;
+    QString m_strPath;
+    // The default project file exists but could not be read this run: it
+    // is kept as it is.
+    bool m_bDefaultConfigUnread = false;
+
+    GVX_DECLARE_MSGMAP(TMainWnd)
+};
+
+} // namespace NS_Brastel

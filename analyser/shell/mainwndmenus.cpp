@@ -1,0 +1,127 @@
+// The main window's child-frame kind and the menus the analyser's kinds
+// share. Each menu is built once per process and kept (without parent, so
+// the same menu serves every kind and every main frame).
+
+#include "shell/commandids.h"
+#include "shell/mainwnd.h"
+
+#include <gvxclass/action.h>
+#include <gvxclass/application.h>
+#include <gvxclass/mainframe.h>
+#include <gvxclass/menu.h>
+#include <gvxclass/toolbar.h>
+
+#include <quillon/imgconvert.h>
+
+#include <QPointer>
+
+using NS_GvxClass::TAction;
+using NS_GvxClass::TMenu;
+
+namespace NS_Brastel {
+
+namespace {
+
+QIcon icon(char const* name)
+{
+    return NS_UTLib::TImgConvert::buildICONFrmQRC(QLatin1String(name));
+}
+
+QWidget* mainFrame()
+{
+    NS_GvxClass::TApplication* app = NS_GvxClass::TApplication::inst();
+    return app ? app->getMainFrame() : nullptr;
+}
+
+// One entry: the id, its text in the main window's context and its icon.
+void entry(TMenu* menu, unsigned int id, QString const& text, char const* iconName = nullptr)
+{
+    QAction* action = menu->insertAction(id, text);
+    if (iconName)
+        action->setIcon(icon(iconName));
+}
+
+} // namespace
+
+namespace N_MainWnd {
+
+TCFrmMeta::TCFrmMeta(QObject* parent)
+    : NS_GvxClass::TCFrmMeta(parent)
+{
+    insertToolBar(QStringLiteral("main_toolbar"));
+    insertMenu(TMainWnd::menuFile());
+    insertMenu(TMainWnd::menuSystem());
+    if (auto* frame = qobject_cast<NS_GvxClass::TMainFrame*>(mainFrame()))
+        insertMenu(frame->getMenuOfChildList());
+    insertMenu(TMainWnd::menuHelp());
+    NS_GvxClass::TToolBar* bar = listOfToolBar().value(0);
+    bar->insertAction(TAction::getAction(CMD_DEV_START));
+    bar->insertAction(TAction::getAction(CMD_DEV_STOP));
+    bar->insertSeparator();
+    bar->insertAction(TAction::getAction(CMD_IMPORT_CANDB));
+}
+
+TCFrmMeta* TCFrmMeta::instance()
+{
+    // The kind holds tool bars of its main frame: it goes with that frame.
+    static QPointer<TCFrmMeta> s_kind;
+    static QPointer<QWidget> s_frame;
+    if (!s_kind || s_frame != mainFrame()) {
+        s_frame = mainFrame();
+        s_kind = new TCFrmMeta(s_frame ? static_cast<QObject*>(s_frame.data()) : NS_GvxClass::TApplication::inst());
+    }
+    return s_kind;
+}
+
+} // namespace N_MainWnd
+
+TMenu* TMainWnd::menuFile()
+{
+    static QPointer<TMenu> s_menu;
+    if (s_menu)
+        return s_menu;
+    s_menu = new TMenu(tr("File(&F)"), nullptr);
+    entry(s_menu, CMD_NEW_CONFIG, tr("new configuration(&N)"), "file_new");
+    entry(s_menu, CMD_OPEN_CONFIG, tr("open configuration(&O)"), "file_open");
+    s_menu->insertSeparator();
+    entry(s_menu, CMD_SAVE_CONFIG, tr("save configuration(&S)"), "file_save");
+    entry(s_menu, CMD_SAVE_CONFIG_AS, tr("save configuration as(&A)"));
+    s_menu->insertSeparator();
+    entry(s_menu, CMD_CLOSE_CONFIG, tr("close configuration(&X)"));
+    s_menu->insertSeparator();
+    entry(s_menu, CMD_IMPORT_CANDB, tr("import candb(&I)"), "database");
+    entry(s_menu, CMD_SYNC_SAVE_CANDB, tr("sync save candb"), "sync_save");
+    s_menu->insertSeparator();
+    entry(s_menu, CMD_SAVE_CANDB_AS, tr("save candb as"));
+    s_menu->insertSeparator();
+    TAction* quit = TAction::getQuitAction();
+    quit->setIcon(icon("exit"));
+    s_menu->insertAction(quit);
+    return s_menu;
+}
+
+TMenu* TMainWnd::menuSystem()
+{
+    static QPointer<TMenu> s_menu;
+    if (s_menu)
+        return s_menu;
+    s_menu = new TMenu(tr("system(&S)"), nullptr);
+    entry(s_menu, CMD_DEV_START, tr("dev start(&B)"), "system_start");
+    entry(s_menu, CMD_DEV_STOP, tr("dev stop(&E)"), "system_stop");
+    return s_menu;
+}
+
+TMenu* TMainWnd::menuHelp()
+{
+    static QPointer<TMenu> s_menu;
+    if (s_menu)
+        return s_menu;
+    s_menu = new TMenu(tr("Help(&H)"), nullptr);
+    entry(s_menu, CMD_HELP_DOCUMENT, tr("Help document(&H)"), "help");
+    entry(s_menu, CMD_INSTALL_DRIVER, tr("install driver(&I)"), "driver");
+    s_menu->insertSeparator();
+    entry(s_menu, CMD_ABOUT, tr("About(&A)"));
+    return s_menu;
+}
+
+} // namespace NS_Brastel

@@ -1,0 +1,532 @@
+// The analyser's main window headless: the ready step and the options it
+// reads, the title, the project file written and read through the window,
+// the project commands with their dialogs driven, the close question and
+// the options it leaves, the enabled rules and the commands that open
+// documents and folders.
+
+#include "shell/commandids.h"
+#include "shell/mainwnd.h"
+
+#include <gvxclass/action.h>
+#include <gvxclass/application.h>
+#include <gvxclass/dispatch.h>
+#include <gvxclass/mainframe.h>
+
+#include <bexwall/brval.h>
+#include <bexwall/cfgdata.h>
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "../framework/modalhelper.h"
+#include "debianpython.h"
+#include "limitedchild.h"
+
+using namespace NS_Brastel;
+using NS_GvxClass::TAction;
+using NS_UTLib::TMsgBox;
+
+namespace {
+
+// Catches what the window tells the user and answers its questions.
+class TTestApp : public NS_GvxClass::TApplication
+{
+public:
+    using TApplication::TApplication;
+
+    void showErrMsg(QString const& message, EMsgType type) override { errors.append(errMsgText(message, type)); }
+    void showErrMsg(QString const& message, QWidget*, EMsgType type) override
+    {
+        errors.append(errMsgText(message, type));
+    }
+    void showInfMsg(QString const& message, QWidget*) override { infos.append(message); }
+    ECfmResult showCfmMsg(QString const& message, ECfmResult, QWidget*) override
+    {
+        questions.append(message);
+        return answer;
+    }
+
+    QStringList errors;
+    QStringList infos;
+    QStringList questions;
+    ECfmResult answer = CFM_YES;
+};
+
+TTestApp* testApp()
+{
+    return static_cast<TTestApp*>(NS_GvxClass::TApplication::inst());
+}
+
+// Receives the URLs the window asks the desktop to open.
+class TUrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    TUrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~TUrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+
+    QList<QUrl> urls;
+
+public slots:
+    void open(QUrl const& url) { urls.append(url); }
+};
+
+QByteArray readAll(QString const& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(QString const& path, QByteArray const& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// Chooses `choice` in the next file or folder dialog, or cancels it.
+void chooseInDialog(QString const& choice)
+{
+    onNextModal([choice](QWidget* widget) {
+        auto* dialog = qobject_cast<QFileDialog*>(widget);
+        QVERIFY(dialog);
+        if (choice.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->selectFile(choice);
+        if (auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            nameEdit->setText(choice);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+}
+
+bool enabled(TMainWnd& window, unsigned int id)
+{
+    TAction* action = TAction::getAction(id);
+    window.NS_GvxClass::TMainFrame::update(action);
+    return action->isEnabled();
+}
+
+} // namespace
+
+class TstMainWnd : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    // A window past its ready step.
+    std::unique_ptr<TMainWnd> readyWindow()
+    {
+        auto window = std::make_unique<TMainWnd>(testApp());
+        [&] { QTRY_VERIFY(window->getFrmMetaCRT()); }();
+        return window;
+    }
+
+    static void setOptions(QVariant const& defaultFlag, QVariant const& last)
+    {
+        testApp()->setOpt("Brastel", "default", defaultFlag);
+        testApp()->setOpt("Brastel", "lastconfig", last);
+    }
+
+    static bool close(TMainWnd& window)
+    {
+        QCloseEvent event;
+        QCoreApplication::sendEvent(&window, &event);
+        return event.isAccepted();
+    }
+
+    // A project file saved by a window whose hardware is `type`.
+    void makeProject(QString const& path, unsigned int type)
+    {
+        TMainWnd window(testApp());
+        window.cfgData()->hardParameter.type = type;
+        QVERIFY(window.saveConfig(path, false));
+    }
+
+private slots:
+    void init()
+    {
+        QDir(QFileInfo(TMainWnd::defaultConfigPath()).absolutePath()).removeRecursively();
+        setOptions(QVariant(), QVariant());
+        testApp()->errors.clear();
+        testApp()->infos.clear();
+        testApp()->questions.clear();
+        testApp()->answer = TMsgBox::CFM_YES;
+    }
+
+    void firstStart()
+    {
+        auto window = readyWindow();
+        QCOMPARE(window->windowTitle(), QStringLiteral("Trevonix < default project >"));
+        QVERIFY(window->projectPath().isEmpty());
+        QCOMPARE(window->cfgData()->hardParameter.type, 224);
+        QCOMPARE(window->getLogDir(), QCoreApplication::applicationDirPath() + "/localconfig/RECORD");
+        QVERIFY(testApp()->errors.isEmpty());
+        QCOMPARE(window->getFrmMetaCRT(), window->makeCFrmMeta());
+    }
+
+    void defaultProjectReopened()
+    {
+        makeProject(TMainWnd::defaultConfigPath(), 16);
+        setOptions(1, "/somewhere/else.vqz");
+        auto window = readyWindow();
+        QCOMPARE(window->cfgData()->hardParameter.type, 16);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Trevonix < default project >"));
+        QVERIFY(window->projectPath().isEmpty());
+    }
+
+    void missingLastconfig()
+    {
+        const QString gone = m_dir.filePath("gone/gone.vqz");
+        setOptions(0, gone);
+        auto window = readyWindow();
+        QCOMPARE(window->projectPath(), gone);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Trevonix < %1 >").arg(gone));
+        QCOMPARE(window->cfgData()->hardParameter.type, 224);
+        QVERIFY(testApp()->errors.isEmpty());
+    }
+
+    void unreadableLastconfig_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("version 2") << QByteArray::fromHex("00000002") << "File version unmatch: ";
+        QTest::newRow("short") << QByteArray::fromHex("000000010000") << "Failed to open file: ";
+        QTest::newRow("not XML") << QByteArray::fromHex("00000001000000023C3C00000000") << "Failed to open file: ";
+        QTest::newRow("a folder") << QByteArray() << "Failed to open file: ";
+    }
+
+    // A project that exists but cannot be read is reported and not taken.
+    void unreadableLastconfig()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        const QString path = m_dir.filePath(QStringLiteral("bad%1/bad.vqz").arg(QTest::currentDataTag()));
+        if (bytes.isEmpty())
+            QVERIFY(QDir().mkpath(path));
+        else
+            writeAll(path, bytes);
+        setOptions(0, path);
+        auto window = readyWindow();
+        QCOMPARE(testApp()->errors, QStringList(message + QDir::toNativeSeparators(path)));
+        QVERIFY(window->projectPath().isEmpty());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Trevonix < default project >"));
+    }
+
+    // A default project file that could not be read stays as it is when
+    // the window closes.
+    void damagedDefaultKept()
+    {
+        const QByteArray damaged = QByteArray::fromHex("0000000100000010");
+        writeAll(TMainWnd::defaultConfigPath(), damaged);
+        setOptions(1, QString());
+        auto window = readyWindow();
+        QCOMPARE(testApp()->errors.size(), 1);
+        QVERIFY(close(*window));
+        QCOMPARE(readAll(TMainWnd::defaultConfigPath()), damaged);
+        QCOMPARE(testApp()->option("Brastel", "default").toInt(), 1);
+    }
+
+    void roundTripThroughWindow()
+    {
+        const QString path = m_dir.filePath("round/round.vqz");
+        makeProject(path, 17);
+        const QByteArray bytes = readAll(path);
+        QVERIFY(bytes.startsWith(QByteArray::fromHex("00000001")));
+        QVERIFY(bytes.mid(8).startsWith("<?xml version=\"1.0\" encoding=\"utf-8\" ?>"));
+        TMainWnd window(testApp());
+        QCOMPARE(window.loadConfig(path), TMainWnd::LOAD_OK);
+        QCOMPARE(window.cfgData()->hardParameter.type, 17);
+        QCOMPARE(window.loadConfig(m_dir.filePath("round/none.vqz")), TMainWnd::LOAD_MISSING);
+        QVERIFY(testApp()->errors.isEmpty());
+    }
+
+    // Sections in their order, read by an independent reader.
+    void sectionsSeenByPython()
+    {
+        const QString interpreter = python();
+        if (interpreter.isEmpty())
+            QSKIP("no python3");
+        const QString path = m_dir.filePath("py/py.vqz");
+        makeProject(path, 16);
+        QProcess reader;
+        reader.start(interpreter, {QFINDTESTDATA("vqzreader.py"), path});
+        QVERIFY(reader.waitForFinished(20000));
+        QCOMPARE(reader.exitCode(), 0);
+        const QJsonObject seen = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+        QCOMPARE(seen["root"].toString(), QStringLiteral("BRASTEL"));
+        QCOMPARE(seen["sections"].toArray(), QJsonArray({"vq_hwopt"}));
+        QCOMPARE(seen["blobs"].toArray(), QJsonArray());
+        QCOMPARE(seen["trailing"].toInt(), 0);
+    }
+
+    // The root element's name is not compared when reading.
+    void anyRootName()
+    {
+        const QString path = m_dir.filePath("root/root.vqz");
+        makeProject(path, 20);
+        QByteArray bytes = readAll(path);
+        bytes.replace("BRASTEL", "OTHERNM");
+        writeAll(path, bytes);
+        TMainWnd window(testApp());
+        QCOMPARE(window.loadConfig(path), TMainWnd::LOAD_OK);
+        QCOMPARE(window.cfgData()->hardParameter.type, 20);
+    }
+
+    void saveIntoImpossibleFolder()
+    {
+        const QString blocker = m_dir.filePath("blocker");
+        writeAll(blocker, "a file");
+        const QString path = blocker + "/sub/p.vqz";
+        TMainWnd window(testApp());
+        QVERIFY(!window.saveConfig(path, false));
+        QCOMPARE(testApp()->errors, QStringList("Failed to save file: " + QDir::toNativeSeparators(path)));
+        QVERIFY(!QFile::exists(path));
+    }
+
+    // A save that cannot be completed (the disk full half-way) is reported
+    // and keeps the old file whole.
+    void failedSaveKeepsOldFile()
+    {
+        const QString path = m_dir.filePath("keep/keep.vqz");
+        makeProject(path, 16);
+        const QByteArray old = readAll(path);
+        QVERIFY(old.size() > 64);
+        RChildLimits limits;
+        limits.fileSize = 64;
+        const int result = runLimitedChild(limits, [&] {
+            TMainWnd window(testApp());
+            window.cfgData()->hardParameter.type = 17;
+            return !window.saveConfig(path, false) &&
+                   testApp()->errors == QStringList("Failed to save file: " + QDir::toNativeSeparators(path));
+        });
+        QCOMPARE(result, 1);
+        QCOMPARE(readAll(path), old);
+    }
+
+    void closeQuestion_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("yes") << int(TMsgBox::CFM_YES) << true << true;
+        QTest::newRow("no") << int(TMsgBox::CFM_NO) << true << false;
+        QTest::newRow("cancel") << int(TMsgBox::CFM_CANCEL) << false << false;
+    }
+
+    void closeQuestion()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, closes);
+        QFETCH(bool, written);
+        const QString path = m_dir.filePath(QStringLiteral("close%1/close.vqz").arg(answer));
+        makeProject(path, 16);
+        const QByteArray before = readAll(path);
+        setOptions(0, path);
+        auto window = readyWindow();
+        window->cfgData()->hardParameter.type = 17;
+        setOptions(QStringLiteral("untouched"), QStringLiteral("untouched"));
+        testApp()->answer = TMsgBox::ECfmResult(answer);
+        QCOMPARE(close(*window), closes);
+        QCOMPARE(testApp()->questions, QStringList("SAVE PROJECT BEFORE CLOSE?"));
+        QCOMPARE(readAll(path) != before, written);
+        if (closes) {
+            QCOMPARE(testApp()->option("Brastel", "default").toInt(), 0);
+            QCOMPARE(testApp()->option("Brastel", "lastconfig").toString(), path);
+        } else {
+            QCOMPARE(testApp()->option("Brastel", "default").toString(), QStringLiteral("untouched"));
+            QCOMPARE(window->projectPath(), path);
+            QCOMPARE(window->cfgData()->hardParameter.type, 17);
+        }
+    }
+
+    // "yes" and a save that fails: the window stays open.
+    void closeWithFailedSaveStaysOpen()
+    {
+        const QString blocker = m_dir.filePath("blocker2");
+        writeAll(blocker, "a file");
+        setOptions(0, blocker + "/p/p.vqz");
+        auto window = readyWindow();
+        QVERIFY(!close(*window));
+        QCOMPARE(testApp()->errors.size(), 1);
+    }
+
+    void closeOnDefaultProject()
+    {
+        auto window = readyWindow();
+        window->cfgData()->hardParameter.type = 18;
+        QVERIFY(close(*window));
+        QVERIFY(testApp()->questions.isEmpty());
+        QCOMPARE(testApp()->option("Brastel", "default").toInt(), 1);
+        QCOMPARE(testApp()->option("Brastel", "lastconfig").toString(), QString());
+        TMainWnd again(testApp());
+        QCOMPARE(again.loadConfig(TMainWnd::defaultConfigPath()), TMainWnd::LOAD_OK);
+        QCOMPARE(again.cfgData()->hardParameter.type, 18);
+    }
+
+    void enableRules()
+    {
+        auto window = readyWindow();
+        QVERIFY(enabled(*window, CMD_NEW_CONFIG));
+        QVERIFY(enabled(*window, CMD_OPEN_CONFIG));
+        QVERIFY(!enabled(*window, CMD_CLOSE_CONFIG));
+        QVERIFY(enabled(*window, CMD_SAVE_CONFIG));
+        QVERIFY(enabled(*window, CMD_SAVE_CONFIG_AS));
+        QVERIFY(enabled(*window, CMD_ABOUT));
+        QVERIFY(enabled(*window, CMD_HELP_DOCUMENT));
+        QVERIFY(!enabled(*window, CMD_SAVE_CANDB_AS));
+
+        chooseInDialog(m_dir.filePath("rules"));
+        QVERIFY(QDir().mkpath(m_dir.filePath("rules")));
+        NS_GvxClass::gvx_dispatch_message(CMD_NEW_CONFIG, true);
+        QVERIFY(!window->projectPath().isEmpty());
+        QVERIFY(!enabled(*window, CMD_NEW_CONFIG));
+        QVERIFY(!enabled(*window, CMD_OPEN_CONFIG));
+        QVERIFY(enabled(*window, CMD_CLOSE_CONFIG));
+        QVERIFY(enabled(*window, CMD_SAVE_CONFIG));
+    }
+
+    void about()
+    {
+        auto window = readyWindow();
+        NS_GvxClass::gvx_dispatch_message(CMD_ABOUT, true);
+        QCOMPARE(testApp()->infos, QStringList("Trevonix 1.10"));
+    }
+
+    // New, save as, save, close and open, each through its dialog.
+    void projectCommands()
+    {
+        auto window = readyWindow();
+        const QString folder = m_dir.filePath("Pro#ject 1");
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = QDir::toNativeSeparators(folder + "/Pro#ject 1.vqz");
+
+        chooseInDialog(QString());
+        NS_GvxClass::gvx_dispatch_message(CMD_NEW_CONFIG, true);
+        QVERIFY(window->projectPath().isEmpty());
+
+        chooseInDialog(folder);
+        window->cfgData()->hardParameter.type = 19;
+        NS_GvxClass::gvx_dispatch_message(CMD_NEW_CONFIG, true);
+        QCOMPARE(window->projectPath(), file);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Trevonix < %1 >").arg(file));
+        QCOMPARE(window->cfgData()->hardParameter.type, 224); // a fresh work context
+        QVERIFY(!QFile::exists(file));                        // nothing written yet
+
+        window->cfgData()->hardParameter.type = 19;
+        NS_GvxClass::gvx_dispatch_message(CMD_SAVE_CONFIG, true);
+        QVERIFY(QFile::exists(file));
+
+        testApp()->answer = TMsgBox::CFM_NO;
+        NS_GvxClass::gvx_dispatch_message(CMD_CLOSE_CONFIG, true);
+        QVERIFY(window->projectPath().isEmpty());
+        QCOMPARE(window->cfgData()->hardParameter.type, 224);
+
+        chooseInDialog(file);
+        NS_GvxClass::gvx_dispatch_message(CMD_OPEN_CONFIG, true);
+        QCOMPARE(window->projectPath(), file);
+        QCOMPARE(window->cfgData()->hardParameter.type, 19);
+
+        testApp()->answer = TMsgBox::CFM_CANCEL;
+        NS_GvxClass::gvx_dispatch_message(CMD_CLOSE_CONFIG, true);
+        QCOMPARE(window->projectPath(), file);
+
+        const QString other = m_dir.filePath("Other");
+        QVERIFY(QDir().mkpath(other));
+        chooseInDialog(other);
+        NS_GvxClass::gvx_dispatch_message(CMD_SAVE_CONFIG_AS, true);
+        const QString otherFile = QDir::toNativeSeparators(other + "/Other.vqz");
+        QCOMPARE(window->projectPath(), otherFile);
+        QVERIFY(QFile::exists(otherFile));
+        QVERIFY(testApp()->errors.isEmpty());
+    }
+
+    // Opening a file that cannot be read leaves a fresh default project.
+    void openDamaged()
+    {
+        auto window = readyWindow();
+        const QString path = m_dir.filePath("damaged/damaged.vqz");
+        writeAll(path, QByteArray::fromHex("00000002"));
+        chooseInDialog(path);
+        NS_GvxClass::gvx_dispatch_message(CMD_OPEN_CONFIG, true);
+        QVERIFY(window->projectPath().isEmpty());
+        QCOMPARE(testApp()->errors, QStringList("File version unmatch: " + QDir::toNativeSeparators(path)));
+    }
+
+    void rootFolderRefused()
+    {
+        auto window = readyWindow();
+        chooseInDialog(QStringLiteral("/"));
+        NS_GvxClass::gvx_dispatch_message(CMD_SAVE_CONFIG_AS, true);
+        QVERIFY(window->projectPath().isEmpty());
+        QCOMPARE(testApp()->errors, QStringList("please select a folder,project name is save as the folder name"));
+    }
+
+    void helpDocument()
+    {
+        TUrlCatcher catcher;
+        auto window = readyWindow();
+        const QString help = QCoreApplication::applicationDirPath() + "/document/Trevonix/help.pdf";
+        QFile::remove(help);
+        NS_GvxClass::gvx_dispatch_message(CMD_HELP_DOCUMENT, true);
+        QCOMPARE(testApp()->errors, QStringList("No file existed: " + QDir::toNativeSeparators(help)));
+        QVERIFY(catcher.urls.isEmpty());
+        writeAll(help, "%PDF-1.4");
+        NS_GvxClass::gvx_dispatch_message(CMD_HELP_DOCUMENT, true);
+        QCOMPARE(catcher.urls, QList<QUrl>({QUrl::fromLocalFile(help)}));
+        QFile::remove(help);
+    }
+
+    // The record folder is made and opened the desktop way; '#', '%' and
+    // '?' in its path survive.
+    void recordFolder()
+    {
+        TUrlCatcher catcher;
+        auto window = readyWindow();
+        const QString folder = m_dir.filePath("a#b%c?d");
+        QVERIFY(QDir().mkpath(folder));
+        chooseInDialog(folder);
+        NS_GvxClass::gvx_dispatch_message(CMD_SAVE_CONFIG_AS, true);
+        NS_GvxClass::gvx_dispatch_message(CMD_EXPLORER, true);
+        const QString record = folder + "/RECORD";
+        QVERIFY(QFileInfo(record).isDir());
+        QCOMPARE(catcher.urls.size(), 1);
+        QCOMPARE(catcher.urls[0].toLocalFile(), record);
+    }
+
+    void brvalFromConfiguration()
+    {
+        TMainWnd window(testApp());
+        window.cfgData()->bscanConfigs[0].baudrate = 500000;
+        window.cfgData()->bscanConfigs[0].valid = 1;
+        window.cfgData()->bscanConfigs[1].valid = 0;
+        const NS_CANDriver::TBrVal brval = window.getBrVal();
+        QCOMPARE(brval.value(0), 500000u);
+        QVERIFY(!brval.contains(1));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    // Each run starts without stored options.
+    QFile::remove(QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath() + QStringLiteral("/tst_mainwnd.opt"));
+    TTestApp app(argc, argv, 6, QStringLiteral("Trevonix"));
+    app.setApplicationName(QStringLiteral("Trevonix"));
+    app.setVersion(1, 1, 0, 0);
+    TstMainWnd test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mainwnd.moc"

@@ -98,6 +98,8 @@ public:
     static NS_GvxClass::TMenu* menuFile();
     static NS_GvxClass::TMenu* menuSystem();
     static NS_GvxClass::TMenu* menuHelp();
+    // The trace view's Data menu.
+    static NS_GvxClass::TMenu* menuDataFlow();
 
     // Commands.
     void OnAbout(NS_GvxClass::TAction* action);

@@ -1,15 +1,8 @@
 #include "views/dataflowview.h"
 
-#include "shell/devcontrol.h"
-#if __has_include("shell/mainwnd.h")
-#include "shell/mainwnd.h"
-#define I46_HAVE_MAINWND 1
 #include "shell/commandids.h"
-#else
-namespace NS_Brastel {
-enum : unsigned { CMD_DEV_START = 10000, CMD_DEV_STOP = 10002, CMD_IMPORT_CANDB = 10004 };
-}
-#endif
+#include "shell/devcontrol.h"
+#include "shell/mainwnd.h"
 #include "shell/textdisplay.h"
 #include "views/dataflowdisp.h"
 #include "views/dataflowline.h"
@@ -58,17 +51,13 @@ TCFrmMeta::TCFrmMeta(QObject* parent)
 {
     setIcon(NS_UTLib::TImgConvert::buildICONFrmQRC_LIGHT_ACTV(QStringLiteral("flw_view")));
     NS_GvxClass::TToolBar* toolBar = insertToolBar(QStringLiteral("dataflow_toolbar"), nullptr);
-#ifdef I46_HAVE_MAINWND
     insertMenu(TMainWnd::menuFile());
     insertMenu(TMainWnd::menuDataFlow());
     insertMenu(TMainWnd::menuSystem());
-#endif
     NS_GvxClass::TApplication* const app = NS_GvxClass::TApplication::inst();
     if (NS_GvxClass::TMainFrame* frame = app ? app->getMainFrame() : nullptr)
         insertMenu(frame->getMenuOfChildList());
-#ifdef I46_HAVE_MAINWND
     insertMenu(TMainWnd::menuHelp());
-#endif
 
     // The actions are those of the menus built above.
     for (unsigned int const id :

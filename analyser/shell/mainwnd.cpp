@@ -1,14 +1,22 @@
 #include "shell/mainwnd.h"
 
 #include "shell/commandids.h"
+#include "shell/devcontrol.h"
+#include "shell/leftdocking.h"
 #include "shell/projectfile.h"
+#include "shell/topdocking.h"
+#include "views/logging.h"
 
 #include <gvxclass/action.h>
 #include <gvxclass/application.h>
+#include <gvxclass/dispatch.h>
 #include <gvxclass/filedialog.h>
 
+#include <bexwall/bitoption.h>
 #include <bexwall/brval.h>
 #include <bexwall/cfgdata.h>
+#include <bexwall/commng.h>
+#include <bexwall/poolphyval.h>
 
 #include <platformlauncher/launcher.h>
 #include <quillon/conversions.h>
@@ -49,13 +57,18 @@ GVX_IMPLEMENT_MSGMAP(TMainWnd, NS_GvxClass::TMainWindow)
 
 TMainWnd::TMsgHandlerTable const& TMainWnd::_init_msg_handlers()
 {
+    mapMsg(CMD_DEV_START, &TMainWnd::OnDevStart, &TMainWnd::OnDevStopped_update);
     mapMsg(CMD_ABOUT, &TMainWnd::OnAbout, &TMainWnd::OnActionEnable_update);
+    mapMsg(CMD_DEV_STOP, &TMainWnd::OnDevStop, &TMainWnd::OnDevStarted_update);
+    mapMsg(CMD_IMPORT_CANDB, &TMainWnd::OnImportCandb, &TMainWnd::OnDevStopped_update);
     mapMsg(CMD_NEW_CONFIG, &TMainWnd::OnNewConfig, &TMainWnd::OnWithoutProject_update);
     mapMsg(CMD_OPEN_CONFIG, &TMainWnd::OnOpenConfig, &TMainWnd::OnWithoutProject_update);
     mapMsg(CMD_SAVE_CONFIG, &TMainWnd::OnSaveConfig, &TMainWnd::OnActionEnable_update);
     mapMsg(CMD_SAVE_CONFIG_AS, &TMainWnd::OnSaveConfigAs, &TMainWnd::OnActionEnable_update);
     mapMsg(CMD_CLOSE_CONFIG, &TMainWnd::OnCloseConfig, &TMainWnd::OnWithProject_update);
+    mapMsg(CMD_SYNC_SAVE_CANDB, &TMainWnd::OnSyncSaveCandb, &TMainWnd::OnActionDisable_update);
     mapMsg(CMD_SAVE_CANDB_AS, nullptr, &TMainWnd::OnActionDisable_update);
+    mapMsg(CMD_INSTALL_DRIVER, nullptr, &TMainWnd::OnDevStopped_update);
     mapMsg(CMD_HELP_DOCUMENT, &TMainWnd::OnHelpDocument, &TMainWnd::OnActionEnable_update);
     mapMsg(CMD_EXPLORER, &TMainWnd::OnExplorer, nullptr);
     return msgHandlers();
@@ -64,6 +77,10 @@ TMainWnd::TMsgHandlerTable const& TMainWnd::_init_msg_handlers()
 TMainWnd::TMainWnd(TApplication* application)
     : TMainWindow(application, NS_GvxClass::POS_DRCT_TOP)
 {
+    m_pTopToolDocking = new TTopToolDocking(nullptr);
+    addTopToolDocking(m_pTopToolDocking);
+    m_pLeftToolDocking = new TLeftToolDocking(nullptr);
+    setLeftToolDocking(m_pLeftToolDocking);
     makeWorkContext();
 }
 
@@ -77,11 +94,22 @@ void TMainWnd::makeWorkContext()
 {
     m_pCfgData = new NS_CANDriver::RCfgData();
     m_pCfgData->hardParameter.type = kVirtualHardware;
+    m_pDevControl = new TDevControl(this);
+    m_pLogging = new TLogging(this, this);
+    m_pLogging->bind(m_pDevControl);
+    m_pTopToolDocking->bind(m_pCfgData, m_pLogging, m_pDevControl);
 }
 
 void TMainWnd::freeWorkContext()
 {
+    if (m_pDevControl)
+        m_pDevControl->devinav();
     removeChildFrame(nullptr);
+    m_pTopToolDocking->unbind();
+    delete m_pLogging;
+    m_pLogging = nullptr;
+    delete m_pDevControl;
+    m_pDevControl = nullptr;
     delete m_pCfgData;
     m_pCfgData = nullptr;
     m_strPath.clear();
@@ -109,6 +137,12 @@ void TMainWnd::hasReady()
         }
     }
     updateTitle();
+    m_pTopToolDocking->syncFromConfig();
+}
+
+bool TMainWnd::isDevStarted() const
+{
+    return m_pDevControl && m_pDevControl->comMng()->isStarted();
 }
 
 void TMainWnd::updateTitle()
@@ -147,10 +181,13 @@ bool TMainWnd::saveConfig(QString const& path, bool withCandb)
         return false;
     }
 
+    m_pTopToolDocking->syncToConfig();
     NS_UTLib::TXmlWriter writer(QStringLiteral("BRASTEL"));
+    m_pDevControl->save(writer, QStringLiteral("config"));
     writer.entry(QStringLiteral("vq_hwopt"));
     m_pCfgData->save(writer);
     writer.exit();
+    m_pLogging->save(writer, QStringLiteral("logging"));
 
     RProjectFile file;
     writer.save(file.xml);
@@ -189,14 +226,24 @@ TMainWnd::ELoadResult TMainWnd::loadConfig(QString const& path)
 
     // Every section is optional; one that is missing leaves its record as
     // it is.
+    m_pDevControl->load(loader, QStringLiteral("config"));
     if (loader.entry(QStringLiteral("vq_hwopt"), NS_UTLib::TXmlLoader::HINT_SILENT)) {
         m_pCfgData->load(loader);
         loader.exit();
     }
+    m_pLogging->load(loader, QStringLiteral("logging"));
+
+    const QString candb = QStringLiteral("%1/%2").arg(QFileInfo(path).absolutePath(), candbPath());
+    if (QFileInfo::exists(candb))
+        m_pDevControl->loadAsEncrypt(candb, this);
     return LOAD_OK;
 }
 
-void TMainWnd::saveCandbToProject() {}
+void TMainWnd::saveCandbToProject()
+{
+    const QString file = m_strPath.isEmpty() ? defaultConfigPath() : m_strPath;
+    m_pDevControl->saveAsEncrypt(QStringLiteral("%1/%2").arg(QFileInfo(file).absolutePath(), candbPath()), this);
+}
 
 QString TMainWnd::selectConfigSavePath()
 {
@@ -223,6 +270,42 @@ NS_GvxClass::TMsgTarget* TMainWnd::getMsgTargetForEmptyWorkspace() const
     return const_cast<TMainWnd*>(this);
 }
 
+void TMainWnd::OnDevStart(TAction*)
+{
+    m_pTopToolDocking->syncToConfig();
+    for (NS_CANDriver::RBscanConfig& channel : m_pCfgData->bscanConfigs) {
+        if (!channel.valid)
+            continue;
+        if (!NS_CANDriver::RBitOption::fillBscanConfig(channel, channel.baudrate, m_pCfgData->hardParameter.type)) {
+            app()->showErrMsg(tr("brval %1 is not valid!").arg(channel.baudrate), this, TMsgBox::MSG_PLAIN);
+            return;
+        }
+    }
+    m_pDevControl->config(*m_pCfgData);
+    m_pDevControl->devactv(this);
+    NS_GvxClass::gvx_update_tool_factors(false);
+}
+
+void TMainWnd::OnDevStop(TAction*)
+{
+    m_pDevControl->devinav();
+}
+
+void TMainWnd::OnImportCandb(TAction*)
+{
+    const QString path = NS_CANDriver::TPoolPhyvalDetail::showOpenDialog(this);
+    if (path.isEmpty())
+        return;
+    m_pDevControl->loadAutoFormat(path);
+    saveCandbToProject();
+}
+
+void TMainWnd::OnSyncSaveCandb(TAction*)
+{
+    saveCandbToProject();
+    app()->showInfMsg(tr("db has sync to config"), this);
+}
+
 void TMainWnd::OnAbout(TAction*)
 {
     app()->showInfMsg(QStringLiteral("%1 %2").arg(QCoreApplication::applicationName(), app()->getVersionOfFormatted()),
@@ -237,6 +320,7 @@ void TMainWnd::OnNewConfig(TAction*)
     renewWorkContext();
     m_strPath = path;
     updateTitle();
+    m_pTopToolDocking->syncFromConfig();
 }
 
 void TMainWnd::OnOpenConfig(TAction*)
@@ -252,6 +336,7 @@ void TMainWnd::OnOpenConfig(TAction*)
     if (loadConfig(m_strPath) == LOAD_FAILED)
         m_strPath.clear();
     updateTitle();
+    m_pTopToolDocking->syncFromConfig();
 }
 
 void TMainWnd::OnSaveConfig(TAction* action)
@@ -278,6 +363,7 @@ bool TMainWnd::askSaveBeforeClose()
     const TMsgBox::ECfmResult answer = app()->showCfmMsg(tr("SAVE PROJECT BEFORE CLOSE?"), TMsgBox::CFM_YES, this);
     if (answer == TMsgBox::CFM_CANCEL)
         return false;
+    m_pDevControl->devinav();
     if (answer == TMsgBox::CFM_YES)
         return saveConfig(m_strPath, false);
     return true;
@@ -289,6 +375,7 @@ void TMainWnd::OnCloseConfig(TAction*)
         return;
     renewWorkContext();
     updateTitle();
+    m_pTopToolDocking->syncFromConfig();
 }
 
 void TMainWnd::closeEvent(QCloseEvent* event)
@@ -329,6 +416,16 @@ void TMainWnd::OnExplorer(TAction*)
         return;
     if (!NS_Launcher::openLocalWithDesktop(folder))
         app()->showErrMsg(folder, this, TMsgBox::MSG_OPEN_FAILED);
+}
+
+void TMainWnd::OnDevStopped_update(TAction* action)
+{
+    action->setEnabled(!isDevStarted());
+}
+
+void TMainWnd::OnDevStarted_update(TAction* action)
+{
+    action->setEnabled(isDevStarted());
 }
 
 void TMainWnd::OnWithoutProject_update(TAction* action)

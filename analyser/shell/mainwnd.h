@@ -30,6 +30,11 @@ class TMenu;
 
 namespace NS_Brastel {
 
+class TDevControl;
+class TLeftToolDocking;
+class TLogging;
+class TTopToolDocking;
+
 namespace N_MainWnd {
 
 // The main window's own child-frame kind: the main tool bar and the File,
@@ -90,6 +95,12 @@ public:
 
     QString const& projectPath() const { return m_strPath; }
     NS_CANDriver::RCfgData* cfgData() const { return m_pCfgData; }
+    TDevControl* devControl() const { return m_pDevControl; }
+    TLogging* logging() const { return m_pLogging; }
+    TTopToolDocking* topToolDocking() const { return m_pTopToolDocking; }
+    TLeftToolDocking* leftToolDocking() const { return m_pLeftToolDocking; }
+    // Whether the communication manager runs.
+    bool isDevStarted() const;
 
     NS_GvxClass::TCFrmMeta* makeCFrmMeta() override;
     NS_GvxClass::TMsgTarget* getMsgTargetForEmptyWorkspace() const override;
@@ -102,6 +113,10 @@ public:
     static NS_GvxClass::TMenu* menuDataFlow();
 
     // Commands.
+    void OnDevStart(NS_GvxClass::TAction* action);
+    void OnDevStop(NS_GvxClass::TAction* action);
+    void OnImportCandb(NS_GvxClass::TAction* action);
+    void OnSyncSaveCandb(NS_GvxClass::TAction* action);
     void OnAbout(NS_GvxClass::TAction* action);
     void OnNewConfig(NS_GvxClass::TAction* action);
     void OnOpenConfig(NS_GvxClass::TAction* action);
@@ -111,6 +126,8 @@ public:
     void OnHelpDocument(NS_GvxClass::TAction* action);
     void OnExplorer(NS_GvxClass::TAction* action);
     // Enabled states.
+    void OnDevStopped_update(NS_GvxClass::TAction* action);
+    void OnDevStarted_update(NS_GvxClass::TAction* action);
     void OnWithoutProject_update(NS_GvxClass::TAction* action);
     void OnWithProject_update(NS_GvxClass::TAction* action);
 
@@ -124,7 +141,11 @@ private:
     // The work context as a fresh default project.
     void renewWorkContext();
 
+    TTopToolDocking* m_pTopToolDocking = nullptr;
+    TLeftToolDocking* m_pLeftToolDocking = nullptr;
+    TDevControl* m_pDevControl = nullptr;
     NS_CANDriver::RCfgData* m_pCfgData = nullptr;
+    TLogging* m_pLogging = nullptr;
     QString m_strPath;
     // The default project file exists but could not be read this run: it
     // is kept as it is.

@@ -47,8 +47,9 @@ TSimBench::TSimBench(QString const& driverPath)
         return;
     }
     m_board = std::make_unique<NS_HardDriver::TSimBoard>(m_adapter);
-    for (int channel = 0; channel < 2; ++channel)
-        m_board->setBus(channel, sc_nBusBitrate, true);
+    // The "Brastel-C1" is configured on its first channel only: the second
+    // one hears its frames without a bus to match.
+    m_board->setBus(0, sc_nBusBitrate, true);
     for (RSource const& source : kSources)
         m_board->startTraffic(source.channel, source.id, source.periodMs);
     m_board->setBustracingPeriod(kBustracingPeriodMs);

@@ -3,7 +3,8 @@
 // The adapter the analyser works with while no real one can be attached:
 // the kernel driver is loaded from the program folder and one simulated
 // two-channel board is plugged under the product id of the "Brastel-C1",
-// with a bus at 250 kbit/s and another node acknowledging on each channel.
+// with a bus at 250 kbit/s and another node acknowledging on the first
+// channel (the one the "Brastel-C1" configures).
 // Started by the analyser (hardware "Brastel-C1" chosen, "dev start"), the
 // board sends standard and extended frames on both channels every 10 to
 // 500 ms and a bus-tracing report each second.

@@ -21,14 +21,18 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
             __builtin_trap();
         return 0;
     }
-    // A text ending in '>' would run into the closing ">>".
+    // A text holding ">>" (line ends dropped from between its '>'s) or
+    // ending in '>' cannot be written back: the cell has no escape.
+    auto unwritable = [](QString const& text) {
+        return text.contains(QLatin1String(">>")) || text.endsWith(QLatin1Char('>'));
+    };
     QString text;
     for (auto it = record.valueTexts.cbegin(); it != record.valueTexts.cend(); ++it) {
-        if (it.value().endsWith(QLatin1Char('>')))
+        if (unwritable(it.value()))
             return 0;
         text += QStringLiteral("\n<%1>=<<%2>>").arg(it.key()).arg(it.value());
     }
-    if (record.defaultText.endsWith(QLatin1Char('>')))
+    if (unwritable(record.defaultText))
         return 0;
     text += QStringLiteral("\n<?>=<<%1>>").arg(record.defaultText);
     NS_Orvasco::RBscanMsoexlResult_enum again;

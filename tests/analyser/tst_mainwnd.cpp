@@ -26,44 +26,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "../framework/modalhelper.h"
 #include "debianpython.h"
 #include "limitedchild.h"
+#include "mainwndfixture.h"
 
 using namespace NS_Brastel;
 using NS_GvxClass::TAction;
 using NS_UTLib::TMsgBox;
 
 namespace {
-
-// Catches what the window tells the user and answers its questions.
-class TTestApp : public NS_GvxClass::TApplication
-{
-public:
-    using TApplication::TApplication;
-
-    void showErrMsg(QString const& message, EMsgType type) override { errors.append(errMsgText(message, type)); }
-    void showErrMsg(QString const& message, QWidget*, EMsgType type) override
-    {
-        errors.append(errMsgText(message, type));
-    }
-    void showInfMsg(QString const& message, QWidget*) override { infos.append(message); }
-    ECfmResult showCfmMsg(QString const& message, ECfmResult, QWidget*) override
-    {
-        questions.append(message);
-        return answer;
-    }
-
-    QStringList errors;
-    QStringList infos;
-    QStringList questions;
-    ECfmResult answer = CFM_YES;
-};
-
-TTestApp* testApp()
-{
-    return static_cast<TTestApp*>(NS_GvxClass::TApplication::inst());
-}
 
 // Receives the URLs the window asks the desktop to open.
 class TUrlCatcher : public QObject
@@ -80,44 +51,6 @@ public slots:
     void open(QUrl const& url) { urls.append(url); }
 };
 
-QByteArray readAll(QString const& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(QString const& path, QByteArray const& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-// Chooses `choice` in the next file or folder dialog, or cancels it.
-void chooseInDialog(QString const& choice)
-{
-    onNextModal([choice](QWidget* widget) {
-        auto* dialog = qobject_cast<QFileDialog*>(widget);
-        QVERIFY(dialog);
-        if (choice.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        dialog->selectFile(choice);
-        if (auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-            nameEdit->setText(choice);
-        static_cast<QDialog*>(dialog)->accept();
-    });
-}
-
-bool enabled(TMainWnd& window, unsigned int id)
-{
-    TAction* action = TAction::getAction(id);
-    window.NS_GvxClass::TMainFrame::update(action);
-    return action->isEnabled();
-}
-
 } // namespace
 
 class TstMainWnd : public QObject
@@ -125,14 +58,6 @@ class TstMainWnd : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-
-    // A window past its ready step.
-    std::unique_ptr<TMainWnd> readyWindow()
-    {
-        auto window = std::make_unique<TMainWnd>(testApp());
-        [&] { QTRY_VERIFY(window->getFrmMetaCRT()); }();
-        return window;
-    }
 
     static void setOptions(QVariant const& defaultFlag, QVariant const& last)
     {
@@ -151,7 +76,7 @@ class TstMainWnd : public QObject
     void makeProject(QString const& path, unsigned int type)
     {
         TMainWnd window(testApp());
-        window.cfgData()->hardParameter.type = type;
+        setHardware(window, type);
         QVERIFY(window.saveConfig(path, false));
     }
 
@@ -159,11 +84,7 @@ private slots:
     void init()
     {
         QDir(QFileInfo(TMainWnd::defaultConfigPath()).absolutePath()).removeRecursively();
-        setOptions(QVariant(), QVariant());
-        testApp()->errors.clear();
-        testApp()->infos.clear();
-        testApp()->questions.clear();
-        testApp()->answer = TMsgBox::CFM_YES;
+        resetTestApp();
     }
 
     void firstStart()
@@ -179,10 +100,10 @@ private slots:
 
     void defaultProjectReopened()
     {
-        makeProject(TMainWnd::defaultConfigPath(), 16);
+        makeProject(TMainWnd::defaultConfigPath(), 2);
         setOptions(1, "/somewhere/else.vqz");
         auto window = readyWindow();
-        QCOMPARE(window->cfgData()->hardParameter.type, 16);
+        QCOMPARE(window->cfgData()->hardParameter.type, 2);
         QCOMPARE(window->windowTitle(), QStringLiteral("Trevonix < default project >"));
         QVERIFY(window->projectPath().isEmpty());
     }
@@ -242,13 +163,13 @@ private slots:
     void roundTripThroughWindow()
     {
         const QString path = m_dir.filePath("round/round.vqz");
-        makeProject(path, 17);
+        makeProject(path, 2);
         const QByteArray bytes = readAll(path);
         QVERIFY(bytes.startsWith(QByteArray::fromHex("00000001")));
         QVERIFY(bytes.mid(8).startsWith("<?xml version=\"1.0\" encoding=\"utf-8\" ?>"));
         TMainWnd window(testApp());
         QCOMPARE(window.loadConfig(path), TMainWnd::LOAD_OK);
-        QCOMPARE(window.cfgData()->hardParameter.type, 17);
+        QCOMPARE(window.cfgData()->hardParameter.type, 2);
         QCOMPARE(window.loadConfig(m_dir.filePath("round/none.vqz")), TMainWnd::LOAD_MISSING);
         QVERIFY(testApp()->errors.isEmpty());
     }
@@ -267,7 +188,7 @@ private slots:
         QCOMPARE(reader.exitCode(), 0);
         const QJsonObject seen = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
         QCOMPARE(seen["root"].toString(), QStringLiteral("BRASTEL"));
-        QCOMPARE(seen["sections"].toArray(), QJsonArray({"vq_hwopt"}));
+        QCOMPARE(seen["sections"].toArray(), QJsonArray({"config", "vq_hwopt", "logging"}));
         QCOMPARE(seen["blobs"].toArray(), QJsonArray());
         QCOMPARE(seen["trailing"].toInt(), 0);
     }
@@ -276,13 +197,13 @@ private slots:
     void anyRootName()
     {
         const QString path = m_dir.filePath("root/root.vqz");
-        makeProject(path, 20);
+        makeProject(path, 2);
         QByteArray bytes = readAll(path);
         bytes.replace("BRASTEL", "OTHERNM");
         writeAll(path, bytes);
         TMainWnd window(testApp());
         QCOMPARE(window.loadConfig(path), TMainWnd::LOAD_OK);
-        QCOMPARE(window.cfgData()->hardParameter.type, 20);
+        QCOMPARE(window.cfgData()->hardParameter.type, 2);
     }
 
     void saveIntoImpossibleFolder()
@@ -308,7 +229,7 @@ private slots:
         limits.fileSize = 64;
         const int result = runLimitedChild(limits, [&] {
             TMainWnd window(testApp());
-            window.cfgData()->hardParameter.type = 17;
+            setHardware(window, 2);
             return !window.saveConfig(path, false) &&
                    testApp()->errors == QStringList("Failed to save file: " + QDir::toNativeSeparators(path));
         });
@@ -336,7 +257,7 @@ private slots:
         const QByteArray before = readAll(path);
         setOptions(0, path);
         auto window = readyWindow();
-        window->cfgData()->hardParameter.type = 17;
+        setHardware(*window, 2);
         setOptions(QStringLiteral("untouched"), QStringLiteral("untouched"));
         testApp()->answer = TMsgBox::ECfmResult(answer);
         QCOMPARE(close(*window), closes);
@@ -348,7 +269,7 @@ private slots:
         } else {
             QCOMPARE(testApp()->option("Brastel", "default").toString(), QStringLiteral("untouched"));
             QCOMPARE(window->projectPath(), path);
-            QCOMPARE(window->cfgData()->hardParameter.type, 17);
+            QCOMPARE(window->cfgData()->hardParameter.type, 2);
         }
     }
 
@@ -366,14 +287,14 @@ private slots:
     void closeOnDefaultProject()
     {
         auto window = readyWindow();
-        window->cfgData()->hardParameter.type = 18;
+        setHardware(*window, 2);
         QVERIFY(close(*window));
         QVERIFY(testApp()->questions.isEmpty());
         QCOMPARE(testApp()->option("Brastel", "default").toInt(), 1);
         QCOMPARE(testApp()->option("Brastel", "lastconfig").toString(), QString());
         TMainWnd again(testApp());
         QCOMPARE(again.loadConfig(TMainWnd::defaultConfigPath()), TMainWnd::LOAD_OK);
-        QCOMPARE(again.cfgData()->hardParameter.type, 18);
+        QCOMPARE(again.cfgData()->hardParameter.type, 2);
     }
 
     void enableRules()
@@ -387,6 +308,7 @@ private slots:
         QVERIFY(enabled(*window, CMD_ABOUT));
         QVERIFY(enabled(*window, CMD_HELP_DOCUMENT));
         QVERIFY(!enabled(*window, CMD_SAVE_CANDB_AS));
+        QVERIFY(!enabled(*window, CMD_SYNC_SAVE_CANDB));
 
         chooseInDialog(m_dir.filePath("rules"));
         QVERIFY(QDir().mkpath(m_dir.filePath("rules")));
@@ -418,14 +340,14 @@ private slots:
         QVERIFY(window->projectPath().isEmpty());
 
         chooseInDialog(folder);
-        window->cfgData()->hardParameter.type = 19;
+        setHardware(*window, 2);
         NS_GvxClass::gvx_dispatch_message(CMD_NEW_CONFIG, true);
         QCOMPARE(window->projectPath(), file);
         QCOMPARE(window->windowTitle(), QStringLiteral("Trevonix < %1 >").arg(file));
         QCOMPARE(window->cfgData()->hardParameter.type, 224); // a fresh work context
         QVERIFY(!QFile::exists(file));                        // nothing written yet
 
-        window->cfgData()->hardParameter.type = 19;
+        setHardware(*window, 2);
         NS_GvxClass::gvx_dispatch_message(CMD_SAVE_CONFIG, true);
         QVERIFY(QFile::exists(file));
 
@@ -437,7 +359,7 @@ private slots:
         chooseInDialog(file);
         NS_GvxClass::gvx_dispatch_message(CMD_OPEN_CONFIG, true);
         QCOMPARE(window->projectPath(), file);
-        QCOMPARE(window->cfgData()->hardParameter.type, 19);
+        QCOMPARE(window->cfgData()->hardParameter.type, 2);
 
         testApp()->answer = TMsgBox::CFM_CANCEL;
         NS_GvxClass::gvx_dispatch_message(CMD_CLOSE_CONFIG, true);
@@ -518,15 +440,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    // Each run starts without stored options.
-    QFile::remove(QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath() + QStringLiteral("/tst_mainwnd.opt"));
-    TTestApp app(argc, argv, 6, QStringLiteral("Trevonix"));
-    app.setApplicationName(QStringLiteral("Trevonix"));
-    app.setVersion(1, 1, 0, 0);
-    TstMainWnd test;
-    return QTest::qExec(&test, argc, argv);
-}
+MAINWND_TEST_MAIN(TstMainWnd, "tst_mainwnd")
 
 #include "tst_mainwnd.moc"

@@ -334,6 +334,36 @@ private slots:
         QCOMPARE(sheet->getRowCount(), 26);
     }
 
+    // Entry values keep their shown form where the cell reads it back
+    // (decimal, hexadecimal, also of a negative value); other forms go in
+    // decimal.
+    void enumValueForms()
+    {
+        using NS_UTLib::N_TextDisplay::RValData;
+        RValData hex(NS_GvxClass::TFmtVal(NS_GvxClass::HEX, 16), QStringLiteral("h"));
+        RValData bin(NS_GvxClass::TFmtVal(NS_GvxClass::BIN, 5), QStringLiteral("b"));
+        RValData minus(NS_GvxClass::TFmtVal(NS_GvxClass::HEX, -1), QStringLiteral("m"));
+        QHash<long long, RValData*> entries{{16, &hex}, {5, &bin}, {-1, &minus}};
+        TPoolPhyvalDetail db;
+        auto* m = new TCANdataID(0x10, false, QStringLiteral("m"));
+        m->insert(candbfixture::signal(QStringLiteral("s"), 0, 0, 8, BS_SINT));
+        m->at(0)->setTextDisplay(new NS_UTLib::TTextDisplay_enum(entries, false, true, QString()));
+        db.insert(m);
+        QString const path = m_dir.filePath(QStringLiteral("forms.xlsx"));
+        acceptOrder();
+        QVERIFY(db.saveAsExcelFormat(path, nullptr));
+        NS_UTLib::TWorkbookReadOnly book;
+        QVERIFY(book.open(path));
+        QCOMPARE(book.worksheet(0)->getTextual(8, 18),
+                 QStringLiteral("<0xFFFFFFFFFFFFFFFF>=<<m>>\n<5>=<<b>>\n<0x10>=<<h>>\n<?>=<<>>"));
+        book.close();
+        TMsgCatcher catcher;
+        TPoolPhyvalDetail back;
+        QCOMPARE(back.loadAsExcelFormat(path), QStringList());
+        QCOMPARE(describe(back.findByCANid(0x10, false)->at(0)),
+                 QStringLiteral("s 0.0/8 *1+0  [0,255] t0 o0 d(3 -1:m 5:b 16:h ?:) m0/0 ''"));
+    }
+
     void saveFailureShown()
     {
         TMsgCatcher catcher;
@@ -682,6 +712,20 @@ private slots:
             QVERIFY(!s->getTextDisplay());
             QCOMPARE(int(s->getDataDetailType()), int(NS_UTLib::DDT_NORMAL));
         }
+    }
+
+    // A cell in the sheet's far corner makes it claim every row and column:
+    // the marks are still found among the cells that are there.
+    void farCornerCell()
+    {
+        TSheetMaker sheet = withMarks();
+        sheet.row(8, 1, v3("0x100", "st", "m", "s"));
+        sheet.set(9, 1, "<<<---");
+        sheet.set(1048575, 16383, "far");
+        TMsgCatcher catcher;
+        TPoolPhyvalDetail db;
+        QCOMPARE(db.loadAsExcelFormat(sheet.save(m_dir, QStringLiteral("far.xlsx"))), QStringList());
+        QCOMPARE(db.count(), 1);
     }
 
     // A target above its switch keeps its switch once the message is read.

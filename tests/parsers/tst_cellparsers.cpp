@@ -4,6 +4,8 @@
 #include <orvasco/bscanmsoexl_enum.h>
 #include <orvasco/bscanmsoexl_signal.h>
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
 
 using namespace NS_Orvasco;
@@ -191,6 +193,25 @@ private slots:
         QCOMPARE(signalParser.process(&record, QStringLiteral("key=1 key=2")), kSyntax);
         QCOMPARE(signalParser.process(&record, QStringLiteral("ref=2 [1,1]")), QString());
         QCOMPARE(record.kind, 2);
+    }
+
+    // The builders and the grammar's actions stay inside the library: the
+    // other parser libraries have functions of the same names.
+    void buildersNotExported()
+    {
+        QString const nm = QStandardPaths::findExecutable(QStringLiteral("nm"));
+        if (nm.isEmpty())
+            QSKIP("nm is not installed");
+        QProcess process;
+        process.start(nm, {QStringLiteral("-D"), QStringLiteral("-C"), QStringLiteral("--defined-only"),
+                           QString::fromUtf8(ORVASCO_PATH)});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 0);
+        QString const symbols = QString::fromLatin1(process.readAllStandardOutput());
+        QVERIFY(symbols.contains(QStringLiteral("NS_Orvasco::TBscanMsoexl_enum::process")));
+        QVERIFY(symbols.contains(QStringLiteral("NS_Orvasco::TBscanMsoexl_signal::process")));
+        for (char const* name : {"newAst", "appendToCstring", "setAstNumMinus", "bscanmsoexl_", "cflx_", "cbsn_"})
+            QVERIFY2(!symbols.contains(QLatin1String(name)), name);
     }
 
     void signalCell_data()

@@ -161,6 +161,28 @@ private slots:
         QCOMPARE(sheet->getColCount(), 2);
     }
 
+    // The cells of a row, however far apart: a search along the row
+    // visits these and nothing else.
+    void usedColumns()
+    {
+        QString const path = m_dir.filePath(QStringLiteral("wide.xlsx"));
+        TWorkbookWriteOnly writer;
+        writer.open();
+        TWorksheet* sheet = writer.appendWorksheet(QStringLiteral("S"));
+        sheet->setTextual(3, 16383, QStringLiteral("far"), nullptr);
+        sheet->setTextual(3, 2, QStringLiteral("near"), nullptr);
+        sheet->setValue_f64(3, 7, 1.5, nullptr);
+        sheet->setTextual(5, 0, QStringLiteral("x"), nullptr);
+        QCOMPARE(sheet->getUsedColumns(3), (QVector<int>{2, 7, 16383}));
+        QVERIFY(writer.close(path));
+        TWorkbookReadOnly reader;
+        QVERIFY(reader.open(path));
+        QCOMPARE(reader.worksheet(0)->getUsedColumns(3), (QVector<int>{2, 7, 16383}));
+        QCOMPARE(reader.worksheet(0)->getUsedColumns(5), QVector<int>{0});
+        QCOMPARE(reader.worksheet(0)->getUsedColumns(4), QVector<int>());
+        QCOMPARE(reader.worksheet(0)->getColCount(), 16384);
+    }
+
     void int64KeepsEveryDigit()
     {
         QString const path = m_dir.filePath(QStringLiteral("big.xlsx"));

@@ -139,9 +139,9 @@ public:
     static TCANdataID* getCANdataIDOfBusinf(int channel);
 
     // Database files, by lower-cased suffix: "kdq" (scrambled XML),
-    // "vykcandb" and "qzd" (XML), "dbc", "xlsx" (Excel workbook). Saving returns whether the file was
-    // written (false for any other suffix, or when the writer failed, which
-    // it has shown). Loading adds to the document and returns the warnings;
+    // "vykcandb" and "qzd" (XML), "dbc", "xlsx" (Excel workbook). Saving
+    // returns whether the file was written (false for any other suffix, or
+    // when the writer failed, which it has shown). Loading adds to the document and returns the warnings;
     // an unknown suffix is read as XML. `spns`, when given, receives the
     // parameter number of every signal a DBC or Excel import adds.
     bool saveAutoFormat(QString const& path, QWidget* parent);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace NS_Orvasco {
 
@@ -69,13 +70,15 @@ qint64 timesSign(qint64 value, int sign)
     return sign < 0 ? qint64(quint64(0) - quint64(value)) : value;
 }
 
+// A new node in the parser's keeping before anything else can fail, so
+// that no failure leaks it.
 template <class T>
-T* registered(T* node, TUnifyControl* front)
+T* made(TUnifyControl* front)
 {
+    std::unique_ptr<T> node(new T);
     node->setUnifyControl(front);
-    front->appendAst(node);
-    node->init();
-    return node;
+    front->appendAst(node.get());
+    return node.release();
 }
 
 } // namespace
@@ -226,35 +229,39 @@ namespace N_CellBuild {
 
 TAstCstring* newAstCstring(int row, int col, TUnifyControl* front)
 {
-    auto* node = new TAstCstring;
+    auto* node = made<TAstCstring>(front);
     node->row = row;
     node->col = col;
-    return registered(node, front);
+    node->init();
+    return node;
 }
 
 TAstNumI64* newAstNumI64(int row, int col, char const* text, TUnifyControl* front)
 {
-    auto* node = new TAstNumI64;
+    auto* node = made<TAstNumI64>(front);
     node->row = row;
     node->col = col;
     node->setText(text);
-    return registered(node, front);
+    node->init();
+    return node;
 }
 
 TAstNumF64* newAstNumF64(int row, int col, char const* text, TUnifyControl* front)
 {
-    auto* node = new TAstNumF64;
+    auto* node = made<TAstNumF64>(front);
     node->row = row;
     node->col = col;
     node->setText(text);
-    return registered(node, front);
+    node->init();
+    return node;
 }
 
 TAst_unusing* newAst_unusing(TAst const* wrapped, TUnifyControl* front)
 {
-    auto* node = new TAst_unusing;
+    auto* node = made<TAst_unusing>(front);
     node->wrapped = wrapped;
-    return registered(node, front);
+    node->init();
+    return node;
 }
 
 void appendToCstring(char character, TAstCstring* node, TUnifyControl*)

@@ -2,7 +2,7 @@
 
 // Builders of the cell parsers' syntax trees, called by the scanners. Each
 // makes one node, sets its owner, hands it to the parser (which frees it
-// with the run) and calls its init last. Hidden inside the library: the
+// with the run), fills it and calls its init last. Hidden inside the library: the
 // other parser libraries have builders of the same names.
 
 #include <orvasco/cellast.h>

@@ -1,0 +1,131 @@
+#pragma once
+
+// What the main-window tests share: an application object that catches the
+// window's messages and answers its questions, dialogs driven by name, the
+// enabled state of a command through the window's update route, and a
+// window past its ready step.
+
+#include "shell/mainwnd.h"
+#include "shell/topdocking.h"
+
+#include <gvxclass/action.h>
+#include <gvxclass/application.h>
+#include <gvxclass/mainframe.h>
+
+#include <bexwall/cfgdata.h>
+
+#include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QtTest>
+
+#include <memory>
+
+#include "../framework/modalhelper.h"
+
+class TTestApp : public NS_GvxClass::TApplication
+{
+public:
+    using TApplication::TApplication;
+
+    void showErrMsg(QString const& message, EMsgType type) override { errors.append(errMsgText(message, type)); }
+    void showErrMsg(QString const& message, QWidget*, EMsgType type) override
+    {
+        errors.append(errMsgText(message, type));
+    }
+    void showInfMsg(QString const& message, QWidget*) override { infos.append(message); }
+    ECfmResult showCfmMsg(QString const& message, ECfmResult, QWidget*) override
+    {
+        questions.append(message);
+        return answer;
+    }
+
+    QStringList errors;
+    QStringList infos;
+    QStringList questions;
+    ECfmResult answer = CFM_YES;
+};
+
+inline TTestApp* testApp()
+{
+    return static_cast<TTestApp*>(NS_GvxClass::TApplication::inst());
+}
+
+// No stored options, nothing caught, "yes" to every question.
+inline void resetTestApp()
+{
+    testApp()->setOpt(QStringLiteral("Brastel"), QStringLiteral("default"), QVariant());
+    testApp()->setOpt(QStringLiteral("Brastel"), QStringLiteral("lastconfig"), QVariant());
+    testApp()->errors.clear();
+    testApp()->infos.clear();
+    testApp()->questions.clear();
+    testApp()->answer = NS_UTLib::TMsgBox::CFM_YES;
+}
+
+inline QByteArray readAll(QString const& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline void writeAll(QString const& path, QByteArray const& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// Chooses `choice` in the next file or folder dialog, or cancels it.
+inline void chooseInDialog(QString const& choice)
+{
+    onNextModal([choice](QWidget* widget) {
+        auto* dialog = qobject_cast<QFileDialog*>(widget);
+        QVERIFY(dialog);
+        if (choice.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->selectFile(choice);
+        if (auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            nameEdit->setText(choice);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+}
+
+inline bool enabled(NS_Brastel::TMainWnd& window, unsigned int id)
+{
+    NS_GvxClass::TAction* action = NS_GvxClass::TAction::getAction(id);
+    window.NS_GvxClass::TMainFrame::update(action);
+    return action->isEnabled();
+}
+
+// The hardware type as the user would choose it in the top docking, which
+// the window copies into its configuration before each start and save.
+inline void setHardware(NS_Brastel::TMainWnd& window, unsigned int type)
+{
+    window.cfgData()->hardParameter.type = type;
+    window.topToolDocking()->syncFromConfig();
+}
+
+inline std::unique_ptr<NS_Brastel::TMainWnd> readyWindow()
+{
+    auto window = std::make_unique<NS_Brastel::TMainWnd>(testApp());
+    [&] { QTRY_VERIFY(window->getFrmMetaCRT()); }();
+    return window;
+}
+
+// Each run starts without stored options; the application object is the
+// analyser's (kind 6, "Trevonix", version 1.1.0).
+#define MAINWND_TEST_MAIN(TestClass, optName)                                                                          \
+    int main(int argc, char** argv)                                                                                    \
+    {                                                                                                                  \
+        QFile::remove(QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath() + "/" optName ".opt");                 \
+        TTestApp app(argc, argv, 6, QStringLiteral("Trevonix"));                                                       \
+        app.setApplicationName(QStringLiteral("Trevonix"));                                                            \
+        app.setVersion(1, 1, 0, 0);                                                                                    \
+        TestClass test;                                                                                                \
+        return QTest::qExec(&test, argc, argv);                                                                        \
+    }

@@ -29,6 +29,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include "countingobserver.h"
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -198,14 +199,22 @@ void BM_LiveTrace(benchmark::State& state)
 {
     int const rate = int(state.range(0));
     int const length = int(state.range(1));
+    bool const withView = state.range(2) != 0;
     int const seconds = 10;
     for (auto _ : state) {
         N_DataFlow::RDataFlowOption option;
         TDevControl control(nullptr);
         TDataFlowViewdisplay view(&option, nullptr, nullptr);
+        // Without the view, a counting observer takes the frames: the road's
+        // own cost, for comparison.
+        TCountingObserver counter;
         view.resize(1000, 700);
-        view.show();
-        view.bind(&control);
+        if (withView) {
+            view.show();
+            view.bind(&control);
+        } else {
+            control.insertRecvObserver(&counter);
+        }
         if (!control.devactv(nullptr)) {
             state.SkipWithError("virtual adapter did not start");
             return;
@@ -224,18 +233,20 @@ void BM_LiveTrace(benchmark::State& state)
         // What is still queued reaches the view within a few ticks.
         QElapsedTimer drain;
         drain.start();
-        while (view.lineCounter() - linesBefore < feeder.sent && drain.elapsed() < 5000)
+        auto const received = [&] { return withView ? view.lineCounter() - linesBefore : counter.frames; };
+        while (received() < feeder.sent && drain.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QCoreApplication::processEvents();
         double const cpu = threadCpuSeconds() - cpu0;
         double const elapsed = wall.nsecsElapsed() * 1e-9;
 
-        long long const shown = view.lineCounter() - linesBefore;
+        long long const shown = received();
         QString const lastLine = view.display()->drwDisplay()->lineText(view.display()->lineCount() - 1);
         // The last line is the last frame sent, with the count of all lines.
         QString const expected = N_DataFlow::frameLine(view.lineCounter(), feeder.last, 0, false);
         int const tail = expected.indexOf(QStringLiteral(" Rx [ch:"));
-        bool const lastMatches = lastLine.left(25) == expected.left(25) && lastLine.endsWith(expected.mid(tail));
+        bool const lastMatches =
+            !withView || (lastLine.left(25) == expected.left(25) && lastLine.endsWith(expected.mid(tail)));
         state.counters["sent"] = double(feeder.sent);
         state.counters["lost"] = double(feeder.sent - shown);
         state.counters["last_line_ok"] = lastMatches ? 1 : 0;
@@ -244,9 +255,17 @@ void BM_LiveTrace(benchmark::State& state)
         if (shown != feeder.sent || !lastMatches)
             state.SkipWithError("frames lost on the way to the trace");
         control.devinav();
+        if (!withView)
+            control.removeRecvObserver(&counter);
     }
 }
-BENCHMARK(BM_LiveTrace)->Args({36000, 8})->Args({72000, 0})->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_LiveTrace)
+    ->Args({36000, 8, 1})
+    ->Args({72000, 0, 1})
+    ->Args({36000, 8, 0})
+    ->Args({72000, 0, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 } // namespace
 

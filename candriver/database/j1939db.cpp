@@ -17,16 +17,6 @@ Tj1939db::~Tj1939db()
     clear();
 }
 
-QByteArray Tj1939db::save() const
-{
-    return QByteArray();
-}
-
-bool Tj1939db::load(QByteArray const&)
-{
-    return false;
-}
-
 void Tj1939db::clear()
 {
     // Groups first: their items point at the definitions. A group still

@@ -3,6 +3,7 @@
 #include <bexwall/candataid.h>
 
 #include <quillon/textdisplay.h>
+#include <quillon/xmlio.h>
 
 #include <algorithm>
 
@@ -53,9 +54,76 @@ TDataDetail::~TDataDetail()
     delete m_display;
 }
 
-void TDataDetail::save(NS_UTLib::TXmlWriter&) const {}
+namespace {
 
-void TDataDetail::load(NS_UTLib::TXmlLoader&, Tj1939db const*) {}
+// The kind number of the PGN display, which keeps no state of its own.
+constexpr int kPgnDisplayType = 1001;
+
+QString const kSpnTag = QStringLiteral("spn");
+QString const kItemTag = QStringLiteral("t_pu_item");
+QString const kIndependTag = QStringLiteral("t_pu_item_independ");
+
+} // namespace
+
+void TDataDetail::save(NS_UTLib::TXmlWriter& writer) const
+{
+    writer.entry(kSpnTag);
+    writer.setAttr(QStringLiteral("num"), m_spn);
+    writer.setAttr(QStringLiteral("name"), m_name);
+    writer.setAttr(QStringLiteral("unit"), m_unit);
+    writer.setAttr(QStringLiteral("comment"), m_comment);
+    writer.setAttr(QStringLiteral("lsb"), m_factor);
+    writer.setAttr(QStringLiteral("offset"), m_offset);
+    writer.setAttr(QStringLiteral("len"), m_len);
+    writer.setAttr(QStringLiteral("bsn"), int(m_type));
+    writer.setAttr(QStringLiteral("byte_order"), int(m_byteOrder));
+    writer.setAttr(QStringLiteral("min_actv"), m_min);
+    writer.setAttr(QStringLiteral("max_actv"), m_max);
+    if (m_display) {
+        writer.entry(QStringLiteral("text_display"));
+        writer.setAttr(QStringLiteral("type"), m_display->getDispType());
+        m_display->save(writer);
+        writer.exit();
+    }
+    writer.exit();
+}
+
+// Missing numbers read as 0, as does text that is no number. A missing factor
+// keeps the current one (1 for a fresh definition): a factor of 0 would turn
+// every value into the offset. Missing activity bounds keep theirs.
+void TDataDetail::load(NS_UTLib::TXmlLoader& loader, Tj1939db const* /*db: the PGN display reads as decimal*/)
+{
+    if (!loader.entry(kSpnTag, NS_UTLib::TXmlLoader::HINT_SILENT))
+        return;
+    auto number = [&loader](QString const& name) { return loader.getAttr(name, QString()).toDouble(); };
+    m_spn = loader.getAttr(QStringLiteral("num"), QString()).toUInt();
+    m_name = loader.getAttr(QStringLiteral("name"), QString());
+    m_unit = loader.getAttr(QStringLiteral("unit"), QString());
+    m_comment = loader.getAttr(QStringLiteral("comment"), QString());
+    if (loader.hasAttr(QStringLiteral("lsb")))
+        m_factor = number(QStringLiteral("lsb"));
+    m_offset = number(QStringLiteral("offset"));
+    if (loader.hasAttr(QStringLiteral("min_actv")))
+        m_min = number(QStringLiteral("min_actv"));
+    if (loader.hasAttr(QStringLiteral("max_actv")))
+        m_max = number(QStringLiteral("max_actv"));
+    m_type =
+        static_cast<::EBsNumType>(qBound(0, loader.getAttr(QStringLiteral("bsn"), QStringLiteral("1")).toInt(), 3));
+    m_byteOrder =
+        static_cast<NS_UTLib::EByteOrder>(loader.getAttr(QStringLiteral("byte_order"), QStringLiteral("0")).toInt());
+    // As stored: the length rule is the editor's.
+    m_len = loader.getAttr(QStringLiteral("len"), QString()).toInt();
+    if (loader.entry(QStringLiteral("text_display"), NS_UTLib::TXmlLoader::HINT_SILENT)) {
+        int const type = loader.getAttr(QStringLiteral("type"), QString()).toInt();
+        NS_UTLib::TTextDisplay* const display = type == kPgnDisplayType
+                                                    ? new NS_UTLib::TTextDisplay_dec
+                                                    : NS_UTLib::TTextDisplay::makeInst(type, QString());
+        setTextDisplay(display);
+        display->load(loader);
+        loader.exit();
+    }
+    loader.exit();
+}
 
 void TDataDetail::retvFrom(TDataDetail const* other, bool withSpn)
 {
@@ -144,14 +212,29 @@ TPUitem& TPUitem::operator=(TPUitem const& other)
 
 TPUitem::~TPUitem() = default;
 
-void TPUitem::save(NS_UTLib::TXmlWriter& writer) const
+void TPUitem::retvMultiplexerFrom(NS_UTLib::IDataDetail_multiplexer const& signal)
 {
-    NS_UTLib::IDataDetail_multiplexer::save(writer);
+    NS_UTLib::IDataDetail_multiplexer::operator=(signal);
 }
 
+void TPUitem::save(NS_UTLib::TXmlWriter& writer) const
+{
+    writer.entry(kItemTag);
+    NS_UTLib::IDataDetail_multiplexer::save(writer);
+    writer.setAttr(QStringLiteral("byte_pos"), m_bytePos);
+    writer.setAttr(QStringLiteral("bit_pos"), m_bitPos);
+    writer.exit();
+}
+
+// The start as stored, unchecked.
 void TPUitem::load(NS_UTLib::TXmlLoader& loader)
 {
+    if (!loader.entry(kItemTag, NS_UTLib::TXmlLoader::HINT_SILENT))
+        return;
     NS_UTLib::IDataDetail_multiplexer::load(loader);
+    m_bytePos = loader.getAttr(QStringLiteral("byte_pos"), QString()).toInt();
+    m_bitPos = loader.getAttr(QStringLiteral("bit_pos"), QString()).toInt();
+    loader.exit();
 }
 
 double TPUitem::getLsb() const
@@ -305,9 +388,26 @@ TPUitem_independ::~TPUitem_independ()
     delete m_def;
 }
 
-void TPUitem_independ::load(NS_UTLib::TXmlLoader& loader, Tj1939db*)
+void TPUitem_independ::save(NS_UTLib::TXmlWriter& writer) const
 {
+    writer.entry(kIndependTag);
+    TPUitem::save(writer);
+    m_def->save(writer);
+    writer.exit();
+}
+
+void TPUitem_independ::load(NS_UTLib::TXmlLoader& loader)
+{
+    load(loader, nullptr);
+}
+
+void TPUitem_independ::load(NS_UTLib::TXmlLoader& loader, Tj1939db* db)
+{
+    if (!loader.entry(kIndependTag, NS_UTLib::TXmlLoader::HINT_SILENT))
+        return;
     TPUitem::load(loader);
+    m_def->load(loader, db);
+    loader.exit();
 }
 
 // ---------------------------------------------------------------- DTC item

@@ -33,6 +33,8 @@ bool TPDUnit::numOfMulPDUnit(QVector<unsigned char> const& data, unsigned int& p
 
 #include <bexwall/candataid.h>
 
+#include <quillon/xmlio.h>
+
 #include <QMultiMap>
 
 namespace NS_CANDriver {
@@ -66,14 +68,31 @@ TPDUnit::~TPDUnit()
     qDeleteAll(m_items);
 }
 
+namespace {
+
+QString const kPgnTag = QStringLiteral("pgn");
+QString const kIndependTag = QStringLiteral("t_pdunit_independ");
+
+} // namespace
+
 void TPDUnit::save(NS_UTLib::TXmlWriter& writer) const
 {
+    writer.entry(kPgnTag);
     NS_UTLib::IDetailGroup_multiplexer::save(writer);
+    writer.setAttr(QStringLiteral("num"), m_pgn);
+    writer.setAttr(QStringLiteral("name"), m_name);
+    writer.exit();
 }
 
 void TPDUnit::load(NS_UTLib::TXmlLoader& loader)
 {
+    if (!loader.entry(kPgnTag, NS_UTLib::TXmlLoader::HINT_SILENT))
+        return;
+    clear();
     NS_UTLib::IDetailGroup_multiplexer::load(loader);
+    m_pgn = loader.getAttr(QStringLiteral("num"), QString()).toUInt();
+    m_name = loader.getAttr(QStringLiteral("name"), QString());
+    loader.exit();
 }
 
 int TPDUnit::count() const
@@ -235,12 +254,20 @@ void TPDUnit_independ::copyItemsFrom(TPDUnit const& other)
 
 void TPDUnit_independ::save(NS_UTLib::TXmlWriter& writer) const
 {
+    writer.entry(kIndependTag);
     TPDUnit::save(writer);
+    writer.setAttr(QStringLiteral("count"), int(m_items.size()));
+    for (int i = 0; i < m_items.size(); ++i) {
+        writer.entry(QStringLiteral("d_%1").arg(i));
+        m_items.at(i)->save(writer);
+        writer.exit();
+    }
+    writer.exit();
 }
 
 void TPDUnit_independ::load(NS_UTLib::TXmlLoader& loader)
 {
-    TPDUnit::load(loader);
+    load(loader, nullptr);
 }
 
 TPDUnit_independ* TPDUnit_independ::clone() const
@@ -248,9 +275,20 @@ TPDUnit_independ* TPDUnit_independ::clone() const
     return new TPDUnit_independ(*this);
 }
 
-void TPDUnit_independ::load(NS_UTLib::TXmlLoader& loader, Tj1939db*)
+// Only the items the element holds are read, whatever its count says.
+void TPDUnit_independ::load(NS_UTLib::TXmlLoader& loader, Tj1939db* db)
 {
-    TPDUnit::load(loader);
+    if (loader.entry(kIndependTag, NS_UTLib::TXmlLoader::HINT_SILENT)) {
+        clear();
+        TPDUnit::load(loader);
+        loader.forEachListItem(QStringLiteral("count"), QStringLiteral("d_"), [&](int) {
+            auto* item = new TPUitem_independ;
+            item->load(loader, db);
+            adopt(item, -1);
+        });
+        loader.exit();
+    }
+    syncMultiplexerRelationship();
 }
 
 void TPDUnit_independ::insert(TPUitem_independ* item)

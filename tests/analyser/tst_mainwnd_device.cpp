@@ -60,6 +60,13 @@ private slots:
         auto window = readyWindow();
         TRecordingObserver observer;
         window->devControl()->insertRecvObserver(&observer);
+        // Removed again however the test ends, before the observer goes.
+        struct RRemove
+        {
+            TMainWnd* window;
+            TRecordingObserver* observer;
+            ~RRemove() { window->devControl()->removeRecvObserver(observer); }
+        } remove{window.get(), &observer};
         QVERIFY(enabled(*window, CMD_DEV_START));
         QVERIFY(!enabled(*window, CMD_DEV_STOP));
 
@@ -85,7 +92,6 @@ private slots:
         QVERIFY(!window->isDevStarted());
         QVERIFY(enabled(*window, CMD_DEV_START));
         QVERIFY(enabled(*window, CMD_IMPORT_CANDB));
-        window->devControl()->removeRecvObserver(&observer);
     }
 
     // A used channel without timing for its bit rate stops the start.

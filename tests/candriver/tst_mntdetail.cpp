@@ -5,6 +5,7 @@
 #include <bexwall/pdunit.h>
 
 #include <gvxclass/mntval.h>
+#include <quillon/textdisplay.h>
 #include <quillon/xmlio.h>
 
 #include <QtTest>
@@ -331,6 +332,68 @@ private slots:
         if (kind == 2)
             QCOMPARE(static_cast<TMntDetail_j1939_mul*>(back.get())->getMulPGN(),
                      N_j1939::TPDUnit::getPGNByCANid(0x18FEF100));
+    }
+
+    // The J1939 kinds store their SPN with its definition, in the
+    // stand-alone item's form, and read it back whole.
+    void j1939XmlKeepsDefinition_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("j1939") << 1;
+        QTest::newRow("j1939 mul") << 2;
+    }
+    void j1939XmlKeepsDefinition()
+    {
+        QFETCH(int, kind);
+        N_j1939::TDataDetail def(190);
+        def.setName(QStringLiteral("EngSpeed"));
+        def.setUnit(QStringLiteral("rpm"));
+        def.setLsb(0.125);
+        def.setOffset(-40.0);
+        def.setMinActivity(-40.0);
+        def.setMaxActivity(8031.875);
+        def.setBsNumType(BS_SINT);
+        def.setLen(12);
+        def.setByteOrder(NS_UTLib::EBO_MSB);
+        def.setTextDisplay(new NS_UTLib::TTextDisplay_hex_val);
+        N_j1939::TPDUnit unit(0xF004, QStringLiteral("EEC1"));
+        N_j1939::TPUitem* spn = unit.insert(&def);
+        spn->setBytePos(3);
+        spn->setBitPos(4);
+        std::unique_ptr<TMntDetail> item;
+        if (kind == 1)
+            item = std::make_unique<TMntDetail_j1939>(spn, &unit, 0x0CF00400, 1, NS_Pandrel::CANMSG_DRCT_RX, true);
+        else
+            item = std::make_unique<TMntDetail_j1939_mul>(spn, &unit, TpCmId, 1, NS_Pandrel::CANMSG_DRCT_RX, true);
+
+        NS_UTLib::TXmlWriter writer(QStringLiteral("root"));
+        TMntDetail::saveToXml(item.get(), writer);
+        QByteArray bytes;
+        writer.save(bytes);
+        QVERIFY(bytes.replace('\n', "").contains("<t_pu_item_independ><t_pu_item "));
+        NS_UTLib::TXmlLoader loader(bytes);
+        std::unique_ptr<TMntDetail> back(TMntDetail::loadFrmXml(loader));
+        QCOMPARE(back->type(), kind);
+        QVERIFY(back->sameAs(item.get()));
+        auto const* copy = static_cast<N_j1939::TPUitem const*>(back->getDataDetail());
+        QCOMPARE(copy->getDefinition()->getSPN(), 190u);
+        QCOMPARE(copy->getName(), QStringLiteral("EngSpeed"));
+        QCOMPARE(copy->getUnit(), QStringLiteral("rpm"));
+        QCOMPARE(copy->getComment(), item->getComment());
+        QCOMPARE(copy->getLsb(), 0.125);
+        QCOMPARE(copy->getOffset(), -40.0);
+        QCOMPARE(copy->getMinActivity(), -40.0);
+        QCOMPARE(copy->getMaxActivity(), 8031.875);
+        QCOMPARE(copy->getBsNumType(), BS_SINT);
+        QCOMPARE(copy->getLen(), 12);
+        QCOMPARE(copy->getByteOrder(), NS_UTLib::EBO_MSB);
+        QCOMPARE(copy->getBytePos(), 3);
+        QCOMPARE(copy->getBitPos(), 4);
+        QVERIFY(copy->getTextDisplay());
+        QCOMPARE(copy->getTextDisplay()->getDispType(), 1);
+        // It decodes as the original does.
+        QByteArray const payload = QByteArray::fromHex("0011223344556677");
+        QCOMPARE(back->getDataDetail()->value(payload, 0.0), item->getDataDetail()->value(payload, 0.0));
     }
 
     void xmlDefaults_data()

@@ -292,6 +292,7 @@ private slots:
         patch32(hugeRaw, 24, 0x7FFFFFF0u);
         QTest::newRow("unpacked size too large") << hugeRaw << 0 << true;
         QTest::newRow("large object passed over") << container(anyObject(200, 100000, 'y') + a, true) << 2 << false;
+        QTest::newRow("empty deflated container first") << (container(QByteArray(), true) + deflated) << 3 << false;
     }
 
     void handMadeStreams()
@@ -305,6 +306,59 @@ private slots:
         bool wasDamaged = false;
         QCOMPARE(readAll(path, &wasDamaged).size(), objects);
         QCOMPARE(wasDamaged, damaged);
+    }
+
+    // Many deflated containers are inflated ahead of the reader on worker
+    // threads: the objects still come in file order, and damage ends the
+    // read exactly where it lies, after every object before it.
+    void manyContainersInOrder_data()
+    {
+        QTest::addColumn<int>("damagedAt"); // container index, or -1
+        QTest::addColumn<int>("kind");      // 0 bad deflate data, 1 bad signature, 2 cut short
+        QTest::newRow("clean") << -1 << 0;
+        QTest::newRow("bad deflate data at 37") << 37 << 0;
+        QTest::newRow("bad signature at 37") << 37 << 1;
+        QTest::newRow("cut short at 37") << 37 << 2;
+        QTest::newRow("bad deflate data at 1") << 1 << 0;
+    }
+    void manyContainersInOrder()
+    {
+        QFETCH(int, damagedAt);
+        QFETCH(int, kind);
+        int const containers = 80;
+        int const perContainer = 50;
+        QByteArray body;
+        QList<QByteArray> expected;
+        for (int c = 0; c < containers; ++c) {
+            QByteArray raw;
+            for (int k = 0; k < perContainer; ++k) {
+                int const n = c * perContainer + k;
+                QByteArray const o = canMessage2(quint64(n) * 1000, 1, 0, 4, quint32(n), QByteArray::number(n % 1000));
+                raw += o;
+                if (damagedAt < 0 || c < damagedAt)
+                    expected.append(o);
+            }
+            QByteArray packed = container(raw, true);
+            if (c == damagedAt && kind == 0) {
+                packed[40] = char(packed[40] ^ 0x55);
+                packed[41] = char(packed[41] ^ 0x55);
+            } else if (c == damagedAt && kind == 1) {
+                packed[0] = 'X';
+            } else if (c == damagedAt && kind == 2) {
+                packed.chop(9);
+                body += packed;
+                break;
+            }
+            body += packed;
+        }
+        QTemporaryDir dir;
+        QString const path = dir.filePath(QStringLiteral("many.blf"));
+        QVERIFY(writeFile(path, fileHead() + body));
+        bool damaged = false;
+        QList<QByteArray> const back = readAll(path, &damaged);
+        QCOMPARE(damaged, damagedAt >= 0);
+        QCOMPARE(back.size(), expected.size());
+        QVERIFY(back == expected);
     }
 
     void notABlfFile()

@@ -7,8 +7,10 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 using namespace NS_UTLib;
 
@@ -430,6 +432,70 @@ private slots:
         }
         for (int i = 0; i < 64; ++i)
             QCOMPARE(int(buffer[i]), i >= 16 && i < 48 ? 0x01 : 0xFF);
+    }
+
+    // The prepared decoder against the general codec, bit for bit, over
+    // every bit position and length 1..64 at byte positions in, at the edge
+    // of and outside payloads of several sizes (each exactly as large as
+    // its bytes, so a read past it shows under the sanitizers).
+    void preparedDecoderMatchesCodec_data()
+    {
+        QTest::addColumn<EByteOrder>("order");
+        QTest::addColumn<EBsNumType>("type");
+        QTest::addColumn<double>("factor");
+        QTest::addColumn<double>("offset");
+        for (EByteOrder order : {EBO_LSB, EBO_MSB}) {
+            const char* o = order == EBO_LSB ? "lsb" : "msb";
+            // 7: a number type only a file can store; decodes as signed.
+            for (EBsNumType type : {BS_UINT, BS_SINT, BS_FLOAT32, BS_FLOAT64, static_cast<EBsNumType>(7)}) {
+                QTest::addRow("%s type %d", o, int(type)) << order << type << 0.5 << -10.0;
+                QTest::addRow("%s type %d, factor 1", o, int(type)) << order << type << 1.0 << 0.0;
+                QTest::addRow("%s type %d, factor 0", o, int(type)) << order << type << 0.0 << 3.0;
+                QTest::addRow("%s type %d, factor -0.25", o, int(type)) << order << type << -0.25 << 7.5;
+            }
+        }
+    }
+    void preparedDecoderMatchesCodec()
+    {
+        QFETCH(EByteOrder, order);
+        QFETCH(EBsNumType, type);
+        QFETCH(double, factor);
+        QFETCH(double, offset);
+        QRandomGenerator rng(0xDEC0DE00u + quint32(order) * 16 + quint32(type));
+        const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+        for (int size : {0, 1, 3, 7, 8, 9, 16, 20}) {
+            std::vector<unsigned char> payload(static_cast<size_t>(size));
+            for (unsigned char& c : payload)
+                c = static_cast<unsigned char>(rng.bounded(256));
+            const unsigned char* data = payload.data();
+            QVector<int> bytePositions = {-1, INT_MIN, INT_MAX};
+            for (int b = 0; b <= size + 1; ++b)
+                bytePositions.append(b);
+            for (int bytePos : bytePositions) {
+                for (int bitPos : {-1, 0, 1, 3, 6, 7, 8}) {
+                    for (int len = -1; len <= 66; ++len) {
+                        const TBitFieldDecoder decoder(order != EBO_LSB, bytePos, bitPos, len, factor, offset, type);
+                        const double general =
+                            order == EBO_LSB
+                                ? byte_array_value_lsb(bytePos, bitPos, len, factor, offset, type, data, size)
+                                : byte_array_value_msb(bytePos, bitPos, len, factor, offset, type, data, size);
+                        const double prepared = decoder.value(data, size);
+                        // The message is built only for a failure: this runs
+                        // well over a million times.
+                        if (!same(prepared, general))
+                            QFAIL(qPrintable(QStringLiteral("size %1 B %2 b %3 L %4: %5, not %6")
+                                                 .arg(size)
+                                                 .arg(bytePos)
+                                                 .arg(bitPos)
+                                                 .arg(len)
+                                                 .arg(prepared, 0, 'g', 17)
+                                                 .arg(general, 0, 'g', 17)));
+                    }
+                }
+            }
+        }
+        // Unprepared, nothing is read.
+        QCOMPARE(TBitFieldDecoder().value(nullptr, 0), 0.0);
     }
 
     // Every length an integer field may have, in both orders and from every

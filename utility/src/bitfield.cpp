@@ -1,5 +1,6 @@
 #include <quillon/bitfield.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -281,4 +282,60 @@ unsigned long long byte_array_rawval_lsb(int bytePos, int bitPos, int len, unsig
 unsigned long long byte_array_rawval_msb(int bytePos, int bitPos, int len, unsigned char const* data, int size)
 {
     return rawval<RMsb>(bytePos, bitPos, len, data, size);
+}
+
+TBitFieldDecoder::TBitFieldDecoder(bool bigEndian, int bytePos, int bitPos, int len, double factor, double offset,
+                                   EBsNumType type)
+    : m_bigEndian(bigEndian)
+{
+    // Whatever the general codec answers without reading a bit stays a
+    // constant: 0.0 always, or the offset once the payload is large enough.
+    if (bigEndian && factor == 0.0)
+        return;
+    const int lenBytes = lenByteOf(bitPos, len);
+    const int lenNull = lenNullOf(bitPos, len);
+    if (!isField(bitPos, len, lenBytes))
+        return;
+    // The size checks of RLsb::fits and RMsb::fits, with the part that does
+    // not depend on the payload taken here.
+    long long need;
+    long long low;
+    if (bigEndian) {
+        if (bytePos < lenBytes - 1)
+            return;
+        need = static_cast<long long>(bytePos) + 1;
+        low = static_cast<long long>(bytePos) - lenBytes + 1;
+    } else {
+        if (bytePos < 0)
+            return;
+        need = static_cast<long long>(bytePos) + lenBytes;
+        low = bytePos;
+    }
+    if (need > INT_MAX) {
+        m_need = INT_MAX; // no payload fits; INT_MAX bytes cannot be passed either
+        return;
+    }
+    m_need = int(need);
+    if (type == BS_FLOAT64) {
+        if (!isFloat64Position(bitPos, len, lenBytes)) {
+            m_offset = offset;
+            return;
+        }
+        m_kind = K_FLOAT64;
+    } else if (!isHoldable(len, lenBytes, lenNull)) {
+        return;
+    } else {
+        m_kind = type == BS_UINT ? K_UINT : type == BS_FLOAT32 ? K_FLOAT32 : K_SINT;
+    }
+    // The word starts at most 7 bytes below the field's top byte, and never
+    // before the payload: for an 8-byte frame it is the whole frame.
+    const long long high = need - 1;
+    m_window = int(high - 7 > 0 ? high - 7 : 0);
+    // The field's first byte as counted from the word's least significant end.
+    const long long first = bigEndian ? high - m_window : low - m_window;
+    m_shift = static_cast<unsigned char>(bigEndian ? (7 - first) * 8 + bitPos : first * 8 + bitPos);
+    m_mask = len >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << len) - 1;
+    m_signBit = std::uint64_t(1) << (len - 1);
+    m_factor = factor;
+    m_offset = offset;
 }

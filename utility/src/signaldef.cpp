@@ -204,8 +204,6 @@ void TDataDetail::readCoding(RCoding& c) const
     c.bytePos = getBytePos();
     c.bitPos = getBitPos();
     c.len = getLen();
-    c.decodeBytes = len_byte(c.bitPos, c.len);
-    c.decodeNull = len_null(c.bitPos, c.len);
     c.fillBytes = getLenBytes();
     c.fillNull = getLenNull();
     c.factor = getLsb();
@@ -214,6 +212,7 @@ void TDataDetail::readCoding(RCoding& c) const
     c.min = getMin();
     c.type = getBsNumType();
     c.order = getByteOrder();
+    c.decoder = TBitFieldDecoder(c.order != EBO_LSB, c.bytePos, c.bitPos, c.len, c.factor, c.offset, c.type);
 }
 
 TDataDetail::RCoding const& TDataDetail::coding(RCoding& local) const
@@ -233,12 +232,18 @@ TDataDetail::RCoding const& TDataDetail::coding(RCoding& local) const
 
 double TDataDetail::value(QVector<unsigned char> const& payload) const
 {
+    // The settled cache decodes here, without a further call.
+    if (m_cache.m_state.load(std::memory_order_acquire) == TCodingCache::Ready)
+        return m_cache.coding.decoder.value(payload.constData(), payload.size());
     return decodeCached(payload.constData(), payload.size());
 }
 
 double TDataDetail::value(QByteArray const& payload) const
 {
-    return decodeCached(reinterpret_cast<unsigned char const*>(payload.constData()), payload.size());
+    auto const* data = reinterpret_cast<unsigned char const*>(payload.constData());
+    if (m_cache.m_state.load(std::memory_order_acquire) == TCodingCache::Ready)
+        return m_cache.coding.decoder.value(data, payload.size());
+    return decodeCached(data, payload.size());
 }
 
 void TDataDetail::fill(QVector<unsigned char>& payload, double value) const
@@ -255,12 +260,7 @@ void TDataDetail::fill(QByteArray& payload, double value) const
 double TDataDetail::decodeCached(unsigned char const* data, int size) const
 {
     RCoding local;
-    RCoding const& c = coding(local);
-    if (c.order == EBO_LSB)
-        return byte_array_value_lsb2(c.bytePos, c.bitPos, c.len, c.factor, c.offset, c.type, c.decodeBytes,
-                                     c.decodeNull, data, size);
-    return byte_array_value_msb2(c.bytePos, c.bitPos, c.len, c.factor, c.offset, c.type, c.decodeBytes, c.decodeNull,
-                                 data, size);
+    return coding(local).decoder.value(data, size);
 }
 
 void TDataDetail::encodeCached(unsigned char* data, int size, double value) const

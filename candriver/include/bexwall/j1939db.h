@@ -1,7 +1,11 @@
 #pragma once
 
 // The J1939 database: parameter groups by PGN and SPN definitions by SPN
-// number, and the value display that names a PGN after its group.
+// number, its files, and the value display that names a PGN after its group.
+//
+// Loading and importing add to what the database holds (clear() first for a
+// fresh one). A document that cannot be read adds nothing; a file's warnings
+// come back as texts for the caller to show.
 
 #include <bexwall/bexwall_global.h>
 #include <bexwall/pdunit.h>
@@ -11,11 +15,16 @@
 #include <quillon/textdisplay.h>
 
 #include <QHash>
+#include <QStringList>
 #include <QVector>
 
 #include <memory>
 
 namespace NS_CANDriver {
+
+class TCANdataDetail;
+class TCANdataID;
+
 namespace N_j1939 {
 
 class BEXWALL_EXPORT Tj1939db : public NS_UTLib::TDOCContent, public TUnifyCANdbControl
@@ -26,10 +35,28 @@ public:
 
     using NS_UTLib::TDOCContent::load;
     using NS_UTLib::TDOCContent::save;
-    // The J1939 file forms are written by the database file code; this
-    // document does not serialise itself yet and says so.
+    // The XML document, root "j1939spn": "spnlist" with the definitions and
+    // "pgnlist" with the groups, each in ascending number order. Loading
+    // merges: of two definitions or groups with one number the first stays;
+    // an item naming an SPN the database lacks is left out and reported
+    // ("spn (%1) do not existed!", one line each) in one message box after
+    // the load. False, with nothing added, when the bytes are no XML.
     QByteArray save() const override;
     bool load(QByteArray const& bytes) override;
+    void save(NS_UTLib::TXmlWriter& writer) const;
+    void load(NS_UTLib::TXmlLoader& loader);
+    // By the lower-cased suffix: "xlsx", "dbc" and "vykcandb" are imported,
+    // anything else is read as a J1939 document ("Failed to open file: " and
+    // the path when it cannot be read).
+    QStringList loadAutoFormat(QString const& path);
+    // Every extended message of a CAN database file becomes a group; the
+    // database loader's warnings come first.
+    QStringList loadAsThirdpartFormat(QString const& path);
+    // One message becomes the group of its PGN, unless that PGN is held
+    // (one warning, nothing added). Each signal becomes a definition under
+    // its number in `spns`; a missing, negative or taken number warns and
+    // takes the smallest free one. Items stay in signal order.
+    QStringList loadFrmCANdataID(TCANdataID const* message, QHash<TCANdataDetail const*, int> const& spns);
     void clear() override;
     // The unit stored under `pgn`; the identifier is not used.
     std::shared_ptr<TPDUnit> unifyFindPDUnitByPGNAndMulpackID(unsigned int pgn, unsigned int mulpackId) const override;

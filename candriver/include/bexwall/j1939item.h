@@ -36,6 +36,9 @@ public:
     TDataDetail& operator=(TDataDetail const&) = delete;
     virtual ~TDataDetail();
 
+    // The element "spn" with every field and the display ("text_display").
+    // Loading enters it (nothing happens when it is missing); a PGN display
+    // reads back as a decimal one.
     virtual void save(NS_UTLib::TXmlWriter& writer) const;
     virtual void load(NS_UTLib::TXmlLoader& loader, Tj1939db const* db);
 
@@ -100,6 +103,11 @@ public:
     TPUitem& operator=(TPUitem const& other);
     ~TPUitem() override;
 
+    // Takes the switch data of any signal; definition and start stay.
+    void retvMultiplexerFrom(NS_UTLib::IDataDetail_multiplexer const& signal);
+
+    // The element "t_pu_item": the switch data ("dd_multiplexer") and the
+    // start. Not the definition: the database stores that once.
     void save(NS_UTLib::TXmlWriter& writer) const override;
     void load(NS_UTLib::TXmlLoader& loader) override;
     double getLsb() const override;
@@ -152,7 +160,11 @@ public:
     TPUitem_independ& operator=(TPUitem_independ const& other);
     ~TPUitem_independ() override;
 
-    using TPUitem::load;
+    // The element "t_pu_item_independ": the placement ("t_pu_item") and the
+    // private definition ("spn"). The one-argument load reads it without a
+    // database.
+    void save(NS_UTLib::TXmlWriter& writer) const override;
+    void load(NS_UTLib::TXmlLoader& loader) override;
     virtual void load(NS_UTLib::TXmlLoader& loader, Tj1939db* db);
 };
 

@@ -31,6 +31,16 @@ class TCANdataID;
 
 namespace N_j1939 {
 
+// The addresses, channel and priority of a J1939 transmission.
+struct RTrsConfig
+{
+    unsigned char source = 0;
+    unsigned char target = 0;
+    // 0 for "CAN 1", 1 for "CAN 2".
+    unsigned char channel = 0;
+    unsigned char priority = 0;
+};
+
 class BEXWALL_EXPORT TPDUnit : public NS_UTLib::IDetailGroup_multiplexer
 {
 public:
@@ -40,6 +50,9 @@ public:
     TPDUnit& operator=(TPDUnit const& other);
     ~TPDUnit() override;
 
+    // The element "pgn": the group data, PGN and name; not the items.
+    // Loading enters it (nothing happens when it is missing) and clears the
+    // unit first.
     void save(NS_UTLib::TXmlWriter& writer) const override;
     void load(NS_UTLib::TXmlLoader& loader) override;
     int count() const override;
@@ -129,6 +142,13 @@ public:
     static bool numOfMulPDUnit(QVector<unsigned char> const& data, unsigned int& pgn);
     static bool numOfMulPDUnit(unsigned char const* data, int size, unsigned int& pgn);
 
+    // Asks for target and source address (0 to 255, "0xFF" and "0x00" at
+    // first), channel and priority (0 to 7). An address out of range is
+    // shown and the dialog runs again with the entries kept. False when
+    // cancelled; `answer` is then untouched.
+    static bool showUserDialogForTrsConfig(QString const& targetLabel, QString const& sourceLabel, QString const& title,
+                                           RTrsConfig& answer);
+
 protected:
     // Records an item the unit now owns.
     void adopt(TPUitem* item, int index);
@@ -152,6 +172,9 @@ public:
     TPDUnit_independ& operator=(TPDUnit_independ const& other);
     ~TPDUnit_independ() override;
 
+    // The element "t_pdunit_independ": the "pgn" element, the item count
+    // and one "d_<i>" per item with its stand-alone form. The one-argument
+    // load reads it without a database.
     void save(NS_UTLib::TXmlWriter& writer) const override;
     void load(NS_UTLib::TXmlLoader& loader) override;
     TPDUnit_independ* clone() const override;

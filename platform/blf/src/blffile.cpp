@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 #include <fcntl.h>
@@ -18,6 +19,8 @@ constexpr std::size_t FileHeadSize = 144;
 constexpr std::size_t MaxFileHeadSize = 4096;
 constexpr std::size_t ContainerHeadSize = 32;
 constexpr std::size_t ContainerRawSize = 128 * 1024;
+// Batches of full containers being packed before the oldest is written.
+constexpr std::size_t MaxBatchesInFlight = 3;
 constexpr std::uint32_t TypeCanFdMessage64 = 101;
 constexpr std::uint16_t MethodStored = 0;
 constexpr std::uint16_t MethodZlib = 2;
@@ -123,8 +126,37 @@ void putTime(unsigned char* p, BLSystemTime const& t)
 
 // ---------------------------------------------------------------- reader
 
+namespace {
+
+// Read ahead: at most this many segments, and no more bytes (packed and
+// unpacked) than this while more than one segment waits.
+constexpr std::size_t MaxAheadSegments = 12;
+constexpr std::size_t MaxAheadBytes = 32u << 20;
+// Buffers larger than this are given back rather than kept for reuse.
+constexpr std::size_t MaxKeptBuffer = 2 * ContainerRawSize;
+
+std::size_t bytesOf(std::vector<unsigned char> const& a, std::vector<unsigned char> const& b)
+{
+    return a.size() + b.size();
+}
+
+void release(std::vector<unsigned char>& buffer)
+{
+    if (buffer.capacity() > MaxKeptBuffer)
+        std::vector<unsigned char>().swap(buffer);
+}
+
+} // namespace
+
 TBlfReader::~TBlfReader()
 {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    for (std::thread& t : m_workers)
+        t.join();
     if (m_file)
         std::fclose(m_file);
 }
@@ -144,88 +176,207 @@ bool TBlfReader::open(std::string const& path)
         u32(head + 4) > MaxFileHeadSize || std::fseek(m_file, long(u32(head + 4)), SEEK_SET) != 0) {
         m_damaged = true;
         m_end = true;
+        m_fileEnd = true;
+    } else {
+        m_headEnd = u32(head + 4);
     }
     return true;
 }
 
 std::uint64_t TBlfReader::position() const
 {
-    long const at = m_file ? std::ftell(m_file) : 0;
-    return at > 0 ? std::uint64_t(at) : 0;
+    // Where the stream being taken ends, not how far the file was read ahead.
+    return m_current ? m_current->end : m_headEnd;
+}
+
+std::unique_ptr<TBlfReader::RSegment> TBlfReader::freshSegment()
+{
+    if (m_spare.empty())
+        return std::make_unique<RSegment>();
+    std::unique_ptr<RSegment> segment = std::move(m_spare.back());
+    m_spare.pop_back();
+    segment->rawSize = 0;
+    segment->end = 0;
+    segment->state = RSegment::Ready;
+    return segment;
+}
+
+void TBlfReader::recycle(std::unique_ptr<RSegment> segment)
+{
+    if (!segment || m_spare.size() >= MaxAheadSegments + 2)
+        return;
+    // Containers of the usual size reuse their buffers: no fresh pages per
+    // container.
+    release(segment->data);
+    release(segment->packed);
+    m_spare.push_back(std::move(segment));
+}
+
+bool TBlfReader::inflateSegment(RSegment& segment)
+{
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return false;
+    // zlib refuses a null output even for no bytes, and an empty buffer
+    // may have none: an empty container still inflates.
+    unsigned char none = 0;
+    z.next_in = segment.packed.empty() ? &none : segment.packed.data();
+    z.avail_in = uInt(segment.packed.size());
+    z.next_out = segment.data.empty() ? &none : segment.data.data();
+    z.avail_out = uInt(segment.data.size());
+    int const rc = inflate(&z, Z_FINISH);
+    bool const ok = rc == Z_STREAM_END && z.total_out == segment.rawSize;
+    inflateEnd(&z);
+    return ok;
+}
+
+void TBlfReader::startWorkers()
+{
+    unsigned const cores = std::thread::hardware_concurrency();
+    unsigned const count = cores > 1 ? std::min(4u, cores - 1) : 0u;
+    try {
+        for (unsigned i = 0; i < count; ++i)
+            m_workers.emplace_back(&TBlfReader::work, this);
+    } catch (std::system_error const&) {
+        // Fewer workers: the reader inflates what none has taken itself.
+    }
+}
+
+void TBlfReader::work()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
+        if (m_stop)
+            return;
+        RSegment* segment = m_jobs.front();
+        m_jobs.pop_front();
+        segment->state = RSegment::Running;
+        lock.unlock();
+        bool const ok = inflateSegment(*segment);
+        lock.lock();
+        segment->state = ok ? RSegment::Ready : RSegment::Failed;
+        m_done.notify_all();
+    }
+}
+
+bool TBlfReader::readSegment()
+{
+    unsigned char head[16];
+    std::size_t const got = std::fread(head, 1, sizeof head, m_file);
+    if (got == 0) {
+        m_fileEnd = true;
+        return false;
+    }
+    std::unique_ptr<RSegment> segment = freshSegment();
+    RSegment& s = *segment;
+    // Damage is queued in its place: the objects before it are read first.
+    auto queueDamage = [&] {
+        s.state = RSegment::Damaged;
+        s.data.clear();
+        s.packed.clear();
+        m_ahead.push_back(std::move(segment));
+        m_fileEnd = true;
+        return false;
+    };
+    std::uint32_t const size = got == sizeof head ? u32(head + 8) : 0;
+    std::uint32_t const type = u32(head + 12);
+    if (got != sizeof head || u32(head) != ObjectSignature || size < sizeof head)
+        return queueDamage();
+    std::size_t const padding = paddingOf(size, type);
+    if (type == TypeLogContainer) {
+        unsigned char info[16];
+        if (size < ContainerHeadSize || size - ContainerHeadSize > MaxContainerBytes || !fileRead(info, sizeof info))
+            return queueDamage();
+        std::uint16_t const method = u16(info);
+        std::uint32_t const rawSize = u32(info + 8);
+        s.packed.resize(size - ContainerHeadSize);
+        if (!fileRead(s.packed.data(), s.packed.size()) || rawSize > MaxContainerBytes)
+            return queueDamage();
+        if (padding)
+            std::fseek(m_file, long(padding), SEEK_CUR);
+        if (method == MethodStored) {
+            s.data.swap(s.packed);
+            s.packed.clear();
+        } else if (method == MethodZlib) {
+            s.data.resize(rawSize);
+            s.rawSize = rawSize;
+            s.state = RSegment::Pending;
+        } else {
+            return queueDamage();
+        }
+    } else {
+        // An object outside any container: its bytes and padding join the stream.
+        if (size > MaxObjectBytes)
+            return queueDamage();
+        s.packed.clear();
+        s.data.resize(size + padding);
+        std::memcpy(s.data.data(), head, sizeof head);
+        if (!fileRead(s.data.data() + sizeof head, size - sizeof head))
+            return queueDamage();
+        std::size_t const padGot = std::fread(s.data.data() + size, 1, padding, m_file);
+        s.data.resize(size + padGot);
+    }
+    long const at = std::ftell(m_file);
+    s.end = at > 0 ? std::uint64_t(at) : 0;
+    m_aheadBytes += bytesOf(s.data, s.packed);
+    bool const deflated = s.state == RSegment::Pending;
+    m_ahead.push_back(std::move(segment));
+    if (deflated) {
+        // A file of one container is inflated by the reader itself; from
+        // the second on, workers inflate ahead of it.
+        if (++m_deflated == 2)
+            startWorkers();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_jobs.push_back(m_ahead.back().get());
+        }
+        m_wake.notify_one();
+    }
+    return true;
+}
+
+void TBlfReader::fillAhead()
+{
+    while (!m_fileEnd && m_ahead.size() < MaxAheadSegments && (m_ahead.empty() || m_aheadBytes < MaxAheadBytes))
+        readSegment();
 }
 
 bool TBlfReader::nextSegment()
 {
     if (m_end)
         return false;
-    unsigned char head[16];
-    std::size_t const got = std::fread(head, 1, sizeof head, m_file);
-    if (got == 0) {
+    fillAhead();
+    if (m_ahead.empty()) {
         m_end = true;
         return false;
     }
-    std::uint32_t const size = got == sizeof head ? u32(head + 8) : 0;
-    std::uint32_t const type = u32(head + 12);
-    if (got != sizeof head || u32(head) != ObjectSignature || size < sizeof head) {
+    std::unique_ptr<RSegment> segment = std::move(m_ahead.front());
+    m_ahead.pop_front();
+    m_aheadBytes -= bytesOf(segment->data, segment->packed);
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (segment->state == RSegment::Pending) {
+            // No worker has taken it yet: inflated here rather than waited for.
+            auto const job = std::find(m_jobs.begin(), m_jobs.end(), segment.get());
+            if (job != m_jobs.end())
+                m_jobs.erase(job);
+            lock.unlock();
+            segment->state = inflateSegment(*segment) ? RSegment::Ready : RSegment::Failed;
+        } else {
+            m_done.wait(lock, [&] { return segment->state != RSegment::Running; });
+        }
+    }
+    recycle(std::move(m_current));
+    m_current = std::move(segment);
+    m_pos = 0;
+    if (m_current->state != RSegment::Ready) {
+        m_current->data.clear();
         m_damaged = m_end = true;
         return false;
     }
-    std::size_t const padding = paddingOf(size, type);
-    if (type == TypeLogContainer) {
-        unsigned char info[16];
-        if (size < ContainerHeadSize || size - ContainerHeadSize > MaxContainerBytes || !fileRead(info, sizeof info)) {
-            m_damaged = m_end = true;
-            return false;
-        }
-        std::uint16_t const method = u16(info);
-        std::uint32_t const rawSize = u32(info + 8);
-        m_packed.resize(size - ContainerHeadSize);
-        if (!fileRead(m_packed.data(), m_packed.size()) || rawSize > MaxContainerBytes) {
-            m_damaged = m_end = true;
-            return false;
-        }
-        if (padding)
-            std::fseek(m_file, long(padding), SEEK_CUR);
-        if (method == MethodStored) {
-            m_data.swap(m_packed);
-        } else if (method == MethodZlib) {
-            m_data.resize(rawSize);
-            z_stream z{};
-            if (inflateInit(&z) != Z_OK) {
-                m_damaged = m_end = true;
-                return false;
-            }
-            z.next_in = m_packed.data();
-            z.avail_in = uInt(m_packed.size());
-            z.next_out = m_data.data();
-            z.avail_out = uInt(m_data.size());
-            int const rc = inflate(&z, Z_FINISH);
-            bool const ok = rc == Z_STREAM_END && z.total_out == rawSize;
-            inflateEnd(&z);
-            if (!ok) {
-                m_damaged = m_end = true;
-                return false;
-            }
-        } else {
-            m_damaged = m_end = true;
-            return false;
-        }
-    } else {
-        // An object outside any container: its bytes and padding join the stream.
-        if (size > MaxObjectBytes) {
-            m_damaged = m_end = true;
-            return false;
-        }
-        m_data.resize(size + padding);
-        std::memcpy(m_data.data(), head, sizeof head);
-        if (!fileRead(m_data.data() + sizeof head, size - sizeof head)) {
-            m_damaged = m_end = true;
-            return false;
-        }
-        std::size_t const padGot = std::fread(m_data.data() + size, 1, padding, m_file);
-        m_data.resize(size + padGot);
-    }
-    m_pos = 0;
+    // Keep the workers busy while this segment is taken.
+    fillAhead();
     return true;
 }
 
@@ -233,7 +384,7 @@ std::size_t TBlfReader::take(unsigned char* out, std::size_t n)
 {
     std::size_t done = 0;
     while (done < n) {
-        std::size_t const avail = m_data.size() - m_pos;
+        std::size_t const avail = m_current ? m_current->data.size() - m_pos : 0;
         if (avail == 0) {
             if (!nextSegment())
                 return done;
@@ -241,7 +392,7 @@ std::size_t TBlfReader::take(unsigned char* out, std::size_t n)
         }
         std::size_t const part = std::min(avail, n - done);
         if (out)
-            std::memcpy(out + done, m_data.data() + m_pos, part);
+            std::memcpy(out + done, m_current->data.data() + m_pos, part);
         m_pos += part;
         done += part;
     }
@@ -310,6 +461,14 @@ bool TBlfReader::skip()
 
 TBlfWriter::~TBlfWriter()
 {
+    joinBatches();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    for (std::thread& t : m_workers)
+        t.join();
     if (m_file) {
         std::fclose(m_file);
         ::unlink(m_tempPath.c_str());
@@ -397,42 +556,126 @@ bool TBlfWriter::write(void const* object)
     m_current.resize(m_current.size() + paddingOf(size, type), 0);
     if (m_current.size() >= ContainerRawSize) {
         m_pending.push_back(std::move(m_current));
-        m_current.clear();
+        m_current = spareBuffer();
         m_current.reserve(ContainerRawSize + 64);
         unsigned const threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
-        if (m_pending.size() >= threads)
-            return flushContainers(false);
+        if (m_pending.size() >= threads) {
+            // This batch goes to the workers while the next ones fill; the
+            // oldest is written once that many wait.
+            if (m_batches.size() >= MaxBatchesInFlight)
+                finishBatch();
+            startBatch();
+        }
     }
-    return true;
+    return !m_failed;
 }
 
-bool TBlfWriter::flushContainers(bool all)
+std::vector<unsigned char> TBlfWriter::spareBuffer()
 {
-    if (all && !m_current.empty()) {
-        m_pending.push_back(std::move(m_current));
-        m_current.clear();
+    std::vector<unsigned char> buffer;
+    if (!m_spare.empty()) {
+        buffer.swap(m_spare.back());
+        m_spare.pop_back();
     }
-    std::size_t const n = m_pending.size();
-    std::vector<std::vector<unsigned char>> packed(n);
-    std::vector<bool> ok(n, true);
-    auto pack = [&](std::size_t i) {
-        if (m_level == 0)
+    return buffer;
+}
+
+void TBlfWriter::keepBuffer(std::vector<unsigned char>& buffer)
+{
+    if (m_spare.size() >= 32)
+        return;
+    buffer.clear();
+    m_spare.push_back(std::move(buffer));
+}
+
+void TBlfWriter::pack(RBatch& batch, std::size_t i)
+{
+    uLongf length = compressBound(uLong(batch.raw[i].size()));
+    batch.packed[i].resize(length);
+    batch.ok[i] = compress2(batch.packed[i].data(), &length, batch.raw[i].data(), uLong(batch.raw[i].size()),
+                            batch.level) == Z_OK;
+    batch.packed[i].resize(length);
+}
+
+void TBlfWriter::work()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
+        if (m_stop)
             return;
-        uLongf length = compressBound(uLong(m_pending[i].size()));
-        packed[i].resize(length);
-        ok[i] = compress2(packed[i].data(), &length, m_pending[i].data(), uLong(m_pending[i].size()), m_level) == Z_OK;
-        packed[i].resize(length);
-    };
-    std::vector<std::thread> workers;
-    for (std::size_t i = 1; i < n; ++i)
-        workers.emplace_back(pack, i);
-    if (n > 0)
-        pack(0);
-    for (std::thread& t : workers)
-        t.join();
-    for (std::size_t i = 0; i < n; ++i) {
-        std::vector<unsigned char> const& body = m_level == 0 ? m_pending[i] : packed[i];
-        if (!ok[i])
+        RBatch* batch = m_jobs.front().first;
+        std::size_t const i = m_jobs.front().second;
+        m_jobs.pop_front();
+        lock.unlock();
+        pack(*batch, i);
+        lock.lock();
+        if (--batch->remaining == 0)
+            m_done.notify_all();
+    }
+}
+
+void TBlfWriter::startBatch()
+{
+    auto batch = std::make_unique<RBatch>();
+    batch->raw.swap(m_pending);
+    std::size_t const n = batch->raw.size();
+    batch->packed.resize(n);
+    for (std::vector<unsigned char>& packed : batch->packed)
+        packed = spareBuffer();
+    batch->ok.assign(n, 1);
+    batch->level = m_level;
+    if (batch->level == 0 || n == 0) {
+        m_batches.push_back(std::move(batch));
+        return;
+    }
+    if (m_workers.empty()) {
+        // Started once, on the first full batch; the threads live as long
+        // as the writer.
+        unsigned const count = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+        try {
+            for (unsigned i = 0; i < count; ++i)
+                m_workers.emplace_back(&TBlfWriter::work, this);
+        } catch (std::system_error const&) {
+            // Fewer workers, or none: then the batch is packed here.
+        }
+    }
+    if (m_workers.empty()) {
+        for (std::size_t i = 0; i < n; ++i)
+            pack(*batch, i);
+        m_batches.push_back(std::move(batch));
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        batch->remaining = n;
+        for (std::size_t i = 0; i < n; ++i)
+            m_jobs.emplace_back(batch.get(), i);
+        m_batches.push_back(std::move(batch));
+    }
+    m_wake.notify_all();
+}
+
+void TBlfWriter::joinBatches()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_done.wait(lock, [this] {
+        return std::all_of(m_batches.begin(), m_batches.end(), [](auto const& b) { return b->remaining == 0; });
+    });
+}
+
+bool TBlfWriter::finishBatch()
+{
+    if (m_batches.empty())
+        return !m_failed;
+    RBatch& batch = *m_batches.front();
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_done.wait(lock, [&batch] { return batch.remaining == 0; });
+    }
+    for (std::size_t i = 0; i < batch.raw.size(); ++i) {
+        std::vector<unsigned char> const& body = batch.level == 0 ? batch.raw[i] : batch.packed[i];
+        if (!batch.ok[i])
             m_failed = true;
         unsigned char head[ContainerHeadSize] = {};
         std::uint32_t const size = std::uint32_t(ContainerHeadSize + body.size());
@@ -441,16 +684,34 @@ bool TBlfWriter::flushContainers(bool all)
         put16(head + 6, 1);
         put32(head + 8, size);
         put32(head + 12, TypeLogContainer);
-        put16(head + 16, m_level == 0 ? MethodStored : MethodZlib);
-        put32(head + 24, std::uint32_t(m_pending[i].size()));
+        put16(head + 16, batch.level == 0 ? MethodStored : MethodZlib);
+        put32(head + 24, std::uint32_t(batch.raw[i].size()));
         static unsigned char const zeros[4] = {};
         fileWrite(head, sizeof head);
         fileWrite(body.data(), body.size());
         fileWrite(zeros, size % 4);
         m_fileSize += size + size % 4;
-        m_rawSize += ContainerHeadSize + m_pending[i].size();
+        m_rawSize += ContainerHeadSize + batch.raw[i].size();
     }
-    m_pending.clear();
+    // The buffers serve the next containers: no fresh pages for each.
+    for (std::vector<unsigned char>& raw : batch.raw)
+        keepBuffer(raw);
+    for (std::vector<unsigned char>& packed : batch.packed)
+        keepBuffer(packed);
+    m_batches.pop_front();
+    return !m_failed;
+}
+
+bool TBlfWriter::flushContainers()
+{
+    if (!m_current.empty()) {
+        m_pending.push_back(std::move(m_current));
+        m_current.clear();
+    }
+    if (!m_pending.empty())
+        startBatch();
+    while (!m_batches.empty())
+        finishBatch();
     return !m_failed;
 }
 
@@ -458,7 +719,7 @@ bool TBlfWriter::close()
 {
     if (!m_file)
         return false;
-    flushContainers(true);
+    flushContainers();
     m_fileSize += FileHeadSize;
     if (m_anyObject)
         m_last = addMilliseconds(m_start, m_lastStamp / 1000000);

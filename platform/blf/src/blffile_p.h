@@ -4,8 +4,14 @@
 
 #include <platformblf/blfapi.h>
 
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace NS_PlatformBlf {
@@ -31,21 +37,57 @@ public:
     std::uint64_t position() const;
 
 private:
-    // The objects' byte stream across containers: n bytes into out (null:
+    // One piece of the objects' byte stream as the file holds it: a
+    // container (stored, or deflated and inflated ahead of the reader on the
+    // worker threads) or an object outside any container; or the place
+    // where the file turned out damaged.
+    struct RSegment
+    {
+        enum EState { Ready, Pending, Running, Failed, Damaged };
+        std::vector<unsigned char> data;
+        std::vector<unsigned char> packed;
+        std::uint32_t rawSize = 0;
+        std::uint64_t end = 0; // file position after it
+        EState state = Ready;
+    };
+
+    // The objects' byte stream across segments: n bytes into out (null:
     // pass them over). Returns how many there were.
     std::size_t take(unsigned char* out, std::size_t n);
     bool nextSegment();
+    // Reads the next segment from the file into the read-ahead queue;
+    // false at the end of the file or after damage.
+    bool readSegment();
+    void fillAhead();
+    static bool inflateSegment(RSegment& segment);
+    void startWorkers();
+    void work();
+    std::unique_ptr<RSegment> freshSegment();
+    void recycle(std::unique_ptr<RSegment> segment);
     bool fileRead(void* out, std::size_t n);
     bool finishObject(std::uint32_t size, std::size_t done);
 
     std::FILE* m_file = nullptr;
-    std::vector<unsigned char> m_data;
-    std::vector<unsigned char> m_packed;
+    std::unique_ptr<RSegment> m_current; // the segment being taken from
     std::size_t m_pos = 0;
+    std::uint64_t m_headEnd = 0;
     unsigned char m_head[16] = {};
     bool m_peeked = false;
     bool m_damaged = false;
     bool m_end = false;
+    bool m_fileEnd = false; // nothing more to read ahead
+
+    // Read ahead: segments in file order, bounded in number and in bytes.
+    std::deque<std::unique_ptr<RSegment>> m_ahead;
+    std::vector<std::unique_ptr<RSegment>> m_spare;
+    std::size_t m_aheadBytes = 0;
+    int m_deflated = 0; // deflated containers met so far
+    std::mutex m_mutex;
+    std::condition_variable m_wake; // a job waits, or the reader closes
+    std::condition_variable m_done; // a job finished
+    std::deque<RSegment*> m_jobs;
+    std::vector<std::thread> m_workers;
+    bool m_stop = false;
 };
 
 class TBlfWriter : public TBlfFile
@@ -62,7 +104,24 @@ public:
     bool close();
 
 private:
-    bool flushContainers(bool all);
+    // Full containers are packed on worker threads a batch at a time; up to
+    // MaxBatchesInFlight batches wait, the oldest is written first.
+    struct RBatch
+    {
+        std::vector<std::vector<unsigned char>> raw;
+        std::vector<std::vector<unsigned char>> packed;
+        std::vector<char> ok;
+        int level = 0;             // zlib level, 0 stored
+        std::size_t remaining = 0; // containers still being packed
+    };
+    static void pack(RBatch& batch, std::size_t i);
+    void work();
+    void startBatch();
+    void joinBatches();
+    bool finishBatch();
+    bool flushContainers();
+    std::vector<unsigned char> spareBuffer();
+    void keepBuffer(std::vector<unsigned char>& buffer);
     bool fileWrite(void const* data, std::size_t n);
     std::vector<unsigned char> fileHead() const;
 
@@ -82,6 +141,14 @@ private:
     std::uint64_t m_fileSize = 0;
     std::uint64_t m_rawSize = 0;
     std::vector<std::vector<unsigned char>> m_pending; // full containers waiting to be packed
+    std::deque<std::unique_ptr<RBatch>> m_batches;     // in file order
+    std::mutex m_mutex;
+    std::condition_variable m_wake;                     // jobs wait, or the writer closes
+    std::condition_variable m_done;                     // the batch is packed
+    std::deque<std::pair<RBatch*, std::size_t>> m_jobs; // containers to pack
+    std::vector<std::thread> m_workers;
+    bool m_stop = false;
+    std::vector<std::vector<unsigned char>> m_spare; // buffers of written containers, for reuse
     std::vector<unsigned char> m_current;
 };
 

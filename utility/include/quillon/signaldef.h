@@ -98,9 +98,7 @@ private:
         int bytePos;
         int bitPos;
         int len;
-        int decodeBytes; // byte span and bits left over, from bit and length
-        int decodeNull;
-        int fillBytes; // the same through getLenBytes and getLenNull
+        int fillBytes; // byte span and bits left over, through getLenBytes and getLenNull
         int fillNull;
         double factor;
         double offset;
@@ -108,6 +106,7 @@ private:
         double min;
         EBsNumType type;
         EByteOrder order;
+        TBitFieldDecoder decoder; // the decoding of the fields above, prepared
     };
     // Filled on first use after a change; a copy starts empty, since the
     // source's getters may not be this object's.

@@ -14,9 +14,11 @@
 // Reading bounds what a file can make it allocate: a container larger than
 // MaxContainerBytes (packed or unpacked) or an object larger than
 // MaxObjectBytes ends the read as damaged, and inflating stops at the size
-// the container declares. A damaged stream (bad signature, cut-short object
-// or container, bad deflate data) ends the read: BLPeekObject returns 0 and
-// BLStreamDamaged tells it apart from a clean end.
+// the container declares. Deflated containers are inflated ahead of the
+// reader on worker threads, at most 12 containers or 32 MB ahead; objects
+// still come in file order. A damaged stream (bad signature, cut-short object
+// or container, bad deflate data) ends the read where it lies: BLPeekObject
+// returns 0 and BLStreamDamaged tells it apart from a clean end.
 //
 // Writing goes to a temporary file beside the target, which replaces the
 // target only when BLCloseHandle has written and flushed everything: a

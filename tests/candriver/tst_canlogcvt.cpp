@@ -1,0 +1,234 @@
+// The log convert dialog driven headless, end to end through log files:
+// what a conversion writes, the pickup step, the failures and the progress
+// shown.
+
+#include <bexwall/canlogadjustdialog.h>
+#include <bexwall/canlogcvtdialog.h>
+#include <bexwall/logqztformat.h>
+
+#include "../framework/catchapp.h"
+#include "../framework/modalhelper.h"
+#include "logtestutil.h"
+
+#include <pandrel/bscanrawrecord.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace NS_CANDriver;
+using NS_Pandrel::CANMSG_DRCT_RX;
+using NS_Pandrel::CANMSG_DRCT_TX;
+using NS_Pandrel::RBscanRawrecord;
+using NS_Pandrel::TBscanRawpack;
+
+namespace {
+
+TCatchApp* app()
+{
+    return static_cast<TCatchApp*>(NS_GvxClass::TApplication::inst());
+}
+
+// Frames from 1.5 s on, with an error frame and bus statistics among them.
+RBscanRawrecord sourceRecord()
+{
+    RBscanRawrecord record;
+    record.bitRates.insert(0, 500000);
+    record.frames = {
+        makeFrame(0x1A3, false, 1500000, 0, CANMSG_DRCT_RX, 2, "0102"),       makeErrorRecord(1600000, 0),
+        makeFrame(0x18FEF100, true, 1700000, 1, CANMSG_DRCT_TX, 3, "AABBCC"), makeStatisticsRecord(1800000, 0),
+        makeFrame(0x1A3, false, 2500000, 0, CANMSG_DRCT_RX, 1, "03"),
+    };
+    return record;
+}
+
+QStringList csvRows(QString const& path)
+{
+    QStringList rows = fileLines(path);
+    // Frame rows begin with their identifier.
+    return rows.filter(QRegularExpression(QStringLiteral("^0x")));
+}
+
+} // namespace
+
+class TstCANLogCvt : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_source;
+
+    QString path(QString const& name) const { return m_dir.filePath(name); }
+
+    void fill(TCANLogCvtDialog& dialog, QString const& source, QString const& target, int method = 0)
+    {
+        dialog.m_pLEPathOriginal->setText(QDir::toNativeSeparators(source));
+        dialog.m_pLEPathTarget->setText(QDir::toNativeSeparators(target));
+        dialog.m_pCBCvtMethod->setCurrentIndex(method);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_source = path(QStringLiteral("source.qzt"));
+        QCOMPARE(TLogQZTFormat::save(sourceRecord(), TBrVal(sourceRecord()), m_source, nullptr), QString());
+    }
+
+    void init()
+    {
+        app()->take();
+        app()->infos.clear();
+    }
+
+    void form()
+    {
+        TCANLogCvtDialog dialog;
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("can log cvt dialog"));
+        QCOMPARE(dialog.m_pCBCvtMethod->count(), 2);
+        QCOMPARE(dialog.m_pCBCvtMethod->itemText(0), QStringLiteral("convert all"));
+        QCOMPARE(dialog.m_pCBCvtMethod->itemText(1), QStringLiteral("pickup"));
+        QVERIFY(!dialog.m_pLEDisplay->isEnabled());
+        QCOMPARE(dialog.m_pPBForward->value(), 0);
+    }
+
+    void qztToCsv()
+    {
+        TCANLogCvtDialog dialog;
+        QString const target = path(QStringLiteral("all.csv"));
+        fill(dialog, m_source, target);
+        dialog.m_pBNConvert->click();
+        QCOMPARE(app()->errors, QStringList());
+        QCOMPARE(app()->infos, QStringList({"convert finished"}));
+        // Reserved records are left out; the times start at 0.
+        QStringList const rows = csvRows(target);
+        QCOMPARE(rows.size(), 3);
+        QVERIFY2(rows[0].startsWith(QStringLiteral("0x1A3,st,0,1,Rx,")), qPrintable(rows[0]));
+        QVERIFY2(rows[1].startsWith(QStringLiteral("0x18FEF100,ex,200000,2,Tx,")), qPrintable(rows[1]));
+        QVERIFY2(rows[2].startsWith(QStringLiteral("0x1A3,st,1000000,1,Rx,")), qPrintable(rows[2]));
+    }
+
+    void unknownSuffixWritesOwnText()
+    {
+        TCANLogCvtDialog dialog;
+        QString const target = path(QStringLiteral("plain.txt"));
+        fill(dialog, m_source, target);
+        dialog.m_pBNConvert->click();
+        QCOMPARE(app()->infos, QStringList({"convert finished"}));
+        RBscanRawrecord back;
+        QCOMPARE(TLogQZTFormat::load(back, PASS_LOGFILTER_ALL, target, nullptr), QString());
+        QCOMPARE(back.frames.size(), 5);
+        QCOMPARE(back.frames.first().timestamp, 0);
+        QCOMPARE(back.frames.last().timestamp, 1000000);
+        QCOMPARE(back.bitRates.value(0), 500000u);
+    }
+
+    void pickupCancelled()
+    {
+        TCANLogCvtDialog dialog;
+        QString const target = path(QStringLiteral("cancelled.csv"));
+        fill(dialog, m_source, target, 1);
+        onNextModal([](QWidget* adjust) {
+            QVERIFY(qobject_cast<TCANLogAdjustDialog*>(adjust));
+            static_cast<QDialog*>(adjust)->reject();
+        });
+        dialog.m_pBNConvert->click();
+        QVERIFY(!QFileInfo::exists(target));
+        QCOMPARE(app()->errors, QStringList());
+        QCOMPARE(app()->infos, QStringList());
+    }
+
+    void pickupAccepted()
+    {
+        TCANLogCvtDialog dialog;
+        QString const target = path(QStringLiteral("picked.csv"));
+        fill(dialog, m_source, target, 1);
+        onNextModal([](QWidget* widget) {
+            auto* adjust = qobject_cast<TCANLogAdjustDialog*>(widget);
+            QVERIFY(adjust);
+            adjust->m_pBNDoselCH2->click(); // only the extended frame on CAN2
+            adjust->m_pBNOK->click();
+        });
+        dialog.m_pBNConvert->click();
+        QCOMPARE(app()->infos, QStringList({"convert finished"}));
+        QStringList const rows = csvRows(target);
+        QCOMPARE(rows.size(), 1);
+        QVERIFY2(rows[0].startsWith(QStringLiteral("0x18FEF100,ex,0,2,Tx,")), qPrintable(rows[0]));
+    }
+
+    void parseErrorShowsReaderText()
+    {
+        QString const broken = path(QStringLiteral("broken.qzt"));
+        QVERIFY(writeBytes(broken, "###PELWIN\nthis is no log line\n"));
+        RBscanRawrecord probe;
+        QString const readerText = TLogQZTFormat::load(probe, PASS_LOGFILTER_ALL, broken, nullptr);
+        QVERIFY(!readerText.isEmpty());
+
+        TCANLogCvtDialog dialog;
+        QString const target = path(QStringLiteral("never.csv"));
+        fill(dialog, broken, target);
+        dialog.m_pBNConvert->click();
+        QCOMPARE(app()->errors, QStringList({readerText}));
+        QCOMPARE(app()->parents, QList<QWidget*>({&dialog}));
+        QVERIFY(!QFileInfo::exists(target));
+    }
+
+    void missingPaths_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("no source") << QString() << QStringLiteral("x.csv");
+        QTest::newRow("no target") << QStringLiteral("x.qzt") << QString();
+        QTest::newRow("blanks") << QStringLiteral("   ") << QStringLiteral(" \t");
+    }
+
+    void missingPaths()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, target);
+        TCANLogCvtDialog dialog;
+        dialog.m_pLEPathOriginal->setText(source);
+        dialog.m_pLEPathTarget->setText(target);
+        dialog.m_pBNConvert->click();
+        QCOMPARE(app()->errors, QStringList({"Please set valid file path!"}));
+        QCOMPARE(app()->parents, QList<QWidget*>({&dialog}));
+    }
+
+    void saveProgress()
+    {
+        RBscanRawrecord record;
+        for (int i = 0; i < 250; ++i)
+            record.frames << makeFrame(0x100 + i, false, 1000 * i, 0, CANMSG_DRCT_RX, 1, "01");
+        QString const source = path(QStringLiteral("many.qzt"));
+        QCOMPARE(TLogQZTFormat::save(record, TBrVal(), source, nullptr), QString());
+
+        TCANLogCvtDialog dialog;
+        fill(dialog, source, path(QStringLiteral("many.asc")));
+        QStringList shown;
+        QList<int> maxima;
+        connect(dialog.m_pLEDisplay, &QLineEdit::textChanged, this, [&](QString const& text) {
+            shown << text;
+            maxima << dialog.m_pPBForward->maximum();
+        });
+        dialog.m_pBNConvert->click();
+        QCOMPARE(app()->infos, QStringList({"convert finished"}));
+        QStringList const saving = shown.filter(QStringLiteral("save count"));
+        QCOMPARE(saving, QStringList({"save count  0", "save count  100", "save count  200", "save count  250"}));
+        QCOMPARE(maxima.last(), 250);
+        QCOMPARE(dialog.m_pPBForward->maximum(), 250);
+        QCOMPARE(dialog.m_pPBForward->value(), 250);
+        // The load showed its count of records read.
+        QVERIFY2(shown.first().startsWith(QStringLiteral("read in ")), qPrintable(shown.join('|')));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    TCatchApp application(argc, argv, 0, QStringLiteral("canlogcvt"));
+    TstCANLogCvt test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_canlogcvt.moc"

@@ -5,6 +5,8 @@
 #include "shell/leftdocking.h"
 #include "shell/projectfile.h"
 #include "shell/topdocking.h"
+#include "views/dataflowoption.h"
+#include "views/dataflowview.h"
 #include "views/logging.h"
 
 #include <gvxclass/action.h>
@@ -21,6 +23,7 @@
 #include <platformlauncher/launcher.h>
 #include <quillon/conversions.h>
 #include <quillon/fileactions.h>
+#include <quillon/msgobj.h>
 #include <quillon/safesave.h>
 #include <quillon/xmlio.h>
 
@@ -71,6 +74,8 @@ TMainWnd::TMsgHandlerTable const& TMainWnd::_init_msg_handlers()
     mapMsg(CMD_INSTALL_DRIVER, nullptr, &TMainWnd::OnDevStopped_update);
     mapMsg(CMD_HELP_DOCUMENT, &TMainWnd::OnHelpDocument, &TMainWnd::OnActionEnable_update);
     mapMsg(CMD_EXPLORER, &TMainWnd::OnExplorer, nullptr);
+    mapMsg(CMD_VIEW_DATAFLOW, &TMainWnd::OnShowDataFlow, nullptr);
+    mapMsg(CMD_ADD_TO_FLOWVIEW, &TMainWnd::OnAddToFlowview, nullptr);
     return msgHandlers();
 }
 
@@ -95,6 +100,7 @@ void TMainWnd::makeWorkContext()
     m_pCfgData = new NS_CANDriver::RCfgData();
     m_pCfgData->hardParameter.type = kVirtualHardware;
     m_pDevControl = new TDevControl(this);
+    m_pDataFlowOption = new N_DataFlow::RDataFlowOption;
     m_pLogging = new TLogging(this, this);
     m_pLogging->bind(m_pDevControl);
     m_pTopToolDocking->bind(m_pCfgData, m_pLogging, m_pDevControl);
@@ -106,6 +112,8 @@ void TMainWnd::freeWorkContext()
         m_pDevControl->devinav();
     removeChildFrame(nullptr);
     m_pTopToolDocking->unbind();
+    delete m_pDataFlowOption;
+    m_pDataFlowOption = nullptr;
     delete m_pLogging;
     m_pLogging = nullptr;
     delete m_pDevControl;
@@ -138,6 +146,8 @@ void TMainWnd::hasReady()
     }
     updateTitle();
     m_pTopToolDocking->syncFromConfig();
+    // The trace stands in for the physical-value view until that exists.
+    OnShowDataFlow(nullptr);
 }
 
 bool TMainWnd::isDevStarted() const
@@ -187,6 +197,9 @@ bool TMainWnd::saveConfig(QString const& path, bool withCandb)
     writer.entry(QStringLiteral("vq_hwopt"));
     m_pCfgData->save(writer);
     writer.exit();
+    writer.entry(QStringLiteral("dataflow"));
+    m_pDataFlowOption->save(writer);
+    writer.exit();
     m_pLogging->save(writer, QStringLiteral("logging"));
 
     RProjectFile file;
@@ -229,6 +242,10 @@ TMainWnd::ELoadResult TMainWnd::loadConfig(QString const& path)
     m_pDevControl->load(loader, QStringLiteral("config"));
     if (loader.entry(QStringLiteral("vq_hwopt"), NS_UTLib::TXmlLoader::HINT_SILENT)) {
         m_pCfgData->load(loader);
+        loader.exit();
+    }
+    if (loader.entry(QStringLiteral("dataflow"), NS_UTLib::TXmlLoader::HINT_SILENT)) {
+        m_pDataFlowOption->load(loader);
         loader.exit();
     }
     m_pLogging->load(loader, QStringLiteral("logging"));
@@ -416,6 +433,34 @@ void TMainWnd::OnExplorer(TAction*)
         return;
     if (!NS_Launcher::openLocalWithDesktop(folder))
         app()->showErrMsg(folder, this, TMsgBox::MSG_OPEN_FAILED);
+}
+
+TDataFlowViewdisplay* TMainWnd::dataFlowView() const
+{
+    return static_cast<TDataFlowViewdisplay*>(m_pDataFlowView);
+}
+
+void TMainWnd::OnShowDataFlow(TAction*)
+{
+    if (m_pDataFlowView) {
+        m_pDataFlowView->makeVisual();
+        return;
+    }
+    auto* view = new TDataFlowViewdisplay(m_pDataFlowOption, &m_pDataFlowView, nullptr);
+    m_pDataFlowView = view;
+    insertChildFrame(view);
+    view->bind(m_pDevControl);
+    view->makeVisual();
+}
+
+void TMainWnd::OnAddToFlowview(TAction* action)
+{
+    auto const* key = static_cast<NS_UTLib::TMsgObj_uint64 const*>(action ? action->getUserObject() : nullptr);
+    if (!key)
+        return;
+    m_pDataFlowOption->monitorKey(key->m_value, TApplication::unifyColorOfForeground());
+    if (TDataFlowViewdisplay* view = dataFlowView())
+        view->appendMonitorIdLine(key->m_value);
 }
 
 void TMainWnd::OnDevStopped_update(TAction* action)

@@ -34,6 +34,10 @@ class TDevControl;
 class TLeftToolDocking;
 class TLogging;
 class TTopToolDocking;
+class TDataFlowViewdisplay;
+namespace N_DataFlow {
+struct RDataFlowOption;
+}
 
 namespace N_MainWnd {
 
@@ -99,6 +103,9 @@ public:
     TLogging* logging() const { return m_pLogging; }
     TTopToolDocking* topToolDocking() const { return m_pTopToolDocking; }
     TLeftToolDocking* leftToolDocking() const { return m_pLeftToolDocking; }
+    N_DataFlow::RDataFlowOption* dataFlowOption() const { return m_pDataFlowOption; }
+    // The open trace view, or null.
+    TDataFlowViewdisplay* dataFlowView() const;
     // Whether the communication manager runs.
     bool isDevStarted() const;
 
@@ -109,6 +116,8 @@ public:
     static NS_GvxClass::TMenu* menuFile();
     static NS_GvxClass::TMenu* menuSystem();
     static NS_GvxClass::TMenu* menuHelp();
+    // The trace view's Data menu.
+    static NS_GvxClass::TMenu* menuDataFlow();
 
     // Commands.
     void OnDevStart(NS_GvxClass::TAction* action);
@@ -123,6 +132,10 @@ public:
     void OnCloseConfig(NS_GvxClass::TAction* action);
     void OnHelpDocument(NS_GvxClass::TAction* action);
     void OnExplorer(NS_GvxClass::TAction* action);
+    // Opens the trace view, or brings the open one forward.
+    void OnShowDataFlow(NS_GvxClass::TAction* action);
+    // The user object is an NS_UTLib::TMsgObj_uint64 holding a message key.
+    void OnAddToFlowview(NS_GvxClass::TAction* action);
     // Enabled states.
     void OnDevStopped_update(NS_GvxClass::TAction* action);
     void OnDevStarted_update(NS_GvxClass::TAction* action);
@@ -144,6 +157,8 @@ private:
     TDevControl* m_pDevControl = nullptr;
     NS_CANDriver::RCfgData* m_pCfgData = nullptr;
     TLogging* m_pLogging = nullptr;
+    N_DataFlow::RDataFlowOption* m_pDataFlowOption = nullptr;
+    NS_GvxClass::TChildFrame* m_pDataFlowView = nullptr; // cleared by the view when it goes
     QString m_strPath;
     // The default project file exists but could not be read this run: it
     // is kept as it is.

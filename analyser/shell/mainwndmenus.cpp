@@ -4,6 +4,7 @@
 
 #include "shell/commandids.h"
 #include "shell/mainwnd.h"
+#include "views/dataflowview.h"
 
 #include <gvxclass/action.h>
 #include <gvxclass/application.h>
@@ -121,6 +122,32 @@ TMenu* TMainWnd::menuHelp()
     entry(s_menu, CMD_INSTALL_DRIVER, tr("install driver(&I)"), "driver");
     s_menu->insertSeparator();
     entry(s_menu, CMD_ABOUT, tr("About(&A)"));
+    return s_menu;
+}
+
+TMenu* TMainWnd::menuDataFlow()
+{
+    static QPointer<TMenu> s_menu;
+    if (s_menu)
+        return s_menu;
+    using TView = TDataFlowViewdisplay;
+    auto text = [](char const* source) {
+        return QCoreApplication::translate("NS_Brastel::TDataFlowViewdisplay", source);
+    };
+    auto checkable = [](TMenu* menu, unsigned int id, QString const& label) {
+        QAction* action = menu->insertAction(id, label);
+        action->setCheckable(true);
+        return action;
+    };
+    s_menu = new TMenu(tr("Data(&D)"), nullptr);
+    entry(s_menu, TView::CMD_BUF_SETTING, text("Buf setting(&B)"), "buffer");
+    s_menu->insertSeparator();
+    checkable(s_menu, TView::CMD_SHOW_ASCII, text("show ascii(&T)"));
+    checkable(s_menu, TView::CMD_ABS_TIME, text("abs time(&M)"));
+    checkable(s_menu, TView::CMD_RELATIVE_TIME, text("relative time(&L)"));
+    s_menu->insertSeparator();
+    checkable(s_menu, TView::CMD_FREEZE, text("Freeze display(&F)"))->setIcon(icon("freeze"));
+    entry(s_menu, TView::CMD_CLEAR, text("Clear(&X)"), "clear");
     return s_menu;
 }
 

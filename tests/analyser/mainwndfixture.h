@@ -110,6 +110,13 @@ inline void setHardware(NS_Brastel::TMainWnd& window, unsigned int type)
     window.topToolDocking()->syncFromConfig();
 }
 
+// The window's own title, without the active view's name that the
+// framework adds behind it (the ready step opens a view).
+inline QString projectTitle(NS_Brastel::TMainWnd const& window)
+{
+    return window.windowTitle().section(QStringLiteral(" - ["), 0, 0);
+}
+
 inline std::unique_ptr<NS_Brastel::TMainWnd> readyWindow()
 {
     auto window = std::make_unique<NS_Brastel::TMainWnd>(testApp());

@@ -6,6 +6,7 @@
 
 #include "shell/commandids.h"
 #include "shell/mainwnd.h"
+#include "views/dataflowview.h"
 
 #include <gvxclass/action.h>
 #include <gvxclass/application.h>
@@ -90,12 +91,14 @@ private slots:
     void firstStart()
     {
         auto window = readyWindow();
-        QCOMPARE(window->windowTitle(), QStringLiteral("Trevonix < default project >"));
+        QCOMPARE(projectTitle(*window), QStringLiteral("Trevonix < default project >"));
         QVERIFY(window->projectPath().isEmpty());
         QCOMPARE(window->cfgData()->hardParameter.type, 224);
         QCOMPARE(window->getLogDir(), QCoreApplication::applicationDirPath() + "/localconfig/RECORD");
         QVERIFY(testApp()->errors.isEmpty());
-        QCOMPARE(window->getFrmMetaCRT(), window->makeCFrmMeta());
+        // The view opened by the ready step is active, with its kind.
+        QVERIFY(window->dataFlowView());
+        QCOMPARE(window->getFrmMetaCRT(), window->dataFlowView()->getFrmMeta());
     }
 
     void defaultProjectReopened()
@@ -104,7 +107,7 @@ private slots:
         setOptions(1, "/somewhere/else.vqz");
         auto window = readyWindow();
         QCOMPARE(window->cfgData()->hardParameter.type, 2);
-        QCOMPARE(window->windowTitle(), QStringLiteral("Trevonix < default project >"));
+        QCOMPARE(projectTitle(*window), QStringLiteral("Trevonix < default project >"));
         QVERIFY(window->projectPath().isEmpty());
     }
 
@@ -114,7 +117,7 @@ private slots:
         setOptions(0, gone);
         auto window = readyWindow();
         QCOMPARE(window->projectPath(), gone);
-        QCOMPARE(window->windowTitle(), QStringLiteral("Trevonix < %1 >").arg(gone));
+        QCOMPARE(projectTitle(*window), QStringLiteral("Trevonix < %1 >").arg(gone));
         QCOMPARE(window->cfgData()->hardParameter.type, 224);
         QVERIFY(testApp()->errors.isEmpty());
     }
@@ -143,7 +146,7 @@ private slots:
         auto window = readyWindow();
         QCOMPARE(testApp()->errors, QStringList(message + QDir::toNativeSeparators(path)));
         QVERIFY(window->projectPath().isEmpty());
-        QCOMPARE(window->windowTitle(), QStringLiteral("Trevonix < default project >"));
+        QCOMPARE(projectTitle(*window), QStringLiteral("Trevonix < default project >"));
     }
 
     // A default project file that could not be read stays as it is when
@@ -188,7 +191,7 @@ private slots:
         QCOMPARE(reader.exitCode(), 0);
         const QJsonObject seen = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
         QCOMPARE(seen["root"].toString(), QStringLiteral("BRASTEL"));
-        QCOMPARE(seen["sections"].toArray(), QJsonArray({"config", "vq_hwopt", "logging"}));
+        QCOMPARE(seen["sections"].toArray(), QJsonArray({"config", "vq_hwopt", "dataflow", "logging"}));
         QCOMPARE(seen["blobs"].toArray(), QJsonArray());
         QCOMPARE(seen["trailing"].toInt(), 0);
     }
@@ -343,7 +346,7 @@ private slots:
         setHardware(*window, 2);
         NS_GvxClass::gvx_dispatch_message(CMD_NEW_CONFIG, true);
         QCOMPARE(window->projectPath(), file);
-        QCOMPARE(window->windowTitle(), QStringLiteral("Trevonix < %1 >").arg(file));
+        QCOMPARE(projectTitle(*window), QStringLiteral("Trevonix < %1 >").arg(file));
         QCOMPARE(window->cfgData()->hardParameter.type, 224); // a fresh work context
         QVERIFY(!QFile::exists(file));                        // nothing written yet
 

@@ -1,0 +1,283 @@
+// The trace view at bus rate. BM_RetvRecv: one frame through the view's
+// observer call (filter, line, append into a full display ring), in ns,
+// with the heap allocations per frame (malloc and operator new, Qt's own
+// strings included). BM_LiveTrace: the whole road for 10 s on a shown
+// (offscreen) trace that relays out and repaints on its timer: a feeder
+// thread pushes frames on four channels into a virtual adapter at a fixed
+// rate, the adapter hands them to its receive object, which posts them to
+// the communication manager, which calls the view in the GUI thread. It
+// checks that no frame is lost (the line counter and the last line match
+// what was sent) and reports the GUI thread's own CPU time per second of
+// traffic.
+
+#include "shell/devcontrol.h"
+#include "shell/textdisplay.h"
+#include "shell/textdisplay_p.h"
+#include "views/dataflowline.h"
+#include "views/dataflowoption.h"
+#include "views/dataflowview.h"
+
+#include <bexwall/cfgdata.h>
+#include <bexwall/commng.h>
+#include <bexwall/recvobject.h>
+#include <bexwall/virtualdriver.h>
+#include <pandrel/bscanrawpack.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+
+#include "countingobserver.h"
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <ctime>
+#include <new>
+
+// Every heap allocation of the process is counted, Qt's (malloc) too.
+namespace {
+std::atomic<long long> g_allocs{0};
+}
+
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* p, size_t size);
+void __libc_free(void* p);
+
+void* malloc(size_t size)
+{
+    g_allocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(size);
+}
+void* calloc(size_t count, size_t size)
+{
+    g_allocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(count, size);
+}
+void* realloc(void* p, size_t size)
+{
+    g_allocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, size);
+}
+void free(void* p)
+{
+    __libc_free(p);
+}
+}
+
+void* operator new(std::size_t size)
+{
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+using namespace NS_Brastel;
+using NS_Pandrel::TBscanRawpack;
+
+namespace {
+
+double threadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+TBscanRawpack benchFrame(int length)
+{
+    TBscanRawpack frame;
+    frame.id = 0x18FEF100;
+    frame.extended = true;
+    frame.data = NS_Pandrel::TCANBytes(length, 0x5A);
+    frame.dlc = length;
+    return frame;
+}
+
+// One frame through the observer call of a trace whose ring is full.
+void BM_RetvRecv(benchmark::State& state)
+{
+    int const length = int(state.range(0));
+    N_DataFlow::RDataFlowOption option;
+    option.vsl_ascii = state.range(1) != 0;
+    TDataFlowViewdisplay view(&option, nullptr, nullptr);
+    view.initRecv();
+    TBscanRawpack frame = benchFrame(length);
+    for (int i = 0; i < option.buf; ++i)
+        view.retvRecv(frame);
+    long long const before = g_allocs.load();
+    for (auto _ : state) {
+        frame.timestamp += 110;
+        frame.channel = quint8((frame.channel + 1) & 3);
+        view.retvRecv(frame);
+    }
+    long long const allocs = g_allocs.load() - before;
+    state.counters["allocs_per_frame"] = double(allocs) / double(state.iterations());
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RetvRecv)->Args({8, 0})->Args({8, 1})->Args({0, 0})->Args({2, 0});
+
+// Pushes frames into its own virtual adapter at a fixed rate, round-robin
+// on four channels, numbered by their first bytes; the adapter's receive
+// object posts them to the manager.
+class TFeeder : public QThread
+{
+public:
+    TFeeder(NS_CANDriver::TComMng* mng, int rate, int length, int seconds)
+        : m_mng(mng)
+        , m_rate(rate)
+        , m_length(length)
+        , m_seconds(seconds)
+    {
+    }
+
+    std::atomic<long long> sent{0};
+    TBscanRawpack last;
+
+protected:
+    void run() override
+    {
+        NS_CANDriver::RCfgData cfg{NS_CANDriver::RAppProfile{}};
+        cfg.bscanConfigs.resize(4);
+        NS_CANDriver::TCANVirtualDriver_virtual driver;
+        driver.setCfgParameter(cfg);
+        driver.openDriver();
+        driver.devstart(1);
+        NS_CANDriver::TROVirtual recv(m_mng, &driver);
+        driver.setCANdataRecvCallBack(&NS_CANDriver::TROVirtual::recv_can_data_callback, &recv);
+
+        TBscanRawpack frame = benchFrame(m_length);
+        frame.id = 0x123;
+        frame.extended = false;
+        long long const total = (long long)m_rate * m_seconds;
+        QElapsedTimer clock;
+        clock.start();
+        long long count = 0;
+        while (count < total) {
+            long long const due = std::min(total, clock.nsecsElapsed() * m_rate / 1000000000LL);
+            while (count < due) {
+                int const batch = int(std::min<long long>(due - count, 90));
+                for (int i = 0; i < batch; ++i, ++count) {
+                    frame.channel = quint8(count & 3);
+                    if (m_length >= 2) {
+                        frame.data[0] = quint8(count >> 8);
+                        frame.data[1] = quint8(count);
+                    }
+                    frame.id = 0x100u + unsigned(count & 0xFF);
+                    driver.dbgTrst(frame);
+                }
+                driver.slotRecved();
+            }
+            QThread::usleep(500);
+        }
+        last = frame;
+        sent = count;
+        driver.setCANdataRecvCallBack(nullptr, nullptr);
+        driver.devstop();
+    }
+
+private:
+    NS_CANDriver::TComMng* m_mng;
+    int m_rate;
+    int m_length;
+    int m_seconds;
+};
+
+void BM_LiveTrace(benchmark::State& state)
+{
+    int const rate = int(state.range(0));
+    int const length = int(state.range(1));
+    bool const withView = state.range(2) != 0;
+    int const seconds = 10;
+    for (auto _ : state) {
+        N_DataFlow::RDataFlowOption option;
+        TDevControl control(nullptr);
+        TDataFlowViewdisplay view(&option, nullptr, nullptr);
+        // Without the view, a counting observer takes the frames: the road's
+        // own cost, for comparison.
+        TCountingObserver counter;
+        view.resize(1000, 700);
+        if (withView) {
+            view.show();
+            view.bind(&control);
+        } else {
+            control.insertRecvObserver(&counter);
+        }
+        if (!control.devactv(nullptr)) {
+            state.SkipWithError("virtual adapter did not start");
+            return;
+        }
+        QCoreApplication::processEvents();
+        long long const linesBefore = view.lineCounter();
+
+        TFeeder feeder(control.comMng(), rate, length, seconds);
+        double const cpu0 = threadCpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        feeder.start();
+        QEventLoop loop;
+        QObject::connect(&feeder, &QThread::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        // What is still queued reaches the view within a few ticks.
+        QElapsedTimer drain;
+        drain.start();
+        auto const received = [&] { return withView ? view.lineCounter() - linesBefore : counter.frames; };
+        while (received() < feeder.sent && drain.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents();
+        double const cpu = threadCpuSeconds() - cpu0;
+        double const elapsed = wall.nsecsElapsed() * 1e-9;
+
+        long long const shown = received();
+        QString const lastLine = view.display()->drwDisplay()->lineText(view.display()->lineCount() - 1);
+        // The last line is the last frame sent, with the count of all lines.
+        QString const expected = N_DataFlow::frameLine(view.lineCounter(), feeder.last, 0, false);
+        int const tail = expected.indexOf(QStringLiteral(" Rx [ch:"));
+        bool const lastMatches =
+            !withView || (lastLine.left(25) == expected.left(25) && lastLine.endsWith(expected.mid(tail)));
+        state.counters["sent"] = double(feeder.sent);
+        state.counters["lost"] = double(feeder.sent - shown);
+        state.counters["last_line_ok"] = lastMatches ? 1 : 0;
+        state.counters["gui_cpu_pct"] = 100.0 * cpu / elapsed;
+        state.counters["gui_us_per_frame"] = 1e6 * cpu / double(std::max<long long>(1, shown));
+        if (shown != feeder.sent || !lastMatches)
+            state.SkipWithError("frames lost on the way to the trace");
+        control.devinav();
+        if (!withView)
+            control.removeRecvObserver(&counter);
+    }
+}
+BENCHMARK(BM_LiveTrace)
+    ->Args({36000, 8, 1})
+    ->Args({72000, 0, 1})
+    ->Args({36000, 8, 0})
+    ->Args({72000, 0, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -70,13 +70,18 @@ private slots:
     void ascLoadsBack_data()
     {
         QTest::addColumn<int>("filter");
-        QTest::newRow("all") << int(PASS_LOGFILTER_ALL);
-        QTest::newRow("frames only") << int(PASS_LOGFILTER_FRAMES);
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("all") << int(PASS_LOGFILTER_ALL) << QStringList();
+        QTest::newRow("frames only") << int(PASS_LOGFILTER_FRAMES) << QStringList();
+        QTest::newRow("user texts") << int(PASS_LOGFILTER_ALL) << QStringList{"abc", "second line", "## 1.0 1 7 Rx d"};
+        QTest::newRow("user texts, frames only") << int(PASS_LOGFILTER_FRAMES) << QStringList{"abc"};
     }
     void ascLoadsBack()
     {
         QFETCH(int, filter);
-        RBscanRawrecord const record = recordOf(mixedRecords());
+        QFETCH(QStringList, texts);
+        RBscanRawrecord record = recordOf(mixedRecords());
+        record.userTexts = texts;
         TBrVal brval;
         brval.insert(2, 125000);
         QString const file = path(QStringLiteral("back.asc"));
@@ -85,6 +90,11 @@ private slots:
         QCOMPARE(TLogASCFormat::load(back, EPassLogfilter(filter), file, nullptr), QString());
         // An ASC file carries no bit rates.
         QCOMPARE(back.bitRates, (QMap<qint32, quint32>{{0, 1000000}, {1, 1000000}}));
+        // User texts come back with the spaces around them that the line adds.
+        QStringList backTexts;
+        for (QString const& text : back.userTexts)
+            backTexts << text.trimmed();
+        QCOMPARE(backTexts, texts);
         // The reader counts error frames into its statistics; compare the
         // data frames and see that the statistics were kept or dropped.
         QVector<TBscanRawpack> expected;

@@ -167,7 +167,7 @@ private slots:
         QCOMPARE(r.error, QString());
         QCOMPARE(r.record.frames.size(), 1);
         QCOMPARE(r.record.frames[0].id, 7u);
-        // No header field is set.
+        // No header field is set (the lines hold no user text).
         QVERIFY(r.record.userTexts.isEmpty());
         QVERIFY(r.record.bitRates.isEmpty());
         QCOMPARE(r.record.version, 0.0);
@@ -215,6 +215,37 @@ private slots:
         RBscanBusinfoChannel const s(r.record.frames[1]);
         QCOMPARE(s.err, 1);
         QCOMPARE(s.srx, 1);
+    }
+
+    // User texts as the suite's log savers write them ("## %1 ") are read
+    // whole, spaces included, in file order.
+    void userTexts_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QList<uint>>("ids");
+        QTest::newRow("saved form") << QByteArray("## a user note \n1.0 1 7 Rx d 1 05\n")
+                                    << QStringList{" a user note "} << QList<uint>{7};
+        QTest::newRow("between frames") << QByteArray("1.0 1 7 Rx d 1 05\n## a\n##b \n2.0 1 8 Rx d 1 06\n")
+                                        << QStringList{" a", "b "} << QList<uint>{7, 8};
+        QTest::newRow("empty text") << QByteArray("##\n") << QStringList{""} << QList<uint>{};
+        // Nothing in a user text is read as a frame or a base.
+        QTest::newRow("frame words inside") << QByteArray("## 1.0 1 7 Rx d # base dec\n1.0 1 10 Rx d 1 10\n")
+                                            << QStringList{" 1.0 1 7 Rx d # base dec"} << QList<uint>{0x10};
+        QTest::newRow("last line without end") << QByteArray("## last") << QStringList{" last"} << QList<uint>{};
+    }
+    void userTexts()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, texts);
+        QFETCH(QList<uint>, ids);
+        RLoadResult const r = load(body);
+        QCOMPARE(r.error, QString());
+        QCOMPARE(r.record.userTexts, texts);
+        QList<uint> got;
+        for (TBscanRawpack const& f : r.record.frames)
+            got << f.id;
+        QCOMPARE(got, ids);
     }
 
     void errorPositions_data()

@@ -27,6 +27,7 @@ enum EAscToken {
     A_STATISTIC,
     A_ERRORFRAME,
     A_WORD,
+    A_USER_TEXT, // "##" and the rest of its line, as the log savers write user texts
 };
 
 enum EAscState { Normal, SkipLine, DirectionWait, Base, TimestampsWord, TimestampsMode };
@@ -178,6 +179,13 @@ private:
             cur.advance(1);
             give(tok, A_COLON);
             return true;
+        case '#':
+            if (cur.at(1) == '#') {
+                userText(tok);
+                return true;
+            }
+            cur.advance(1);
+            return false;
         case '/':
             if (cur.at(1) == '/') {
                 cur.advance(2);
@@ -193,6 +201,21 @@ private:
             return false;
         }
         return word(tok, c);
+    }
+
+    // "##" and the rest of the line up to its line feed, kept unchanged as
+    // the own text log's reader keeps its user texts.
+    void userText(RToken& tok)
+    {
+        TAstTextual* text = newAstTextual(cur.row(), cur.column, &reader);
+        cur.advance(2);
+        int n = 0;
+        while (cur.at(n) != '\n' && cur.at(n) != EndOfInput)
+            ++n;
+        appendToAstTextual(cur.text(), n, text);
+        cur.advance(n);
+        tok.value = text;
+        give(tok, A_USER_TEXT);
     }
 
     bool word(RToken& tok, int first)
@@ -310,12 +333,20 @@ public:
             case A_END: return 0;
             case A_EOL: take(); break;
             case A_FLOAT: entry(); break;
+            case A_USER_TEXT: userText(); break;
             default: syntaxError();
             }
         }
     }
 
 private:
+    void userText()
+    {
+        TAstTextual const* text = as<TAstTextual>(take().value);
+        asc.appendUserTextual(QString::fromUtf8(text->getBytes()));
+        asc.removeCsolvedAst();
+    }
+
     void entry()
     {
         TAst const* time = take().value;

@@ -5,8 +5,10 @@
 // counts frames and error frames per channel and turns each "Statistic:" line
 // into a bus-statistics record from those counts. "base" and "timestamps"
 // header words set the number base and the time mode; descriptive lines,
-// other events, CAN FD lines and remote frames are skipped. No header field of
-// the record is set. Failures: see gantrel.h.
+// other events, CAN FD lines and remote frames are skipped. User text lines
+// ("##" and the rest of the line, as the suite's ASC save writes them) become
+// the record's user texts, unchanged; no other header field of the record is
+// set. Failures: see gantrel.h.
 
 #include <gantrel/gantrel.h>
 

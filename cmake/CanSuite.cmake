@@ -70,3 +70,21 @@ function(cansuite_add_test name)
         ENVIRONMENT "HOME=${home};QT_QPA_PLATFORM=offscreen;CANSUITE_SOURCE_DIR=${PROJECT_SOURCE_DIR};ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:fast_unwind_on_malloc=0;UBSAN_OPTIONS=print_stacktrace=1"
         TIMEOUT 300)
 endfunction()
+
+# cansuite_autogen_follow_areas(<target>)
+# For a library whose area subfolders add its sources: AUTOMOC and AUTOUIC run
+# again in an existing build tree only when a list file of the target's own
+# folder changes, not when an area's list does. Makes the areas' lists and a
+# record of the target's sources (rewritten only when they change) count as
+# the folder's own, so headers and forms a merge adds are moc'ed and uic'ed.
+# Call it after the areas are added.
+function(cansuite_autogen_follow_areas target)
+    get_directory_property(areas SUBDIRECTORIES)
+    foreach(area IN LISTS areas)
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${area}/CMakeLists.txt)
+    endforeach()
+    get_target_property(sources ${target} SOURCES)
+    set(record ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+    file(CONFIGURE OUTPUT ${record} CONTENT "@sources@\n" @ONLY)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${record})
+endfunction()

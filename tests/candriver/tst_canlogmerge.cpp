@@ -246,7 +246,7 @@ private slots:
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 
         list(dialog, {m_dir.filePath(QStringLiteral("missing.qzt"))});
-        dialog.m_pTWDisplay->takeTopLevelItem(1);
+        delete dialog.m_pTWDisplay->takeTopLevelItem(1);
         app()->errors.clear();
         QVERIFY(!dialog.doCsavDoucment(out));
         QCOMPARE(app()->errors.size(), 1);

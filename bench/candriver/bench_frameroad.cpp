@@ -1,7 +1,7 @@
 // The receive road of the communication core in one thread: frames sent on
 // the virtual adapter loop back into its ring, its tick hands them to the
-// receive object, which posts one event per frame to the communication
-// manager; the manager's event handler sorts them to its observers (the
+// receive object, which posts the tick's frames in one event to the
+// communication manager; the manager's event handler sorts them to its observers (the
 // J1939 receive manager and the counting observers here). The threads of a
 // running program only add the hand-over of the queued transmit request.
 

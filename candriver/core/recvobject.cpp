@@ -39,13 +39,27 @@ TROVirtual::TROVirtual(QObject* target, TCANVirtualDriver* driver)
     // thread: the timer is started and stopped in its own thread.
     connect(this, &TROVirtual::sgnlStartTimer, driver, &TCANVirtualDriver::startTimer, Qt::QueuedConnection);
     connect(this, &TROVirtual::sgnlStopTimer, driver, &TCANVirtualDriver::stopTimer, Qt::QueuedConnection);
+    m_batch.reserve(BatchReserve);
 }
 
 TROVirtual::~TROVirtual() = default;
 
 void TROVirtual::recv_can_data_callback(NS_Pandrel::TBscanRawpack const& frame, TROVirtual* self)
 {
-    self->postFrame(frame);
+    // Gathered until the tick ends: one event and one wake-up of the
+    // manager's thread per tick, not per frame.
+    self->m_batch.append(frame);
+}
+
+void TROVirtual::recv_can_drained_callback(TROVirtual* self)
+{
+    if (!self || self->m_batch.isEmpty())
+        return;
+    if (self->m_batch.size() == 1)
+        self->postFrame(self->m_batch.constFirst());
+    else
+        self->postToTarget(new NS_Pandrel::TEvtCANdata(self->m_batch));
+    self->m_batch.resize(0);
 }
 
 void TROVirtual::devstart(bool start, bool*)

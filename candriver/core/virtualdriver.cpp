@@ -289,6 +289,8 @@ void TCANVirtualDriver_virtual::slotRecved()
     if (m_callback) {
         while (m_count > 0)
             m_callback(popSlot(), m_callbackContext);
+        // The receive object sends what the tick brought in one go.
+        TROVirtual::recv_can_drained_callback(m_callbackContext);
     }
     m_time.shouldPostCANinfo();
 }

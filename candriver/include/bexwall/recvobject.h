@@ -3,7 +3,8 @@
 // Receive objects: made by a driver inside the driver thread, they take the
 // records the device side hands them, wrap each in an event and post it, at
 // the lowest priority, to the communication manager. The frames of one
-// drain of an adapter's CAN ring travel together in one event.
+// drain of an adapter's CAN ring, or of one tick of the virtual adapter,
+// travel together in one event.
 
 #include <bexwall/bexwall_global.h>
 
@@ -56,7 +57,8 @@ private:
 
 // Receive object of the virtual adapter: registers its frame callback with
 // the driver while started and asks the driver, in its own thread, to start
-// and stop the delivery timer.
+// and stop the delivery timer. The frames of one tick are gathered and go
+// out in one event when the tick ends.
 class BEXWALL_EXPORT TROVirtual : public TRecvObject
 {
     Q_OBJECT
@@ -65,8 +67,14 @@ public:
     TROVirtual(QObject* target, TCANVirtualDriver* driver);
     ~TROVirtual() override;
 
-    // The driver's frame callback: posts the frame to the target.
+    // Frames one tick can bring: the driver's whole ring.
+    static constexpr int BatchReserve = 100;
+
+    // The driver's frame callback: adds the frame to the tick's batch.
     static void recv_can_data_callback(NS_Pandrel::TBscanRawpack const& frame, TROVirtual* self);
+    // The end of a tick: its frames go out in one event. A null object or an
+    // empty batch does nothing.
+    static void recv_can_drained_callback(TROVirtual* self);
 
 public slots:
     void devstart(bool start, bool* result) override;
@@ -77,6 +85,8 @@ signals:
 
 private:
     TCANVirtualDriver* m_driver;
+    // Frames of the tick under way; only the driver's thread touches them.
+    QVector<NS_Pandrel::TBscanRawpack> m_batch;
 };
 
 // Receive object of a real adapter. Its callbacks run in whatever thread

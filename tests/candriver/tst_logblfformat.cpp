@@ -11,6 +11,7 @@
 #include <pandrel/bscaninfo.h>
 #include <platformblf/blfapi.h>
 
+#include "corpuslogs.h"
 #include "limitedchild.h"
 #include "logtestutil.h"
 #include "progressrecorder.h"
@@ -151,28 +152,6 @@ with can.BLFWriter(sys.argv[1]) as writer:
             writer.on_message_received(can.Message(timestamp=1700000000.0 + i * 0.000137, is_error_frame=True,
                                                    channel=0))
 )";
-
-QString corpusDir()
-{
-    QString const source = qEnvironmentVariable("CANSUITE_SOURCE_DIR");
-    for (QString const& up : {QStringLiteral("/../shared/corpus/logs"), QStringLiteral("/../../shared/corpus/logs")}) {
-        QFileInfo const dir(source + up);
-        if (!source.isEmpty() && dir.isDir())
-            return dir.canonicalFilePath();
-    }
-    return QString();
-}
-
-QStringList blfFilesUnder(QString const& folder)
-{
-    QStringList files;
-    QDir const dir(folder);
-    for (QString const& entry : dir.entryList({"*"}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
-        files += blfFilesUnder(dir.filePath(entry));
-    for (QString const& name : dir.entryList({"*.blf", "*.BLF"}, QDir::Files, QDir::Name))
-        files << dir.filePath(name);
-    return files;
-}
 
 // Frame texts equal but for a microsecond either way in the time (python-
 // can keeps times as floating-point seconds).
@@ -448,12 +427,12 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QStringList files;
-        QString const corpus = corpusDir();
+        QString const corpus = corpusLogsDir();
         if (!corpus.isEmpty())
-            files += blfFilesUnder(corpus);
+            files += logFilesUnder(corpus, QStringLiteral(".blf"));
         QString const extra = qEnvironmentVariable("EXTRA_CORPUS_DIR");
         if (!extra.isEmpty())
-            files += blfFilesUnder(extra);
+            files += logFilesUnder(extra, QStringLiteral(".blf"));
         if (files.isEmpty())
             QSKIP("no BLF corpus here");
         for (QString const& path : files)

@@ -5,6 +5,7 @@
 
 #include <gantrel/ascformat.h>
 
+#include "corpuslogs.h"
 #include "logreadertest.h"
 
 #include <QDir>
@@ -29,28 +30,6 @@ for m in can.ASCReader(sys.argv[1]):
     print("%X %d %d %d %d %d %s" % (m.arbitration_id, int(m.is_extended_id), m.channel,
           round(m.timestamp * 1000000), int(m.is_rx), n, bytes(m.data[:n]).hex().upper() or "-"))
 )";
-
-QString corpusDir()
-{
-    QString const source = qEnvironmentVariable("CANSUITE_SOURCE_DIR");
-    for (QString const& up : {QStringLiteral("/../shared/corpus/logs"), QStringLiteral("/../../shared/corpus/logs")}) {
-        QFileInfo const dir(source + up);
-        if (!source.isEmpty() && dir.isDir())
-            return dir.canonicalFilePath();
-    }
-    return QString();
-}
-
-QStringList ascFilesUnder(QString const& folder)
-{
-    QStringList files;
-    QDir const dir(folder);
-    for (QString const& entry : dir.entryList({"*"}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
-        files += ascFilesUnder(dir.filePath(entry));
-    for (QString const& name : dir.entryList({"*.asc", "*.ASC"}, QDir::Files, QDir::Name))
-        files << dir.filePath(name);
-    return files;
-}
 
 bool pythonCanPresent()
 {
@@ -110,12 +89,12 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QStringList files;
-        QString const corpus = corpusDir();
+        QString const corpus = corpusLogsDir();
         if (!corpus.isEmpty())
-            files += ascFilesUnder(corpus);
+            files += logFilesUnder(corpus, QStringLiteral(".asc"));
         QString const extra = qEnvironmentVariable("EXTRA_CORPUS_DIR");
         if (!extra.isEmpty())
-            files += ascFilesUnder(extra);
+            files += logFilesUnder(extra, QStringLiteral(".asc"));
         for (QString const& path : files)
             QTest::newRow(qPrintable(path)) << path;
     }
@@ -147,7 +126,7 @@ private slots:
     void fdAndRemoteOnlyLogsLoadEmpty()
     {
         QFETCH(QString, name);
-        QString const corpus = corpusDir();
+        QString const corpus = corpusLogsDir();
         QString const path = corpus + "/python-can/" + name;
         if (corpus.isEmpty() || !QFileInfo::exists(path))
             QSKIP("corpus file not found");

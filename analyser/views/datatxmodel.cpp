@@ -191,14 +191,11 @@ QVariant TTMdataDetail::data(QModelIndex const& index, int role) const
             if (index.column() == 2)
                 return signal->getUnit();
             return QVariant();
-        case Qt::EditRole:
-            return index.column() == 1 ? QVariant(signal->value(item->payload, 0.0)) : QVariant();
-        case Qt::DecorationRole:
-            return index.column() == 0 ? QVariant(pixmapOf("send_small")) : QVariant();
+        case Qt::EditRole: return index.column() == 1 ? QVariant(signal->value(item->payload, 0.0)) : QVariant();
+        case Qt::DecorationRole: return index.column() == 0 ? QVariant(pixmapOf("send_small")) : QVariant();
         case Qt::ForegroundRole:
             return index.column() == 1 ? TApplication::unifyColorOfForeground() : NS_UTLib::TColor::s_gray;
-        default:
-            return QVariant();
+        default: return QVariant();
         }
     }
     if (!isItemRow(index))
@@ -221,26 +218,17 @@ QVariant TTMdataDetail::data(QModelIndex const& index, int role) const
             return id;
         return QStringLiteral("%1 [%2]").arg(id, item->dbMessage()->getName());
     }
-    case COL_FORMAT:
-        return item->extended ? tr("ex") : tr("st");
-    case COL_CHANNEL:
-        return QStringLiteral("CAN %1").arg(int(item->channel) + 1);
-    case COL_LENGTH:
-        return item->dataLength;
+    case COL_FORMAT: return item->extended ? tr("ex") : tr("st");
+    case COL_CHANNEL: return QStringLiteral("CAN %1").arg(int(item->channel) + 1);
+    case COL_LENGTH: return item->dataLength;
     case COL_CONTENT:
         return NS_UTLib::byteArray2HexText(edit ? QStringLiteral(" 0x") : QStringLiteral(" "), item->payload);
-    case COL_PROTOCOL:
-        return j1939Text(item);
-    case COL_TYPE:
-        return RTrstData::typeText(item->type);
-    case COL_PROPERTY:
-        return item->type == RTrstData::TRST_PERIOD ? tr("%1 ms").arg(item->period) : QVariant();
-    case COL_VALID:
-        return item->valid ? QStringLiteral("OOO") : QStringLiteral("XXX");
-    case COL_COMMENT:
-        return item->comment;
-    default:
-        return QVariant();
+    case COL_PROTOCOL: return j1939Text(item);
+    case COL_TYPE: return RTrstData::typeText(item->type);
+    case COL_PROPERTY: return item->type == RTrstData::TRST_PERIOD ? tr("%1 ms").arg(item->period) : QVariant();
+    case COL_VALID: return item->valid ? QStringLiteral("OOO") : QStringLiteral("XXX");
+    case COL_COMMENT: return item->comment;
+    default: return QVariant();
     }
 }
 
@@ -251,9 +239,10 @@ QVariant TTMdataDetail::headerData(int section, Qt::Orientation orientation, int
     if (orientation == Qt::Vertical)
         return section + 1;
     static char const* const s_titles[COLUMN_COUNT] = {
-        QT_TR_NOOP("CAN ID"),       QT_TR_NOOP("ID Format"),         QT_TR_NOOP("Channel"),   QT_TR_NOOP("Data Length"),
-        QT_TR_NOOP("Trst content"), QT_TR_NOOP("protocol Property"), QT_TR_NOOP("Trst type"), QT_TR_NOOP("Trst Property"),
-        QT_TR_NOOP("Valid"),        QT_TR_NOOP("Comment"),
+        QT_TR_NOOP("CAN ID"),      QT_TR_NOOP("ID Format"),     QT_TR_NOOP("Channel"),
+        QT_TR_NOOP("Data Length"), QT_TR_NOOP("Trst content"),  QT_TR_NOOP("protocol Property"),
+        QT_TR_NOOP("Trst type"),   QT_TR_NOOP("Trst Property"), QT_TR_NOOP("Valid"),
+        QT_TR_NOOP("Comment"),
     };
     return section >= 0 && section < COLUMN_COUNT ? tr(s_titles[section]) : QVariant();
 }
@@ -267,14 +256,12 @@ Qt::ItemFlags TTMdataDetail::flags(QModelIndex const& index) const
         return Qt::NoItemFlags;
     switch (index.column()) {
     case COL_PROTOCOL:
-    case COL_VALID:
-        return shown;
+    case COL_VALID: return shown;
     case COL_PROPERTY:
         // The send button of the other types takes the mouse instead.
         return m_list->items[index.row()]->type == RTrstData::TRST_PERIOD ? shown | Qt::ItemIsEditable
                                                                           : Qt::ItemIsEnabled;
-    default:
-        return shown | Qt::ItemIsEditable;
+    default: return shown | Qt::ItemIsEditable;
     }
 }
 
@@ -310,8 +297,8 @@ bool TTMdataDetail::setItemData(RTrstData* item, QModelIndex const& index, QVari
     switch (index.column()) {
     case COL_ID: {
         long long id = 0;
-        QString const message = NS_GvxClass::TFmtVal::getIntValByLimitCheck(0, RTrstData::idLimit(item->extended),
-                                                                             value.toString(), id);
+        QString const message =
+            NS_GvxClass::TFmtVal::getIntValByLimitCheck(0, RTrstData::idLimit(item->extended), value.toString(), id);
         if (!message.isEmpty()) {
             showError(message);
             break;
@@ -329,17 +316,15 @@ bool TTMdataDetail::setItemData(RTrstData* item, QModelIndex const& index, QVari
         if (!extended && item->id > RTrstData::StdIdMax) {
             // The parser's own range text for the identifier as it stands.
             long long unused = 0;
-            showError(NS_GvxClass::TFmtVal::getIntValByLimitCheck(0, RTrstData::StdIdMax, QString::number(item->id),
-                                                                  unused));
+            showError(
+                NS_GvxClass::TFmtVal::getIntValByLimitCheck(0, RTrstData::StdIdMax, QString::number(item->id), unused));
             break;
         }
         item->extended = extended;
         rebindItem(item, head);
         break;
     }
-    case COL_CHANNEL:
-        item->channel = static_cast<unsigned char>(value.toUInt() & 0xFFu);
-        break;
+    case COL_CHANNEL: item->channel = static_cast<unsigned char>(value.toUInt() & 0xFFu); break;
     case COL_LENGTH:
         item->dataLength = int(std::min(value.toUInt(), unsigned(RTrstData::MaxDataLen)));
         item->resizePayload(std::max(item->dataLength, 8));
@@ -372,11 +357,8 @@ bool TTMdataDetail::setItemData(RTrstData* item, QModelIndex const& index, QVari
         if (NS_GvxClass::TTimer* timer = m_timers.value(item))
             timer->setInterval(item->period);
         break;
-    case COL_COMMENT:
-        item->comment = value.toString().trimmed();
-        break;
-    default:
-        break;
+    case COL_COMMENT: item->comment = value.toString().trimmed(); break;
+    default: break;
     }
     return true;
 }
@@ -539,7 +521,8 @@ void TTMdataDetail::slotTimerDriver()
         return;
     if (!m_refusalLogged.contains(item)) {
         m_refusalLogged.insert(item);
-        qWarning() << "Transmit: the periodic message" << NS_CANDriver::TCANdataID::getIDOfTxtFormat(item->id, item->extended)
+        qWarning() << "Transmit: the periodic message"
+                   << NS_CANDriver::TCANdataID::getIDOfTxtFormat(item->id, item->extended)
                    << "was refused; further refusals of this reception are not logged";
     }
 }

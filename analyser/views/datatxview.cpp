@@ -92,9 +92,9 @@ TCFrmMeta::TCFrmMeta(QObject* parent)
 
     // The actions are those of the menus built above.
     for (unsigned int const id :
-         {unsigned(CMD_DEV_START), unsigned(CMD_DEV_STOP), 0u, unsigned(CMD_IMPORT_CANDB), 0u, unsigned(TModel::CMD_NEW),
-          unsigned(TModel::CMD_SORT), 0u, unsigned(TModel::CMD_ENABLE_ALL), unsigned(TModel::CMD_DISABLE_ALL), 0u,
-          unsigned(TModel::CMD_DEL), unsigned(TModel::CMD_CLEAR)}) {
+         {unsigned(CMD_DEV_START), unsigned(CMD_DEV_STOP), 0u, unsigned(CMD_IMPORT_CANDB), 0u,
+          unsigned(TModel::CMD_NEW), unsigned(TModel::CMD_SORT), 0u, unsigned(TModel::CMD_ENABLE_ALL),
+          unsigned(TModel::CMD_DISABLE_ALL), 0u, unsigned(TModel::CMD_DEL), unsigned(TModel::CMD_CLEAR)}) {
         if (id == 0)
             toolBar->insertSeparator();
         else if (NS_GvxClass::TAction* action = NS_GvxClass::TAction::getAction(id))
@@ -170,8 +170,8 @@ void TIDdataDetail::paintSendButton(QPainter* painter, QRect const& rect, QModel
     QColor const background = NS_GvxClass::TApplication::unifyColorOfBackground();
     QBrush const brush(background, Qt::SolidPattern);
     QPalette const palette(background);
-    bool const sunken = valid && m_pressed->isValid() && m_pressed->row() == index.row() &&
-                        m_pressed->parent() == index.parent();
+    bool const sunken =
+        valid && m_pressed->isValid() && m_pressed->row() == index.row() && m_pressed->parent() == index.parent();
     qDrawShadeRect(painter, rect, palette, sunken, valid ? 1 : 0, 0, &brush);
     painter->drawPixmap(QRect(x + 2, y + 2, w / 3 - 4, h - 4), sendPixmap(valid));
     painter->save();
@@ -215,8 +215,7 @@ QWidget* TIDdataDetail::createEditor(QWidget* parent, QStyleOptionViewItem const
         return box;
     }
     case TModel::COL_CONTENT:
-    case TModel::COL_COMMENT:
-        return new QLineEdit(parent);
+    case TModel::COL_COMMENT: return new QLineEdit(parent);
     case TModel::COL_TYPE: {
         auto* box = new QComboBox(parent);
         for (int type : {int(RTrstData::TRST_MANUAL), int(RTrstData::TRST_PERIOD)})
@@ -231,8 +230,7 @@ QWidget* TIDdataDetail::createEditor(QWidget* parent, QStyleOptionViewItem const
         box->setSuffix(tr(" ms"));
         return box;
     }
-    default:
-        return spinBox(parent, 0, RTrstData::MaxDataLen);
+    default: return spinBox(parent, 0, RTrstData::MaxDataLen);
     }
 }
 
@@ -256,29 +254,21 @@ void TIDdataDetail::setEditorData(QWidget* editor, QModelIndex const& index) con
         box->setCurrentIndex(0);
         break;
     }
-    case TModel::COL_FORMAT:
-        static_cast<QComboBox*>(editor)->setCurrentIndex(item->extended ? 1 : 0);
-        break;
+    case TModel::COL_FORMAT: static_cast<QComboBox*>(editor)->setCurrentIndex(item->extended ? 1 : 0); break;
     case TModel::COL_CHANNEL: {
         auto* box = static_cast<QComboBox*>(editor);
         box->setCurrentIndex(std::max(0, box->findData(std::min(int(item->channel), box->count() - 1))));
         break;
     }
     case TModel::COL_CONTENT:
-    case TModel::COL_COMMENT:
-        static_cast<QLineEdit*>(editor)->setText(value.toString());
-        break;
+    case TModel::COL_COMMENT: static_cast<QLineEdit*>(editor)->setText(value.toString()); break;
     case TModel::COL_TYPE: {
         auto* box = static_cast<QComboBox*>(editor);
         box->setCurrentIndex(box->findData(item->type));
         break;
     }
-    case TModel::COL_PROPERTY:
-        static_cast<QSpinBox*>(editor)->setValue(item->period);
-        break;
-    default:
-        static_cast<QSpinBox*>(editor)->setValue(item->dataLength);
-        break;
+    case TModel::COL_PROPERTY: static_cast<QSpinBox*>(editor)->setValue(item->period); break;
+    default: static_cast<QSpinBox*>(editor)->setValue(item->dataLength); break;
     }
 }
 
@@ -310,30 +300,21 @@ void TIDdataDetail::setModelData(QWidget* editor, QAbstractItemModel* abstractMo
         }
         break;
     }
-    case TModel::COL_FORMAT:
-        value = static_cast<QComboBox*>(editor)->currentIndex();
-        break;
+    case TModel::COL_FORMAT: value = static_cast<QComboBox*>(editor)->currentIndex(); break;
     case TModel::COL_TYPE: {
         auto* box = static_cast<QComboBox*>(editor);
         value = box->currentIndex() < 0 ? -1 : box->currentData().toInt();
         break;
     }
-    case TModel::COL_CHANNEL:
-        value = static_cast<QComboBox*>(editor)->currentData().toInt();
-        break;
+    case TModel::COL_CHANNEL: value = static_cast<QComboBox*>(editor)->currentData().toInt(); break;
     case TModel::COL_CONTENT:
-    case TModel::COL_COMMENT:
-        value = static_cast<QLineEdit*>(editor)->text().trimmed();
-        break;
-    default:
-        value = static_cast<QSpinBox*>(editor)->value();
-        break;
+    case TModel::COL_COMMENT: value = static_cast<QLineEdit*>(editor)->text().trimmed(); break;
+    default: value = static_cast<QSpinBox*>(editor)->value(); break;
     }
     model->setData(index, value, Qt::EditRole);
 }
 
-void TIDdataDetail::updateEditorGeometry(QWidget* editor, QStyleOptionViewItem const& option,
-                                         QModelIndex const&) const
+void TIDdataDetail::updateEditorGeometry(QWidget* editor, QStyleOptionViewItem const& option, QModelIndex const&) const
 {
     editor->setGeometry(option.rect);
 }

@@ -167,8 +167,7 @@ void TstDataTxData::loadClamps_data()
     row("trigger channel 9 to 3", R"(<trstdata><cb_can_info channel="9"/></trstdata>)", "triggerChannel", 3);
     row("period 0 to 1", R"(<trstdata><cb_period interval="0"/></trstdata>)", "period", 1);
     row("negative period to 1", R"(<trstdata><cb_period interval="-50"/></trstdata>)", "period", 1);
-    row("trigger id above 29 bits", R"(<trstdata><cb_can_info id="4294967295"/></trstdata>)", "triggerId",
-        0x1FFFFFFF);
+    row("trigger id above 29 bits", R"(<trstdata><cb_can_info id="4294967295"/></trstdata>)", "triggerId", 0x1FFFFFFF);
     row("standard id above 0x7FF", R"(<trstdata id="4096" ex="0"/>)", "id", 0x7FF);
     row("extended id above 29 bits", R"(<trstdata id="4294967295" ex="1"/>)", "id", 0x1FFFFFFF);
     row("extended id kept", R"(<trstdata id="419361024" ex="1"/>)", "id", 0x18FEF100);

@@ -103,7 +103,8 @@ struct RBench
     {
         // Without an application object the menu holds the only actions.
         for (QAction* entry : TMainWnd::menuDataTx()->actions())
-            if (auto* action = qobject_cast<NS_GvxClass::TAction*>(entry); action && NS_GvxClass::msgCmdID(action) == id) {
+            if (auto* action = qobject_cast<NS_GvxClass::TAction*>(entry);
+                action && NS_GvxClass::msgCmdID(action) == id) {
                 model->updateMessage(action);
                 return action->isEnabled();
             }
@@ -234,22 +235,42 @@ void TstDataTxModel::setItemData_data()
     QTest::addColumn<QString>("cell");     // column 4 when not named
     QTest::addColumn<QString>("expected"); // the cell's text afterwards
     QTest::addColumn<QString>("message");
-    QTest::newRow("id typed") << 0 << QVariant("0x7FF") << "0" << "0x000007FF" << "";
-    QTest::newRow("id above 0x7FF for standard") << 0 << QVariant("0x800") << "0" << "0x00000123"
+    QTest::newRow("id typed") << 0 << QVariant("0x7FF") << "0"
+                              << "0x000007FF"
+                              << "";
+    QTest::newRow("id above 0x7FF for standard") << 0 << QVariant("0x800") << "0"
+                                                 << "0x00000123"
                                                  << "Data must be 0~2047!";
-    QTest::newRow("id not integer") << 0 << QVariant("1.5") << "0" << "0x00000123" << "Data should be int type!";
-    QTest::newRow("id unreadable") << 0 << QVariant("zz") << "0" << "0x00000123"
+    QTest::newRow("id not integer") << 0 << QVariant("1.5") << "0"
+                                    << "0x00000123"
+                                    << "Data should be int type!";
+    QTest::newRow("id unreadable") << 0 << QVariant("zz") << "0"
+                                   << "0x00000123"
                                    << "[ zz ]is invalid number text!";
-    QTest::newRow("content 0x10 0x20 300") << 4 << QVariant("0x10 0x20 300") << "4" << "11 22 33 44 55 66 77 88"
+    QTest::newRow("content 0x10 0x20 300") << 4 << QVariant("0x10 0x20 300") << "4"
+                                           << "11 22 33 44 55 66 77 88"
                                            << "Data must be 0~255!";
-    QTest::newRow("content 1 2") << 4 << QVariant("1 2") << "4" << "01 02" << "";
-    QTest::newRow("length 3 keeps payload") << 3 << QVariant(3) << "4" << "11 22 33 44 55 66 77 88" << "";
-    QTest::newRow("length 12 pads payload") << 3 << QVariant(12) << "4" << "11 22 33 44 55 66 77 88 00 00 00 00"
+    QTest::newRow("content 1 2") << 4 << QVariant("1 2") << "4"
+                                 << "01 02"
+                                 << "";
+    QTest::newRow("length 3 keeps payload") << 3 << QVariant(3) << "4"
+                                            << "11 22 33 44 55 66 77 88"
                                             << "";
-    QTest::newRow("channel") << 2 << QVariant(1) << "2" << "CAN 2" << "";
-    QTest::newRow("period of a manual item") << 7 << QVariant(40) << "7" << "" << "";
-    QTest::newRow("comment trimmed") << 9 << QVariant("  hello ") << "9" << "hello" << "";
-    QTest::newRow("valid not editable") << 8 << QVariant("XXX") << "8" << "OOO" << "";
+    QTest::newRow("length 12 pads payload") << 3 << QVariant(12) << "4"
+                                            << "11 22 33 44 55 66 77 88 00 00 00 00"
+                                            << "";
+    QTest::newRow("channel") << 2 << QVariant(1) << "2"
+                             << "CAN 2"
+                             << "";
+    QTest::newRow("period of a manual item") << 7 << QVariant(40) << "7"
+                                             << ""
+                                             << "";
+    QTest::newRow("comment trimmed") << 9 << QVariant("  hello ") << "9"
+                                     << "hello"
+                                     << "";
+    QTest::newRow("valid not editable") << 8 << QVariant("XXX") << "8"
+                                        << "OOO"
+                                        << "";
 }
 
 void TstDataTxModel::setItemData()
@@ -283,8 +304,8 @@ void TstDataTxModel::identifierFormatSwitch_data()
     QTest::addColumn<bool>("expectedExtended");
     QTest::addColumn<QString>("message");
     QTest::newRow("extended max") << 0x100u << true << "0x1FFFFFFF" << -1 << 0x1FFFFFFFu << true << "";
-    QTest::newRow("extended above 29 bits") << 0x100u << true << "0x20000000" << -1 << 0x100u << true
-                                            << "Data must be 0~536870911!";
+    QTest::newRow("extended above 29 bits")
+        << 0x100u << true << "0x20000000" << -1 << 0x100u << true << "Data must be 0~536870911!";
     QTest::newRow("to standard refused") << 0x800u << true << "" << 0 << 0x800u << true << "Data must be 0~2047!";
     QTest::newRow("to standard fits") << 0x7FFu << true << "" << 0 << 0x7FFu << false << "";
     QTest::newRow("to extended") << 0x7FFu << false << "" << 1 << 0x7FFu << true << "";
@@ -459,11 +480,11 @@ void TstDataTxModel::timerRefusalLoggedOnce()
     int warnings = 0;
     static int* s_warnings = nullptr;
     s_warnings = &warnings;
-    QtMessageHandler const previous = qInstallMessageHandler([](QtMsgType type, QMessageLogContext const&,
-                                                                 QString const& text) {
-        if (type == QtWarningMsg && text.contains("was refused"))
-            ++*s_warnings;
-    });
+    QtMessageHandler const previous =
+        qInstallMessageHandler([](QtMsgType type, QMessageLogContext const&, QString const& text) {
+            if (type == QtWarningMsg && text.contains("was refused"))
+                ++*s_warnings;
+        });
     QVERIFY(bench.start());
     QTest::qWait(120);
     qInstallMessageHandler(previous);
@@ -510,8 +531,8 @@ void TstDataTxModel::signalEdit_data()
     QTest::newRow("little endian") << 8 << QByteArray(8, '\0') << 0 << "4660" << QByteArray::fromHex("3412000000000000")
                                    << "";
     QTest::newRow("scaled") << 8 << QByteArray(8, '\0') << 1 << "50" << QByteArray::fromHex("0000190000000000") << "";
-    QTest::newRow("short payload padded") << 8 << QByteArray::fromHex("AA") << 1 << "50"
-                                          << QByteArray::fromHex("AA00190000000000") << "";
+    QTest::newRow("short payload padded")
+        << 8 << QByteArray::fromHex("AA") << 1 << "50" << QByteArray::fromHex("AA00190000000000") << "";
     QTest::newRow("beyond data length") << 2 << QByteArray::fromHex("AABB") << 1 << "50" << QByteArray::fromHex("AABB")
                                         << "the signal lies beyond the data length, nothing changed!";
     QTest::newRow("beyond data length, longer payload")

@@ -342,7 +342,8 @@ void TstDataTxView::doubleClickNeverExpands()
     bench.list.bindPool(bench.control.poolPhyvalDetail());
     bench.open();
     for (int column : {0, 5, 8}) {
-        QTest::mouseDClick(bench.view()->viewport(), Qt::LeftButton, Qt::NoModifier, bench.centre(bench.cell(0, column)));
+        QTest::mouseDClick(bench.view()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                           bench.centre(bench.cell(0, column)));
         QVERIFY(!bench.view()->isExpanded(bench.cell(0, 0)));
         if (QWidget* editor = QApplication::focusWidget(); editor && editor != bench.view())
             bench.view()->closePersistentEditor(bench.cell(0, column));

@@ -8,10 +8,12 @@
 
 #include <bexwall/candataid.h>
 #include <bexwall/cfgdata.h>
+#include <bexwall/commng.h>
 #include <bexwall/poolphyval.h>
 #include <gvxclass/visibility.h>
 
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSpinBox>
@@ -121,6 +123,8 @@ private slots:
     void lengthAndPeriodEditors();
     void closeAndReopen();
     void doubleClickNeverExpands();
+    void j1939Dialog_data();
+    void j1939Dialog();
 };
 
 void TstDataTxView::frame()
@@ -352,6 +356,70 @@ void TstDataTxView::doubleClickNeverExpands()
     // why nothing can be set.
     QVERIFY(!bench.list.items[0]->valid);
     QVERIFY(bench.messages.errors.contains("no txpro hint can be set!"));
+}
+
+// Each step fills the dialog ("target|method|interval") and accepts it, or
+// cancels it; destination 0xFF with point-to-point is refused and the
+// dialog comes again.
+void TstDataTxView::j1939Dialog_data()
+{
+    QTest::addColumn<bool>("j1939Mode");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<unsigned int>("da");
+    QTest::addColumn<bool>("bam");
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<QStringList>("errors");
+    QTest::addColumn<QString>("text"); // the J1939 column afterwards
+    QString const refused = "if target is 0xFF,then trst method must be broadcast!";
+    QTest::newRow("P2P to 0x21") << true << QStringList{"0x21|0|100"} << 0x21u << false << 100 << QStringList{}
+                                 << "<J1939> DA = 0x21,P2P";
+    QTest::newRow("BAM to 0x21") << true << QStringList{"0x21|1|10"} << 0x21u << true << 10 << QStringList{}
+                                 << "<J1939> DA = 0x21,brodcast";
+    QTest::newRow("0xFF with P2P, then BAM") << true << QStringList{"0xFF|0|60", "0xFF|1|60"} << 255u << true << 60
+                                             << QStringList{refused} << "<J1939> DA = 0xFF,brodcast";
+    QTest::newRow("0xFF with P2P, then cancel") << true << QStringList{"0xFF|0|60", "cancel"} << 255u << true << 50
+                                                << QStringList{refused} << "<J1939> DA = 0xFF,brodcast";
+    QTest::newRow("cancel") << true << QStringList{"cancel"} << 255u << true << 50 << QStringList{}
+                            << "<J1939> DA = 0xFF,brodcast";
+    QTest::newRow("not in J1939 mode") << false << QStringList{} << 255u << true << 50
+                                       << QStringList{"no txpro hint can be set!"} << "---";
+}
+
+void TstDataTxView::j1939Dialog()
+{
+    QFETCH(bool, j1939Mode);
+    QFETCH(QStringList, steps);
+    QFETCH(unsigned int, da);
+    QFETCH(bool, bam);
+    QFETCH(int, interval);
+    QFETCH(QStringList, errors);
+    QFETCH(QString, text);
+    RBench bench;
+    RTrstData* data = item(0x18FEF100);
+    data->dataLength = 20;
+    bench.list.items << data;
+    bench.control.comMng()->setJ1939TrmtMode(j1939Mode);
+    bench.open();
+    QList<std::function<void(QWidget*)>> actions;
+    for (QString const& step : steps)
+        actions << [step](QWidget* dialog) {
+            if (step == "cancel") {
+                static_cast<QDialog*>(dialog)->reject();
+                return;
+            }
+            QStringList const parts = step.split('|');
+            dialog->findChild<QLineEdit*>()->setText(parts[0]);
+            dialog->findChild<QComboBox*>()->setCurrentIndex(parts[1].toInt());
+            dialog->findChild<QSpinBox*>()->setValue(parts[2].toInt());
+            static_cast<QDialog*>(dialog)->accept();
+        };
+    onEachModal(actions);
+    QTest::mouseDClick(bench.view()->viewport(), Qt::LeftButton, Qt::NoModifier, bench.centre(bench.cell(0, 5)));
+    QCOMPARE(data->j1939.da, da);
+    QCOMPARE(data->j1939.bam, bam);
+    QCOMPARE(data->j1939.interval, interval);
+    QCOMPARE(bench.messages.errors, errors);
+    QCOMPARE(bench.cell(0, 5).data().toString(), text);
 }
 
 QTEST_MAIN(TstDataTxView)

@@ -42,13 +42,14 @@ namespace {
 
 constexpr quintptr SignalRowBit = 1;
 
-QPixmap const& pixmapOf(char const* name)
+// The decorations, made once; as icons they take the view's icon size.
+QIcon const& iconOf(char const* name)
 {
-    static QHash<QString, QPixmap> s_pixmaps;
+    static QHash<QString, QIcon> s_icons;
     QString const key = QLatin1String(name);
-    auto it = s_pixmaps.find(key);
-    if (it == s_pixmaps.end())
-        it = s_pixmaps.insert(key, NS_UTLib::TImgConvert::buildPixmapFrmQRC(key));
+    auto it = s_icons.find(key);
+    if (it == s_icons.end())
+        it = s_icons.insert(key, QIcon(NS_UTLib::TImgConvert::buildPixmapFrmQRC(key)));
     return *it;
 }
 
@@ -192,7 +193,7 @@ QVariant TTMdataDetail::data(QModelIndex const& index, int role) const
                 return signal->getUnit();
             return QVariant();
         case Qt::EditRole: return index.column() == 1 ? QVariant(signal->value(item->payload, 0.0)) : QVariant();
-        case Qt::DecorationRole: return index.column() == 0 ? QVariant(pixmapOf("send_small")) : QVariant();
+        case Qt::DecorationRole: return index.column() == 0 ? QVariant(iconOf("send_small")) : QVariant();
         case Qt::ForegroundRole:
             return index.column() == 1 ? TApplication::unifyColorOfForeground() : NS_UTLib::TColor::s_gray;
         default: return QVariant();
@@ -202,7 +203,7 @@ QVariant TTMdataDetail::data(QModelIndex const& index, int role) const
         return QVariant();
     RTrstData const* item = m_list->items[index.row()];
     if (role == Qt::DecorationRole)
-        return index.column() == COL_ID ? QVariant(pixmapOf("send_black")) : QVariant();
+        return index.column() == COL_ID ? QVariant(iconOf("send_black")) : QVariant();
     if (role == Qt::ForegroundRole) {
         if (index.column() == COL_PROPERTY && item->type == RTrstData::TRST_MANUAL)
             return item->valid && isDevStarted() ? NS_UTLib::TColor::s_red : NS_UTLib::TColor::s_gray;

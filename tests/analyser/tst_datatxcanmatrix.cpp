@@ -84,8 +84,7 @@ void TstDataTxCanmatrix::signalEditsMatchEncode_data()
     QTest::addColumn<bool>("extended");
     QTest::addColumn<QVariantMap>("values");
     QTest::newRow("Intel, signed, offset, float")
-        << 291u << false
-        << QVariantMap{{"MotoSig", 2748}, {"SignedSig", -5}, {"ScaledSig", 37.5}, {"FloatSig", 3.25}};
+        << 291u << false << QVariantMap{{"MotoSig", 2748}, {"SignedSig", -5}, {"ScaledSig", 37.5}, {"FloatSig", 3.25}};
     QTest::newRow("Motorola fields, negative float")
         << 291u << false << QVariantMap{{"MotoSig", 1}, {"SignedSig", 127}, {"ScaledSig", -10}, {"FloatSig", -0.5}};
     QTest::newRow("Motorola signed with factor and offset")

@@ -17,6 +17,7 @@
 #include <bexwall/poolphyval.h>
 #include <gvxclass/dispatch.h>
 #include <gvxclass/menu.h>
+#include <gvxclass/timer.h>
 #include <gvxclass/visibility.h>
 
 #include <QTemporaryDir>
@@ -240,10 +241,11 @@ void TstDataTxShell::manualAndPeriodOnTheBus()
     QVector<NS_Pandrel::TBscanRawpack> const frames = sentWith(seen, 0x18FF0011);
     QVERIFY(frames[0].extended);
     QCOMPARE(bytesOf(frames[0]), periodic->payload);
-    // About one frame per period on the board's clock.
+    // Sent by its own timer at its period, never faster (how close to the
+    // period a loaded machine keeps it, bench_datatx measures).
+    QCOMPARE(view->model()->periodTimer(periodic)->interval(), 20);
     qint64 const spanUs = frames.last().timestamp - frames.first().timestamp;
-    double const meanMs = double(spanUs) / 1000.0 / double(frames.size() - 1);
-    QVERIFY2(meanMs > 15 && meanMs < 30, qPrintable(QString::number(meanMs)));
+    QVERIFY2(spanUs >= (frames.size() - 1) * 18000LL, qPrintable(QString::number(spanUs)));
     window->devControl()->removeRecvObserver(&seen);
     QVERIFY(testApp()->errors.isEmpty());
 }

@@ -10,6 +10,7 @@
 #include <bexwall/cfgdata.h>
 #include <bexwall/commng.h>
 #include <bexwall/poolphyval.h>
+#include <gvxclass/toolbar.h>
 #include <gvxclass/visibility.h>
 
 #include <QComboBox>
@@ -110,6 +111,7 @@ class TstDataTxView : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanupTestCase();
     void frame();
     void sendButton();
     void pressNotArming_data();
@@ -123,9 +125,18 @@ private slots:
     void lengthAndPeriodEditors();
     void closeAndReopen();
     void doubleClickNeverExpands();
+    void editWhileSending();
     void j1939Dialog_data();
     void j1939Dialog();
 };
+
+void TstDataTxView::cleanupTestCase()
+{
+    // Without a main frame the kind's tool bar has no owner.
+    for (NS_GvxClass::TToolBar* toolBar : N_DataTx::TCFrmMeta::getInst()->listOfToolBar())
+        if (!toolBar->parent())
+            delete toolBar;
+}
 
 void TstDataTxView::frame()
 {
@@ -356,6 +367,40 @@ void TstDataTxView::doubleClickNeverExpands()
     // why nothing can be set.
     QVERIFY(!bench.list.items[0]->valid);
     QVERIFY(bench.messages.errors.contains("no txpro hint can be set!"));
+}
+
+// Items deleted, retyped and cleared, and the view closed, while their
+// 1 ms timers run: nothing fires on an item that is gone (the ASan run).
+void TstDataTxView::editWhileSending()
+{
+    RBench bench;
+    for (unsigned int id = 0x100; id < 0x106; ++id)
+        bench.list.items << item(id, RTrstData::TRST_PERIOD);
+    for (RTrstData* data : bench.list.items)
+        data->period = 1;
+    bench.open();
+    QVERIFY(bench.control.devactv(nullptr));
+    TTMdataDetail* model = bench.frame->model();
+    QTest::qWait(20);
+    bench.view()->setCurrentIndex(bench.cell(0, 0));
+    model->OnDel(nullptr);
+    QVERIFY(model->setData(bench.cell(0, 6), 0, Qt::EditRole)); // period to manual
+    QVERIFY(model->setData(bench.cell(1, 6), 0, Qt::EditRole));
+    QVERIFY(model->setData(bench.cell(1, 6), 1, Qt::EditRole)); // and back
+    QTest::qWait(20);
+    bench.view()->setCurrentIndex(bench.cell(2, 0));
+    model->OnCopyInsert(nullptr);
+    QTest::qWait(20);
+    model->OnClear(nullptr);
+    QVERIFY(bench.list.items.isEmpty());
+    model->OnNew(nullptr);
+    QVERIFY(model->setData(bench.cell(0, 6), 1, Qt::EditRole));
+    QVERIFY(model->setData(bench.cell(0, 7), 1, Qt::EditRole));
+    QTest::qWait(20);
+    delete bench.frame; // closed with its timer running
+    bench.frame = nullptr;
+    QTest::qWait(20);
+    QCOMPARE(bench.list.items.size(), 1);
 }
 
 // Each step fills the dialog ("target|method|interval") and accepts it, or

@@ -127,12 +127,9 @@ public:
     // period, linked to a copy of the message.
     void appendItemsFromMessages(QList<NS_CANDriver::TCANdataID const*> const& messages);
 
-    // The J1939 column's text of an item.
-    QString j1939Text(RTrstData const* item) const;
     bool isDevStarted() const;
     bool isJ1939Mode() const;
     TDevControl* devControl() const { return m_devControl; }
-    RTrstItemList* itemList() const { return m_list; }
 
     void OnTrst(NS_GvxClass::TAction* action);
     void OnNew(NS_GvxClass::TAction* action);
@@ -153,6 +150,8 @@ public slots:
     void slotTimerDriver();
 
 private:
+    // The J1939 column's text of an item.
+    QString j1939Text(RTrstData const* item) const;
     bool setItemData(RTrstData* item, QModelIndex const& index, QVariant const& value);
     bool setSignalData(RTrstData* item, QModelIndex const& index, QVariant const& value);
     // Edits the J1939 properties in a dialog; false when cancelled.

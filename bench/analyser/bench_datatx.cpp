@@ -134,7 +134,8 @@ void BM_PeriodSending(benchmark::State& state)
         QCoreApplication::processEvents();
 
         std::printf("\n%s, %.0f ms of sending\n", rate > 0 ? "beside the trace at 36000 frames/s" : "idle", ranMs);
-        std::printf("item   period  handed  looped  expected | hand-over mean/p99/max ms | loop-back mean/p99/max ms\n");
+        std::printf(
+            "item   period  handed  looped  expected | hand-over mean/p99/max ms | loop-back mean/p99/max ms\n");
         QHash<int, double> worstP99Hand, worstP99Loop, worstMaxHand, worstMaxLoop, worstCount;
         for (int i = 0; i < 20; ++i) {
             int const period = kPeriods[i];

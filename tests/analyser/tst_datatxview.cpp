@@ -132,10 +132,16 @@ private slots:
 
 void TstDataTxView::cleanupTestCase()
 {
-    // Without a main frame the kind's tool bar has no owner.
-    for (NS_GvxClass::TToolBar* toolBar : N_DataTx::TCFrmMeta::getInst()->listOfToolBar())
-        if (!toolBar->parent())
-            delete toolBar;
+    // Without a main frame the kind's tool bar and its separators have no
+    // owner.
+    for (NS_GvxClass::TToolBar* toolBar : N_DataTx::TCFrmMeta::getInst()->listOfToolBar()) {
+        if (toolBar->parent())
+            continue;
+        for (QAction* action : toolBar->actions())
+            if (!action->parent())
+                delete action;
+        delete toolBar;
+    }
 }
 
 void TstDataTxView::frame()
@@ -458,7 +464,8 @@ void TstDataTxView::j1939Dialog()
             dialog->findChild<QSpinBox*>()->setValue(parts[2].toInt());
             static_cast<QDialog*>(dialog)->accept();
         };
-    onEachModal(actions);
+    if (!actions.isEmpty())
+        onEachModal(actions);
     QTest::mouseDClick(bench.view()->viewport(), Qt::LeftButton, Qt::NoModifier, bench.centre(bench.cell(0, 5)));
     QCOMPARE(data->j1939.da, da);
     QCOMPARE(data->j1939.bam, bam);

@@ -7,6 +7,8 @@
 #include "shell/topdocking.h"
 #include "views/dataflowoption.h"
 #include "views/dataflowview.h"
+#include "views/datatxdata.h"
+#include "views/datatxview.h"
 #include "views/logging.h"
 
 #include <gvxclass/action.h>
@@ -75,6 +77,7 @@ TMainWnd::TMsgHandlerTable const& TMainWnd::_init_msg_handlers()
     mapMsg(CMD_HELP_DOCUMENT, &TMainWnd::OnHelpDocument, &TMainWnd::OnActionEnable_update);
     mapMsg(CMD_EXPLORER, &TMainWnd::OnExplorer, nullptr);
     mapMsg(CMD_VIEW_DATAFLOW, &TMainWnd::OnShowDataFlow, nullptr);
+    mapMsg(CMD_VIEW_DATATX, &TMainWnd::OnShowDataTx, nullptr);
     mapMsg(CMD_ADD_TO_FLOWVIEW, &TMainWnd::OnAddToFlowview, nullptr);
     return msgHandlers();
 }
@@ -101,6 +104,7 @@ void TMainWnd::makeWorkContext()
     m_pCfgData->hardParameter.type = kVirtualHardware;
     m_pDevControl = new TDevControl(this);
     m_pDataFlowOption = new N_DataFlow::RDataFlowOption;
+    m_pTrstItemList = new N_DataTx::RTrstItemList;
     m_pLogging = new TLogging(this, this);
     m_pLogging->bind(m_pDevControl);
     m_pTopToolDocking->bind(m_pCfgData, m_pLogging, m_pDevControl);
@@ -114,6 +118,8 @@ void TMainWnd::freeWorkContext()
     m_pTopToolDocking->unbind();
     delete m_pDataFlowOption;
     m_pDataFlowOption = nullptr;
+    delete m_pTrstItemList;
+    m_pTrstItemList = nullptr;
     delete m_pLogging;
     m_pLogging = nullptr;
     delete m_pDevControl;
@@ -200,9 +206,12 @@ bool TMainWnd::saveConfig(QString const& path, bool withCandb)
     writer.entry(QStringLiteral("dataflow"));
     m_pDataFlowOption->save(writer);
     writer.exit();
+    RProjectFile file;
+    writer.entry(QStringLiteral("data_tx"));
+    m_pTrstItemList->save(writer, file.blobs);
+    writer.exit();
     m_pLogging->save(writer, QStringLiteral("logging"));
 
-    RProjectFile file;
     writer.save(file.xml);
     QString reason;
     if (!NS_UTLib::saveFileSafely(
@@ -248,11 +257,17 @@ TMainWnd::ELoadResult TMainWnd::loadConfig(QString const& path)
         m_pDataFlowOption->load(loader);
         loader.exit();
     }
+    if (loader.entry(QStringLiteral("data_tx"), NS_UTLib::TXmlLoader::HINT_SILENT)) {
+        m_pTrstItemList->load(loader, file.blobs);
+        loader.exit();
+    }
     m_pLogging->load(loader, QStringLiteral("logging"));
 
     const QString candb = QStringLiteral("%1/%2").arg(QFileInfo(path).absolutePath(), candbPath());
     if (QFileInfo::exists(candb))
         m_pDevControl->loadAsEncrypt(candb, this);
+    // The transmit items find their messages in the database just loaded.
+    m_pTrstItemList->bindPool(m_pDevControl->poolPhyvalDetail());
     return LOAD_OK;
 }
 
@@ -450,6 +465,23 @@ void TMainWnd::OnShowDataFlow(TAction*)
     m_pDataFlowView = view;
     insertChildFrame(view);
     view->bind(m_pDevControl);
+    view->makeVisual();
+}
+
+TDataTxViewdisplay* TMainWnd::dataTxView() const
+{
+    return static_cast<TDataTxViewdisplay*>(m_pDataTxView);
+}
+
+void TMainWnd::OnShowDataTx(TAction*)
+{
+    if (m_pDataTxView) {
+        m_pDataTxView->makeVisual();
+        return;
+    }
+    auto* view = new TDataTxViewdisplay(m_pDevControl, m_pTrstItemList, &m_pDataTxView, nullptr);
+    m_pDataTxView = view;
+    insertChildFrame(view);
     view->makeVisual();
 }
 

@@ -35,8 +35,12 @@ class TLeftToolDocking;
 class TLogging;
 class TTopToolDocking;
 class TDataFlowViewdisplay;
+class TDataTxViewdisplay;
 namespace N_DataFlow {
 struct RDataFlowOption;
+}
+namespace N_DataTx {
+class RTrstItemList;
 }
 
 namespace N_MainWnd {
@@ -106,6 +110,9 @@ public:
     N_DataFlow::RDataFlowOption* dataFlowOption() const { return m_pDataFlowOption; }
     // The open trace view, or null.
     TDataFlowViewdisplay* dataFlowView() const;
+    N_DataTx::RTrstItemList* trstItemList() const { return m_pTrstItemList; }
+    // The open transmit view, or null.
+    TDataTxViewdisplay* dataTxView() const;
     // Whether the communication manager runs.
     bool isDevStarted() const;
 
@@ -118,6 +125,8 @@ public:
     static NS_GvxClass::TMenu* menuHelp();
     // The trace view's Data menu.
     static NS_GvxClass::TMenu* menuDataFlow();
+    // The transmit view's Data menu.
+    static NS_GvxClass::TMenu* menuDataTx();
 
     // Commands.
     void OnDevStart(NS_GvxClass::TAction* action);
@@ -134,6 +143,8 @@ public:
     void OnExplorer(NS_GvxClass::TAction* action);
     // Opens the trace view, or brings the open one forward.
     void OnShowDataFlow(NS_GvxClass::TAction* action);
+    // Opens the transmit view, or brings the open one forward.
+    void OnShowDataTx(NS_GvxClass::TAction* action);
     // The user object is an NS_UTLib::TMsgObj_uint64 holding a message key.
     void OnAddToFlowview(NS_GvxClass::TAction* action);
     // Enabled states.
@@ -159,6 +170,8 @@ private:
     TLogging* m_pLogging = nullptr;
     N_DataFlow::RDataFlowOption* m_pDataFlowOption = nullptr;
     NS_GvxClass::TChildFrame* m_pDataFlowView = nullptr; // cleared by the view when it goes
+    N_DataTx::RTrstItemList* m_pTrstItemList = nullptr;
+    NS_GvxClass::TChildFrame* m_pDataTxView = nullptr; // cleared by the view when it goes
     QString m_strPath;
     // The default project file exists but could not be read this run: it
     // is kept as it is.

@@ -5,6 +5,7 @@
 #include "shell/commandids.h"
 #include "shell/mainwnd.h"
 #include "views/dataflowview.h"
+#include "views/datatxmodel.h"
 
 #include <gvxclass/action.h>
 #include <gvxclass/application.h>
@@ -148,6 +149,32 @@ TMenu* TMainWnd::menuDataFlow()
     s_menu->insertSeparator();
     checkable(s_menu, TView::CMD_FREEZE, text("Freeze display(&F)"))->setIcon(icon("freeze"));
     entry(s_menu, TView::CMD_CLEAR, text("Clear(&X)"), "clear");
+    return s_menu;
+}
+
+TMenu* TMainWnd::menuDataTx()
+{
+    static QPointer<TMenu> s_menu;
+    if (s_menu)
+        return s_menu;
+    using TModel = N_DataTx::TTMdataDetail;
+    auto text = [](char const* source) {
+        return QCoreApplication::translate("NS_Brastel::TDataTxViewdisplay", source);
+    };
+    s_menu = new TMenu(tr("Data(&D)"), nullptr);
+    entry(s_menu, TModel::CMD_TRST, text("Trst(&X)"), "send");
+    s_menu->insertSeparator();
+    entry(s_menu, TModel::CMD_NEW, text("New(&N)"), "add");
+    entry(s_menu, TModel::CMD_NEW_FROM_PROJECT_DB, text("new item from project db(&I)"));
+    entry(s_menu, TModel::CMD_INSERT, text("Insert(&I)"));
+    entry(s_menu, TModel::CMD_COPY_INSERT, text("Copy and insert(&Y)"));
+    s_menu->insertSeparator();
+    entry(s_menu, TModel::CMD_ENABLE_ALL, text("Enable all(&A)"), "actv_view_white");
+    entry(s_menu, TModel::CMD_DISABLE_ALL, text("Disable all(&L)"), "forbidden");
+    entry(s_menu, TModel::CMD_SORT, text("Sort(&S)"), "sort_inc");
+    s_menu->insertSeparator();
+    entry(s_menu, TModel::CMD_DEL, text("DEL(&D)"), "delete");
+    entry(s_menu, TModel::CMD_CLEAR, text("Clear(&X)"), "clear");
     return s_menu;
 }
 

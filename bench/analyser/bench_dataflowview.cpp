@@ -19,8 +19,6 @@
 
 #include <bexwall/cfgdata.h>
 #include <bexwall/commng.h>
-#include <bexwall/recvobject.h>
-#include <bexwall/virtualdriver.h>
 #include <pandrel/bscanrawpack.h>
 
 #include <QApplication>
@@ -30,6 +28,7 @@
 #include <QTimer>
 
 #include "countingobserver.h"
+#include "virtualfeeder.h"
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -129,72 +128,6 @@ void BM_RetvRecv(benchmark::State& state)
 }
 BENCHMARK(BM_RetvRecv)->Args({8, 0})->Args({8, 1})->Args({0, 0})->Args({2, 0});
 
-// Pushes frames into its own virtual adapter at a fixed rate, round-robin
-// on four channels, numbered by their first bytes; the adapter's receive
-// object posts them to the manager.
-class TFeeder : public QThread
-{
-public:
-    TFeeder(NS_CANDriver::TComMng* mng, int rate, int length, int seconds)
-        : m_mng(mng)
-        , m_rate(rate)
-        , m_length(length)
-        , m_seconds(seconds)
-    {
-    }
-
-    std::atomic<long long> sent{0};
-    TBscanRawpack last;
-
-protected:
-    void run() override
-    {
-        NS_CANDriver::RCfgData cfg{NS_CANDriver::RAppProfile{}};
-        cfg.bscanConfigs.resize(4);
-        NS_CANDriver::TCANVirtualDriver_virtual driver;
-        driver.setCfgParameter(cfg);
-        driver.openDriver();
-        driver.devstart(1);
-        NS_CANDriver::TROVirtual recv(m_mng, &driver);
-        driver.setCANdataRecvCallBack(&NS_CANDriver::TROVirtual::recv_can_data_callback, &recv);
-
-        TBscanRawpack frame = benchFrame(m_length);
-        frame.id = 0x123;
-        frame.extended = false;
-        long long const total = (long long)m_rate * m_seconds;
-        QElapsedTimer clock;
-        clock.start();
-        long long count = 0;
-        while (count < total) {
-            long long const due = std::min(total, clock.nsecsElapsed() * m_rate / 1000000000LL);
-            while (count < due) {
-                int const batch = int(std::min<long long>(due - count, 90));
-                for (int i = 0; i < batch; ++i, ++count) {
-                    frame.channel = quint8(count & 3);
-                    if (m_length >= 2) {
-                        frame.data[0] = quint8(count >> 8);
-                        frame.data[1] = quint8(count);
-                    }
-                    frame.id = 0x100u + unsigned(count & 0xFF);
-                    driver.dbgTrst(frame);
-                }
-                driver.slotRecved();
-            }
-            QThread::usleep(500);
-        }
-        last = frame;
-        sent = count;
-        driver.setCANdataRecvCallBack(nullptr, nullptr);
-        driver.devstop();
-    }
-
-private:
-    NS_CANDriver::TComMng* m_mng;
-    int m_rate;
-    int m_length;
-    int m_seconds;
-};
-
 void BM_LiveTrace(benchmark::State& state)
 {
     int const rate = int(state.range(0));
@@ -222,7 +155,7 @@ void BM_LiveTrace(benchmark::State& state)
         QCoreApplication::processEvents();
         long long const linesBefore = view.lineCounter();
 
-        TFeeder feeder(control.comMng(), rate, length, seconds);
+        TVirtualFeeder feeder(control.comMng(), rate, length, seconds);
         double const cpu0 = threadCpuSeconds();
         QElapsedTimer wall;
         wall.start();

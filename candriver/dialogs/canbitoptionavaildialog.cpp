@@ -87,6 +87,7 @@ void TCANBitOptionAvailDialog::tryCalBitOption()
                                                 QStringLiteral("%1 %").arg(sampling, 5, 'f', 2)});
     }
     m_pTWBitOption->addTopLevelItems(rows);
+    m_pTWBitOption->header()->resizeSections(QHeaderView::ResizeToContents);
     m_pTWBitOption->setCurrentItem(nullptr);
 }
 

@@ -127,18 +127,12 @@ QVariant TTMdataID::data(QModelIndex const& index, int role) const
     RIdAndColor const* row = m_rows.at(index.row());
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
-        case 0:
-            return TCANdataID::getIDOfTxtFormat(row->key.id, row->key.extended);
-        case 1:
-            return row->key.extended ? trModel("extend") : trModel("standard");
-        case 2:
-            return trModel("CAN %1").arg(row->key.channel + 1);
-        case 3:
-            return row->drct != NS_Pandrel::CANMSG_DRCT_RX ? trModel("trst") : trModel("recv");
-        case 5:
-            return row->valid ? trModel("valid") : trModel("invalid");
-        default:
-            return QVariant();
+        case 0: return TCANdataID::getIDOfTxtFormat(row->key.id, row->key.extended);
+        case 1: return row->key.extended ? trModel("extend") : trModel("standard");
+        case 2: return trModel("CAN %1").arg(row->key.channel + 1);
+        case 3: return row->drct != NS_Pandrel::CANMSG_DRCT_RX ? trModel("trst") : trModel("recv");
+        case 5: return row->valid ? trModel("valid") : trModel("invalid");
+        default: return QVariant();
         }
     }
     if (role == Qt::BackgroundRole && index.column() == 4)
@@ -195,8 +189,7 @@ bool TTMdataID::setData(QModelIndex const& index, QVariant const& value, int rol
             return false;
         row->valid = value.toInt() == Qt::Checked;
         break;
-    default:
-        return false;
+    default: return false;
     }
     emit dataChanged(index, index);
     return true;
@@ -208,8 +201,7 @@ QVariant TTMdataID::headerData(int section, Qt::Orientation orientation, int rol
         return QVariant();
     if (orientation == Qt::Vertical)
         return section + 1;
-    static char const* const titles[] = {"CAN ID",   "FORMAT",     "CAN CHANNEL",
-                                         "DRCT",     "DATA COLOR", "VALID SETTTING"};
+    static char const* const titles[] = {"CAN ID", "FORMAT", "CAN CHANNEL", "DRCT", "DATA COLOR", "VALID SETTTING"};
     if (section < 0 || section >= 6)
         return QVariant();
     return trModel(titles[section]);
@@ -287,8 +279,7 @@ void TIDdataID::paint(QPainter* painter, QStyleOptionViewItem const& option, QMo
 QWidget* TIDdataID::createEditor(QWidget* parent, QStyleOptionViewItem const&, QModelIndex const& index) const
 {
     switch (index.column()) {
-    case 0:
-        return new QLineEdit(parent);
+    case 0: return new QLineEdit(parent);
     case 1: {
         auto* box = new QComboBox(parent);
         box->addItems({trDelegate("extend"), trDelegate("standard")});
@@ -305,10 +296,8 @@ QWidget* TIDdataID::createEditor(QWidget* parent, QStyleOptionViewItem const&, Q
         box->addItems({trDelegate("recv"), trDelegate("trst")});
         return box;
     }
-    case 4:
-        return new NS_GvxClass::TColorCombox(parent);
-    default:
-        return nullptr;
+    case 4: return new NS_GvxClass::TColorCombox(parent);
+    default: return nullptr;
     }
 }
 
@@ -318,23 +307,12 @@ void TIDdataID::setEditorData(QWidget* editor, QModelIndex const& index) const
     if (!row)
         return;
     switch (index.column()) {
-    case 0:
-        static_cast<QLineEdit*>(editor)->setText(index.data(Qt::DisplayRole).toString());
-        break;
-    case 1:
-        static_cast<QComboBox*>(editor)->setCurrentIndex(row->key.extended ? 0 : 1);
-        break;
-    case 2:
-        selectBounded(static_cast<QComboBox*>(editor), row->key.channel);
-        break;
-    case 3:
-        static_cast<QComboBox*>(editor)->setCurrentIndex(row->drct != NS_Pandrel::CANMSG_DRCT_RX ? 1 : 0);
-        break;
-    case 4:
-        static_cast<NS_GvxClass::TColorCombox*>(editor)->setColor(row->color);
-        break;
-    default:
-        break;
+    case 0: static_cast<QLineEdit*>(editor)->setText(index.data(Qt::DisplayRole).toString()); break;
+    case 1: static_cast<QComboBox*>(editor)->setCurrentIndex(row->key.extended ? 0 : 1); break;
+    case 2: selectBounded(static_cast<QComboBox*>(editor), row->key.channel); break;
+    case 3: static_cast<QComboBox*>(editor)->setCurrentIndex(row->drct != NS_Pandrel::CANMSG_DRCT_RX ? 1 : 0); break;
+    case 4: static_cast<NS_GvxClass::TColorCombox*>(editor)->setColor(row->color); break;
+    default: break;
     }
 }
 
@@ -351,20 +329,11 @@ void TIDdataID::setModelData(QWidget* editor, QAbstractItemModel* model, QModelI
         value = text;
         break;
     }
-    case 1:
-        value = static_cast<QComboBox*>(editor)->currentIndex() == 0;
-        break;
-    case 2:
-        value = static_cast<QComboBox*>(editor)->currentData();
-        break;
-    case 3:
-        value = static_cast<QComboBox*>(editor)->currentIndex();
-        break;
-    case 4:
-        value = static_cast<NS_GvxClass::TColorCombox*>(editor)->getColor();
-        break;
-    default:
-        return;
+    case 1: value = static_cast<QComboBox*>(editor)->currentIndex() == 0; break;
+    case 2: value = static_cast<QComboBox*>(editor)->currentData(); break;
+    case 3: value = static_cast<QComboBox*>(editor)->currentIndex(); break;
+    case 4: value = static_cast<NS_GvxClass::TColorCombox*>(editor)->getColor(); break;
+    default: return;
     }
     // The model refuses an identifier its row's format cannot carry.
     if (!model->setData(index, value, Qt::EditRole))

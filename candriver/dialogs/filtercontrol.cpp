@@ -75,12 +75,9 @@ QVariant TTMdata::data(QModelIndex const& index, int role) const
     NS_Pandrel::RBscanPssID const* entry = m_entries.at(index.row());
     const QString format = entry->format ? QStringLiteral("x") : QStringLiteral("s");
     switch (index.column()) {
-    case 0:
-        return TCANdataID::getIDOfTxtFormatWithIDFormat(entry->id, entry->format) + format;
-    case 1:
-        return TCANdataID::getIDOfTxtFormatWithIDFormat(entry->msk, entry->format) + format;
-    default:
-        return entry->mode ? trModel("mask mode") : trModel("list mode");
+    case 0: return TCANdataID::getIDOfTxtFormatWithIDFormat(entry->id, entry->format) + format;
+    case 1: return TCANdataID::getIDOfTxtFormatWithIDFormat(entry->msk, entry->format) + format;
+    default: return entry->mode ? trModel("mask mode") : trModel("list mode");
     }
 }
 
@@ -194,14 +191,13 @@ bool TTMdata::doEdit(NS_Pandrel::RBscanPssID* entry, QString const& title, QWidg
     TUserDialog dialog(parent, title);
     TUserDialog::RCANID id(int(entry->id), false);
     TUserDialog::RCANID msk(int(entry->msk), false);
-    TUserDialog::RDoselDataEx format(entry->format ? 1 : 0,
-                                     {TUserDialog::TDoselFactor(0, trModel("stand id")),
-                                      TUserDialog::TDoselFactor(1, trModel("extend id"))},
-                                     false);
-    TUserDialog::RDoselDataEx mode(entry->mode ? 1 : 0,
-                                   {TUserDialog::TDoselFactor(0, trModel("list mode")),
-                                    TUserDialog::TDoselFactor(1, trModel("mask mode"))},
-                                   false);
+    TUserDialog::RDoselDataEx format(
+        entry->format ? 1 : 0,
+        {TUserDialog::TDoselFactor(0, trModel("stand id")), TUserDialog::TDoselFactor(1, trModel("extend id"))}, false);
+    TUserDialog::RDoselDataEx mode(
+        entry->mode ? 1 : 0,
+        {TUserDialog::TDoselFactor(0, trModel("list mode")), TUserDialog::TDoselFactor(1, trModel("mask mode"))},
+        false);
     dialog.insert(&id, trModel("filter id"));
     dialog.insert(&msk, trModel("filter id/msk"));
     dialog.insert(&format, trModel("id format"));
@@ -240,6 +236,7 @@ TFilterControl::TFilterControl(QWidget* parent)
     m_pCBMethod->addItem(tr("block"), 2);
     m_model = new N_FilterControl::TTMdata(m_set, m_pTVView);
     m_pTVView->setModel(m_model);
+    m_pTVView->setRootIsDecorated(false);
     m_pTVView->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     connect(m_pBNAdd, &QPushButton::clicked, this, [this] { m_model->append(this); });
     connect(m_pBNEdit, &QPushButton::clicked, this, [this] { m_model->modify(this); });

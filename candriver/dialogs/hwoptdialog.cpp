@@ -185,10 +185,10 @@ void THwoptPanel_bscan::accept()
 
 void THwoptPanel_bscan::setReadOnly()
 {
-    for (QWidget* input : std::initializer_list<QWidget*>{
-             m_pBNValid, m_pBNActvTRes, m_pSBBrVal, m_pSBSJW, m_pSBTSeg1, m_pSBTSeg2, m_pBNAutoOption,
-             m_pBNAvailOption, m_pBNAutoDetect, m_pBNAutoRecoverBusoff, m_pBNRollBackTrstDataToHost, m_pBNListenOnly,
-             m_pCBHilospd, m_pGBFilter})
+    for (QWidget* input :
+         std::initializer_list<QWidget*>{m_pBNValid, m_pBNActvTRes, m_pSBBrVal, m_pSBSJW, m_pSBTSeg1, m_pSBTSeg2,
+                                         m_pBNAutoOption, m_pBNAvailOption, m_pBNAutoDetect, m_pBNAutoRecoverBusoff,
+                                         m_pBNRollBackTrstDataToHost, m_pBNListenOnly, m_pCBHilospd, m_pGBFilter})
         input->setEnabled(false);
 }
 
@@ -251,8 +251,7 @@ THwoptPanel_usart::THwoptPanel_usart(NS_Pandrel::RUsartConfig& record, QWidget* 
     connect(m_pBNMBusAddFilter, &QPushButton::clicked, this, &THwoptPanel_usart::slotMBusAddFilterAddress);
     connect(m_pBNMBusDelFilter, &QPushButton::clicked, this, &THwoptPanel_usart::slotMBusDelFilterAddress);
     connect(m_pBNValid, &QCheckBox::clicked, this, [this](bool checked) { emit sgnlValidNotify(checked, this); });
-    connect(m_pCBProtocol, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &THwoptPanel_usart::slotProtocol);
+    connect(m_pCBProtocol, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &THwoptPanel_usart::slotProtocol);
 }
 
 void THwoptPanel_usart::addProtocols(QString const& raw, QString const& other, int otherCode)
@@ -311,10 +310,10 @@ void THwoptPanel_usart::accept()
 
 void THwoptPanel_usart::setReadOnly()
 {
-    for (QWidget* input : std::initializer_list<QWidget*>{
-             m_pBNValid, m_pBNActvTRes, m_pCBProtocol, m_pSBBrVal, m_pCBParity, m_pCBCstopBit, m_pCBBitCount,
-             m_pBNTxMsgRollback, m_pSBP2Us, m_pCBMBusTxMethod, m_pCBMBusFilterMethod, m_pBNMBusAddFilter,
-             m_pBNMBusDelFilter})
+    for (QWidget* input :
+         std::initializer_list<QWidget*>{m_pBNValid, m_pBNActvTRes, m_pCBProtocol, m_pSBBrVal, m_pCBParity,
+                                         m_pCBCstopBit, m_pCBBitCount, m_pBNTxMsgRollback, m_pSBP2Us, m_pCBMBusTxMethod,
+                                         m_pCBMBusFilterMethod, m_pBNMBusAddFilter, m_pBNMBusDelFilter})
         input->setEnabled(false);
 }
 
@@ -440,28 +439,17 @@ THwoptControl::THwoptControl(QWidget* parent)
 QList<int> THwoptControl::offeredHwTypes(unsigned int programKind)
 {
     switch (programKind) {
-    case 1:
-        return {1, 224, 225, 243, 240, 241};
-    case 2:
-        return {2, 224, 225, 242, 241, 240};
-    case 5:
-        return {7};
-    case 6:
-        return {224, 16};
-    case 7:
-        return {224, 17};
-    case 10:
-        return {216, 241, 224, 225};
-    case 11:
-        return {217, 224, 225};
-    case 12:
-        return {2, 16, 224};
-    case 15:
-        return {20, 16, 224};
-    case 240:
-        return {20};
-    default:
-        return {224};
+    case 1: return {1, 224, 225, 243, 240, 241};
+    case 2: return {2, 224, 225, 242, 241, 240};
+    case 5: return {7};
+    case 6: return {224, 16};
+    case 7: return {224, 17};
+    case 10: return {216, 241, 224, 225};
+    case 11: return {217, 224, 225};
+    case 12: return {2, 16, 224};
+    case 15: return {20, 16, 224};
+    case 240: return {20};
+    default: return {224};
     }
 }
 
@@ -501,8 +489,7 @@ void THwoptControl::initial(RCfgData* cfg, RAppProfile const& profile)
         auto* panel = new THwoptPanel_usart_rs485(cfg->usartRS485[i], nullptr);
         addTab(panel, "RS485", i + 1, cfg->usartRS485[i].valid);
         if (wired) {
-            connect(panel, &THwoptPanel_usart_rs485::sgnlTResActvNotify, this,
-                    &THwoptControl::sgnlUsartTResActvNotify);
+            connect(panel, &THwoptPanel_usart_rs485::sgnlTResActvNotify, this, &THwoptControl::sgnlUsartTResActvNotify);
             connect(this, &THwoptControl::sgnlBscanTResActvNotify, panel, &THwoptPanel_usart_rs485::actvTResControl);
         }
     }

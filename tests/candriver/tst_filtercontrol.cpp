@@ -68,7 +68,8 @@ private slots:
         QCOMPARE(control.m_pCBMethod->count(), 3);
         QCOMPARE(control.m_pCBMethod->itemText(0), QStringLiteral("forbiden"));
         QCOMPARE(control.m_pCBMethod->itemData(2).toInt(), 2);
-        QCOMPARE(control.model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("filter id"));
+        QCOMPARE(control.model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+                 QStringLiteral("filter id"));
         QCOMPARE(control.model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
                  QStringLiteral("filter msk"));
         QCOMPARE(control.model()->headerData(7, Qt::Horizontal, Qt::DisplayRole).toString(),
@@ -207,8 +208,9 @@ private slots:
                                         << "0x7FF" << 0 << "id exceed the range!";
         QTest::newRow("extended 0x1FFFFFFF") << "0x1FFFFFFF"
                                              << "0x0" << 1 << "";
-        QTest::newRow("extended 0x20000000") << "0x20000000"
-                                             << "0x0" << 1 << "CAN ID Must between 0x000~0x1FFFFFFF,0x20000000 is invalid";
+        QTest::newRow("extended 0x20000000")
+            << "0x20000000"
+            << "0x0" << 1 << "CAN ID Must between 0x000~0x1FFFFFFF,0x20000000 is invalid";
         QTest::newRow("standard mask too wide") << "0x100"
                                                 << "0x1FFFFFFF" << 0 << "msk exceed the range!";
         QTest::newRow("extended turned standard") << "0x18A0C805"
@@ -264,7 +266,8 @@ private slots:
         control.m_pBNDel->click();
         control.m_pBNMoveUp->click();
         control.m_pBNMoveDown->click();
-        QCOMPARE(catcher.errors, (QStringList{"please select edit target first!", "please select delete target first!"}));
+        QCOMPARE(catcher.errors,
+                 (QStringList{"please select edit target first!", "please select delete target first!"}));
     }
 
     void deleteMakesNeighbourCurrent_data()

@@ -2,8 +2,8 @@
 // choice: what each program kind offers, what is written on accept and what
 // is refused, and the timings checked against python-can's bit timing.
 
-#include "dialogtestutil.h"
 #include "debianpython.h"
+#include "dialogtestutil.h"
 #include "msgcatcher.h"
 
 #include <bexwall/canbitoptionavaildialog.h>
@@ -64,17 +64,26 @@ private slots:
         QTest::addColumn<QStringList>("types");
         QTest::addColumn<QStringList>("tabs");
         QTest::newRow("analyser") << 6u << 0u << QStringList{"Virtual", "Brastel-C1"} << QStringList{"CAN_1", "CAN_2"};
-        QTest::newRow("kind 1") << 1u << 0u
-                                << QStringList{"Tarnvik", "Virtual", "playback demo show", "Tarnvik(Cycle)",
-                                               "Tarnvik(Deprecated)", "Merlask(Deprecated)"}
+        QTest::newRow("kind 1") << 1u << 0u << QStringList{"Tarnvik",
+                                                           "Virtual",
+                                                           "playback demo show",
+                                                           "Tarnvik(Cycle)",
+                                                           "Tarnvik(Deprecated)",
+                                                           "Merlask(Deprecated)"}
                                 << QStringList{"CAN_1", "CAN_2"};
-        QTest::newRow("kind 2 plug-in") << 2u << 1u
-                                        << QStringList{"Merlask", "Virtual", "playback demo show", "Merlask(Cycle)",
-                                                       "Merlask(Deprecated)", "Tarnvik(Deprecated)"}
+        QTest::newRow("kind 2 plug-in") << 2u << 1u << QStringList{"Merlask",
+                                                                   "Virtual",
+                                                                   "playback demo show",
+                                                                   "Merlask(Cycle)",
+                                                                   "Merlask(Deprecated)",
+                                                                   "Tarnvik(Deprecated)"}
                                         << QStringList{"CAN_1", "CAN_2", "KLINE_1"};
-        QTest::newRow("kind 2") << 2u << 0u
-                                << QStringList{"Merlask", "Virtual", "playback demo show", "Merlask(Cycle)",
-                                               "Merlask(Deprecated)", "Tarnvik(Deprecated)"}
+        QTest::newRow("kind 2") << 2u << 0u << QStringList{"Merlask",
+                                                           "Virtual",
+                                                           "playback demo show",
+                                                           "Merlask(Cycle)",
+                                                           "Merlask(Deprecated)",
+                                                           "Tarnvik(Deprecated)"}
                                 << QStringList{"CAN_1", "CAN_2"};
         QTest::newRow("kind 5") << 5u << 0u << QStringList{"Doskary"} << QStringList{"CAN_1", "CAN_2"};
         QTest::newRow("kind 7") << 7u << 0u << QStringList{"Virtual", "Guldrin"} << QStringList{"CAN_1", "CAN_2"};
@@ -88,7 +97,8 @@ private slots:
         QTest::newRow("kind 15") << 15u << 0u << QStringList{"TRAMSOLT", "Brastel-C1", "Virtual"}
                                  << QStringList{"CAN_1", "RS485_1", "RS232_1"};
         QTest::newRow("kind 240") << 240u << 0u << QStringList{"TRAMSOLT"} << QStringList{"CAN_1", "RS485_1"};
-        QTest::newRow("kind 8") << 8u << 0u << QStringList{"Virtual"} << QStringList{"CAN_1", "CAN_2", "CAN_3", "CAN_4"};
+        QTest::newRow("kind 8") << 8u << 0u << QStringList{"Virtual"}
+                                << QStringList{"CAN_1", "CAN_2", "CAN_3", "CAN_4"};
         QTest::newRow("kind 0") << 0u << 0u << QStringList{"Virtual"} << QStringList{"CAN_1", "CAN_2"};
     }
     void typesAndTabsPerProgramKind()

@@ -12,6 +12,7 @@
 #include <bexwall/qualifydialog.h>
 
 #include "../framework/catchapp.h"
+#include "shots.h"
 
 #include <QDir>
 
@@ -19,15 +20,6 @@ using namespace NS_CANDriver;
 using namespace NS_GvxClass::N_LogicEditor;
 
 namespace {
-
-void shoot(QWidget& dialog, QString const& path)
-{
-    dialog.show();
-    dialog.activateWindow();
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
-    dialog.grab().save(path);
-}
 
 NS_Pandrel::RBscanPssID* entry(quint32 id, quint32 msk, bool extended, bool mask)
 {

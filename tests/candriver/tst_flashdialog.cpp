@@ -243,6 +243,30 @@ private slots:
         QCOMPARE(m_msg->all, QStringList{"application verified full matched!"});
     }
 
+    // A bootloader file from the application: through the bootloader, the
+    // bootloader rewritten, the application erased with it.
+    void bootloaderRoute()
+    {
+        deviceInApplication(version(1, 2, 0));
+        m_board->loadFlash(kAppStart, Bytes(16, 0x42));
+        RFile file;
+        file.bootloader = true;
+        file.image = imageOf(3000, 5);
+        file.version = version(1, 3, 0);
+        load(file, "boot.qzfwb");
+        child<QPushButton>("m_pBNFlash")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(m_msg->all.contains("Flash OK,hardware will reset!"), 20000);
+        QVERIFY2(m_msg->errors.isEmpty(), qPrintable(m_msg->errors.join('|')));
+        QCOMPARE(m_board->flash(kBootStart, 3000), bytesOf(file.image));
+        QCOMPARE(m_board->flash(kAppStart, 16), Bytes(16, 0xFF));
+        QTRY_COMPARE(m_board->reboots(), 2);
+        QVERIFY(m_board->isInBootloader());
+
+        m_msg->all.clear();
+        child<QPushButton>("m_pBNVerify")->click();
+        QCOMPARE(m_msg->all, QStringList{"bootloader verified full matched!"});
+    }
+
     // A device found in its application after the reboot is told so and
     // taken round again, until it comes back in its bootloader.
     void retryCycle()

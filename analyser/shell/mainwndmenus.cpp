@@ -141,6 +141,7 @@ TMenu* TMainWnd::menuDataFlow()
         return action;
     };
     s_menu = new TMenu(tr("Data(&D)"), nullptr);
+    entry(s_menu, TView::CMD_MONITOR_ID_SETTING, text("Monitor id setting(&O)"), "item_adjust");
     entry(s_menu, TView::CMD_BUF_SETTING, text("Buf setting(&B)"), "buffer");
     s_menu->insertSeparator();
     checkable(s_menu, TView::CMD_SHOW_ASCII, text("show ascii(&T)"));

@@ -9,6 +9,7 @@
 #include "views/dataflowoption.h"
 
 #include <bexwall/canidkey.h>
+#include <bexwall/canidpassdialog.h>
 #include <bexwall/commng.h>
 #include <gvxclass/action.h>
 #include <gvxclass/application.h>
@@ -62,8 +63,8 @@ TCFrmMeta::TCFrmMeta(QObject* parent)
     // The actions are those of the menus built above.
     for (unsigned int const id :
          {unsigned(CMD_DEV_START), unsigned(CMD_DEV_STOP), 0u, unsigned(CMD_IMPORT_CANDB), 0u,
-          unsigned(TDataFlowViewdisplay::CMD_BUF_SETTING), 0u, unsigned(TDataFlowViewdisplay::CMD_FREEZE),
-          unsigned(TDataFlowViewdisplay::CMD_CLEAR)}) {
+          unsigned(TDataFlowViewdisplay::CMD_MONITOR_ID_SETTING), unsigned(TDataFlowViewdisplay::CMD_BUF_SETTING), 0u,
+          unsigned(TDataFlowViewdisplay::CMD_FREEZE), unsigned(TDataFlowViewdisplay::CMD_CLEAR)}) {
         if (id == 0)
             toolBar->insertSeparator();
         else if (NS_GvxClass::TAction* action = NS_GvxClass::TAction::getAction(id))
@@ -90,6 +91,8 @@ TDataFlowViewdisplay::TMsgHandlerTable const& TDataFlowViewdisplay::_init_msg_ha
 {
     mapMsg(CMD_CLEAR, &TDataFlowViewdisplay::OnClear, &TDataFlowViewdisplay::OnActionEnable_update);
     mapMsg(CMD_FREEZE, &TDataFlowViewdisplay::OnFreeze, &TDataFlowViewdisplay::OnFreeze_update);
+    mapMsg(CMD_MONITOR_ID_SETTING, &TDataFlowViewdisplay::OnMonitorIdSetting,
+           &TDataFlowViewdisplay::OnActionEnable_update);
     mapMsg(CMD_BUF_SETTING, &TDataFlowViewdisplay::OnBufSetting, &TDataFlowViewdisplay::OnActionEnable_update);
     mapMsg(CMD_ABS_TIME, &TDataFlowViewdisplay::OnAbsTime, &TDataFlowViewdisplay::OnAbsTime_update);
     mapMsg(CMD_RELATIVE_TIME, &TDataFlowViewdisplay::OnRelativeTime, &TDataFlowViewdisplay::OnRelativeTime_update);
@@ -231,6 +234,16 @@ void TDataFlowViewdisplay::OnFreeze_update(NS_GvxClass::TAction* action)
 {
     action->setEnabled(true);
     action->setChecked(m_pDisplay->isFreeze());
+}
+
+void TDataFlowViewdisplay::OnMonitorIdSetting(NS_GvxClass::TAction*)
+{
+    NS_CANDriver::TCANidPassDialog dialog(2, m_option->ids, m_option->disp_type, m_option->vsl_errpack, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_option->ids = dialog.result();
+    if (isDeviceStarted())
+        printStartBanner();
 }
 
 void TDataFlowViewdisplay::OnBufSetting(NS_GvxClass::TAction*)

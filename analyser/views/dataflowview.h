@@ -93,6 +93,9 @@ public:
     void OnClear(NS_GvxClass::TAction* action);
     void OnFreeze(NS_GvxClass::TAction* action);
     void OnFreeze_update(NS_GvxClass::TAction* action);
+    // The identifier pass dialog over the monitored identifiers, the display
+    // method and the error frames; a running trace takes them at once.
+    void OnMonitorIdSetting(NS_GvxClass::TAction* action);
     void OnBufSetting(NS_GvxClass::TAction* action);
     void OnAbsTime(NS_GvxClass::TAction* action);
     void OnAbsTime_update(NS_GvxClass::TAction* action);

@@ -17,9 +17,6 @@ namespace {
 constexpr int kMaxTseg1 = 16;
 constexpr int kMaxTseg2 = 8;
 constexpr int kMaxSjw = 4;
-// The automatic choice samples between 80 % and 85 % of the bit.
-constexpr double kAutoLow = 0.80;
-constexpr double kAutoHigh = 0.85;
 
 } // namespace
 
@@ -53,7 +50,8 @@ QList<unsigned int> RBitOption::getOptionByBitDivAvailable(int quanta)
 bool RBitOption::fillBscanConfig(RBscanConfig& channel, unsigned int bitrate, unsigned int hwType)
 {
     N_BitTiming::RTiming timing;
-    if (!N_BitTiming::chooseTiming(bitrate, getVykCANClock(hwType), kAutoLow, kAutoHigh, timing))
+    if (!N_BitTiming::chooseTiming(bitrate, getVykCANClock(hwType), N_BitTiming::kAutoSampleLow,
+                                   N_BitTiming::kAutoSampleHigh, timing))
         return false;
     channel.baudrate = bitrate;
     channel.tseg1 = timing.option.tseg1;

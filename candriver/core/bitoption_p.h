@@ -8,6 +8,10 @@
 namespace NS_CANDriver {
 namespace N_BitTiming {
 
+// The sample-point window of the automatic choice of a channel's timing.
+constexpr double kAutoSampleLow = 0.80;
+constexpr double kAutoSampleHigh = 0.85;
+
 struct RTiming
 {
     RBitOption option;

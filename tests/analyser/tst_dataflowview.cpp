@@ -11,6 +11,7 @@
 #include "views/dataflowview.h"
 
 #include <bexwall/canidkey.h>
+#include <bexwall/canidpassdialog.h>
 #include <bexwall/cfgdata.h>
 #include <bexwall/commng.h>
 #include <bexwall/trsmsg.h>
@@ -96,6 +97,8 @@ private slots:
     void bufDialog_data();
     void bufDialog();
     void freezeWhenFull();
+    void monitorIdSetting_data();
+    void monitorIdSetting();
     void commands();
     void appendMonitorIdLine();
     void boundToDeviceControl();
@@ -399,6 +402,42 @@ void TstDataFlowView::bufDialog()
     QCOMPARE(view.display()->lineCount(), cleared ? 0 : lines);
 }
 
+// The Data menu's monitor id setting: the dialog over the table and both
+// options; only OK replaces them.
+void TstDataFlowView::monitorIdSetting_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("OK") << true;
+    QTest::newRow("Cancel") << false;
+}
+
+void TstDataFlowView::monitorIdSetting()
+{
+    QFETCH(bool, accept);
+    RDataFlowOption option;
+    option.ids.insert(keyOf(0x123, 0), RCANidOption(Qt::blue, true));
+    option.disp_type = NS_CANDriver::N_CANidPassDialog::DISP_PLUS_ALL_ID;
+    TDataFlowViewdisplay view(&option, nullptr, nullptr);
+    int shownRows = -1;
+    onNextModal([&](QWidget* widget) {
+        auto* dialog = qobject_cast<NS_CANDriver::TCANidPassDialog*>(widget);
+        QVERIFY(dialog);
+        shownRows = dialog->model()->rowCount();
+        dialog->m_pBNAdd->click();
+        dialog->m_pCBDisplay->setCurrentIndex(0);
+        if (accept)
+            dialog->accept();
+        else
+            dialog->reject();
+    });
+    NS_GvxClass::TAction action(TDataFlowViewdisplay::CMD_MONITOR_ID_SETTING, QString(), nullptr);
+    QVERIFY(view.handleMessage(&action));
+    QCOMPARE(shownRows, 1);
+    QCOMPARE(option.ids.size(), accept ? 2 : 1);
+    QCOMPARE(option.disp_type, accept ? NS_CANDriver::N_CANidPassDialog::DISP_ONLY_UPPER_ITEM
+                                      : NS_CANDriver::N_CANidPassDialog::DISP_PLUS_ALL_ID);
+}
+
 void TstDataFlowView::freezeWhenFull()
 {
     TMsgCatcher catcher;
@@ -454,7 +493,6 @@ void TstDataFlowView::commands()
     QVERIFY(!option.vsl_ascii);
     // Commands the view does not know go on to the main frame.
     QVERIFY(!run(10700));
-    QVERIFY(!run(TDataFlowViewdisplay::CMD_MONITOR_ID_SETTING));
 }
 
 // A key added from elsewhere gets a head line numbered by the table's size.

@@ -10,6 +10,7 @@
 #include <bexwall/logqztformat.h>
 
 #include "../framework/catchapp.h"
+#include "shots.h"
 
 #include <pandrel/bscaninfo.h>
 #include <pandrel/bscanrawrecord.h>
@@ -47,15 +48,6 @@ NS_Pandrel::RBscanRawrecord sampleLog()
     NS_Pandrel::RBscanBusinfoChannel info;
     record.frames << NS_Pandrel::TBscanRawpack(info, NS_Pandrel::BUSINFO_FORMAT_PACKED);
     return record;
-}
-
-void shoot(QWidget& dialog, QString const& path)
-{
-    dialog.show();
-    dialog.activateWindow();
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
-    dialog.grab().save(path);
 }
 
 } // namespace

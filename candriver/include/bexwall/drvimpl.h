@@ -55,6 +55,10 @@ public:
     static void setDefaultDriverMaker(FDriverMaker maker);
     // Registers the record types that travel through queued connections.
     static void registerMetaTypes();
+    // Runs the hardware option dialog over `cfg`, parented to the main
+    // frame; true when it was accepted (`cfg` then holds the user's
+    // settings). The driver argument is not used.
+    static bool setup(RCfgData& cfg, TDrvImpl* driver);
 
     TCANDriver* driver() const { return m_driver; }
 

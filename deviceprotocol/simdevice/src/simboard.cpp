@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -22,6 +23,57 @@ constexpr int IdleWaitMs = 5000;
 constexpr int MemorySize = 4096;
 constexpr int FilterTableSize = 100;
 constexpr int ReorderWindow = 5;
+constexpr std::uint32_t FlashBase = 0x08000000u;
+
+// Where a hardware type keeps its images, records and sectors.
+struct RBootLayout
+{
+    std::uint32_t bootRecord;
+    std::uint32_t appRecord;
+    std::uint32_t reproflag;
+    int bootSectors; // sectors 0 to bootSectors - 1
+    int sectors;     // all sectors
+    // Sector n starts at FlashBase + n * sectorSize, except that in a
+    // layout with big sectors the application's start at appStart.
+    std::uint32_t sectorSize;
+    std::uint32_t appStart;
+    std::uint32_t appSectorSize;
+};
+
+// Types 1, 2, 7, 16, 216, 217: two 16 KiB bootloader sectors, four 24 KiB
+// application sectors; 18, 19: three 16 KiB and three 49 KiB; 17, 20: 2 KiB
+// pages. Codes without a layout have no flash.
+RBootLayout const* bootLayoutOf(unsigned int type)
+{
+    static const RBootLayout small = {0x08007C00, 0x0801F800, 0x0801FFF8, 2, 6, 0x4000, 0x08008000, 0x6000};
+    static const RBootLayout large = {0x0800BC00, 0x08030000, 0x080300FC, 3, 6, 0x4000, 0x0800C000, 0xC400};
+    static const RBootLayout pages = {0x08007C00, 0x0801F800, 0x0801FFF8, 16, 128, 0x800, 0x08008000, 0x800};
+    switch (type) {
+    case 1:
+    case 2:
+    case 7:
+    case 16:
+    case 216:
+    case 217: return &small;
+    case 18:
+    case 19: return &large;
+    case 17:
+    case 20: return &pages;
+    default: return nullptr;
+    }
+}
+
+std::uint32_t sectorStart(RBootLayout const& layout, int sector)
+{
+    if (sector < layout.bootSectors)
+        return FlashBase + std::uint32_t(sector) * layout.sectorSize;
+    return layout.appStart + std::uint32_t(sector - layout.bootSectors) * layout.appSectorSize;
+}
+
+std::uint32_t sectorLength(RBootLayout const& layout, int sector)
+{
+    return sector < layout.bootSectors ? layout.sectorSize : layout.appSectorSize;
+}
 
 std::uint32_t getU32(std::uint8_t const* at)
 {
@@ -78,6 +130,12 @@ struct TSimBoard::RState
     RCounters counters[2][2];
     std::map<std::uint32_t, std::uint8_t> flash;
     bool flashCrcFault = false;
+    unsigned int hwType = 16;
+    bool inBootloader = false;
+    int reboots = 0;
+    long long clockOffset = 0;
+    std::map<std::uint8_t, int> shortAnswers;
+    std::map<std::uint8_t, bool> failedTasks;
     struct RBus
     {
         std::uint32_t bitrate;
@@ -125,6 +183,14 @@ struct TSimBoard::RState
     // bus. Called with `data` held.
     bool hearsBus(int channel) const;
     std::optional<Bytes> handle(std::uint8_t code, Bytes const& payload);
+    std::optional<Bytes> answer(std::uint8_t code, Bytes const& payload);
+    // The bootloader's tasks; called with `data` held.
+    std::optional<Bytes> bootTask(std::uint8_t code, Bytes const& payload);
+    std::uint8_t flashByte(std::uint32_t address) const
+    {
+        auto found = flash.find(address);
+        return found == flash.end() ? 0xFF : found->second;
+    }
     bool emitFrames(std::vector<RFrame> const& frames, int direction);
     bool emitSerial(int channel, int link, int protocol, Bytes const& payload, bool flag);
     bool emitBustracing();
@@ -151,7 +217,29 @@ bool TSimBoard::RState::hearsBus(int channel) const
 
 std::optional<TSimBoard::Bytes> TSimBoard::RState::handle(std::uint8_t code, Bytes const& payload)
 {
+    {
+        std::lock_guard<std::mutex> lock(data);
+        if (failedTasks[code])
+            return std::nullopt;
+    }
+    std::optional<Bytes> reply = answer(code, payload);
+    std::lock_guard<std::mutex> lock(data);
+    auto cut = shortAnswers.find(code);
+    if (reply && cut != shortAnswers.end() && cut->second >= 0 && reply->size() > size_t(cut->second))
+        reply->resize(size_t(cut->second));
+    return reply;
+}
+
+std::optional<TSimBoard::Bytes> TSimBoard::RState::answer(std::uint8_t code, Bytes const& payload)
+{
     switch (code) {
+    case 6:
+    case 9:
+    case 17:
+    case 20: {
+        std::lock_guard<std::mutex> lock(data);
+        return bootTask(code, payload);
+    }
     case 1: { // connect
         std::lock_guard<std::mutex> lock(data);
         if (payload.size() != 4 || getU32(payload.data()) != RDevHandshake::ConnectCode)
@@ -235,7 +323,8 @@ std::optional<TSimBoard::Bytes> TSimBoard::RState::handle(std::uint8_t code, Byt
             return Bytes();
         std::uint16_t crc = 0xFFFF;
         for (std::uint32_t i = 0; i < length; ++i) {
-            flash[address + i] = memory[i];
+            // Programming only clears bits.
+            flash[address + i] = std::uint8_t(flashByte(address + i) & memory[i]);
             crc ^= memory[i];
             for (int bit = 0; bit < 8; ++bit)
                 crc = (crc & 1) ? std::uint16_t((crc >> 1) ^ 0xA001) : std::uint16_t(crc >> 1);
@@ -249,6 +338,12 @@ std::optional<TSimBoard::Bytes> TSimBoard::RState::handle(std::uint8_t code, Byt
             return Bytes();
         const std::uint32_t address = getU32(payload.data());
         std::lock_guard<std::mutex> lock(data);
+        if (address >= FlashBase) {
+            Bytes word;
+            for (std::uint32_t i = 0; i < 4; ++i)
+                word.push_back(flashByte(address + i));
+            return word;
+        }
         if (address > std::uint32_t(MemorySize) - 4)
             return Bytes();
         return Bytes(memory.begin() + long(address), memory.begin() + long(address) + 4);
@@ -272,6 +367,76 @@ std::optional<TSimBoard::Bytes> TSimBoard::RState::handle(std::uint8_t code, Byt
         return std::nullopt;
     }
     default: return TSimTaskDevice::standardAnswer(code, payload, identity);
+    }
+}
+
+std::optional<TSimBoard::Bytes> TSimBoard::RState::bootTask(std::uint8_t code, Bytes const& payload)
+{
+    RBootLayout const* layout = bootLayoutOf(hwType);
+    const auto now = std::chrono::system_clock::now() + std::chrono::seconds(clockOffset);
+    switch (code) {
+    case 6: { // device record or clock
+        if (payload.empty())
+            return std::nullopt;
+        if (payload[0] == 1) {
+            if (!layout)
+                return std::nullopt;
+            Bytes reply{1};
+            const std::uint32_t record = inBootloader ? layout->bootRecord : layout->appRecord;
+            for (std::uint32_t i = 0; i < 32; ++i)
+                reply.push_back(flashByte(record + i));
+            return reply;
+        }
+        if (payload[0] == 6) {
+            const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+            std::tm local{};
+            localtime_r(&seconds, &local);
+            return Bytes{6,
+                         std::uint8_t(local.tm_year + 1900 - 2000),
+                         std::uint8_t(local.tm_mon + 1),
+                         std::uint8_t(local.tm_mday),
+                         std::uint8_t(local.tm_hour),
+                         std::uint8_t(local.tm_min),
+                         std::uint8_t(local.tm_sec)};
+        }
+        return std::nullopt;
+    }
+    case 9: { // reboot
+        ++reboots;
+        started = false;
+        std::uint32_t flag = 0;
+        if (layout) {
+            for (int i = 3; i >= 0; --i)
+                flag = (flag << 8) | flashByte(layout->reproflag + std::uint32_t(i));
+        }
+        inBootloader = flag != 0xEBEBEBEBu;
+        return std::nullopt;
+    }
+    case 17: { // erase one sector
+        if (!layout || payload.size() != 1 || payload[0] >= layout->sectors)
+            return std::nullopt;
+        const std::uint32_t start = sectorStart(*layout, payload[0]);
+        flash.erase(flash.lower_bound(start), flash.lower_bound(start + sectorLength(*layout, payload[0])));
+        return Bytes();
+    }
+    case 20: { // set the clock
+        if (payload.size() != 7 || payload[0] != 0)
+            return std::nullopt;
+        std::tm local{};
+        local.tm_year = payload[1] + 2000 - 1900;
+        local.tm_mon = payload[2] - 1;
+        local.tm_mday = payload[3];
+        local.tm_hour = payload[4];
+        local.tm_min = payload[5];
+        local.tm_sec = payload[6];
+        local.tm_isdst = -1;
+        const std::time_t set = std::mktime(&local);
+        if (set == std::time_t(-1))
+            return std::nullopt;
+        clockOffset = (long long)(set - std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()));
+        return Bytes();
+    }
+    default: return std::nullopt;
     }
 }
 
@@ -586,10 +751,8 @@ TSimBoard::Bytes TSimBoard::flash(unsigned int address, int length) const
 {
     std::lock_guard<std::mutex> lock(m_state->data);
     Bytes out;
-    for (int i = 0; i < length; ++i) {
-        auto found = m_state->flash.find(address + unsigned(i));
-        out.push_back(found == m_state->flash.end() ? 0xFF : found->second);
-    }
+    for (int i = 0; i < length; ++i)
+        out.push_back(m_state->flashByte(address + unsigned(i)));
     return out;
 }
 
@@ -597,6 +760,67 @@ void TSimBoard::setFlashCrcFault(bool wrong)
 {
     std::lock_guard<std::mutex> lock(m_state->data);
     m_state->flashCrcFault = wrong;
+}
+
+void TSimBoard::loadFlash(unsigned int address, Bytes const& bytes)
+{
+    std::lock_guard<std::mutex> lock(m_state->data);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        m_state->flash[address + std::uint32_t(i)] = bytes[i];
+}
+
+void TSimBoard::setHwType(unsigned int type)
+{
+    std::lock_guard<std::mutex> lock(m_state->data);
+    m_state->hwType = type;
+}
+
+unsigned int TSimBoard::hwType() const
+{
+    std::lock_guard<std::mutex> lock(m_state->data);
+    return m_state->hwType;
+}
+
+bool TSimBoard::isInBootloader() const
+{
+    std::lock_guard<std::mutex> lock(m_state->data);
+    return m_state->inBootloader;
+}
+
+void TSimBoard::setInBootloader(bool inBootloader)
+{
+    std::lock_guard<std::mutex> lock(m_state->data);
+    m_state->inBootloader = inBootloader;
+}
+
+int TSimBoard::reboots() const
+{
+    std::lock_guard<std::mutex> lock(m_state->data);
+    return m_state->reboots;
+}
+
+void TSimBoard::setClockOffset(long long seconds)
+{
+    std::lock_guard<std::mutex> lock(m_state->data);
+    m_state->clockOffset = seconds;
+}
+
+long long TSimBoard::clockOffset() const
+{
+    std::lock_guard<std::mutex> lock(m_state->data);
+    return m_state->clockOffset;
+}
+
+void TSimBoard::setShortAnswer(std::uint8_t code, int bytes)
+{
+    std::lock_guard<std::mutex> lock(m_state->data);
+    m_state->shortAnswers[code] = bytes;
+}
+
+void TSimBoard::setFailedTask(std::uint8_t code, bool fail)
+{
+    std::lock_guard<std::mutex> lock(m_state->data);
+    m_state->failedTasks[code] = fail;
 }
 
 void TSimBoard::setBus(int channel, std::uint32_t bitrate, bool otherNodeAcks, std::uint32_t clock)

@@ -101,11 +101,37 @@ public:
     void clearBus(int channel);
 
     // Flash programmed by packages (task 8): each package takes its length
-    // from the start of on-chip memory and answers its CRC-16; with the
+    // from the start of on-chip memory, clears the bits it has clear (a
+    // programmed byte reads old AND new) and answers its CRC-16; with the
     // fault set the answer is wrong. Memory reads (task 11) answer four
-    // bytes of on-chip memory.
+    // bytes of flash at a flash address (0x08000000 on), of on-chip memory
+    // below. Unwritten flash reads 0xFF.
     Bytes flash(unsigned int address, int length) const;
     void setFlashCrcFault(bool wrong);
+    // Puts bytes into flash as they are, as the factory does.
+    void loadFlash(unsigned int address, Bytes const& bytes);
+
+    // The bootloader. The board runs its application or its bootloader and
+    // its flash has the sectors of its hardware type (types 1, 2, 7, 16,
+    // 216, 217: bootloader 0-1, application 2-5; 18, 19: 0-2 and 3-5;
+    // 17, 20: 0-15 and 16-127). Task 17 erases a sector (its bytes read 0xFF
+    // again; a sector the type has not fails). Task 6 answers [1] and the
+    // 32-byte record of what runs (request 1) or [6] and the clock: year -
+    // 2000, month, day, hour, minute, second (request 6); task 20 sets the
+    // clock. Task 9 reboots: into the application when the reprogramming
+    // flag word reads 0xEBEBEBEB, into the bootloader otherwise.
+    void setHwType(unsigned int type);
+    unsigned int hwType() const;
+    bool isInBootloader() const;
+    void setInBootloader(bool inBootloader);
+    int reboots() const;
+    // The board's clock runs this many seconds ahead of the host's.
+    void setClockOffset(long long seconds);
+    long long clockOffset() const;
+    // Hooks: a task code answered with only its first `bytes` bytes (-1:
+    // whole answers again), a task code that gets no answer at all.
+    void setShortAnswer(std::uint8_t code, int bytes);
+    void setFailedTask(std::uint8_t code, bool fail);
 
     // One frame every `periodMs` on `channel` with the identifier `id`
     // and a running count in its data, while the board is started.

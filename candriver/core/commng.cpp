@@ -417,6 +417,10 @@ void TComMng::retvRecv(NS_Pandrel::TBscanRawpack const& frame)
 {
     if (!m_started)
         return;
+    // A channel the configuration does not use delivers nothing, whatever
+    // the adapter reports on it.
+    if (frame.channel < m_cfg->bscanConfigs.size() && !m_cfg->bscanConfigs.at(frame.channel).valid)
+        return;
     switch (NS_Pandrel::TBscanRawpack::kindOf(frame.id)) {
     case NS_Pandrel::RAWPACK_CSTS: {
         NS_Pandrel::RCANCstsEvent const status(frame);

@@ -33,8 +33,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 #include <algorithm>
+
+// Debug lines are off unless QT_LOGGING_RULES turns "cansuite.analyser.debug" on.
+namespace {
+Q_LOGGING_CATEGORY(lcDebug, "cansuite.analyser", QtInfoMsg)
+} // namespace
 
 using NS_GvxClass::TAction;
 using NS_GvxClass::TApplication;
@@ -111,7 +117,7 @@ TMainWnd::TMainWnd(TApplication* application)
 TMainWnd::~TMainWnd()
 {
     freeWorkContext();
-    qDebug() << "TMainWnd::~TMainWnd";
+    qCDebug(lcDebug) << "TMainWnd::~TMainWnd";
 }
 
 void TMainWnd::makeWorkContext()
@@ -479,7 +485,7 @@ void TMainWnd::OnHelpDocument(TAction*)
         return;
     }
     if (!NS_Launcher::openLocalWithDesktop(path))
-        app()->showErrMsg(path, this, TMsgBox::MSG_OPEN_FAILED);
+        reportOpenFailed(path, tr("no program to open documents: install xdg-utils"));
 }
 
 void TMainWnd::OnExplorer(TAction*)
@@ -488,7 +494,15 @@ void TMainWnd::OnExplorer(TAction*)
     if (!NS_UTLib::mkpath(QDir(folder)))
         return;
     if (!NS_Launcher::openLocalWithDesktop(folder))
-        app()->showErrMsg(folder, this, TMsgBox::MSG_OPEN_FAILED);
+        reportOpenFailed(folder, tr("no program to open folders: install xdg-utils"));
+}
+
+void TMainWnd::reportOpenFailed(QString const& path, QString const& noOpener)
+{
+    if (NS_Launcher::hasDesktopOpener())
+        app()->showErrMsg(path, this, TMsgBox::MSG_OPEN_FAILED);
+    else
+        app()->showErrMsg(noOpener, this, TMsgBox::MSG_PLAIN);
 }
 
 TDataFlowViewdisplay* TMainWnd::dataFlowView() const

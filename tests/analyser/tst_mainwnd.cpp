@@ -466,6 +466,31 @@ private slots:
         QCOMPARE(catcher.urls[0].toLocalFile(), record);
     }
 
+    void withoutDesktopOpener_data()
+    {
+        QTest::addColumn<unsigned int>("command");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("record folder") << unsigned(CMD_EXPLORER) << "no program to open folders: install xdg-utils";
+        QTest::newRow("help document") << unsigned(CMD_HELP_DOCUMENT)
+                                       << "no program to open documents: install xdg-utils";
+    }
+
+    // Without xdg-open on PATH the message names what is missing.
+    void withoutDesktopOpener()
+    {
+        QFETCH(unsigned int, command);
+        QFETCH(QString, message);
+        auto window = readyWindow();
+        const QString help = QCoreApplication::applicationDirPath() + "/document/Trevonix/help.pdf";
+        writeAll(help, "%PDF-1.4");
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", m_dir.filePath("no-programs").toLocal8Bit());
+        NS_GvxClass::gvx_dispatch_message(command, true);
+        qputenv("PATH", path);
+        QFile::remove(help);
+        QCOMPARE(testApp()->errors, QStringList(message));
+    }
+
     void brvalFromConfiguration()
     {
         TMainWnd window(testApp());

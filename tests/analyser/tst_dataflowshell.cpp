@@ -299,8 +299,8 @@ void TstDataFlowShell::liveTraffic()
 }
 
 // The panel shows the board's statistics once a second: per channel the
-// frames that arrived since the previous record, no errors, and a bus load
-// that those frames make at the bus's 250 kbit/s.
+// frames that arrived since the previous record, no errors, and the bus load
+// those frames make at 250 kbit/s.
 void TstDataFlowShell::panelFigures()
 {
     auto window = readyWindow();
@@ -322,12 +322,11 @@ void TstDataFlowShell::panelFigures()
             QCOMPARE(info.srx + info.erx + info.stx + info.etx, interval.counted);
             QVERIFY(info.srx > 0 && info.erx > 0);
             QCOMPARE(info.err, 0);
-            if (channel == 0) {
-                // About a second at the bus's rate.
-                QVERIFY2(qAbs(info.load - interval.bits * 100 / 250000) <= 1,
-                         qPrintable(QStringLiteral("load %1 for %2 bits").arg(info.load).arg(interval.bits)));
+            // About a second at the 250 kbit/s both channels run at.
+            QVERIFY2(qAbs(info.load - interval.bits * 100 / 250000) <= 1,
+                     qPrintable(QStringLiteral("load %1 for %2 bits").arg(info.load).arg(interval.bits)));
+            if (channel == 0)
                 QVERIFY(info.load > 0);
-            }
         }
         TTopToolDocking::RChannelRow const& row = window->topToolDocking()->channelRow(channel);
         NS_Pandrel::RBscanBusinfoChannel const& last = watch.intervals[channel].last().info;

@@ -139,9 +139,9 @@ struct TSimBoard::RState
     // Packs frames into records and queues them, counting nothing.
     bool emitRecords(std::vector<RFrame> const& frames, int direction);
     bool emitStatistics();
-    // The bit rate a channel runs at: its bus's, else its configured
-    // timing's on the usual clock; 0 when neither is known. Called with
-    // `data` held.
+    // The bit rate a channel runs at: its bus's, else the one its
+    // configuration names; 0 when neither is known. Called with `data`
+    // held.
     std::uint32_t bitrate(int channel) const;
     bool emitSerial(int channel, int link, int protocol, Bytes const& payload, bool flag);
     bool emitBustracing();
@@ -461,13 +461,12 @@ std::uint32_t TSimBoard::RState::bitrate(int channel) const
     auto bus = buses.find(channel);
     if (bus != buses.end())
         return bus->second.bitrate;
+    // The configuration names its rate in bytes 9 to 11.
     auto config = canConfigs.find(channel);
     if (config == canConfigs.end())
         return 0;
     Bytes const& c = config->second;
-    const std::uint64_t quanta = 1u + c[2] + c[3];
-    const std::uint64_t prescaler = std::uint64_t(c[5]) | (std::uint64_t(c[6]) << 8);
-    return prescaler == 0 ? 0 : std::uint32_t(36000000u / (prescaler * quanta));
+    return std::uint32_t(c[9]) | (std::uint32_t(c[10]) << 8) | (std::uint32_t(c[11]) << 16);
 }
 
 bool TSimBoard::RState::emitStatistics()

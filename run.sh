@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the suite in release mode and starts the analyser.
+# Installs what is missing, builds what the analyser needs (not the tests and
+# benchmarks) in release mode and starts it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" release
+"$root/scripts/build.sh" release Trevonix
 
 analyser="$root/build/release/bin/Trevonix"
 if [[ -x "$analyser" ]]; then

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Configures and builds one preset (release or asan) with ccache.
-# Usage: scripts/build.sh [release|asan]
+# Configures and builds one preset (release or asan) with ccache: the whole
+# tree, or only the given targets and what they need.
+# Usage: scripts/build.sh [release|asan] [target...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 preset=${1:-release}
+shift || true
 cd "$root"
 
 # A fresh clone in another folder reuses the same compiler cache.
@@ -13,4 +15,8 @@ export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_fi
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset"
+targets=()
+for target in "$@"; do
+    targets+=(--target "$target")
+done
+cmake --build --preset "$preset" "${targets[@]}"

@@ -4,8 +4,6 @@
 #include <gvxclass/dispatch.h>
 #include <quillon/imgconvert.h>
 
-#include <QSet>
-
 namespace NS_Brastel {
 
 namespace {
@@ -17,10 +15,6 @@ struct RButton
     char const* pixmap;
     unsigned int cmdID;
 };
-
-// The views the analyser has so far. The button of a view that is not built
-// yet stays in the form, hidden, until the view comes.
-const QSet<unsigned int> kBuiltViews = {10114};
 
 } // namespace
 
@@ -44,10 +38,21 @@ TLeftToolDocking::TLeftToolDocking(QWidget* parent)
         const unsigned int cmdID = entry.cmdID;
         connect(entry.button, &NS_GvxClass::TPixmapPushButton::clicked, this,
                 [cmdID] { NS_GvxClass::gvx_dispatch_message(cmdID, true); });
-        const bool built = kBuiltViews.contains(cmdID);
-        entry.button->setVisible(built);
-        entry.label->setVisible(built);
+        // The button of a view that is not built yet stays in the form,
+        // hidden, until its view registers it.
+        entry.button->setVisible(false);
+        entry.label->setVisible(false);
+        m_entries.insert(cmdID, {entry.button, entry.label});
     }
+}
+
+void TLeftToolDocking::showView(unsigned int cmdID)
+{
+    auto const it = m_entries.constFind(cmdID);
+    if (it == m_entries.constEnd())
+        return;
+    it->first->setVisible(true);
+    it->second->setVisible(true);
 }
 
 TLeftToolDocking::~TLeftToolDocking() = default;

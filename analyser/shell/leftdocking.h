@@ -8,6 +8,9 @@
 
 #include <gvxclass/tooldocking.h>
 
+#include <QHash>
+#include <QPair>
+
 namespace NS_Brastel {
 
 class TLeftToolDocking : public NS_GvxClass::TToolDocking, public Ui::UILeftToolDocking
@@ -19,6 +22,12 @@ public:
     ~TLeftToolDocking() override;
 
     QSize sizeHint() const override;
+
+    // Shows the button and label of the view opened by the command.
+    void showView(unsigned int cmdID);
+
+private:
+    QHash<unsigned int, QPair<QWidget*, QLabel*>> m_entries;
 };
 
 } // namespace NS_Brastel

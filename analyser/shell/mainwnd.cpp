@@ -35,6 +35,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
+
+#include <algorithm>
+
+// Debug lines are off unless QT_LOGGING_RULES turns "cansuite.analyser.debug" on.
+namespace {
+Q_LOGGING_CATEGORY(lcDebug, "cansuite.analyser", QtInfoMsg)
+} // namespace
 
 using NS_GvxClass::TAction;
 using NS_GvxClass::TApplication;
@@ -56,6 +64,21 @@ TApplication* app()
     return TApplication::inst();
 }
 
+// The analyser's views: each opens through its command, from its launcher
+// button and its menu entry. A view with `withProject` opens at start-up and
+// after every project command.
+struct RView
+{
+    unsigned int cmdID;
+    void (TMainWnd::*open)(TAction*);
+    bool withProject;
+};
+
+const RView kViews[] = {
+    {CMD_VIEW_DATAFLOW, &TMainWnd::OnShowDataFlow, true},
+    {CMD_VIEW_DATATX, &TMainWnd::OnShowDataTx, false},
+};
+
 } // namespace
 
 GVX_IMPLEMENT_MSGMAP(TMainWnd, NS_GvxClass::TMainWindow)
@@ -76,8 +99,8 @@ TMainWnd::TMsgHandlerTable const& TMainWnd::_init_msg_handlers()
     mapMsg(CMD_INSTALL_DRIVER, nullptr, &TMainWnd::OnDevStopped_update);
     mapMsg(CMD_HELP_DOCUMENT, &TMainWnd::OnHelpDocument, &TMainWnd::OnActionEnable_update);
     mapMsg(CMD_EXPLORER, &TMainWnd::OnExplorer, nullptr);
-    mapMsg(CMD_VIEW_DATAFLOW, &TMainWnd::OnShowDataFlow, nullptr);
-    mapMsg(CMD_VIEW_DATATX, &TMainWnd::OnShowDataTx, nullptr);
+    for (RView const& view : kViews)
+        mapMsg(view.cmdID, view.open, nullptr);
     mapMsg(CMD_ADD_TO_FLOWVIEW, &TMainWnd::OnAddToFlowview, nullptr);
     return msgHandlers();
 }
@@ -89,13 +112,15 @@ TMainWnd::TMainWnd(TApplication* application)
     addTopToolDocking(m_pTopToolDocking);
     m_pLeftToolDocking = new TLeftToolDocking(nullptr);
     setLeftToolDocking(m_pLeftToolDocking);
+    for (RView const& view : kViews)
+        m_pLeftToolDocking->showView(view.cmdID);
     makeWorkContext();
 }
 
 TMainWnd::~TMainWnd()
 {
     freeWorkContext();
-    qDebug() << "TMainWnd::~TMainWnd";
+    qCDebug(lcDebug) << "TMainWnd::~TMainWnd";
 }
 
 void TMainWnd::makeWorkContext()
@@ -145,15 +170,25 @@ void TMainWnd::hasReady()
         if (!last.isEmpty()) {
             m_strPath = last;
             // A project that cannot be read is not taken: the window stays
-            // on a fresh default project.
-            if (loadConfig(last) == LOAD_FAILED)
+            // on a fresh default project, which the default project file,
+            // not read either, is not replaced with.
+            if (loadConfig(last) == LOAD_FAILED) {
                 m_strPath.clear();
+                m_bDefaultConfigUnread = QFileInfo::exists(defaultConfigPath());
+            }
         }
     }
     updateTitle();
     m_pTopToolDocking->syncFromConfig();
-    // The trace stands in for the physical-value view until that exists.
-    OnShowDataFlow(nullptr);
+    openProjectViews();
+}
+
+void TMainWnd::openProjectViews()
+{
+    for (RView const& view : kViews) {
+        if (view.withProject)
+            (this->*view.open)(nullptr);
+    }
 }
 
 bool TMainWnd::isDevStarted() const
@@ -227,6 +262,15 @@ bool TMainWnd::saveConfig(QString const& path, bool withCandb)
 
 TMainWnd::ELoadResult TMainWnd::loadConfig(QString const& path)
 {
+    RProjectFile file;
+    const ELoadResult result = readConfig(path, file);
+    if (result == LOAD_OK)
+        applyConfig(path, file);
+    return result;
+}
+
+TMainWnd::ELoadResult TMainWnd::readConfig(QString const& path, RProjectFile& file)
+{
     QFile device(path);
     if (!device.exists())
         return LOAD_MISSING;
@@ -234,17 +278,21 @@ TMainWnd::ELoadResult TMainWnd::loadConfig(QString const& path)
         app()->showErrMsg(path, this, TMsgBox::MSG_OPEN_FAILED);
         return LOAD_FAILED;
     }
-    RProjectFile file;
     const RProjectFile::EReadResult read = file.read(device);
     if (read == RProjectFile::READ_VERSION) {
         app()->showErrMsg(path, this, TMsgBox::MSG_VERSION_UNMATCH);
         return LOAD_FAILED;
     }
-    NS_UTLib::TXmlLoader loader(file.xml);
-    if (read != RProjectFile::READ_OK || !loader.isValid()) {
+    if (read != RProjectFile::READ_OK || !NS_UTLib::TXmlLoader(file.xml).isValid()) {
         app()->showErrMsg(path, this, TMsgBox::MSG_OPEN_FAILED);
         return LOAD_FAILED;
     }
+    return LOAD_OK;
+}
+
+void TMainWnd::applyConfig(QString const& path, RProjectFile const& file)
+{
+    NS_UTLib::TXmlLoader loader(file.xml);
 
     // Every section is optional; one that is missing leaves its record as
     // it is.
@@ -268,7 +316,6 @@ TMainWnd::ELoadResult TMainWnd::loadConfig(QString const& path)
         m_pDevControl->loadAsEncrypt(candb, this);
     // The transmit items find their messages in the database just loaded.
     m_pTrstItemList->bindPool(m_pDevControl->poolPhyvalDetail());
-    return LOAD_OK;
 }
 
 void TMainWnd::saveCandbToProject()
@@ -305,6 +352,12 @@ NS_GvxClass::TMsgTarget* TMainWnd::getMsgTargetForEmptyWorkspace() const
 void TMainWnd::OnDevStart(TAction*)
 {
     m_pTopToolDocking->syncToConfig();
+    const auto& channels = m_pCfgData->bscanConfigs;
+    if (std::none_of(channels.begin(), channels.end(), [](auto const& channel) { return channel.valid; })) {
+        app()->showErrMsg(tr("no CAN channel is in use: choose a bit rate for at least one channel"), this,
+                          TMsgBox::MSG_PLAIN);
+        return;
+    }
     for (NS_CANDriver::RBscanConfig& channel : m_pCfgData->bscanConfigs) {
         if (!channel.valid)
             continue;
@@ -353,6 +406,7 @@ void TMainWnd::OnNewConfig(TAction*)
     m_strPath = path;
     updateTitle();
     m_pTopToolDocking->syncFromConfig();
+    openProjectViews();
 }
 
 void TMainWnd::OnOpenConfig(TAction*)
@@ -362,13 +416,20 @@ void TMainWnd::OnOpenConfig(TAction*)
         QStringLiteral("%1 (*%2)").arg(tr("config file"), QStringLiteral(".vqz")));
     if (path.isEmpty())
         return;
+    // The file is read and checked before the current project goes: one
+    // that cannot be read is reported and leaves the current project open.
+    const QString chosen = NS_UTLib::unifyNativePath(path);
+    RProjectFile file;
+    const ELoadResult read = readConfig(chosen, file);
+    if (read == LOAD_FAILED)
+        return;
     renewWorkContext();
-    m_strPath = NS_UTLib::unifyNativePath(path);
-    // A file that cannot be read is reported and not taken.
-    if (loadConfig(m_strPath) == LOAD_FAILED)
-        m_strPath.clear();
+    m_strPath = chosen;
+    if (read == LOAD_OK)
+        applyConfig(m_strPath, file);
     updateTitle();
     m_pTopToolDocking->syncFromConfig();
+    openProjectViews();
 }
 
 void TMainWnd::OnSaveConfig(TAction* action)
@@ -408,6 +469,7 @@ void TMainWnd::OnCloseConfig(TAction*)
     renewWorkContext();
     updateTitle();
     m_pTopToolDocking->syncFromConfig();
+    openProjectViews();
 }
 
 void TMainWnd::closeEvent(QCloseEvent* event)
@@ -438,7 +500,7 @@ void TMainWnd::OnHelpDocument(TAction*)
         return;
     }
     if (!NS_Launcher::openLocalWithDesktop(path))
-        app()->showErrMsg(path, this, TMsgBox::MSG_OPEN_FAILED);
+        reportOpenFailed(path, tr("no program to open documents: install xdg-utils"));
 }
 
 void TMainWnd::OnExplorer(TAction*)
@@ -447,7 +509,15 @@ void TMainWnd::OnExplorer(TAction*)
     if (!NS_UTLib::mkpath(QDir(folder)))
         return;
     if (!NS_Launcher::openLocalWithDesktop(folder))
-        app()->showErrMsg(folder, this, TMsgBox::MSG_OPEN_FAILED);
+        reportOpenFailed(folder, tr("no program to open folders: install xdg-utils"));
+}
+
+void TMainWnd::reportOpenFailed(QString const& path, QString const& noOpener)
+{
+    if (NS_Launcher::hasDesktopOpener())
+        app()->showErrMsg(path, this, TMsgBox::MSG_OPEN_FAILED);
+    else
+        app()->showErrMsg(noOpener, this, TMsgBox::MSG_PLAIN);
 }
 
 TDataFlowViewdisplay* TMainWnd::dataFlowView() const

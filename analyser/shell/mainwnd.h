@@ -11,8 +11,10 @@
 // The project path is empty for the default project, whose file lies in
 // "localconfig" beside the program. A project file that exists but cannot
 // be read (unreadable, of another version, damaged) is reported and not
-// adopted: the window stays on a fresh default project, and a default
-// project file that failed to load is not saved over when the window closes.
+// adopted: opened by the user, it leaves the current project open and
+// unchanged; at start-up the window stays on a fresh default project. A
+// default project file that was not read this run is not saved over when
+// the window closes.
 
 #include <gvxclass/cfrmmeta.h>
 #include <gvxclass/mainwindow.h>
@@ -36,6 +38,7 @@ class TLogging;
 class TTopToolDocking;
 class TDataFlowViewdisplay;
 class TDataTxViewdisplay;
+struct RProjectFile;
 namespace N_DataFlow {
 struct RDataFlowOption;
 }
@@ -93,6 +96,12 @@ public:
     // database is saved beside it.
     bool saveConfig(QString const& path, bool withCandb);
     ELoadResult loadConfig(QString const& path);
+    // Reads and checks a project file without touching the work context;
+    // a failure is reported.
+    ELoadResult readConfig(QString const& path, RProjectFile& file);
+    // Takes a file read by readConfig into the work context, with the
+    // project database beside it.
+    void applyConfig(QString const& path, RProjectFile const& file);
     static QString defaultConfigPath();
     static QString candbPath();
     // The folder and file name the user picks for a project: the folder's
@@ -160,8 +169,14 @@ private:
     // The three-way close question for a named project: stops the device,
     // saves on yes; false on cancel or when the save failed.
     bool askSaveBeforeClose();
+    // A document or folder the desktop did not open: names the missing
+    // opener (`noOpener`) when there is none, else the path.
+    void reportOpenFailed(QString const& path, QString const& noOpener);
     // The work context as a fresh default project.
     void renewWorkContext();
+    // The views the project starts with (at start-up and after each
+    // project command).
+    void openProjectViews();
 
     TTopToolDocking* m_pTopToolDocking = nullptr;
     TLeftToolDocking* m_pLeftToolDocking = nullptr;
@@ -173,8 +188,8 @@ private:
     N_DataTx::RTrstItemList* m_pTrstItemList = nullptr;
     NS_GvxClass::TChildFrame* m_pDataTxView = nullptr; // cleared by the view when it goes
     QString m_strPath;
-    // The default project file exists but could not be read this run: it
-    // is kept as it is.
+    // The default project file exists but was not read this run (it failed,
+    // or a named project that failed stood in for it): it is kept as it is.
     bool m_bDefaultConfigUnread = false;
 
     GVX_DECLARE_MSGMAP(TMainWnd)

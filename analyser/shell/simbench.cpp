@@ -26,6 +26,7 @@ constexpr RSource kSources[] = {
 };
 
 constexpr int kBustracingPeriodMs = 1000;
+constexpr int kStatisticsPeriodMs = 1000;
 
 } // namespace
 
@@ -53,6 +54,7 @@ TSimBench::TSimBench(QString const& driverPath)
     for (RSource const& source : kSources)
         m_board->startTraffic(source.channel, source.id, source.periodMs);
     m_board->setBustracingPeriod(kBustracingPeriodMs);
+    m_board->setStatisticsPeriod(kStatisticsPeriodMs);
 }
 
 TSimBench::~TSimBench()

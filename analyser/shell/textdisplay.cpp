@@ -230,6 +230,7 @@ void TDrwDisplay::appendLine(QString const& text, QColor const& color, quint64 t
         return;
     }
     RLineItem* item = m_lines.takeFirst();
+    ++m_dropped;
     item->text = text;
     item->color = color;
     item->tag = tag;
@@ -305,10 +306,18 @@ void TDrwDisplay::relayout()
     if (m_area) {
         QScrollBar* bar = m_area->verticalScrollBar();
         const int maximum = qMax(0, content + 2 * m_topMargin - height());
+        // At the end the view follows the newest line; moved away (by the
+        // wheel, the keys, the slider or a freeze) it holds the lines the
+        // user looks at while the oldest drop.
+        const bool follow = !m_bDragging && !m_bFreeze && bar->value() >= bar->maximum();
+        const int held = qMax(0, bar->value() - m_dropped * linePitch());
         bar->setRange(0, maximum);
-        if (!m_bDragging && !m_bFreeze)
+        if (follow)
             bar->setValue(maximum);
+        else if (!m_bDragging)
+            bar->setValue(held);
     }
+    m_dropped = 0;
     update();
 }
 

@@ -9,7 +9,9 @@
 // lines with the mouse (Ctrl or Shift extends a selection) or Ctrl+A, copies
 // them with Ctrl+C or the context menu; the corner shows the position, the
 // selection and how full the buffer is. The display follows the newest line
-// unless the scroll bar's slider is held or the owner freezes it.
+// while it stands at the end; scrolled away from it (wheel, keys, slider) or
+// frozen by the owner, it keeps showing the same lines while new ones arrive
+// and the oldest drop, until the user scrolls back to the end.
 //
 // Set a capacity above 0 before appending: while it is 0 or below, lines are
 // not kept. GUI thread only.

@@ -171,6 +171,7 @@ private:
     bool m_bFreeze = false;
     bool m_bClearVisible = false;
     QList<RLineItem*> m_lines; // oldest first
+    int m_dropped = 0;         // oldest lines reused since the last relayout
     QAbstractScrollArea* m_area = nullptr;
     QSize m_szMinHint{100, 0};
     QFontMetrics m_metrics;

@@ -43,6 +43,11 @@ TTopToolDocking::TTopToolDocking(QWidget* parent)
         row.brval->addItem(QStringLiteral("250 Kbps"), 250000u);
         row.brval->addItem(QStringLiteral("500 Kbps"), 500000u);
         row.brval->addItem(QStringLiteral("1000 Kbps"), 1000000u);
+        // However narrow the window, the longest entry shows whole.
+        int longest = 0;
+        for (int i = 0; i < row.brval->count(); ++i)
+            longest = qMax(longest, row.brval->itemText(i).size());
+        row.brval->setMinimumContentsLength(longest);
         row.lampRx->setLampColor(NS_UTLib::TColor::s_green);
         row.lampTx->setLampColor(NS_UTLib::TColor::s_green);
         row.lampErr->setLampColor(NS_UTLib::TColor::s_red);

@@ -225,9 +225,14 @@ void TDataFlowViewdisplay::OnFreeze(NS_GvxClass::TAction*)
 {
     bool const freeze = !m_pDisplay->isFreeze();
     bool const hasRoom = m_pDisplay->setFreeze(freeze);
-    if (freeze && !hasRoom && m_option->loopbuffer && NS_UTLib::TMsgBox::s_inst)
-        NS_UTLib::TMsgBox::s_inst->showErrMsg(tr("buffer is full,in loop mode,freeze can not work!"), this,
-                                              NS_UTLib::TMsgBox::MSG_PLAIN);
+    if (freeze && !hasRoom && m_option->loopbuffer) {
+        // Refused: the trace keeps following, and the button says so.
+        m_pDisplay->setFreeze(false);
+        if (NS_UTLib::TMsgBox::s_inst)
+            NS_UTLib::TMsgBox::s_inst->showErrMsg(tr("buffer is full,in loop mode,freeze can not work!"), this,
+                                                  NS_UTLib::TMsgBox::MSG_PLAIN);
+    }
+    NS_GvxClass::gvx_update_tool_factors(false);
 }
 
 void TDataFlowViewdisplay::OnFreeze_update(NS_GvxClass::TAction* action)

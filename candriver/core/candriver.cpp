@@ -8,6 +8,11 @@ TCANDriver::TCANDriver() = default;
 
 TCANDriver::~TCANDriver() = default;
 
+QString TCANDriver::failureReason() const
+{
+    return QString();
+}
+
 void TCANDriver::setCfgParameter(RCfgData const& cfg)
 {
     m_cfg = cfg;

@@ -120,7 +120,11 @@ void TComMng::config(RCfgData const& cfg)
 
 void TComMng::showStartFailure(QWidget* parent) const
 {
-    QString const text = tr("Failed to start communication!");
+    // The reason, when the driver knows one, on a line of its own.
+    QString text = tr("Failed to start communication!");
+    QString const reason = m_drvImpl ? m_drvImpl->failureReason() : QString();
+    if (!reason.isEmpty())
+        text += QLatin1Char('\n') + reason;
     if (NS_GvxClass::TApplication* app = NS_GvxClass::TApplication::inst())
         app->showErrMsg(text, parent, NS_UTLib::TMsgBox::MSG_PLAIN);
     else if (NS_UTLib::TMsgBox::s_inst)
@@ -416,6 +420,10 @@ void TComMng::customEvent(QEvent* event)
 void TComMng::retvRecv(NS_Pandrel::TBscanRawpack const& frame)
 {
     if (!m_started)
+        return;
+    // A channel the configuration does not use delivers nothing, whatever
+    // the adapter reports on it.
+    if (frame.channel < m_cfg->bscanConfigs.size() && !m_cfg->bscanConfigs.at(frame.channel).valid)
         return;
     switch (NS_Pandrel::TBscanRawpack::kindOf(frame.id)) {
     case NS_Pandrel::RAWPACK_CSTS: {

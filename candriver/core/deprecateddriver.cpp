@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QTimer>
@@ -17,6 +18,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+// Debug lines are off unless QT_LOGGING_RULES turns "cansuite.candriver.debug" on.
+namespace {
+Q_LOGGING_CATEGORY(lcDebug, "cansuite.candriver", QtInfoMsg)
+} // namespace
 
 namespace NS_CANDriver {
 
@@ -153,7 +159,7 @@ TCANDriver_deprecated::TCANDriver_deprecated()
         QByteArray const& digest = source().digest;
         if (!digest.isEmpty() && digest.size() != int(expected.size())) {
             m_refusal = QStringLiteral("an expected digest of %1 bytes matches nothing").arg(digest.size());
-            qDebug() << "legacy device library refused:" << m_refusal;
+            qCDebug(lcDebug) << "legacy device library refused:" << m_refusal;
             return;
         }
         if (!digest.isEmpty())
@@ -162,13 +168,13 @@ TCANDriver_deprecated::TCANDriver_deprecated()
     NS_Legacy::RLoadedLibrary const loaded = NS_Legacy::loadVerifiedLibrary(path.toStdString(), expected);
     if (loaded.status != NS_Legacy::LOAD_OK) {
         m_refusal = QString::fromStdString(loaded.reason);
-        qDebug() << "legacy device library refused:" << m_refusal;
+        qCDebug(lcDebug) << "legacy device library refused:" << m_refusal;
         return;
     }
     if (!m_entries->resolve(loaded.handle)) {
         *m_entries = REntries();
         m_refusal = QStringLiteral("%1: an entry point is missing").arg(path);
-        qDebug() << "legacy device library refused:" << m_refusal;
+        qCDebug(lcDebug) << "legacy device library refused:" << m_refusal;
         return;
     }
     m_library = loaded.handle;
@@ -191,6 +197,16 @@ TRecvObject* TCANDriver_deprecated::makeRecvObject(QObject* target)
 bool TCANDriver_deprecated::isDrvValid() const
 {
     return m_library && m_handle;
+}
+
+QString TCANDriver_deprecated::failureReason() const
+{
+    char const* const context = "NS_CANDriver::TCANDriver";
+    if (!m_library)
+        return QCoreApplication::translate(context, "driver failed to load");
+    if (!m_handle)
+        return QCoreApplication::translate(context, "no such adapter found");
+    return QString();
 }
 
 bool TCANDriver_deprecated::openDriver()

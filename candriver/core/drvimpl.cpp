@@ -17,8 +17,14 @@
 
 #include <QDebug>
 #include <QHash>
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QMutexLocker>
+
+// Debug lines are off unless QT_LOGGING_RULES turns "cansuite.candriver.debug" on.
+namespace {
+Q_LOGGING_CATEGORY(lcDebug, "cansuite.candriver", QtInfoMsg)
+} // namespace
 
 namespace NS_CANDriver {
 
@@ -131,7 +137,7 @@ void TDrvImpl::setCANParameter(RCfgData const& cfg)
     m_driver = makeDriver(cfg, m_recorded);
     m_driver->setCfgParameter(cfg);
     if (!m_driver->openDriver())
-        qDebug() << "driver failed";
+        qCDebug(lcDebug) << "driver failed";
     start(QThread::InheritPriority);
     // Until run() has connected the receive object a start request would
     // reach nobody and report a start that never happened.
@@ -151,6 +157,7 @@ void TDrvImpl::run()
 void TDrvImpl::devcnnt(bool* result)
 {
     *result = m_driver->devcnnt();
+    m_failureReason = *result ? QString() : m_driver->failureReason();
 }
 
 quint64 TDrvImpl::refusedTransmits(int channel) const
@@ -166,8 +173,10 @@ void TDrvImpl::devstart(TVykInitData* init)
     for (std::atomic<quint64>& count : m_refused)
         count.store(0, std::memory_order_relaxed);
     m_refusalTold = false;
+    m_failureReason.clear();
     if (!m_driver->devcfg(nullptr)) {
         init->started = false;
+        m_failureReason = m_driver->failureReason();
         return;
     }
     unsigned char const mode = init->progType == VYK_PROG_MODE2 ? 2 : 1;
@@ -175,6 +184,8 @@ void TDrvImpl::devstart(TVykInitData* init)
     if (m_driver->devstart(mode)) {
         started = true;
         emit sgnlDevstartNotify(true, &started);
+    } else {
+        m_failureReason = m_driver->failureReason();
     }
     init->started = started;
 }

@@ -6,10 +6,16 @@
 #include <bexwall/trsmsg.h>
 
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QTimerEvent>
 
 #include <algorithm>
 #include <cstring>
+
+// Debug lines are off unless QT_LOGGING_RULES turns "cansuite.candriver.debug" on.
+namespace {
+Q_LOGGING_CATEGORY(lcDebug, "cansuite.candriver", QtInfoMsg)
+} // namespace
 
 namespace NS_CANDriver {
 
@@ -341,16 +347,17 @@ bool TTxj1939::append(NS_Pandrel::TAppcanRawpack const& message, NS_Pandrel::TAp
         return true;
     }
     if (!message.extended) {
-        qDebug() << "J1939 transmit refused: a standard identifier cannot carry" << message.data.size() << "bytes";
+        qCDebug(lcDebug) << "J1939 transmit refused: a standard identifier cannot carry" << message.data.size()
+                         << "bytes";
         return false;
     }
     if (message.data.size() > N_j1939::TP_MAX_SIZE || property.da > 0xFF) {
-        qDebug() << "J1939 transmit refused:" << message.data.size() << "bytes to destination" << property.da;
+        qCDebug(lcDebug) << "J1939 transmit refused:" << message.data.size() << "bytes to destination" << property.da;
         return false;
     }
     QList<TTsk*>& queue = queues[queueKey(message, property)];
     if (queue.size() >= MAX_QUEUED) {
-        qDebug() << "J1939 transmit refused: three messages already wait for" << Qt::hex << message.id;
+        qCDebug(lcDebug) << "J1939 transmit refused: three messages already wait for" << Qt::hex << message.id;
         return false;
     }
     TTsk* task;
@@ -391,7 +398,7 @@ void TTxj1939::timerEvent(QTimerEvent* event)
 void TTxj1939::notifyTskFinished(bool delivered, TTsk* task, NS_Pandrel::TAppcanRawpack const& message)
 {
     if (!delivered)
-        qDebug() << "J1939 transfer not delivered:" << Qt::hex << message.id;
+        qCDebug(lcDebug) << "J1939 transfer not delivered:" << Qt::hex << message.id;
     auto const it = queues.find(queueKey(task->message, task->property));
     if (it == queues.end() || !it.value().removeOne(task))
         return;

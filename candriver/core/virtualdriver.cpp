@@ -251,19 +251,20 @@ NS_Pandrel::TBscanRawpack const& TCANVirtualDriver_virtual::popSlot()
 
 bool TCANVirtualDriver_virtual::_local_transmit_(RTrsMsg const& message)
 {
-    if (isFull())
-        return false;
     int const channel = message.getChannel();
     if (channel >= m_cfg.bscanConfigs.size())
         return false;
-    if (m_cfg.bscanConfigs[channel].roll_back)
-        setupCANTrstedAndRecved(&pushSlot(), channel, message);
-    if (m_cfg.bscanConfigs.size() < 2)
-        return true;
+    bool const rollBack = m_cfg.bscanConfigs[channel].roll_back;
     int const other = channel == 0 ? 1 : 0;
-    if (!m_cfg.bscanConfigs[other].valid || isFull())
-        return true;
-    setupCANTrstedAndRecved(&pushSlot(), other, message);
+    bool const looped = m_cfg.bscanConfigs.size() >= 2 && m_cfg.bscanConfigs[other].valid;
+    // Both copies fit or the transmit is refused (and counted as refused):
+    // a copy is never dropped silently.
+    if (isFull() || m_count + int(rollBack) + int(looped) > m_capacity)
+        return false;
+    if (rollBack)
+        setupCANTrstedAndRecved(&pushSlot(), channel, message);
+    if (looped)
+        setupCANTrstedAndRecved(&pushSlot(), other, message);
     return true;
 }
 

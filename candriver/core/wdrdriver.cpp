@@ -10,6 +10,8 @@
 
 #include <platformwin32/win32api.h>
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace NS_CANDriver {
@@ -44,6 +46,13 @@ TCANWdrDriver::~TCANWdrDriver() = default;
 bool TCANWdrDriver::devcnnt()
 {
     return TTkDevcnnt::getInst().run(this);
+}
+
+QString TCANWdrDriver::failureReason() const
+{
+    if (isDrvValid())
+        return QString();
+    return QCoreApplication::translate("NS_CANDriver::TCANDriver", "no such adapter found");
 }
 
 bool TCANWdrDriver::devcfg(RCfgData const* cfg)

@@ -16,6 +16,7 @@
 #include <quillon/textdisplay.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QTextCodec>
@@ -29,9 +30,9 @@ namespace {
 
 QString const kNode = QStringLiteral("ZELTR");
 
-QString tr(char const* text)
+QString tr(char const* text, int n = -1)
 {
-    return QCoreApplication::translate("NS_CANDriver::TPoolPhyvalDetail", text);
+    return QCoreApplication::translate("NS_CANDriver::TPoolPhyvalDetail", text, nullptr, n);
 }
 
 // The shortest text that reads back to the same double.
@@ -204,12 +205,21 @@ QStringList TPoolPhyvalDetail::loadAsDBCFormat(QString const& path, QHash<TCANda
         } catch (QString const& error) {
             warnings << error;
         }
-        if (total)
-            warnings = loadAsDBCFormat(total, spns);
+        if (total) {
+            int imported = 0;
+            warnings = loadAsDBCFormat(total, spns, &imported);
+            // What came in and what did not, in one message.
+            if (!warnings.isEmpty()) {
+                N_Candb::showInformation(
+                    tr("%n message(s) imported from %1; these lines were skipped or changed:", imported)
+                            .arg(QDir::toNativeSeparators(path)) +
+                        QLatin1Char('\n') + warnings.join(QLatin1Char('\n')),
+                    N_Candb::mainFrame());
+            }
+            return warnings;
+        }
     }
-    if (!warnings.isEmpty()) {
-        N_Candb::showError(warnings.first(), N_Candb::mainFrame(), NS_UTLib::TMsgBox::MSG_PLAIN);
-    }
+    N_Candb::showError(warnings.first(), N_Candb::mainFrame(), NS_UTLib::TMsgBox::MSG_PLAIN);
     return warnings;
 }
 
@@ -225,8 +235,10 @@ void TPoolPhyvalDetail::handleCANdataDetailInsertToCANdataIDFrmDBCFormat(TCANdat
 }
 
 QStringList TPoolPhyvalDetail::loadAsDBCFormat(NS_Nuvarix::TDBCTotal const* total,
-                                               QHash<TCANdataDetail const*, int>* spns)
+                                               QHash<TCANdataDetail const*, int>* spns, int* imported)
 {
+    if (imported)
+        *imported = 0;
     using NS_GvxClass::TOverWriteDialog;
     std::unique_ptr<NS_Nuvarix::TDBCTotal const> owned(total);
     QStringList warnings = total->warnings;
@@ -333,6 +345,8 @@ QStringList TPoolPhyvalDetail::loadAsDBCFormat(NS_Nuvarix::TDBCTotal const* tota
         }
         // The map names the signals the document keeps (an overwritten
         // message holds copies, in the same order).
+        if (target && imported)
+            ++*imported;
         if (target && spns)
             for (int i = 0; i < message->count(); ++i)
                 spns->insert(target->at(i), parameterNumbers.value(message->at(i)));

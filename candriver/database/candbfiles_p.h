@@ -19,6 +19,15 @@ inline void showError(QString const& text, QWidget* parent, NS_UTLib::TMsgBox::E
         NS_UTLib::TMsgBox::s_inst->showErrMsg(text, parent, type);
 }
 
+// An information for the user, the same way.
+inline void showInformation(QString const& text, QWidget* parent)
+{
+    if (NS_GvxClass::TApplication* app = NS_GvxClass::TApplication::inst())
+        app->showInfMsg(text, parent);
+    else if (NS_UTLib::TMsgBox::s_inst)
+        NS_UTLib::TMsgBox::s_inst->showInfMsg(text, parent);
+}
+
 inline QWidget* mainFrame()
 {
     NS_GvxClass::TApplication* app = NS_GvxClass::TApplication::inst();

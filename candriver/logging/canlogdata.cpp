@@ -11,10 +11,16 @@
 #include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QTextStream>
 #include <QtDebug>
 
 #include <climits>
+
+// Debug lines are off unless QT_LOGGING_RULES turns "cansuite.candriver.debug" on.
+namespace {
+Q_LOGGING_CATEGORY(lcDebug, "cansuite.candriver", QtInfoMsg)
+} // namespace
 
 namespace NS_CANDriver {
 
@@ -328,7 +334,7 @@ QString TCANdataID::loadText(RCANLogData& data, QString const& path)
                 char const* check = nullptr;
                 fields.split(line.constData(), line.size());
                 if (!parseRow(fields, frame, &check)) {
-                    qDebug().nospace() << check << number;
+                    qCDebug(lcDebug).nospace() << check << number;
                     result = formatErrorText();
                     break;
                 }

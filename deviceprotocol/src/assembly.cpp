@@ -12,8 +12,14 @@
 #include <pandrel/flagdisplay.h>
 
 #include <QDebug>
+#include <QLoggingCategory>
 
 #include <cstring>
+
+// Debug lines are off unless QT_LOGGING_RULES turns "cansuite.deviceprotocol.debug" on.
+namespace {
+Q_LOGGING_CATEGORY(lcDebug, "cansuite.deviceprotocol", QtInfoMsg)
+} // namespace
 
 namespace NS_HardDriver {
 
@@ -82,7 +88,7 @@ void THardDriver::dispatchBscanRecord(unsigned char const* record)
     case TMUsbEpAdjust::Header: assemblyBscanRawpackM(RecordSize, record); break;
     default:
         countDrop(DROP_UNKNOWN_HEADER);
-        qDebug() << "unkonw can header";
+        qCDebug(lcDebug) << "unkonw can header";
         break;
     }
 }
@@ -95,7 +101,7 @@ void THardDriver::dispatchAuxRecord(unsigned char const* record)
     case HeaderFlagDisplay: assemblyFlagDisplay(RecordSize, record); break;
     default:
         countDrop(DROP_UNKNOWN_HEADER);
-        qDebug() << "unkonw rst header";
+        qCDebug(lcDebug) << "unkonw rst header";
         break;
     }
 }
@@ -117,8 +123,8 @@ void THardDriver::assemblyBscanRawpack_UsbOneEndpoint(int, unsigned char const* 
     const int count = record[1];
     if (count < 1 || count > BscanMaxFrames) {
         countDrop(DROP_FRAME_COUNT);
-        qDebug() << "THardDriver::assemblyBscanRawpack_UsbOneEndpoint::"
-                 << "CAN PACK COUNT ERROR";
+        qCDebug(lcDebug) << "THardDriver::assemblyBscanRawpack_UsbOneEndpoint::"
+                         << "CAN PACK COUNT ERROR";
         return;
     }
     if (!m_bscanRawpackCBack)

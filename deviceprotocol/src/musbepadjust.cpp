@@ -2,8 +2,14 @@
 #include <wiskett/musbepadjust.h>
 
 #include <QDebug>
+#include <QLoggingCategory>
 
 #include <cstring>
+
+// Debug lines are off unless QT_LOGGING_RULES turns "cansuite.deviceprotocol.debug" on.
+namespace {
+Q_LOGGING_CATEGORY(lcDebug, "cansuite.deviceprotocol", QtInfoMsg)
+} // namespace
 
 namespace NS_HardDriver {
 
@@ -136,7 +142,8 @@ void TMUsbEpAdjust::dispatch(int slot)
 
 void TMUsbEpAdjust::message(int kind, long long number) const
 {
-    qDebug() << "CAN PACK ORDER = " << kind << ",ORG=" << static_cast<long long>(m_expected) << ",NEW =" << number;
+    qCDebug(lcDebug) << "CAN PACK ORDER = " << kind << ",ORG=" << static_cast<long long>(m_expected)
+                     << ",NEW =" << number;
 }
 
 void TMUsbEpAdjust::adjustBscanRawpack(int, unsigned char const* record)

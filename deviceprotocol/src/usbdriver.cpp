@@ -2,9 +2,15 @@
 #include <wiskett/usbtxrxusb.h>
 
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QtEndian>
 
 #include <vector>
+
+// Debug lines are off unless QT_LOGGING_RULES turns "cansuite.deviceprotocol.debug" on.
+namespace {
+Q_LOGGING_CATEGORY(lcDebug, "cansuite.deviceprotocol", QtInfoMsg)
+} // namespace
 
 namespace NS_HardDriver {
 
@@ -87,7 +93,7 @@ void TUsbDriver::doQueryBscanRawpack()
         return;
     const quint32 lost = qFromLittleEndian<quint32>(buffer + TUsbTxRxUSB::BscanLostOffset);
     if (lost)
-        qDebug() << "USB driver CAN lost: " << lost;
+        qCDebug(lcDebug) << "USB driver CAN lost: " << lost;
     for (long i = 0; i < records; ++i)
         dispatchBscanRecord(buffer + TUsbTxRxUSB::RecordSize * i);
 }
@@ -103,7 +109,7 @@ void TUsbDriver::doQueryAuxRawpack()
         dispatchAuxRecord(buffer + TUsbTxRxUSB::RecordSize * i);
     const quint32 lost = qFromLittleEndian<quint32>(buffer + TUsbTxRxUSB::AuxLostOffset);
     if (lost)
-        qDebug() << "USB driver RST lost: " << lost;
+        qCDebug(lcDebug) << "USB driver RST lost: " << lost;
 }
 
 bool TUsbDriver::doDevstart()

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QLockFile>
+#include <QLoggingCategory>
 #include <QRect>
 #include <QSize>
 
@@ -26,6 +27,11 @@
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif
+
+// Debug lines are off unless QT_LOGGING_RULES turns "cansuite.framework.debug" on.
+namespace {
+Q_LOGGING_CATEGORY(lcDebug, "cansuite.framework", QtInfoMsg)
+} // namespace
 
 namespace NS_GvxClass {
 
@@ -504,7 +510,7 @@ void TApplication::customEvent(QEvent* event)
     }
     default:
         QApplication::customEvent(event);
-        qDebug() << "Unkonw Event (In TApplication)";
+        qCDebug(lcDebug) << "Unkonw Event (In TApplication)";
         break;
     }
 }

@@ -13,9 +13,15 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTextStream>
+
+// Debug lines are off unless QT_LOGGING_RULES turns "cansuite.framework.debug" on.
+namespace {
+Q_LOGGING_CATEGORY(lcDebug, "cansuite.framework", QtInfoMsg)
+} // namespace
 
 namespace NS_GvxClass {
 
@@ -242,7 +248,7 @@ int TMainFrame::getPrgDisplayCount() const
 
 void TMainFrame::defaultMessageHandler(TAction* action)
 {
-    qDebug() << "CMD NO HANDLED: " << action->getCmdID();
+    qCDebug(lcDebug) << "CMD NO HANDLED: " << action->getCmdID();
 }
 
 void TMainFrame::hasReady()

@@ -10,13 +10,19 @@
 #include "shell/simbench.h"
 #include "shell/textdisplay.h"
 #include "shell/textdisplay_p.h"
+#include "shell/topdocking.h"
 #include "views/dataflowoption.h"
 #include "views/dataflowview.h"
 
 #include <bexwall/canidkey.h>
+#include <bexwall/recvobserver.h>
 #include <gvxclass/dispatch.h>
+#include <pandrel/bscaninfo.h>
+#include <pandrel/bscanrawpack.h>
 #include <quillon/msgobj.h>
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -43,6 +49,46 @@ quint64 keyOf(quint32 id, int channel)
                                                               NS_Pandrel::CANMSG_DRCT_RX);
 }
 
+// Counts each channel's data frames between two of its statistics records
+// and notes what each record says.
+class TStatisticsWatch : public NS_CANDriver::TRecvObserver, public NS_CANDriver::TBscanBusinfoListening
+{
+public:
+    struct RInterval
+    {
+        int counted; // data frames seen since the channel's previous record
+        int bits;    // what they put on the wire, as the board counts them
+        NS_Pandrel::RBscanBusinfoChannel info;
+    };
+
+    void initRecv() override {}
+    void tmntRecv(NS_GvxClass::TTskArray*) override {}
+    using NS_CANDriver::TRecvObserver::retvRecv;
+    void retvRecv(NS_Pandrel::TBscanRawpack const& frame) override
+    {
+        if (frame.channel > 1)
+            return;
+        ++m_counted[frame.channel];
+        m_bits[frame.channel] += (frame.extended ? 67 : 47) + 8 * frame.dlc;
+    }
+    void notifyBscanBusinfo(NS_Pandrel::RBscanBusinfoChannel const& info, NS_Pandrel::TBscanRawpack const&,
+                            NS_Pandrel::TBscanRawpack const&) override
+    {
+        if (info.channel < 0 || info.channel > 1)
+            return;
+        intervals[info.channel].append({m_counted[info.channel], m_bits[info.channel], info});
+        m_counted[info.channel] = 0;
+        m_bits[info.channel] = 0;
+    }
+    void notifyBscanBustracing(NS_Pandrel::RBscanBustracingAll const&) override {}
+
+    QList<RInterval> intervals[2];
+
+private:
+    int m_counted[2] = {0, 0};
+    int m_bits[2] = {0, 0};
+};
+
 } // namespace
 
 class TstDataFlowShell : public QObject
@@ -68,10 +114,15 @@ private slots:
     void openedWhenReady();
     void showOnceAndAgain();
     void launcherButton();
+    void projectCommandsOpenTrace_data();
+    void projectCommandsOpenTrace();
     void addToFlowview_data();
     void addToFlowview();
     void projectSection();
     void liveTraffic();
+    void panelFigures();
+    void channelNotInUse_data();
+    void channelNotInUse();
 };
 
 // Until the physical-value view exists, the ready step opens the trace.
@@ -100,15 +151,69 @@ void TstDataFlowShell::showOnceAndAgain()
     QVERIFY(window->dataFlowOption()->ts_abs);
 }
 
+// The trace's launcher button is there for the user: closing the trace's
+// window and clicking it brings the trace back, a second click keeps it.
 void TstDataFlowShell::launcherButton()
 {
     auto window = readyWindow();
-    delete window->dataFlowView();
-    QTest::mouseClick(window->leftToolDocking()->m_pBNFlwView, Qt::LeftButton);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    TLeftToolDocking* launcher = window->leftToolDocking();
+    QVERIFY(launcher->m_pBNFlwView->isVisible());
+    QVERIFY(launcher->label_flwview->isVisible());
+    // A view that is not built keeps its button hidden.
+    QVERIFY(!launcher->m_pBNOptVal->isVisible());
+
+    window->closeChildFrame(window->dataFlowView());
+    QTRY_VERIFY(!window->dataFlowView());
+    QTest::mouseClick(launcher->m_pBNFlwView, Qt::LeftButton);
     TDataFlowViewdisplay* view = window->dataFlowView();
     QVERIFY(view);
-    QTest::mouseClick(window->leftToolDocking()->m_pBNFlwView, Qt::LeftButton);
+    QVERIFY(view->isVisible());
+    QTest::mouseClick(launcher->m_pBNFlwView, Qt::LeftButton);
     QCOMPARE(window->dataFlowView(), view);
+}
+
+void TstDataFlowShell::projectCommandsOpenTrace_data()
+{
+    QTest::addColumn<unsigned int>("command");
+    QTest::newRow("new") << unsigned(CMD_NEW_CONFIG);
+    QTest::newRow("open") << unsigned(CMD_OPEN_CONFIG);
+    QTest::newRow("close") << unsigned(CMD_CLOSE_CONFIG);
+}
+
+// Each project command ends with the trace open, bound to the new work
+// context, as at start-up.
+void TstDataFlowShell::projectCommandsOpenTrace()
+{
+    QFETCH(unsigned int, command);
+    QString const folder = m_dir.filePath(QStringLiteral("views%1").arg(command));
+    QString const file = QDir(folder).filePath(QStringLiteral("views%1.vqz").arg(command));
+    QVERIFY(QDir().mkpath(folder));
+    {
+        auto window = readyWindow();
+        QVERIFY(window->saveConfig(file, false));
+    }
+    if (command == CMD_CLOSE_CONFIG)
+        testApp()->setOpt("Brastel", "lastconfig", file);
+    auto window = readyWindow();
+    window->closeChildFrame(window->dataFlowView());
+    QTRY_VERIFY(!window->dataFlowView());
+    testApp()->answer = NS_UTLib::TMsgBox::CFM_NO;
+    if (command == CMD_NEW_CONFIG)
+        chooseInDialog(folder);
+    else if (command == CMD_OPEN_CONFIG)
+        chooseInDialog(file);
+    gvx_dispatch_message(command, true);
+    QCOMPARE(window->projectPath().isEmpty(), command == CMD_CLOSE_CONFIG);
+    TDataFlowViewdisplay* view = window->dataFlowView();
+    QVERIFY(view);
+    QCOMPARE(view->option(), window->dataFlowOption());
+
+    gvx_dispatch_message(CMD_DEV_START, true);
+    QVERIFY(testApp()->errors.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(view->lineCounter() >= 5, 5000);
+    gvx_dispatch_message(CMD_DEV_STOP, true);
 }
 
 void TstDataFlowShell::addToFlowview_data()
@@ -191,6 +296,85 @@ void TstDataFlowShell::liveTraffic()
     QVERIFY(lines.filter(QRegularExpression(" Rx \\[ch:2,")).size() > 0);
     QTest::qWait(100);
     QCOMPARE(linesOf(view), lines);
+}
+
+// The panel shows the board's statistics once a second: per channel the
+// frames that arrived since the previous record, no errors, and the bus load
+// those frames make at 250 kbit/s.
+void TstDataFlowShell::panelFigures()
+{
+    auto window = readyWindow();
+    TStatisticsWatch watch;
+    window->devControl()->insertRecvObserver(&watch);
+    window->devControl()->insertBscanBusinfoListening(&watch);
+    gvx_dispatch_message(CMD_DEV_START, true);
+    QVERIFY(testApp()->errors.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(watch.intervals[0].size() >= 3 && watch.intervals[1].size() >= 3, 8000);
+    gvx_dispatch_message(CMD_DEV_STOP, true);
+    window->devControl()->removeRecvObserver(&watch);
+    window->devControl()->removeBscanBusinfoListening(&watch);
+
+    for (int channel = 0; channel < 2; ++channel) {
+        // The first interval began before reception was open.
+        for (int i = 1; i < watch.intervals[channel].size(); ++i) {
+            TStatisticsWatch::RInterval const& interval = watch.intervals[channel].at(i);
+            NS_Pandrel::RBscanBusinfoChannel const& info = interval.info;
+            QCOMPARE(info.srx + info.erx + info.stx + info.etx, interval.counted);
+            QVERIFY(info.srx > 0 && info.erx > 0);
+            QCOMPARE(info.err, 0);
+            // About a second at the 250 kbit/s both channels run at.
+            QVERIFY2(qAbs(info.load - interval.bits * 100 / 250000) <= 1,
+                     qPrintable(QStringLiteral("load %1 for %2 bits").arg(info.load).arg(interval.bits)));
+            if (channel == 0)
+                QVERIFY(info.load > 0);
+        }
+        TTopToolDocking::RChannelRow const& row = window->topToolDocking()->channelRow(channel);
+        NS_Pandrel::RBscanBusinfoChannel const& last = watch.intervals[channel].last().info;
+        QCOMPARE(row.rawpackCount->text(), QString::number(last.srx + last.erx + last.stx + last.etx));
+        QCOMPARE(row.busload->text(), QString::number(last.load));
+        QCOMPARE(row.errpackCount->text(), QString("0"));
+    }
+}
+
+void TstDataFlowShell::channelNotInUse_data()
+{
+    QTest::addColumn<bool>("first");
+    QTest::addColumn<bool>("second");
+    QTest::newRow("second not in use") << true << false;
+    QTest::newRow("first not in use") << false << true;
+    QTest::newRow("none in use") << false << false;
+}
+
+// A channel set "not using" in the panel delivers nothing to the trace; a
+// start with none in use is refused with a message.
+void TstDataFlowShell::channelNotInUse()
+{
+    QFETCH(bool, first);
+    QFETCH(bool, second);
+    auto window = readyWindow();
+    bool const inUse[2] = {first, second};
+    for (int channel = 0; channel < 2; ++channel) {
+        QComboBox* brval = window->topToolDocking()->channelRow(channel).brval;
+        if (!inUse[channel])
+            brval->setCurrentIndex(brval->findData(0u));
+    }
+    TDataFlowViewdisplay* view = window->dataFlowView();
+    gvx_dispatch_message(CMD_DEV_START, true);
+    if (!first && !second) {
+        QCOMPARE(testApp()->errors,
+                 QStringList("no CAN channel is in use: choose a bit rate for at least one channel"));
+        QVERIFY(!window->isDevStarted());
+        return;
+    }
+    QVERIFY(testApp()->errors.isEmpty());
+    QVERIFY(window->isDevStarted());
+    // The busiest source of each channel sends every 10 or 50 ms.
+    QTRY_VERIFY_WITH_TIMEOUT(view->lineCounter() >= 20, 5000);
+    QTest::qWait(300);
+    gvx_dispatch_message(CMD_DEV_STOP, true);
+    QStringList const lines = linesOf(view);
+    QCOMPARE(lines.filter(QRegularExpression(" Rx \\[ch:1,")).isEmpty(), !first);
+    QCOMPARE(lines.filter(QRegularExpression(" Rx \\[ch:2,")).isEmpty(), !second);
 }
 
 MAINWND_TEST_MAIN(TstDataFlowShell, "tst_dataflowshell")

@@ -454,13 +454,16 @@ void TstDataFlowView::freezeWhenFull()
     for (int i = 0; i < option.buf; ++i)
         view.retvRecv(frameOf(0x1, 0, i));
     QCOMPARE(view.display()->lineCount(), option.buf);
-    view.OnFreeze(nullptr);
-    QCOMPARE(catcher.errors, QStringList{"buffer is full,in loop mode,freeze can not work!"});
-    QVERIFY(view.display()->isFreeze());
+    // A click checks the button; refused, the trace keeps following and the
+    // button comes back unchecked.
     NS_GvxClass::TAction action(TDataFlowViewdisplay::CMD_FREEZE, QString(), nullptr);
     action.setCheckable(true);
+    action.setChecked(true);
+    view.OnFreeze(&action);
+    QCOMPARE(catcher.errors, QStringList{"buffer is full,in loop mode,freeze can not work!"});
+    QVERIFY(!view.display()->isFreeze());
     QVERIFY(view.updateMessage(&action));
-    QVERIFY(action.isChecked());
+    QVERIFY(!action.isChecked());
 }
 
 void TstDataFlowView::commands()

@@ -165,7 +165,7 @@ private slots:
         devControl.removeRecvObserver(&observer);
     }
 
-    // No adapter: the message once, false, and the docking's controls
+    // No adapter: the message once with its reason, false, and the docking's controls
     // enabled; a second attempt after plugging it in works.
     void noAdapter()
     {
@@ -176,7 +176,7 @@ private slots:
         devControl.config(cfg);
         QWidget parent;
         QVERIFY(!devControl.devactv(&parent));
-        QCOMPARE(m_msg.errors, QStringList{"Failed to start communication!"});
+        QCOMPARE(m_msg.errors, QStringList{"Failed to start communication!\nno such adapter found"});
         QVERIFY(!devControl.comMng()->isStarted());
         QCOMPARE(enabledHardware(docking), 7);
 

@@ -6,6 +6,7 @@
 
 #include "shell/commandids.h"
 #include "shell/mainwnd.h"
+#include "views/dataflowoption.h"
 #include "views/dataflowview.h"
 
 #include <gvxclass/action.h>
@@ -76,9 +77,14 @@ class TstMainWnd : public QObject
     // A project file saved by a window whose hardware is `type`.
     void makeProject(QString const& path, unsigned int type)
     {
-        TMainWnd window(testApp());
-        setHardware(window, type);
-        QVERIFY(window.saveConfig(path, false));
+        {
+            TMainWnd window(testApp());
+            setHardware(window, type);
+            QVERIFY(window.saveConfig(path, false));
+        }
+        // The ready step the window posted goes with it, not to the next
+        // window.
+        QCoreApplication::sendPostedEvents();
     }
 
 private slots:
@@ -132,7 +138,8 @@ private slots:
         QTest::newRow("a folder") << QByteArray() << "Failed to open file: ";
     }
 
-    // A project that exists but cannot be read is reported and not taken.
+    // A project that exists but cannot be read is reported and not taken;
+    // the default project file, not read either, keeps its settings.
     void unreadableLastconfig()
     {
         QFETCH(QByteArray, bytes);
@@ -142,11 +149,16 @@ private slots:
             QVERIFY(QDir().mkpath(path));
         else
             writeAll(path, bytes);
+        makeProject(TMainWnd::defaultConfigPath(), 2);
+        const QByteArray defaultProject = readAll(TMainWnd::defaultConfigPath());
         setOptions(0, path);
         auto window = readyWindow();
         QCOMPARE(testApp()->errors, QStringList(message + QDir::toNativeSeparators(path)));
         QVERIFY(window->projectPath().isEmpty());
         QCOMPARE(projectTitle(*window), QStringLiteral("Trevonix < default project >"));
+        QVERIFY(close(*window));
+        QCOMPARE(readAll(TMainWnd::defaultConfigPath()), defaultProject);
+        QCOMPARE(testApp()->option("Brastel", "default").toInt(), 1);
     }
 
     // A default project file that could not be read stays as it is when
@@ -378,16 +390,39 @@ private slots:
         QVERIFY(testApp()->errors.isEmpty());
     }
 
-    // Opening a file that cannot be read leaves a fresh default project.
+    void openDamaged_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("version 2") << QByteArray::fromHex("00000002") << "File version unmatch: ";
+        QTest::newRow("short") << QByteArray::fromHex("000000010000") << "Failed to open file: ";
+    }
+
+    // Opening a file that cannot be read is reported and leaves the current
+    // project open and unchanged; at quit it is saved as it was.
     void openDamaged()
     {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
         auto window = readyWindow();
-        const QString path = m_dir.filePath("damaged/damaged.vqz");
-        writeAll(path, QByteArray::fromHex("00000002"));
+        setHardware(*window, 2);
+        window->dataFlowOption()->ts_abs = true;
+        TDataFlowViewdisplay* view = window->dataFlowView();
+        const QString path = m_dir.filePath(QStringLiteral("damaged%1/damaged.vqz").arg(QTest::currentDataTag()));
+        writeAll(path, bytes);
         chooseInDialog(path);
         NS_GvxClass::gvx_dispatch_message(CMD_OPEN_CONFIG, true);
+        QCOMPARE(testApp()->errors, QStringList(message + QDir::toNativeSeparators(path)));
         QVERIFY(window->projectPath().isEmpty());
-        QCOMPARE(testApp()->errors, QStringList("File version unmatch: " + QDir::toNativeSeparators(path)));
+        QCOMPARE(window->cfgData()->hardParameter.type, 2);
+        QVERIFY(window->dataFlowOption()->ts_abs);
+        QCOMPARE(window->dataFlowView(), view);
+
+        QVERIFY(close(*window));
+        TMainWnd reopened(testApp());
+        QCOMPARE(reopened.loadConfig(TMainWnd::defaultConfigPath()), TMainWnd::LOAD_OK);
+        QCOMPARE(reopened.cfgData()->hardParameter.type, 2);
+        QVERIFY(reopened.dataFlowOption()->ts_abs);
     }
 
     void rootFolderRefused()
@@ -429,6 +464,31 @@ private slots:
         QVERIFY(QFileInfo(record).isDir());
         QCOMPARE(catcher.urls.size(), 1);
         QCOMPARE(catcher.urls[0].toLocalFile(), record);
+    }
+
+    void withoutDesktopOpener_data()
+    {
+        QTest::addColumn<unsigned int>("command");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("record folder") << unsigned(CMD_EXPLORER) << "no program to open folders: install xdg-utils";
+        QTest::newRow("help document") << unsigned(CMD_HELP_DOCUMENT)
+                                       << "no program to open documents: install xdg-utils";
+    }
+
+    // Without xdg-open on PATH the message names what is missing.
+    void withoutDesktopOpener()
+    {
+        QFETCH(unsigned int, command);
+        QFETCH(QString, message);
+        auto window = readyWindow();
+        const QString help = QCoreApplication::applicationDirPath() + "/document/Trevonix/help.pdf";
+        writeAll(help, "%PDF-1.4");
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", m_dir.filePath("no-programs").toLocal8Bit());
+        NS_GvxClass::gvx_dispatch_message(command, true);
+        qputenv("PATH", path);
+        QFile::remove(help);
+        QCOMPARE(testApp()->errors, QStringList(message));
     }
 
     void brvalFromConfiguration()

@@ -164,7 +164,9 @@ private slots:
     {
         const QString path = m_dir.filePath("cycle/cycle.vqz");
         {
+            // Its panel shows the fresh configuration: both channels in use.
             TMainWnd maker(testApp());
+            maker.topToolDocking()->syncFromConfig();
             QVERIFY(maker.saveConfig(path, false));
         }
         auto window = readyWindow();

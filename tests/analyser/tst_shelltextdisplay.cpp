@@ -358,8 +358,9 @@ private slots:
         QCOMPARE(m_display->lineCount(), 1);
     }
 
-    // While the slider is held new lines do not move the view; after the
-    // release the next tick with new lines jumps to the newest.
+    // While the slider is held new lines do not move the view, nor after
+    // its release away from the end; put back at the end, the view follows
+    // the newest line again.
     void sliderHeld()
     {
         makeDisplay(200, 20);
@@ -374,8 +375,35 @@ private slots:
         QCOMPARE(bar->value(), pitch() * 2);
         QVERIFY(bar->maximum() > pitch() * 2);
         bar->setSliderDown(false);
+        m_display->appendLine(QStringLiteral("newer"), 0);
+        drw()->relayout();
+        QCOMPARE(bar->value(), pitch() * 2);
+        bar->setValue(bar->maximum());
         m_display->appendLine(QStringLiteral("newest"), 0);
         QTRY_COMPARE(bar->value(), bar->maximum());
+        QTRY_COMPARE(drw()->lineText(drw()->lastDrawn()), QStringLiteral("newest"));
+    }
+
+    // A wheel step up in a full loop buffer while lines keep coming: the
+    // view stays on the lines the user scrolled to while the oldest drop.
+    void lookBackInFullBuffer()
+    {
+        makeDisplay(30, 30);
+        QScrollBar* bar = m_display->verticalScrollBar();
+        QCOMPARE(bar->value(), bar->maximum());
+        QWheelEvent wheel(QPointF(10, 10), m_display->viewport()->mapToGlobal(QPoint(10, 10)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(m_display->viewport(), &wheel);
+        QVERIFY(bar->value() < bar->maximum());
+        paint();
+        const QString shown = drw()->lineText(drw()->firstVisible());
+        for (int i = 0; i < 5; ++i)
+            m_display->appendLine(QStringLiteral("new %1").arg(i), 0);
+        drw()->relayout();
+        paint();
+        QCOMPARE(m_display->lineCount(), 30);
+        QCOMPARE(drw()->lineText(drw()->firstVisible()), shown);
+        QVERIFY(bar->value() < bar->maximum());
     }
 
     void freeze()

@@ -332,7 +332,8 @@ private slots:
         QVERIFY(panel.comMng()->isStarted());
         QVERIFY(m_board->injectFrames({simFrame(0x7DF, 0, Bytes(8, 0)), simFrame(0x123, 0, {}),
                                        simFrame(0x7DF, 0, {}, true), simFrame(0x7DF, 1, {})}));
-        QTRY_COMPARE(counter.frames, 4);
+        // The second channel is not in use: its frame is not delivered.
+        QTRY_COMPARE(counter.frames, 3);
         QVERIFY(running(panel));
         QCOMPARE(panel.currentRate(), 250);
         TWM_active::instance()->forward(TWM_active::TrialMs, &panel);

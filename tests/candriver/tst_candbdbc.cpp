@@ -6,6 +6,7 @@
 #include <nuvarix/dbcparser.h>
 #include <nuvarix/dbctotal.h>
 
+#include <QDir>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextCodec>
@@ -273,11 +274,38 @@ private slots:
         QCOMPARE(db.values(TPoolPhyvalDetail::FND_CANID).size(), 3);
         QCOMPARE(warnings.size(), 1);
         QVERIFY(warnings.first().contains("VECTOR__INDEPENDENT_SIG_MSG"));
-        QCOMPARE(catcher.errors, QStringList{warnings.first()});
+        // Not an error: the import tells what came in and what did not.
+        QVERIFY(catcher.errors.isEmpty());
+        QCOMPARE(catcher.all.size(), 1);
+        QVERIFY(catcher.all.first().startsWith("4 message(s) imported from "));
+        QVERIFY(catcher.all.first().endsWith("\n" + warnings.first()));
         QVERIFY(!db.exists(0, true));
         QString const out = TPoolPhyvalDetail::dbcText(db.values(TPoolPhyvalDetail::FND_ALL));
         QVERIFY(out.contains("BO_ 256 A: 8 ZELTR\n"));
         QVERIFY(out.contains("BO_ 2147483904 B: 8 ZELTR\n"));
+    }
+
+    // A statement with a syntax error: the messages before and after it come
+    // in, and one message, not an error, names how many and the line that
+    // was skipped.
+    void syntaxErrorImportsTheRest()
+    {
+        QByteArray const text = dbcOf("BO_ 1 A: 8 X\n SG_ S : 0|8@1+ (1,0) [0|1] \"\" X\n\n"
+                                      "BO_ 2 B: 8\n\n"
+                                      "BO_ 3 C: 8 X\n");
+        TMsgCatcher catcher;
+        QTemporaryDir dir;
+        TPoolPhyvalDetail db;
+        QString const path = writeText(dir, "cut.dbc", text);
+        QStringList const warnings = db.loadAsDBCFormat(path);
+        QCOMPARE(db.count(), 2);
+        QVERIFY(db.exists(1, false));
+        QVERIFY(db.exists(3, false));
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY(warnings.first().startsWith("DBC file<"));
+        QVERIFY(catcher.errors.isEmpty());
+        QCOMPARE(catcher.all, QStringList("2 message(s) imported from " + QDir::toNativeSeparators(path) +
+                                          "; these lines were skipped or changed:\n" + warnings.first()));
     }
 
     void encodings_data()

@@ -336,7 +336,7 @@ private slots:
         QVERIFY(!mng.forceDevcnnt(nullptr));
         QVERIFY(!mng.devactv(nullptr));
         QCOMPARE(m_msg.errors.size(), 2);
-        QCOMPARE(m_msg.errors.first(), QString("Failed to start communication!"));
+        QCOMPARE(m_msg.errors.first(), QString("Failed to start communication!\nno such adapter found"));
         QVERIFY(a.log.isEmpty()); // nobody is told of a failed connect
     }
 

@@ -184,7 +184,7 @@ private slots:
             mng.removeRecvObserver(&observer);
             QVERIFY(observer.frames.isEmpty());
         }
-        QCOMPARE(m_msg.errors, QStringList({"Failed to start communication!"}));
+        QCOMPARE(m_msg.errors, QStringList({"Failed to start communication!\ndriver failed to load"}));
         QCOMPARE(loads(), 0);
         QCOMPARE(QDir::currentPath(), cwd);
     }

@@ -10,6 +10,7 @@
 #include "../framework/modalhelper.h"
 
 #include <bexwall/logunifycontrol.h>
+#include <gvxclass/curpath.h>
 
 #include <gantrel/gantrel.h>
 
@@ -495,6 +496,32 @@ private slots:
         });
         QVERIFY(TLogUnifyControl::showOpenDialogWYNQFormat("open", "rec.qzb", nullptr).isEmpty());
         QCOMPARE(proposed, folder + "/rec.qzb");
+    }
+
+    // The keeper a program registers (its application object) is the one
+    // the library's dialogs ask: program and library share one framework.
+    void programsKeeper()
+    {
+        struct TKeeper : NS_GvxClass::ICurPathKeeper
+        {
+            QString path;
+            QString getCurPath() const override { return path; }
+            void setCurPath(QString const& folder) override { path = folder; }
+        } keeper;
+        keeper.path = m_dir.filePath("picked") + "/";
+        QVERIFY(QDir().mkpath(keeper.path));
+        NS_GvxClass::ICurPathKeeper::registerKeeper(&keeper);
+        QString seenFolder;
+        onNextModal([&](QWidget* widget) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            QVERIFY(dialog);
+            seenFolder = dialog->directory().absolutePath() + "/";
+            dialog->reject();
+        });
+        QString const chosen = TLogUnifyControl::showOpenDialog("open", QString(), nullptr);
+        NS_GvxClass::ICurPathKeeper::registerKeeper(nullptr);
+        QVERIFY(chosen.isEmpty());
+        QCOMPARE(seenFolder, keeper.path);
     }
 };
 

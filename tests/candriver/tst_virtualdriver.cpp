@@ -146,16 +146,19 @@ private slots:
         QCOMPARE(frames.last().id, 99u);
     }
 
-    void fullAfterRollBackDropsCopy()
+    void fullAfterRollBackRefused()
     {
-        // 99 records queued; the rolled-back record fills the ring, the
-        // copy for the other channel is dropped, the transmit still counts.
+        // 99 records queued: the rolled-back record and the copy for the
+        // other channel do not both fit, so the transmit is refused whole
+        // (and counted as refused) instead of losing the copy.
         TDriverFixture f(twoChannels(true, true));
         for (int i = 0; i < 99; ++i)
             f.driver.dbgTrst(TBscanRawpack());
-        QVERIFY(f.driver.transmit(message(0)));
-        QCOMPARE(f.driver.queuedCount(), 100);
         QVERIFY(!f.driver.transmit(message(0)));
+        QCOMPARE(f.driver.queuedCount(), 99);
+        f.drain();
+        QVERIFY(f.driver.transmit(message(0)));
+        QCOMPARE(f.driver.queuedCount(), 2);
     }
 
     void startEmptiesRing()

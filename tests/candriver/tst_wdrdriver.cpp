@@ -352,7 +352,7 @@ private slots:
         mng.devinav();
         QCOMPARE(observer.log.last(), QString("tmnt"));
         QVERIFY(!mng.devactv(nullptr));
-        QCOMPARE(m_msg.errors, QStringList{"Failed to start communication!"});
+        QCOMPARE(m_msg.errors, QStringList{"Failed to start communication!\nno such adapter found"});
         // Refused at the connect: reception never began.
         QCOMPARE(observer.log.last(), QString("tmnt"));
 

@@ -9,6 +9,7 @@
 #include <pandrel/flagdisplay.h>
 #include <pandrel/usartpack.h>
 
+#include <QLoggingCategory>
 #include <QtTest>
 
 #include <array>
@@ -113,6 +114,12 @@ class TestAssembly : public QObject
     RSink m_sink;
 
 private slots:
+    void initTestCase()
+    {
+        // The debug lines it checks are off by default.
+        QLoggingCategory::setFilterRules(QStringLiteral("cansuite.*.debug=true"));
+    }
+
     void init()
     {
         m_driver = std::make_unique<TUsbDriver>();

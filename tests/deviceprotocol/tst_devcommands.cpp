@@ -20,6 +20,7 @@
 
 #include "kerneldriver_p.h"
 
+#include <QLoggingCategory>
 #include <QtTest>
 
 #include <array>
@@ -647,6 +648,8 @@ private slots:
         QVERIFY(m_board->injectFrames(frames));
 
         g_logSink = &m_sink;
+        // The lines it checks are off by default.
+        QLoggingCategory::setFilterRules(QStringLiteral("cansuite.*.debug=true"));
         const QtMessageHandler previous = qInstallMessageHandler(&logToSink);
         m_driver->queryAuxRawpack();
         m_driver->queryBscanRawpack();

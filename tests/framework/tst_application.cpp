@@ -8,6 +8,7 @@
 
 #include <QCursor>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QProgressBar>
 #include <QScreen>
@@ -482,6 +483,8 @@ int main(int argc, char** argv)
     const QFileInfo program(QString::fromLocal8Bit(argv[0]));
     QFile::remove(program.absolutePath() + "/" + program.baseName() + ".opt");
     CollectingApp application(argc, argv, 6, QStringLiteral("test"));
+    // The debug lines it checks are off by default.
+    QLoggingCategory::setFilterRules(QStringLiteral("cansuite.*.debug=true"));
     TestApplication test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -9,6 +9,7 @@
 #include <quillon/msgobj.h>
 
 #include <QCloseEvent>
+#include <QLoggingCategory>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QtTest>
@@ -743,6 +744,8 @@ private slots:
 int main(int argc, char** argv)
 {
     TApplication application(argc, argv, 0, QStringLiteral("routing"));
+    // The debug lines it checks are off by default.
+    QLoggingCategory::setFilterRules(QStringLiteral("cansuite.*.debug=true"));
     TestCmdRouting test;
     return QTest::qExec(&test, argc, argv);
 }

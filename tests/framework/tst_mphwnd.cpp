@@ -7,6 +7,7 @@
 #include <gvxclass/mphwnd.h>
 
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QPointer>
 #include <QtTest>
@@ -317,6 +318,8 @@ private slots:
 int main(int argc, char** argv)
 {
     TApplication application(argc, argv, 0, QStringLiteral("mphwnd"));
+    // The debug lines it checks are off by default.
+    QLoggingCategory::setFilterRules(QStringLiteral("cansuite.*.debug=true"));
     TestMphWnd test;
     return QTest::qExec(&test, argc, argv);
 }

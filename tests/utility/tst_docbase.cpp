@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -71,6 +72,12 @@ private:
     QTemporaryDir m_dir;
 
 private slots:
+    void initTestCase()
+    {
+        // The debug lines it checks are off by default.
+        QLoggingCategory::setFilterRules(QStringLiteral("cansuite.*.debug=true"));
+    }
+
     void typeTable_data()
     {
         QTest::addColumn<int>("type");

@@ -1,6 +1,7 @@
 #include <quillon/elfparsing.h>
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -250,6 +251,12 @@ class TestElfParsing : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // The debug lines it checks are off by default.
+        QLoggingCategory::setFilterRules(QStringLiteral("cansuite.*.debug=true"));
+    }
+
     void sizes()
     {
         TELFParsing elf;

@@ -1,5 +1,6 @@
 #include <quillon/hwfixinfo.h>
 
+#include <QLoggingCategory>
 #include <QtTest>
 
 using namespace NS_UTLib;
@@ -13,6 +14,8 @@ public:
     TDebugCapture()
     {
         s_lines.clear();
+        // The lines it captures are off by default.
+        QLoggingCategory::setFilterRules(QStringLiteral("cansuite.*.debug=true"));
         m_previous = qInstallMessageHandler(&TDebugCapture::handle);
     }
     ~TDebugCapture() { qInstallMessageHandler(m_previous); }

@@ -5,6 +5,7 @@
 #include <quillon/xmlio.h>
 
 #include <QBuffer>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -92,6 +93,12 @@ class TestXmlIo : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // The debug lines it checks are off by default.
+        QLoggingCategory::setFilterRules(QStringLiteral("cansuite.*.debug=true"));
+    }
+
     void newWriterSavesEmptyRoot()
     {
         TXmlWriter writer("cfg");

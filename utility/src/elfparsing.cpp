@@ -1,9 +1,15 @@
 #include <quillon/elfparsing.h>
 
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QtEndian>
 
 #include <cstring>
+
+// Debug lines are off unless QT_LOGGING_RULES turns "cansuite.utility.debug" on.
+namespace {
+Q_LOGGING_CATEGORY(lcDebug, "cansuite.utility", QtInfoMsg)
+} // namespace
 
 namespace NS_UTLib {
 
@@ -307,7 +313,7 @@ void TELFParsing::display(void (*callback)(QString const&, bool, void*), void* c
     pickupVariant(
         [](QString const& name, unsigned int addr, int size, void*) {
             const QString hex = QStringLiteral("%1").arg(addr, 8, 16, QLatin1Char('0')).toUpper();
-            qDebug().noquote() << QStringLiteral("%1,%2,0x%3").arg(name, QString::number(size), hex);
+            qCDebug(lcDebug).noquote() << QStringLiteral("%1,%2,0x%3").arg(name, QString::number(size), hex);
         },
         nullptr);
 }

@@ -12,9 +12,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSet>
 
 #include <sys/utsname.h>
+
+// Debug lines are off unless QT_LOGGING_RULES turns "cansuite.utility.debug" on.
+namespace {
+Q_LOGGING_CATEGORY(lcDebug, "cansuite.utility", QtInfoMsg)
+} // namespace
 
 namespace NS_UTLib {
 
@@ -61,7 +67,7 @@ bool packFile(QFileInfo const& file, QDir const& base, QDataStream& out)
     QFile in(file.filePath());
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    qDebug() << "compress:" << file.filePath();
+    qCDebug(lcDebug) << "compress:" << file.filePath();
     out << base.relativeFilePath(file.absoluteFilePath());
     QByteArray const content = in.readAll();
     if (in.error() != QFileDevice::NoError)
@@ -186,13 +192,13 @@ bool un_compress(QString const& archive, QString const& destination, int& progre
         in >> relative >> packed;
         QByteArray content;
         if (in.status() != QDataStream::Ok || !boundedUncompress(packed, &content, kMaxArchiveEntryBytes)) {
-            qDebug() << "un_compress: damaged archive" << archive;
+            qCDebug(lcDebug) << "un_compress: damaged archive" << archive;
             ok = false;
             break;
         }
         QString const target = safeTarget(destination, relative);
         if (target.isEmpty()) {
-            qDebug() << "un_compress: refused entry" << relative;
+            qCDebug(lcDebug) << "un_compress: refused entry" << relative;
             ok = false;
             break;
         }
@@ -225,7 +231,8 @@ bool startInstallDriver(QWidget* parentUnusedMessageGoesOverMainWindow)
 
 bool autoInstallDriver_zeltr()
 {
-    qDebug() << "autoInstallDriver_zeltr: no driver store here; the adapter driver loads from the program folder";
+    qCDebug(lcDebug)
+        << "autoInstallDriver_zeltr: no driver store here; the adapter driver loads from the program folder";
     return false;
 }
 

@@ -1,7 +1,13 @@
 #include <quillon/hwfixinfo.h>
 
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QtEndian>
+
+// Debug lines are off unless QT_LOGGING_RULES turns "cansuite.utility.debug" on.
+namespace {
+Q_LOGGING_CATEGORY(lcDebug, "cansuite.utility", QtInfoMsg)
+} // namespace
 
 namespace NS_UTLib {
 
@@ -61,7 +67,7 @@ unsigned int lookup(unsigned int hwType, unsigned int RFlashLayout::*field, bool
     if (layout)
         return layout->*field;
     if (logUnknown)
-        qDebug().noquote() << QStringLiteral("hw = %1").arg(hwType);
+        qCDebug(lcDebug).noquote() << QStringLiteral("hw = %1").arg(hwType);
     return 0;
 }
 

@@ -7,11 +7,17 @@
 #include <QCoreApplication>
 #include <QDomDocument>
 #include <QIODevice>
+#include <QLoggingCategory>
 #include <QPair>
 #include <QVector>
 #include <QtDebug>
 
 #include <algorithm>
+
+// Debug lines are off unless QT_LOGGING_RULES turns "cansuite.utility.debug" on.
+namespace {
+Q_LOGGING_CATEGORY(lcDebug, "cansuite.utility", QtInfoMsg)
+} // namespace
 
 namespace NS_UTLib {
 
@@ -41,7 +47,7 @@ struct TXmlLoader::RPrvt
         document.clear();
         current = QDomElement();
         parseError = error;
-        qDebug().noquote() << parseError;
+        qCDebug(lcDebug).noquote() << parseError;
     }
 };
 

@@ -53,6 +53,9 @@ public:
     virtual void timeTickElapsed(RDbgCANdata* data);
     virtual void dbgTrst(NS_Pandrel::TBscanRawpack const& frame);
     virtual bool devcnnt() = 0;
+    // Why the last connect or start failed, in words for the user; empty
+    // when the driver cannot tell.
+    virtual QString failureReason() const;
     // A null configuration means the driver's own.
     virtual bool devcfg(RCfgData const* cfg) = 0;
     virtual bool devstart(unsigned char mode) = 0;

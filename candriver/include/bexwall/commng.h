@@ -160,6 +160,8 @@ protected:
     void customEvent(QEvent* event) override;
 
 private:
+    // "Failed to start communication!", with the reason on a second line
+    // when there is one.
     void showStartFailure(QWidget* parent) const;
     void tellTrmtRefused(int channel) const;
     // Drops the received frames and serial packs still waiting in the event

@@ -74,6 +74,8 @@ public:
     TRecvObject* makeRecvObject(QObject* target) override;
     // A verified library with all twelve entry points and a driver handle.
     bool isDrvValid() const override;
+    // The library did not load, or it found no adapter.
+    QString failureReason() const override;
     bool openDriver() override;
     bool closeDriver() override;
     bool devcnnt() override { return true; }

@@ -66,6 +66,9 @@ public:
     // gone, channel not in use) since the last start; readable from any
     // thread.
     quint64 refusedTransmits(int channel) const;
+    // Why the last connect or start failed (the driver's words); read by
+    // the caller of a blocking request once it returned.
+    QString failureReason() const { return m_failureReason; }
 
 public slots:
     // Same hardware type: the driver takes the new configuration and nothing
@@ -106,6 +109,7 @@ private:
     // One counter per possible channel number of a transmit message.
     std::array<std::atomic<quint64>, 256> m_refused{};
     bool m_refusalTold = false;
+    QString m_failureReason;
 };
 
 } // namespace NS_CANDriver

@@ -160,9 +160,15 @@ public:
     bool saveAsDBCFormat(QString const& path, QWidget* parent) const;
     // The DBC text of the messages in the given order.
     static QString dbcText(QList<TCANdataID*> const& messages);
+    // The whole file is parsed first, then the questions for identifiers the
+    // database holds are asked; a file that yields nothing is shown as an
+    // error, one with statements skipped or changed as one message that
+    // tells how many messages came in and lists the lines.
     QStringList loadAsDBCFormat(QString const& path, QHash<TCANdataDetail const*, int>* spns = nullptr);
-    // Takes the model and deletes it.
-    QStringList loadAsDBCFormat(NS_Nuvarix::TDBCTotal const* total, QHash<TCANdataDetail const*, int>* spns = nullptr);
+    // Takes the model and deletes it. `imported` (when given) receives the
+    // number of messages taken in, new or overwritten.
+    QStringList loadAsDBCFormat(NS_Nuvarix::TDBCTotal const* total, QHash<TCANdataDetail const*, int>* spns = nullptr,
+                                int* imported = nullptr);
     static void handleCANdataDetailInsertToCANdataIDFrmDBCFormat(TCANdataDetail* signal, TCANdataID* message,
                                                                  NS_Nuvarix::TDBCDetail const* detail,
                                                                  NS_Nuvarix::TDBCMessage const* dbcMessage,

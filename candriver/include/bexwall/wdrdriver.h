@@ -53,6 +53,8 @@ public:
     virtual NS_HardDriver::THardDriver* getHardDriver() const = 0;
 
     bool devcnnt() override;
+    // No such adapter when the device did not open.
+    QString failureReason() const override;
     // Sends the valid channels and serial ports the hardware type has; the
     // first refusal ends it with false.
     bool devcfg(RCfgData const* cfg) override;

@@ -2,10 +2,14 @@
 
 #include <wiskett/devhandshake.h>
 
+#include <pandrel/bscaninfo.h>
+#include <pandrel/bscanrawpack.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <ctime>
 #include <map>
@@ -126,8 +130,10 @@ struct TSimBoard::RState
     std::map<int, Bytes> filters;
     Bytes memory = Bytes(MemorySize, 0xFF);
     std::vector<RVariant> variants;
-    // Index 0 received, 1 transmitted; per channel.
+    // Index 0 received, 1 transmitted; per channel. The bus-tracing report
+    // and the statistics records each count since their own last report.
     RCounters counters[2][2];
+    RCounters statistics[2][2];
     std::map<std::uint32_t, std::uint8_t> flash;
     bool flashCrcFault = false;
     unsigned int hwType = 16;
@@ -165,6 +171,10 @@ struct TSimBoard::RState
     // A bus-tracing report every period while the generator runs; 0: none.
     int tracingPeriodMs = 0;
     std::chrono::steady_clock::time_point tracingDue;
+    // The same for the channels' statistics records.
+    int statisticsPeriodMs = 0;
+    std::chrono::steady_clock::time_point statisticsDue;
+    std::chrono::steady_clock::time_point statisticsSince;
     std::thread traffic;
 
     std::uint64_t micros() const
@@ -192,6 +202,13 @@ struct TSimBoard::RState
         return found == flash.end() ? 0xFF : found->second;
     }
     bool emitFrames(std::vector<RFrame> const& frames, int direction);
+    // Packs frames into records and queues them, counting nothing.
+    bool emitRecords(std::vector<RFrame> const& frames, int direction);
+    bool emitStatistics();
+    // The bit rate a channel runs at: its bus's, else the one its
+    // configuration names; 0 when neither is known. Called with `data`
+    // held.
+    std::uint32_t bitrate(int channel) const;
     bool emitSerial(int channel, int link, int protocol, Bytes const& payload, bool flag);
     bool emitBustracing();
     bool queue(std::uint8_t pipe, Record const& record)
@@ -256,6 +273,10 @@ std::optional<TSimBoard::Bytes> TSimBoard::RState::answer(std::uint8_t code, Byt
         }
         started = true;
         mode = payload[0];
+        // The first statistics interval starts with the board.
+        statisticsSince = std::chrono::steady_clock::now();
+        for (auto& channel : statistics)
+            channel[0] = channel[1] = RCounters();
         return Bytes();
     }
     case 3: { // stop
@@ -298,6 +319,7 @@ std::optional<TSimBoard::Bytes> TSimBoard::RState::answer(std::uint8_t code, Byt
             if (config != canConfigs.end())
                 rollBack = (config->second[7] & 0x02) != 0;
             counters[frame.channel][1].add(frame);
+            statistics[frame.channel][1].add(frame);
         }
         if (rollBack)
             emitFrames({frame}, 1);
@@ -442,8 +464,6 @@ std::optional<TSimBoard::Bytes> TSimBoard::RState::bootTask(std::uint8_t code, B
 
 bool TSimBoard::RState::emitFrames(std::vector<RFrame> const& all, int direction)
 {
-    ERecordKind recordKind;
-    bool shuffled;
     // Only what the channels' controllers can hear; a copy only with a bus.
     std::vector<RFrame> heard;
     std::vector<RFrame> const* chosen = &all;
@@ -451,8 +471,6 @@ bool TSimBoard::RState::emitFrames(std::vector<RFrame> const& all, int direction
         std::lock_guard<std::mutex> lock(data);
         if (!started)
             return false;
-        recordKind = kind;
-        shuffled = shuffle;
         if (direction == 0 && !buses.empty()) {
             for (RFrame const& frame : all) {
                 if (hearsBus(frame.channel & 1))
@@ -462,11 +480,24 @@ bool TSimBoard::RState::emitFrames(std::vector<RFrame> const& all, int direction
         }
         std::vector<RFrame> const& frames = *chosen;
         if (direction == 0) {
-            for (RFrame const& frame : frames)
+            for (RFrame const& frame : frames) {
                 counters[frame.channel & 1][0].add(frame);
+                statistics[frame.channel & 1][0].add(frame);
+            }
         }
     }
-    std::vector<RFrame> const& frames = *chosen;
+    return emitRecords(*chosen, direction);
+}
+
+bool TSimBoard::RState::emitRecords(std::vector<RFrame> const& frames, int direction)
+{
+    ERecordKind recordKind;
+    bool shuffled;
+    {
+        std::lock_guard<std::mutex> lock(data);
+        recordKind = kind;
+        shuffled = shuffle;
+    }
     std::lock_guard<std::mutex> order(emit);
     const std::uint64_t now = micros();
     std::vector<Record> records;
@@ -590,6 +621,58 @@ bool TSimBoard::RState::emitBustracing()
     return queue(TSimAdapter::kAuxIn, record) && adapter->waitInterruptIdle(TSimAdapter::kAuxIn, IdleWaitMs);
 }
 
+std::uint32_t TSimBoard::RState::bitrate(int channel) const
+{
+    auto bus = buses.find(channel);
+    if (bus != buses.end())
+        return bus->second.bitrate;
+    // The configuration names its rate in bytes 9 to 11.
+    auto config = canConfigs.find(channel);
+    if (config == canConfigs.end())
+        return 0;
+    Bytes const& c = config->second;
+    return std::uint32_t(c[9]) | (std::uint32_t(c[10]) << 8) | (std::uint32_t(c[11]) << 16);
+}
+
+bool TSimBoard::RState::emitStatistics()
+{
+    std::vector<RFrame> records;
+    {
+        std::lock_guard<std::mutex> lock(data);
+        if (!started)
+            return false;
+        const auto now = std::chrono::steady_clock::now();
+        const double seconds = std::chrono::duration<double>(now - statisticsSince).count();
+        statisticsSince = now;
+        for (int c = 0; c < 2; ++c) {
+            RCounters const& rx = statistics[c][0];
+            RCounters const& tx = statistics[c][1];
+            NS_Pandrel::RBscanBusinfoChannel info;
+            info.channel = c;
+            info.srx = qint32(rx.stdCount);
+            info.erx = qint32(rx.extCount);
+            info.stx = qint32(tx.stdCount);
+            info.etx = qint32(tx.extCount);
+            // Bits on the wire without stuffing: 47 per standard and 67 per
+            // extended frame besides the data, interframe space included.
+            const double bits = 47.0 * (rx.stdCount + tx.stdCount) + 67.0 * (rx.extCount + tx.extCount) +
+                                8.0 * (rx.stdBytes + rx.extBytes + tx.stdBytes + tx.extBytes);
+            const std::uint32_t rate = bitrate(c);
+            if (rate > 0 && seconds > 0)
+                info.load = qint32(std::min(100.0, std::round(bits * 100.0 / (double(rate) * seconds))));
+            statistics[c][0] = RCounters();
+            statistics[c][1] = RCounters();
+            const NS_Pandrel::TBscanRawpack packed(info, NS_Pandrel::BUSINFO_FORMAT_PACKED);
+            RFrame record;
+            record.id = packed.id;
+            record.channel = c;
+            record.data.assign(packed.data.begin(), packed.data.begin() + 8);
+            records.push_back(record);
+        }
+    }
+    return emitRecords(records, 0);
+}
+
 void TSimBoard::RState::trafficLoop()
 {
     std::unique_lock<std::mutex> lock(trafficLock);
@@ -599,6 +682,8 @@ void TSimBoard::RState::trafficLoop()
             next = std::min(next, source.due);
         if (tracingPeriodMs > 0)
             next = std::min(next, tracingDue);
+        if (statisticsPeriodMs > 0)
+            next = std::min(next, statisticsDue);
         trafficWake.wait_until(lock, next);
         if (!trafficRun)
             break;
@@ -621,14 +706,21 @@ void TSimBoard::RState::trafficLoop()
             tracingDue = now + std::chrono::milliseconds(tracingPeriodMs);
             tracing = true;
         }
-        if (frames.empty() && !tracing)
+        bool stats = false;
+        if (statisticsPeriodMs > 0 && statisticsDue <= now) {
+            statisticsDue = now + std::chrono::milliseconds(statisticsPeriodMs);
+            stats = true;
+        }
+        if (frames.empty() && !tracing && !stats)
             continue;
         lock.unlock();
-        // Both give up quietly while the board is stopped.
+        // Each gives up quietly while the board is stopped.
         if (!frames.empty())
             emitFrames(frames, 0);
         if (tracing)
             emitBustracing();
+        if (stats)
+            emitStatistics();
         lock.lock();
     }
 }
@@ -851,6 +943,15 @@ void TSimBoard::setBustracingPeriod(int periodMs)
         startGenerator();
 }
 
+void TSimBoard::setStatisticsPeriod(int periodMs)
+{
+    std::lock_guard<std::mutex> lock(m_state->trafficLock);
+    m_state->statisticsPeriodMs = std::max(0, periodMs);
+    m_state->statisticsDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_state->statisticsPeriodMs);
+    if (m_state->statisticsPeriodMs > 0)
+        startGenerator();
+}
+
 // Called with the traffic lock held.
 void TSimBoard::startGenerator()
 {
@@ -869,6 +970,7 @@ void TSimBoard::stopTraffic()
         m_state->trafficRun = false;
         m_state->sources.clear();
         m_state->tracingPeriodMs = 0;
+        m_state->statisticsPeriodMs = 0;
         m_state->trafficWake.notify_all();
     }
     if (m_state->traffic.joinable())

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace NS_Launcher {
@@ -27,6 +28,11 @@ bool startDetached(QString const& program, QStringList const& arguments, QString
     if (!workingFolder.isEmpty())
         process.setWorkingDirectory(workingFolder);
     return process.startDetached();
+}
+
+bool hasDesktopOpener()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty();
 }
 
 bool openWithDesktop(QString const& pathOrUrl)

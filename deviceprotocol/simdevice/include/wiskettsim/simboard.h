@@ -5,8 +5,9 @@
 // stop, channel and serial configuration, on-chip memory, user variants)
 // and, while started, reports traffic as the adapter does: CAN frames as
 // 64-byte records on the CAN interrupt pipes, frames the host sent looped
-// back with the transmitted direction, bus-tracing counters and serial packs
-// as fragments on the auxiliary pipe.
+// back with the transmitted direction, the channels' statistics records among
+// the frames, bus-tracing counters and serial packs as fragments on the
+// auxiliary pipe.
 //
 // Frames come from a test (injectFrames) or from a traffic generator that
 // sends one frame per period on each channel it was started for. Records
@@ -139,6 +140,12 @@ public:
     // A bus-tracing report (as sendBustracing) every `periodMs` while the
     // board is started; 0 ends them. stopTraffic ends them too.
     void setBustracingPeriod(int periodMs);
+    // A statistics record per CAN channel every `periodMs` while the board
+    // is started, as the adapter sends them: the standard and extended
+    // frames received and sent on the channel since the last one, no errors,
+    // and the bus load those frames make at the channel's bit rate. 0 ends
+    // them; stopTraffic ends them too.
+    void setStatisticsPeriod(int periodMs);
     void stopTraffic();
 
     struct RState;

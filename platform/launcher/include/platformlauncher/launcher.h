@@ -36,4 +36,8 @@ PLATFORMLAUNCHER_EXPORT bool openWithDesktop(QString const& pathOrUrl);
 // False when the desktop could not open it.
 PLATFORMLAUNCHER_EXPORT bool openLocalWithDesktop(QString const& path);
 
+// Whether the desktop's opener (xdg-open) is on PATH, to name what is
+// missing when a document or folder could not be opened.
+PLATFORMLAUNCHER_EXPORT bool hasDesktopOpener();
+
 } // namespace NS_Launcher

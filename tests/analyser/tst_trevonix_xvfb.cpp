@@ -1,0 +1,189 @@
+// The analyser as a user meets it, on a real X server (Xvfb): started on the
+// simulated board with a default project of its own, the device run, the
+// trace closed and brought back through the launcher, a damaged project
+// opened, the program left, and the default project read again. The test
+// runs this program once more under `xvfb-run` in its scenario mode and
+// skips when Xvfb is missing. Pictures of the launcher, the filled panel and
+// the smallest window land in the folder named by SHOTS_DIR (default: the
+// test's own folder under the build tree).
+
+#include "shell/commandids.h"
+#include "shell/leftdocking.h"
+#include "shell/mainwnd.h"
+#include "shell/simbench.h"
+#include "shell/topdocking.h"
+#include "views/dataflowoption.h"
+#include "views/dataflowview.h"
+
+#include <gvxclass/dispatch.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "mainwndfixture.h"
+
+using namespace NS_Brastel;
+using NS_GvxClass::gvx_dispatch_message;
+
+namespace {
+
+QString shotsDir()
+{
+    return qEnvironmentVariable("SHOTS_DIR", QCoreApplication::applicationDirPath() + "/shots-trevonix");
+}
+
+void shoot(QString const& name)
+{
+    QDir().mkpath(shotsDir());
+    QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(shotsDir() + "/" + name));
+}
+
+bool closeWindow(TMainWnd& window)
+{
+    return window.close();
+}
+
+} // namespace
+
+// Runs under Xvfb, in the child.
+class TstScenario : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase()
+    {
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        QDir(QFileInfo(TMainWnd::defaultConfigPath()).absolutePath()).removeRecursively();
+        resetTestApp();
+    }
+
+    void session()
+    {
+        TSimBench bench(QStringLiteral(ZENDRIP_PATH));
+        QVERIFY(bench.isPlugged());
+        {
+            // A first run leaves its settings in the default project.
+            auto window = readyWindow();
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            gvx_dispatch_message(TDataFlowViewdisplay::CMD_ABS_TIME, true);
+            QVERIFY(window->dataFlowOption()->ts_abs);
+            QVERIFY(closeWindow(*window));
+        }
+        QCOMPARE(testApp()->option("Brastel", "default").toInt(), 1);
+
+        auto window = readyWindow();
+        window->resize(1280, 800);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(window->dataFlowOption()->ts_abs);
+
+        // The device runs: the trace fills, and so does the panel.
+        gvx_dispatch_message(CMD_DEV_START, true);
+        QVERIFY(window->isDevStarted());
+        TDataFlowViewdisplay* view = window->dataFlowView();
+        QVERIFY(view);
+        QTRY_VERIFY_WITH_TIMEOUT(view->lineCounter() >= 20, 5000);
+        QLineEdit* frames = window->topToolDocking()->channelRow(0).rawpackCount;
+        QTRY_VERIFY_WITH_TIMEOUT(frames->text().toInt() > 0, 5000);
+        QTest::qWait(300);
+        shoot("panel.png");
+
+        // The trace closed and brought back through its visible button.
+        window->closeChildFrame(view);
+        QTRY_VERIFY(!window->dataFlowView());
+        TLeftToolDocking* launcher = window->leftToolDocking();
+        QVERIFY(launcher->m_pBNFlwView->isVisible());
+        QTest::mouseClick(launcher->m_pBNFlwView, Qt::LeftButton);
+        view = window->dataFlowView();
+        QVERIFY(view);
+        QTRY_VERIFY_WITH_TIMEOUT(view->lineCounter() >= 10, 5000);
+        QTest::qWait(300);
+        shoot("launcher.png");
+        gvx_dispatch_message(CMD_DEV_STOP, true);
+
+        // The smallest window still shows every label of the panel whole.
+        window->resize(640, 420);
+        QTest::qWait(300);
+        shoot("small.png");
+        for (QLabel const* label : window->topToolDocking()->findChildren<QLabel*>()) {
+            if (label->isVisible() && !label->text().isEmpty())
+                QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+        }
+        for (int channel = 0; channel < 2; ++channel) {
+            QComboBox* brval = window->topToolDocking()->channelRow(channel).brval;
+            QVERIFY(brval->minimumSizeHint().width() > brval->fontMetrics().horizontalAdvance("1000 Kbps"));
+            QVERIFY(brval->width() >= brval->minimumSizeHint().width());
+        }
+
+        // A damaged project is refused and costs nothing.
+        const QString damaged = m_dir.filePath("damaged/damaged.vqz");
+        writeAll(damaged, QByteArray::fromHex("00000002"));
+        chooseInDialog(damaged);
+        gvx_dispatch_message(CMD_OPEN_CONFIG, true);
+        QCOMPARE(testApp()->errors, QStringList("File version unmatch: " + QDir::toNativeSeparators(damaged)));
+        QVERIFY(window->projectPath().isEmpty());
+        QVERIFY(window->dataFlowOption()->ts_abs);
+        QVERIFY(closeWindow(*window));
+        window.reset();
+
+        // The next start finds the default project as it was.
+        auto again = readyWindow();
+        QVERIFY(again->projectPath().isEmpty());
+        QVERIFY(again->dataFlowOption()->ts_abs);
+        QVERIFY(again->dataFlowView());
+    }
+};
+
+// Runs the scenario under Xvfb.
+class TstTrevonixXvfb : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void underXvfb()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+        if (xvfb.isEmpty())
+            QSKIP("xvfb-run is missing (Debian package xvfb): the session on a real X server is not run");
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
+                           QCoreApplication::applicationFilePath(), QStringLiteral("--scenario")});
+        QVERIFY(child.waitForFinished(180000));
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
+        for (char const* shot : {"panel.png", "launcher.png", "small.png"})
+            QVERIFY(QFileInfo::exists(shotsDir() + "/" + shot));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    const bool scenario = argc > 1 && qstrcmp(argv[1], "--scenario") == 0;
+    TTestApp app(argc, argv, 6, QStringLiteral("Trevonix"));
+    app.setApplicationName(QStringLiteral("Trevonix"));
+    app.setVersion(1, 1, 0, 0);
+    // The scenario closes main windows and opens new ones.
+    app.setQuitOnLastWindowClosed(false);
+    if (scenario) {
+        TstScenario test;
+        return QTest::qExec(&test, 1, argv);
+    }
+    TstTrevonixXvfb test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_trevonix_xvfb.moc"

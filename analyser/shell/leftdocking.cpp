@@ -20,7 +20,7 @@ struct RButton
 
 // The views the analyser has so far. The button of a view that is not built
 // yet stays in the form, hidden, until the view comes.
-const QSet<unsigned int> kBuiltViews = {};
+const QSet<unsigned int> kBuiltViews = {10110};
 
 } // namespace
 

@@ -8,6 +8,8 @@
 #include "views/dataflowoption.h"
 #include "views/dataflowview.h"
 #include "views/logging.h"
+#include "views/phyvaloption.h"
+#include "views/phyvalview.h"
 
 #include <gvxclass/action.h>
 #include <gvxclass/application.h>
@@ -74,6 +76,7 @@ TMainWnd::TMsgHandlerTable const& TMainWnd::_init_msg_handlers()
     mapMsg(CMD_INSTALL_DRIVER, nullptr, &TMainWnd::OnDevStopped_update);
     mapMsg(CMD_HELP_DOCUMENT, &TMainWnd::OnHelpDocument, &TMainWnd::OnActionEnable_update);
     mapMsg(CMD_EXPLORER, &TMainWnd::OnExplorer, nullptr);
+    mapMsg(CMD_VIEW_PHYVAL, &TMainWnd::OnShowPhyvalDetail, nullptr);
     mapMsg(CMD_VIEW_DATAFLOW, &TMainWnd::OnShowDataFlow, nullptr);
     mapMsg(CMD_ADD_TO_FLOWVIEW, &TMainWnd::OnAddToFlowview, nullptr);
     return msgHandlers();
@@ -100,6 +103,7 @@ void TMainWnd::makeWorkContext()
     m_pCfgData = new NS_CANDriver::RCfgData();
     m_pCfgData->hardParameter.type = kVirtualHardware;
     m_pDevControl = new TDevControl(this);
+    m_pPhyvalDetailOption = new N_PhyvalDetail::RDispOption;
     m_pDataFlowOption = new N_DataFlow::RDataFlowOption;
     m_pLogging = new TLogging(this, this);
     m_pLogging->bind(m_pDevControl);
@@ -112,6 +116,8 @@ void TMainWnd::freeWorkContext()
         m_pDevControl->devinav();
     removeChildFrame(nullptr);
     m_pTopToolDocking->unbind();
+    delete m_pPhyvalDetailOption;
+    m_pPhyvalDetailOption = nullptr;
     delete m_pDataFlowOption;
     m_pDataFlowOption = nullptr;
     delete m_pLogging;
@@ -146,8 +152,7 @@ void TMainWnd::hasReady()
     }
     updateTitle();
     m_pTopToolDocking->syncFromConfig();
-    // The trace stands in for the physical-value view until that exists.
-    OnShowDataFlow(nullptr);
+    OnShowPhyvalDetail(nullptr);
 }
 
 bool TMainWnd::isDevStarted() const
@@ -197,6 +202,11 @@ bool TMainWnd::saveConfig(QString const& path, bool withCandb)
     writer.entry(QStringLiteral("vq_hwopt"));
     m_pCfgData->save(writer);
     writer.exit();
+    if (TPhyvalDetailViewdisplay* view = phyvalDetailView())
+        view->fillOption(*m_pPhyvalDetailOption);
+    writer.entry(QStringLiteral("phyvaldetail"));
+    m_pPhyvalDetailOption->save(writer);
+    writer.exit();
     writer.entry(QStringLiteral("dataflow"));
     m_pDataFlowOption->save(writer);
     writer.exit();
@@ -242,6 +252,10 @@ TMainWnd::ELoadResult TMainWnd::loadConfig(QString const& path)
     m_pDevControl->load(loader, QStringLiteral("config"));
     if (loader.entry(QStringLiteral("vq_hwopt"), NS_UTLib::TXmlLoader::HINT_SILENT)) {
         m_pCfgData->load(loader);
+        loader.exit();
+    }
+    if (loader.entry(QStringLiteral("phyvaldetail"), NS_UTLib::TXmlLoader::HINT_SILENT)) {
+        m_pPhyvalDetailOption->load(loader);
         loader.exit();
     }
     if (loader.entry(QStringLiteral("dataflow"), NS_UTLib::TXmlLoader::HINT_SILENT)) {
@@ -448,6 +462,24 @@ void TMainWnd::OnShowDataFlow(TAction*)
     }
     auto* view = new TDataFlowViewdisplay(m_pDataFlowOption, &m_pDataFlowView, nullptr);
     m_pDataFlowView = view;
+    insertChildFrame(view);
+    view->bind(m_pDevControl);
+    view->makeVisual();
+}
+
+TPhyvalDetailViewdisplay* TMainWnd::phyvalDetailView() const
+{
+    return static_cast<TPhyvalDetailViewdisplay*>(m_pPhyvalDetailView);
+}
+
+void TMainWnd::OnShowPhyvalDetail(TAction*)
+{
+    if (m_pPhyvalDetailView) {
+        m_pPhyvalDetailView->makeVisual();
+        return;
+    }
+    auto* view = new TPhyvalDetailViewdisplay(m_pPhyvalDetailOption, &m_pPhyvalDetailView, nullptr);
+    m_pPhyvalDetailView = view;
     insertChildFrame(view);
     view->bind(m_pDevControl);
     view->makeVisual();

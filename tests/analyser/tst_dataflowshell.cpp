@@ -37,6 +37,14 @@ QStringList linesOf(TDataFlowViewdisplay const* view)
     return lines;
 }
 
+// A window past its ready step with the trace opened by its command.
+std::unique_ptr<TMainWnd> traceWindow()
+{
+    auto window = readyWindow();
+    gvx_dispatch_message(CMD_VIEW_DATAFLOW, true);
+    return window;
+}
+
 quint64 keyOf(quint32 id, int channel)
 {
     return NS_CANDriver::formatCANidWithDrctAndChannelAndType(id, id > 0x7FF, unsigned(channel),
@@ -65,7 +73,6 @@ private slots:
         resetTestApp();
     }
 
-    void openedWhenReady();
     void showOnceAndAgain();
     void launcherButton();
     void addToFlowview_data();
@@ -74,17 +81,10 @@ private slots:
     void liveTraffic();
 };
 
-// Until the physical-value view exists, the ready step opens the trace.
-void TstDataFlowShell::openedWhenReady()
-{
-    auto window = readyWindow();
-    QVERIFY(window->dataFlowView());
-    QCOMPARE(window->dataFlowView()->windowTitle(), QString("data flow"));
-}
-
 void TstDataFlowShell::showOnceAndAgain()
 {
-    auto window = readyWindow();
+    auto window = traceWindow();
+    QCOMPARE(window->dataFlowView()->windowTitle(), QString("data flow"));
     TDataFlowViewdisplay* first = window->dataFlowView();
     gvx_dispatch_message(CMD_VIEW_DATAFLOW, true);
     QCOMPARE(window->dataFlowView(), first);
@@ -103,7 +103,7 @@ void TstDataFlowShell::showOnceAndAgain()
 void TstDataFlowShell::launcherButton()
 {
     auto window = readyWindow();
-    delete window->dataFlowView();
+    QVERIFY(!window->dataFlowView());
     QTest::mouseClick(window->leftToolDocking()->m_pBNFlwView, Qt::LeftButton);
     TDataFlowViewdisplay* view = window->dataFlowView();
     QVERIFY(view);
@@ -126,7 +126,7 @@ void TstDataFlowShell::addToFlowview()
 {
     QFETCH(bool, present);
     QFETCH(bool, viewOpen);
-    auto window = readyWindow();
+    auto window = traceWindow();
     N_DataFlow::RDataFlowOption* option = window->dataFlowOption();
     quint64 const key = keyOf(0x18FEF100, 1);
     option->ids.insert(keyOf(0x100, 0), RCANidOption(Qt::blue, true));
@@ -176,7 +176,7 @@ void TstDataFlowShell::projectSection()
 // banner and shows the board's frames; "dev stop" closes it.
 void TstDataFlowShell::liveTraffic()
 {
-    auto window = readyWindow();
+    auto window = traceWindow();
     TDataFlowViewdisplay* view = window->dataFlowView();
     gvx_dispatch_message(CMD_DEV_START, true);
     QVERIFY(testApp()->errors.isEmpty());

@@ -7,6 +7,7 @@
 #include "shell/commandids.h"
 #include "shell/mainwnd.h"
 #include "views/dataflowview.h"
+#include "views/phyvalview.h"
 
 #include <gvxclass/action.h>
 #include <gvxclass/application.h>
@@ -97,8 +98,8 @@ private slots:
         QCOMPARE(window->getLogDir(), QCoreApplication::applicationDirPath() + "/localconfig/RECORD");
         QVERIFY(testApp()->errors.isEmpty());
         // The view opened by the ready step is active, with its kind.
-        QVERIFY(window->dataFlowView());
-        QCOMPARE(window->getFrmMetaCRT(), window->dataFlowView()->getFrmMeta());
+        QVERIFY(window->phyvalDetailView());
+        QCOMPARE(window->getFrmMetaCRT(), window->phyvalDetailView()->getFrmMeta());
     }
 
     void defaultProjectReopened()
@@ -191,7 +192,7 @@ private slots:
         QCOMPARE(reader.exitCode(), 0);
         const QJsonObject seen = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
         QCOMPARE(seen["root"].toString(), QStringLiteral("BRASTEL"));
-        QCOMPARE(seen["sections"].toArray(), QJsonArray({"config", "vq_hwopt", "dataflow", "logging"}));
+        QCOMPARE(seen["sections"].toArray(), QJsonArray({"config", "vq_hwopt", "phyvaldetail", "dataflow", "logging"}));
         QCOMPARE(seen["blobs"].toArray(), QJsonArray());
         QCOMPARE(seen["trailing"].toInt(), 0);
     }

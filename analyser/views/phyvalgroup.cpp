@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 
@@ -33,6 +34,24 @@ unsigned long long sortKeyOf(QTreeWidgetItem const* item)
 }
 
 } // namespace
+
+// --------------------------------------------------------- TKeepUnfolding
+
+TKeepUnfolding::TKeepUnfolding(QTreeWidget* tree)
+{
+    if (!tree)
+        return;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        if ((*it)->isExpanded() && dynamic_cast<TTWTopItem const*>(*it))
+            m_unfolded << *it;
+    }
+}
+
+TKeepUnfolding::~TKeepUnfolding()
+{
+    for (QTreeWidgetItem* row : qAsConst(m_unfolded))
+        row->setExpanded(true);
+}
 
 // ----------------------------------------------------------------- TGroup
 
@@ -140,6 +159,7 @@ void TGroup::appendLevel(TGroupFactory factory, QTreeWidget* tree)
         slot.child = factory();
     if (!tree)
         return;
+    TKeepUnfolding const unfolding(tree);
     for (RSlot const& slot : qAsConst(m_slots)) {
         for (QTreeWidgetItem* item : takeItems(slot.heading, tree)) {
             if (auto* row = dynamic_cast<TTWTopItem*>(item))
@@ -175,6 +195,7 @@ void TGroup::sort(bool ascending, QTreeWidget* tree)
 
 void TGroup::sortSlot(bool ascending, QTreeWidgetItem* heading, QTreeWidget* tree)
 {
+    TKeepUnfolding const unfolding(tree);
     QList<QTreeWidgetItem*> items = takeItems(heading, tree);
     std::stable_sort(items.begin(), items.end(), [ascending](QTreeWidgetItem const* a, QTreeWidgetItem const* b) {
         return ascending ? sortKeyOf(a) < sortKeyOf(b) : sortKeyOf(b) < sortKeyOf(a);
@@ -230,6 +251,8 @@ QString TGroup_none::getName() const
 QList<QTreeWidgetItem*> TGroup_none::takeItems(QTreeWidgetItem*, QTreeWidget* tree)
 {
     QList<QTreeWidgetItem*> items;
+    if (!tree)
+        return items;
     for (int i = 0; i < tree->topLevelItemCount();) {
         auto const* row = dynamic_cast<TTWAbsTop const*>(tree->topLevelItem(i));
         if (row && row->isGroupable())

@@ -34,6 +34,21 @@ namespace N_PhyvalDetail {
 class TGroup;
 class TTWitemGroup;
 
+// Keeps the unfolding of the message rows over a move: a row taken out of
+// the tree and put back would come back folded. Notes the unfolded rows of
+// the tree (none when it is null) and unfolds them again when it goes.
+class TKeepUnfolding
+{
+public:
+    explicit TKeepUnfolding(QTreeWidget* tree);
+    ~TKeepUnfolding();
+    TKeepUnfolding(TKeepUnfolding const&) = delete;
+    TKeepUnfolding& operator=(TKeepUnfolding const&) = delete;
+
+private:
+    QList<QTreeWidgetItem*> m_unfolded;
+};
+
 // Makes a fresh level of one kind.
 typedef TGroup* (*TGroupFactory)();
 

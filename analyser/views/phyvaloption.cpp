@@ -164,6 +164,7 @@ void RDispOption::appendGroup(TGroupFactory factory, QTreeWidget* tree)
 
 void RDispOption::removeGroup(TGroupFactory factory, QTreeWidget* tree)
 {
+    TKeepUnfolding const unfolding(tree);
     QList<QTreeWidgetItem*> const items = group->takeAllItems(tree);
     group->clearLevels();
     QList<TGroupFactory> kept = groupFactories;

@@ -392,6 +392,16 @@ void TstPhyvalView::decodedSignals()
     QCOMPARE(valueOf("B"), QString("9"));
     QCOMPARE(valueOf("Sel"), QString("2"));
 
+    // Rows keep their unfolding when sorted or grouped.
+    TTWTopItem_normal* folded = fixture.view.items().value(keyOf(msg(0x123, 1)));
+    folded->setExpanded(false);
+    fixture.view.OnDecSort(nullptr);
+    fixture.view.OnGroupByChannel(nullptr);
+    fixture.view.OnGroupByChannel(nullptr);
+    QVERIFY(!folded->isExpanded());
+    QVERIFY(fixture.view.items().value(keyOf(msg(0x123, 0)))->isExpanded());
+    QVERIFY(mux->isExpanded());
+
     // Unknown identifiers have no signal rows and no name.
     fixture.view.retvRecv(msg(0x124));
     TTWTopItem_normal const* unknown = fixture.view.items().value(keyOf(msg(0x124)));

@@ -241,7 +241,7 @@ TTWTopItem_normal::TTWTopItem_normal(NS_CANDriver::TCANdataID const* message, NS
     if (message) {
         setText(COL_VALUE, m_message.getName());
         for (int i = 0; i < m_message.count(); ++i)
-            new TTWChildItem_normal(*m_message.at(i), this);
+            m_signalRows << new TTWChildItem_normal(*m_message.at(i), this);
     }
 }
 
@@ -270,10 +270,8 @@ bool TTWTopItem_normal::freshDisplay()
 
 void TTWTopItem_normal::freshChildren(QByteArray const& payload)
 {
-    for (int i = 0; i < childCount(); ++i) {
-        if (auto* row = dynamic_cast<TTWChildItem_normal*>(child(i)))
-            row->setText(COL_VALUE, row->signal().getDispText(payload, row->text(COL_VALUE)));
-    }
+    for (TTWChildItem_normal* row : qAsConst(m_signalRows))
+        row->freshValue(payload);
 }
 
 void TTWTopItem_normal::popupMenu(QPoint const& pos)
@@ -295,6 +293,15 @@ TTWChildItem_normal::TTWChildItem_normal(NS_CANDriver::TCANdataDetail const& sig
     setText(COL_ID, signalLabel(signal));
     paintForeground(this, NS_GvxClass::TApplication::unifyColorOfForeground(), 2);
     setIcon(COL_ID, icon);
+}
+
+void TTWChildItem_normal::freshValue(QByteArray const& payload)
+{
+    QString text = m_signal.getDispText(payload, m_value);
+    if (text == m_value)
+        return;
+    m_value = std::move(text);
+    setText(COL_VALUE, m_value);
 }
 
 // ------------------------------------------------------ TTWTopItem_status

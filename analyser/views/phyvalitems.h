@@ -25,6 +25,7 @@
 #include <QList>
 #include <QSet>
 #include <QTreeWidgetItem>
+#include <QVector>
 
 class QPoint;
 
@@ -145,6 +146,9 @@ public:
     // Each signal row's value on the payload; a multiplexed signal the
     // switch does not select keeps its text.
     void freshChildren(QByteArray const& payload);
+
+private:
+    QVector<TTWChildItem_normal*> m_signalRows; // the children, in order
 };
 
 class TTWChildItem_normal : public TTWitem
@@ -153,9 +157,13 @@ public:
     TTWChildItem_normal(NS_CANDriver::TCANdataDetail const& signal, QTreeWidgetItem* parent);
 
     NS_CANDriver::TCANdataDetail const& signal() const { return m_signal; }
+    // Shows the signal's value on the payload; without a value (a switch
+    // that does not select the signal) the last text stays.
+    void freshValue(QByteArray const& payload);
 
 private:
     NS_CANDriver::TCANdataDetail m_signal;
+    QString m_value; // the VALUE text shown
 };
 
 class TTWTopItem_status : public TTWAbsTop

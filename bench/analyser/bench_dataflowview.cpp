@@ -17,84 +17,21 @@
 #include "views/dataflowoption.h"
 #include "views/dataflowview.h"
 
-#include <bexwall/cfgdata.h>
-#include <bexwall/commng.h>
-#include <bexwall/recvobject.h>
-#include <bexwall/virtualdriver.h>
 #include <pandrel/bscanrawpack.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
-#include <QThread>
 #include <QTimer>
 
+#include "alloccount.h"
 #include "countingobserver.h"
+#include "liveroad.h"
 #include <benchmark/benchmark.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <ctime>
-#include <new>
-
-// Every heap allocation of the process is counted, Qt's (malloc) too.
-namespace {
-std::atomic<long long> g_allocs{0};
-}
-
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* p, size_t size);
-void __libc_free(void* p);
-
-void* malloc(size_t size)
-{
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(size);
-}
-void* calloc(size_t count, size_t size)
-{
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(count, size);
-}
-void* realloc(void* p, size_t size)
-{
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(p, size);
-}
-void free(void* p)
-{
-    __libc_free(p);
-}
-}
-
-void* operator new(std::size_t size)
-{
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 using namespace NS_Brastel;
 using NS_Pandrel::TBscanRawpack;
 
 namespace {
-
-double threadCpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
 
 TBscanRawpack benchFrame(int length)
 {
@@ -129,72 +66,6 @@ void BM_RetvRecv(benchmark::State& state)
 }
 BENCHMARK(BM_RetvRecv)->Args({8, 0})->Args({8, 1})->Args({0, 0})->Args({2, 0});
 
-// Pushes frames into its own virtual adapter at a fixed rate, round-robin
-// on four channels, numbered by their first bytes; the adapter's receive
-// object posts them to the manager.
-class TFeeder : public QThread
-{
-public:
-    TFeeder(NS_CANDriver::TComMng* mng, int rate, int length, int seconds)
-        : m_mng(mng)
-        , m_rate(rate)
-        , m_length(length)
-        , m_seconds(seconds)
-    {
-    }
-
-    std::atomic<long long> sent{0};
-    TBscanRawpack last;
-
-protected:
-    void run() override
-    {
-        NS_CANDriver::RCfgData cfg{NS_CANDriver::RAppProfile{}};
-        cfg.bscanConfigs.resize(4);
-        NS_CANDriver::TCANVirtualDriver_virtual driver;
-        driver.setCfgParameter(cfg);
-        driver.openDriver();
-        driver.devstart(1);
-        NS_CANDriver::TROVirtual recv(m_mng, &driver);
-        driver.setCANdataRecvCallBack(&NS_CANDriver::TROVirtual::recv_can_data_callback, &recv);
-
-        TBscanRawpack frame = benchFrame(m_length);
-        frame.id = 0x123;
-        frame.extended = false;
-        long long const total = (long long)m_rate * m_seconds;
-        QElapsedTimer clock;
-        clock.start();
-        long long count = 0;
-        while (count < total) {
-            long long const due = std::min(total, clock.nsecsElapsed() * m_rate / 1000000000LL);
-            while (count < due) {
-                int const batch = int(std::min<long long>(due - count, 90));
-                for (int i = 0; i < batch; ++i, ++count) {
-                    frame.channel = quint8(count & 3);
-                    if (m_length >= 2) {
-                        frame.data[0] = quint8(count >> 8);
-                        frame.data[1] = quint8(count);
-                    }
-                    frame.id = 0x100u + unsigned(count & 0xFF);
-                    driver.dbgTrst(frame);
-                }
-                driver.slotRecved();
-            }
-            QThread::usleep(500);
-        }
-        last = frame;
-        sent = count;
-        driver.setCANdataRecvCallBack(nullptr, nullptr);
-        driver.devstop();
-    }
-
-private:
-    NS_CANDriver::TComMng* m_mng;
-    int m_rate;
-    int m_length;
-    int m_seconds;
-};
-
 void BM_LiveTrace(benchmark::State& state)
 {
     int const rate = int(state.range(0));
@@ -222,7 +93,16 @@ void BM_LiveTrace(benchmark::State& state)
         QCoreApplication::processEvents();
         long long const linesBefore = view.lineCounter();
 
-        TFeeder feeder(control.comMng(), rate, length, seconds);
+        // Round-robin on four channels, 256 identifiers.
+        QVector<TBscanRawpack> frames;
+        for (int k = 0; k < 256; ++k) {
+            TBscanRawpack frame = benchFrame(length);
+            frame.id = 0x100u + unsigned(k);
+            frame.extended = false;
+            frame.channel = quint8(k & 3);
+            frames << frame;
+        }
+        TFeeder feeder(control.comMng(), rate, seconds, frames);
         double const cpu0 = threadCpuSeconds();
         QElapsedTimer wall;
         wall.start();

@@ -8,7 +8,7 @@ extended identifier) and the payload in hexadecimal. Prints a JSON list with
 one object per frame: signal name -> [text] for a value-table text or
 [number] for a physical value, the signals canmatrix decodes for that frame
 (the switch and the signals it selects). With --time, prints instead the
-mean microseconds of one Frame.decode over all frames, ROUNDS times each.
+mean microseconds (CPU time) of one Frame.decode over all frames, ROUNDS times each.
 """
 
 import json
@@ -39,11 +39,11 @@ def main():
     frames = load(sys.argv[1], sys.argv[2])
     if len(sys.argv) > 4 and sys.argv[3] == "--time":
         rounds = int(sys.argv[4])
-        start = time.perf_counter()
+        start = time.process_time()
         for _ in range(rounds):
             for frame, payload in frames:
                 frame.decode(payload)
-        elapsed = time.perf_counter() - start
+        elapsed = time.process_time() - start
         print(json.dumps({"us_per_decode": elapsed * 1e6 / (rounds * len(frames))}))
         return
     out = []

@@ -214,7 +214,7 @@ QList<unsigned long long> TTWTopItem::keysForFilter() const
     QList<unsigned long long> keys{m_key};
     for (quint32 const id : m_frame.srcIds)
         keys << NS_CANDriver::formatCANidWithDrctAndChannelAndType(id, m_frame.extended, m_frame.channel,
-                                                                    m_frame.direction);
+                                                                   m_frame.direction);
     return keys;
 }
 
@@ -378,8 +378,8 @@ void TTWTopItem_mask::insertKey(unsigned long long key)
 {
     if (!m_rows.contains(key))
         m_rows.insert(key, new TTWChildItem_mask(key, this));
-    setText(COL_VALUE, QStringLiteral("%1 %2").arg(m_rows.size()).arg(
-                           QCoreApplication::translate("TTWTopItem_mask", "frame")));
+    setText(COL_VALUE,
+            QStringLiteral("%1 %2").arg(m_rows.size()).arg(QCoreApplication::translate("TTWTopItem_mask", "frame")));
 }
 
 void TTWTopItem_mask::removeKey(unsigned long long key)

@@ -21,7 +21,7 @@ namespace {
 // anything larger than this is not one.
 constexpr qint64 MaxOptionFileSize = 16 * 1024 * 1024;
 
-constexpr int DefaultWidths[RDispOption::ColumnCount] = {220, 100, 40, 45, 30, 35, 35, 35,
+constexpr int DefaultWidths[RDispOption::ColumnCount] = {220, 100, 40, 45, 30, 35, 35,  35,
                                                          35,  35,  35, 35, 35, 80, 100, 80};
 
 } // namespace
@@ -109,8 +109,8 @@ void RDispOption::load(NS_UTLib::TXmlLoader& loader)
             if (!loader.entry(i, TXmlLoader::HINT_SILENT))
                 continue;
             RHeadColumn& column = headview[i];
-            column.vsl_index =
-                std::clamp(loader.getAttr(QStringLiteral("vsl_index"), QStringLiteral("0")).toInt(), 0, ColumnCount - 1);
+            column.vsl_index = std::clamp(loader.getAttr(QStringLiteral("vsl_index"), QStringLiteral("0")).toInt(), 0,
+                                          ColumnCount - 1);
             column.visible = loader.getAttr(QStringLiteral("visible"), QStringLiteral("1")).toInt() != 0;
             column.width = std::clamp(loader.getAttr(QStringLiteral("width"), QString::number(column.width)).toInt(),
                                       WidthMin, WidthMax);

@@ -86,12 +86,12 @@ struct RDispOption
     void fillHeadview(QTreeView const* tree);
 
     int period = 500;
-    TGroup* group;                        // root of the grouping chain, owned
-    QList<TGroupFactory> groupFactories;  // the kinds of the chain, outer first
-    QSet<unsigned long long> mask_id;     // masked message keys
-    QVector<RHeadColumn> headview;        // one per column, in column order
-    int raw_format = 0;                   // byte columns: 0 hexadecimal, else decimal
-    bool clear_onactv = true;             // clear the view when reception starts
+    TGroup* group;                       // root of the grouping chain, owned
+    QList<TGroupFactory> groupFactories; // the kinds of the chain, outer first
+    QSet<unsigned long long> mask_id;    // masked message keys
+    QVector<RHeadColumn> headview;       // one per column, in column order
+    int raw_format = 0;                  // byte columns: 0 hexadecimal, else decimal
+    bool clear_onactv = true;            // clear the view when reception starts
 };
 
 } // namespace N_PhyvalDetail

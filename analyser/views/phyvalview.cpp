@@ -105,7 +105,9 @@ void TTreeWidget::mousePressEvent(QMouseEvent* event)
     }
     static QPointer<NS_GvxClass::TMenu> s_menu;
     if (!s_menu) {
-        auto text = [](char const* source) { return QCoreApplication::translate("N_PhyvalDetail::TTreeWidget", source); };
+        auto text = [](char const* source) {
+            return QCoreApplication::translate("N_PhyvalDetail::TTreeWidget", source);
+        };
         s_menu = new NS_GvxClass::TMenu(QString(), mainFrame());
         s_menu->insertAction(TPhyvalDetailViewdisplay::CMD_FILTER_ID_ALL, text("filter id All(&F)"));
         s_menu->insertSeparator();
@@ -488,8 +490,7 @@ void TPhyvalDetailViewdisplay::OnAddToFlowview(NS_GvxClass::TAction* action)
                            .arg(id.channel + 1);
             checked << 1;
         }
-        if (!NS_GvxClass::TInputDialog::showUserInputDialogForChecked(entries, checked, true,
-                                                                      tr("select monitor id")))
+        if (!NS_GvxClass::TInputDialog::showUserInputDialogForChecked(entries, checked, true, tr("select monitor id")))
             return;
         chosen.clear();
         for (int const index : qAsConst(checked))

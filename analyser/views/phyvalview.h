@@ -102,8 +102,7 @@ public:
         CMD_ADD_TO_FLOWVIEW = 10726,
     };
 
-    TPhyvalDetailViewdisplay(N_PhyvalDetail::RDispOption* option, NS_GvxClass::TChildFrame** backRef,
-                             QWidget* parent);
+    TPhyvalDetailViewdisplay(N_PhyvalDetail::RDispOption* option, NS_GvxClass::TChildFrame** backRef, QWidget* parent);
     ~TPhyvalDetailViewdisplay() override;
 
     // Registers the view as message observer and bus-information listener

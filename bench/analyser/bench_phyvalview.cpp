@@ -140,7 +140,8 @@ double canmatrixDecodeNs()
                                     QStringLiteral("--time"), QStringLiteral("20")});
         if (!decoder.waitForFinished(600000) || decoder.exitCode() != 0)
             return 0.0;
-        return 1000.0 * QJsonDocument::fromJson(decoder.readAllStandardOutput()).object().value("us_per_decode").toDouble();
+        return 1000.0 *
+               QJsonDocument::fromJson(decoder.readAllStandardOutput()).object().value("us_per_decode").toDouble();
     }();
     return ns;
 }
@@ -178,7 +179,8 @@ void BM_RowTexts(benchmark::State& state)
     QVector<NS_Pandrel::TAppcanRawpack> messages = benchMessages();
     QVector<QVector<TTWChildItem_normal const*>> rows;
     for (NS_Pandrel::TAppcanRawpack const& message : messages) {
-        TTWTopItem_normal const* row = bench.view.items().value(NS_CANDriver::formatCANidWithDrctAndChannelAndType(message));
+        TTWTopItem_normal const* row =
+            bench.view.items().value(NS_CANDriver::formatCANidWithDrctAndChannelAndType(message));
         QVector<TTWChildItem_normal const*> signalRows;
         for (int i = 0; i < row->childCount(); ++i)
             signalRows << static_cast<TTWChildItem_normal const*>(row->child(i));

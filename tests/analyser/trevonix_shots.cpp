@@ -6,8 +6,8 @@
 //   xvfb-run -a trevonix_shots /tmp/shots
 
 #include "shell/commandids.h"
-#include "shell/mainwnd.h"
 #include "shell/devcontrol.h"
+#include "shell/mainwnd.h"
 #include "shell/simbench.h"
 #include "views/phyvalitems.h"
 #include "views/phyvalview.h"
@@ -80,7 +80,8 @@ int main(int argc, char** argv)
     // Grouped by channel, one key masked, bus rows of both channels.
     if (TPhyvalDetailViewdisplay* view = window.phyvalDetailView()) {
         NS_GvxClass::gvx_dispatch_message(TPhyvalDetailViewdisplay::CMD_GROUP_BY_CHANNEL, true);
-        view->maskKeys({NS_CANDriver::formatCANidWithDrctAndChannelAndType(0x3A5, false, 1, NS_Pandrel::CANMSG_DRCT_RX)});
+        view->maskKeys(
+            {NS_CANDriver::formatCANidWithDrctAndChannelAndType(0x3A5, false, 1, NS_Pandrel::CANMSG_DRCT_RX)});
         for (int second = 0; second < 3; ++second) {
             bench.board()->injectFrames({statisticsFrame(0, 480 + second, 20, 0, 23), statisticsFrame(1, 30, 0, 3, 2)});
             wait(400);

@@ -93,7 +93,8 @@ void TstPhyvalInterop::valuesAsCanmatrix()
                 byte = char(random.bounded(256));
             view.retvRecv(message);
             view.slotFresh();
-            TTWTopItem_normal const* row = view.items().value(NS_CANDriver::formatCANidWithDrctAndChannelAndType(message));
+            TTWTopItem_normal const* row =
+                view.items().value(NS_CANDriver::formatCANidWithDrctAndChannelAndType(message));
             QVERIFY(row);
             QHash<QString, QString> texts;
             for (int s = 0; s < row->childCount(); ++s)

@@ -140,12 +140,12 @@ void TstPhyvalShell::liveTraffic()
     gvx_dispatch_message(CMD_DEV_START, true);
     QVERIFY(testApp()->errors.isEmpty());
     QVERIFY(window->isDevStarted());
-    quint64 const counter = NS_CANDriver::formatCANidWithDrctAndChannelAndType(0x120, false, 0, NS_Pandrel::CANMSG_DRCT_RX);
+    quint64 const counter =
+        NS_CANDriver::formatCANidWithDrctAndChannelAndType(0x120, false, 0, NS_Pandrel::CANMSG_DRCT_RX);
     quint64 const engine =
         NS_CANDriver::formatCANidWithDrctAndChannelAndType(0x0CF00400, true, 1, NS_Pandrel::CANMSG_DRCT_RX);
     QTRY_VERIFY_WITH_TIMEOUT(view->items().contains(counter) && view->items().contains(engine), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!view->items().value(engine)->child(0)->text(N_PhyvalDetail::COL_VALUE).isEmpty(),
-                             5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!view->items().value(engine)->child(0)->text(N_PhyvalDetail::COL_VALUE).isEmpty(), 5000);
     N_PhyvalDetail::TTWTopItem_normal const* row = view->items().value(counter);
     QCOMPARE(row->text(N_PhyvalDetail::COL_VALUE), QString("Counter"));
     QCOMPARE(row->child(0)->text(N_PhyvalDetail::COL_ID), QString("Low"));

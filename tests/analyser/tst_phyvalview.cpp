@@ -136,16 +136,15 @@ struct RView
     TPhyvalDetailViewdisplay view;
 };
 
-QString const DbcText = QStringLiteral(
-    "VERSION \"\"\n\nNS_ :\n\nBS_:\n\nBU_: ECU\n\n"
-    "BO_ 291 Engine: 8 ECU\n"
-    " SG_ Speed : 0|16@1+ (0.5,0) [0|32767] \"km/h\" ECU\n"
-    " SG_ Gear : 16|8@1+ (1,0) [0|255] \"\" ECU\n\n"
-    "BO_ 2364539904 Mux: 8 ECU\n"
-    " SG_ Sel M : 0|8@1+ (1,0) [0|255] \"\" ECU\n"
-    " SG_ A m1 : 8|8@1+ (1,0) [0|255] \"\" ECU\n"
-    " SG_ B m2 : 8|8@1+ (1,0) [0|255] \"\" ECU\n\n"
-    "VAL_ 291 Gear 0 \"Neutral\" 1 \"First\" ;\n");
+QString const DbcText = QStringLiteral("VERSION \"\"\n\nNS_ :\n\nBS_:\n\nBU_: ECU\n\n"
+                                       "BO_ 291 Engine: 8 ECU\n"
+                                       " SG_ Speed : 0|16@1+ (0.5,0) [0|32767] \"km/h\" ECU\n"
+                                       " SG_ Gear : 16|8@1+ (1,0) [0|255] \"\" ECU\n\n"
+                                       "BO_ 2364539904 Mux: 8 ECU\n"
+                                       " SG_ Sel M : 0|8@1+ (1,0) [0|255] \"\" ECU\n"
+                                       " SG_ A m1 : 8|8@1+ (1,0) [0|255] \"\" ECU\n"
+                                       " SG_ B m2 : 8|8@1+ (1,0) [0|255] \"\" ECU\n\n"
+                                       "VAL_ 291 Gear 0 \"Neutral\" 1 \"First\" ;\n");
 
 } // namespace
 
@@ -232,7 +231,8 @@ void TstPhyvalView::bytes_data()
     QTest::newRow("41 00 7F dec") << QByteArray::fromHex("41007F") << 1 << QStringList{"65 ", "0 ", "127 "} + dashes5
                                   << "3"
                                   << "A..     ";
-    QTest::newRow("empty") << QByteArray() << 0 << QStringList{"-", "-", "-", "-", "-", "-", "-", "-"} << "0" << QString(8, ' ');
+    QTest::newRow("empty") << QByteArray() << 0 << QStringList{"-", "-", "-", "-", "-", "-", "-", "-"} << "0"
+                           << QString(8, ' ');
     QTest::newRow("20 bytes") << QByteArray::fromHex("2021222324257E7F") + QByteArray(12, 'x') << 0
                               << QStringList{"20 ", "21 ", "22 ", "23 ", "24 ", "25 ", "7E ", "7F "} << "20"
                               << " !\"#$%~.";
@@ -548,16 +548,16 @@ void TstPhyvalView::grouping_data()
     QTest::addColumn<QStringList>("kinds");
     QTest::addColumn<bool>("before");
     QTest::addColumn<QStringList>("tree");
-    QStringList const channelOnly{"channel 1",        "  0x00000001 [st]", "  0x00000002 [st]",
-                                  "  0x00000003 [ex]", "channel 4",        "  0x00000004 [st]"};
+    QStringList const channelOnly{"channel 1",         "  0x00000001 [st]", "  0x00000002 [st]",
+                                  "  0x00000003 [ex]", "channel 4",         "  0x00000004 [st]"};
     QStringList const channelDrct{"channel 1",           "  drct data recv", "    0x00000001 [st]",
                                   "    0x00000003 [ex]", "  drct data trst", "    0x00000002 [st]",
                                   "channel 4",           "  drct data recv", "    0x00000004 [st]"};
-    QStringList const drctChannel{"drct data recv",      "  channel 1", "    0x00000001 [st]", "    0x00000003 [ex]",
-                                  "  channel 4",         "    0x00000004 [st]", "drct data trst", "  channel 1",
-                                  "    0x00000002 [st]"};
-    QStringList const idtype{"id type std id", "  0x00000001 [st]", "  0x00000002 [st]", "  0x00000004 [st]",
-                             "id type ext id", "  0x00000003 [ex]"};
+    QStringList const drctChannel{"drct data recv",      "  channel 1", "    0x00000001 [st]",
+                                  "    0x00000003 [ex]", "  channel 4", "    0x00000004 [st]",
+                                  "drct data trst",      "  channel 1", "    0x00000002 [st]"};
+    QStringList const idtype{"id type std id",    "  0x00000001 [st]", "  0x00000002 [st]",
+                             "  0x00000004 [st]", "id type ext id",    "  0x00000003 [ex]"};
     QStringList const none{"0x00000001 [st]", "0x00000002 [st]", "0x00000003 [ex]", "0x00000004 [st]"};
     QTest::newRow("no grouping") << QStringList() << true << none;
     QTest::newRow("channel, rows first") << QStringList{"channel"} << false << channelOnly;
@@ -650,8 +650,8 @@ void TstPhyvalView::maskTransportKeys()
     fixture.command(&TPhyvalDetailViewdisplay::OnFilterId, view.items().value(keyOf(whole)));
     QCOMPARE(view.items().size(), 1);
     QCOMPARE(fixture.option.mask_id, (QSet<unsigned long long>{keyOf(whole), keyOf(announce), keyOf(data)}));
-    QCOMPARE(dump(view.tree()), (QStringList{"0x00000055 [st]", "masked id", "  0x18FEF100 [ex]",
-                                             "  0x1CECFF00 [ex]", "  0x1CEBFF00 [ex]"}));
+    QCOMPARE(dump(view.tree()), (QStringList{"0x00000055 [st]", "masked id", "  0x18FEF100 [ex]", "  0x1CECFF00 [ex]",
+                                             "  0x1CEBFF00 [ex]"}));
     TTWTopItem_mask* mask = view.maskItem();
     QCOMPARE(mask->text(COL_VALUE), QString("3 frame"));
     view.slotFresh();
@@ -891,9 +891,8 @@ void TstPhyvalView::sequences()
         TPhyvalDetailViewdisplay& view = fixture.view;
         for (int step = 0; step < 200; ++step) {
             int const what = random.bounded(12);
-            TAppcanRawpack message =
-                msg(random.bounded(8), random.bounded(6), quint64(step) * 1000, QByteArray(8, char(step)),
-                    random.bounded(2) == 1, random.bounded(2) == 1);
+            TAppcanRawpack message = msg(random.bounded(8), random.bounded(6), quint64(step) * 1000,
+                                         QByteArray(8, char(step)), random.bounded(2) == 1, random.bounded(2) == 1);
             if (random.bounded(4) == 0)
                 message.srcIds = {quint32(random.bounded(8)), quint32(random.bounded(8))};
             QList<TTWTopItem_normal*> const rows = view.items().values();

@@ -1,12 +1,11 @@
 #include "views/phyvaloption.h"
 
+#include "views/optionfile.h"
 #include "views/phyvalgroup.h"
 #include "views/phyvalitems.h"
 
-#include <quillon/safesave.h>
 #include <quillon/xmlio.h>
 
-#include <QFile>
 #include <QHeaderView>
 #include <QTreeView>
 
@@ -16,10 +15,6 @@ namespace NS_Brastel {
 namespace N_PhyvalDetail {
 
 namespace {
-
-// An exported file holds a few attributes and one short element per entry;
-// anything larger than this is not one.
-constexpr qint64 MaxOptionFileSize = 16 * 1024 * 1024;
 
 constexpr int DefaultWidths[RDispOption::ColumnCount] = {220, 100, 40, 45, 30, 35, 35,  35,
                                                          35,  35,  35, 35, 35, 80, 100, 80};
@@ -126,22 +121,12 @@ void RDispOption::load(NS_UTLib::TXmlLoader& loader)
 
 void RDispOption::exportTo(QString const& path) const
 {
-    NS_UTLib::TXmlWriter writer(fileRoot());
-    save(writer);
-    QByteArray bytes;
-    writer.save(bytes);
-    NS_UTLib::saveFileSafely(path, bytes);
+    exportOptionFile(*this, fileRoot(), path);
 }
 
 void RDispOption::importFrom(QString const& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text) || file.size() > MaxOptionFileSize)
-        return;
-    NS_UTLib::TXmlLoader loader(file.read(MaxOptionFileSize));
-    if (!loader.isValid())
-        return;
-    load(loader);
+    importOptionFile(*this, path);
 }
 
 void RDispOption::placeItem(NS_Pandrel::TAppcanRawpack const& frame, QTreeWidgetItem* item, QTreeWidget* tree)

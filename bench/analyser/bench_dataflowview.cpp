@@ -26,6 +26,7 @@
 #include "alloccount.h"
 #include "countingobserver.h"
 #include "liveroad.h"
+#include "widgetsbenchmain.h"
 #include <benchmark/benchmark.h>
 
 using namespace NS_Brastel;
@@ -149,15 +150,4 @@ BENCHMARK(BM_LiveTrace)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+CANSUITE_WIDGETS_BENCHMARK_MAIN()

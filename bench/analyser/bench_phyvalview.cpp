@@ -38,6 +38,7 @@
 #include "benchdbc.h"
 #include "debianpython.h"
 #include "liveroad.h"
+#include "widgetsbenchmain.h"
 #include <benchmark/benchmark.h>
 
 using namespace NS_Brastel;
@@ -71,9 +72,7 @@ QVector<NS_Pandrel::TAppcanRawpack> benchMessages()
         message.id = benchDbcId(i);
         message.extended = benchDbcExtended(i);
         message.channel = quint32(i % 4);
-        message.data = QByteArray(8, 0);
-        for (char& byte : message.data)
-            byte = char(random.bounded(256));
+        message.data = benchDbcPayload(random);
         messages << message;
     }
     return messages;
@@ -146,20 +145,18 @@ double canmatrixDecodeNs()
     return ns;
 }
 
-void BM_RowDecode(benchmark::State& state)
+// Times `decode(index, payload)` over the rows in turn, each on a payload
+// changed in its first byte, in CPU time beside canmatrix's.
+template <class Decode>
+void timeRows(benchmark::State& state, QVector<NS_Pandrel::TAppcanRawpack>& messages, Decode decode)
 {
-    RBenchView bench;
-    QVector<NS_Pandrel::TAppcanRawpack> messages = benchMessages();
-    QVector<TTWTopItem_normal*> rows;
-    for (NS_Pandrel::TAppcanRawpack const& message : messages)
-        rows << bench.view.items().value(NS_CANDriver::formatCANidWithDrctAndChannelAndType(message));
     int next = 0;
     unsigned char turn = 0;
     double const cpu0 = threadCpuSeconds();
     for (auto _ : state) {
         QByteArray& payload = messages[next].data;
         payload[0] = char(++turn);
-        rows[next]->freshChildren(payload);
+        decode(next, payload);
         next = next + 1 == Keys ? 0 : next + 1;
     }
     double const ours =
@@ -170,6 +167,16 @@ void BM_RowDecode(benchmark::State& state)
     state.counters["canmatrix_ns"] = theirs;
     state.counters["canmatrix_per_row"] = theirs / ours;
 }
+
+void BM_RowDecode(benchmark::State& state)
+{
+    RBenchView bench;
+    QVector<NS_Pandrel::TAppcanRawpack> messages = benchMessages();
+    QVector<TTWTopItem_normal*> rows;
+    for (NS_Pandrel::TAppcanRawpack const& message : messages)
+        rows << bench.view.items().value(NS_CANDriver::formatCANidWithDrctAndChannelAndType(message));
+    timeRows(state, messages, [&](int index, QByteArray const& payload) { rows[index]->freshChildren(payload); });
+}
 BENCHMARK(BM_RowDecode);
 
 // The same texts without writing them into the tree: the decoding alone.
@@ -177,33 +184,16 @@ void BM_RowTexts(benchmark::State& state)
 {
     RBenchView bench;
     QVector<NS_Pandrel::TAppcanRawpack> messages = benchMessages();
-    QVector<QVector<TTWChildItem_normal const*>> rows;
-    for (NS_Pandrel::TAppcanRawpack const& message : messages) {
-        TTWTopItem_normal const* row =
-            bench.view.items().value(NS_CANDriver::formatCANidWithDrctAndChannelAndType(message));
-        QVector<TTWChildItem_normal const*> signalRows;
-        for (int i = 0; i < row->childCount(); ++i)
-            signalRows << static_cast<TTWChildItem_normal const*>(row->child(i));
-        rows << signalRows;
-    }
-    int next = 0;
-    unsigned char turn = 0;
+    QVector<TTWTopItem_normal const*> rows;
+    for (NS_Pandrel::TAppcanRawpack const& message : messages)
+        rows << bench.view.items().value(NS_CANDriver::formatCANidWithDrctAndChannelAndType(message));
     QString const none;
-    double const cpu0 = threadCpuSeconds();
-    for (auto _ : state) {
-        QByteArray& payload = messages[next].data;
-        payload[0] = char(++turn);
-        for (TTWChildItem_normal const* signalRow : qAsConst(rows[next]))
-            benchmark::DoNotOptimize(signalRow->signal().getDispText(payload, none));
-        next = next + 1 == Keys ? 0 : next + 1;
-    }
-    double const ours =
-        1e9 * (threadCpuSeconds() - cpu0) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
-    double const theirs = canmatrixDecodeNs();
-    state.SetItemsProcessed(state.iterations());
-    state.counters["row_ns"] = ours;
-    state.counters["canmatrix_ns"] = theirs;
-    state.counters["canmatrix_per_row"] = theirs / ours;
+    timeRows(state, messages, [&](int index, QByteArray const& payload) {
+        TTWTopItem_normal const* row = rows[index];
+        for (int i = 0; i < row->childCount(); ++i)
+            benchmark::DoNotOptimize(
+                static_cast<TTWChildItem_normal const*>(row->child(i))->signal().getDispText(payload, none));
+    });
 }
 BENCHMARK(BM_RowTexts);
 
@@ -271,15 +261,4 @@ BENCHMARK(BM_LiveView)->Arg(36000)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+CANSUITE_WIDGETS_BENCHMARK_MAIN()

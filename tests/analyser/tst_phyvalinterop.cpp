@@ -88,9 +88,7 @@ void TstPhyvalInterop::valuesAsCanmatrix()
             message.id = benchDbcId(i);
             message.extended = benchDbcExtended(i);
             message.channel = quint32(round % 4);
-            message.data = QByteArray(8, 0);
-            for (char& byte : message.data)
-                byte = char(random.bounded(256));
+            message.data = benchDbcPayload(random);
             view.retvRecv(message);
             view.slotFresh();
             TTWTopItem_normal const* row =

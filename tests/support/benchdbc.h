@@ -9,8 +9,9 @@
 // Even messages are extended (0x18F00000 + index), odd ones standard
 // (0x100 + index; at most 1791 messages). Messages are named "M<index>".
 
+#include <QByteArray>
+#include <QRandomGenerator>
 #include <QString>
-#include <QStringList>
 
 inline unsigned int benchDbcId(int index)
 {
@@ -20,6 +21,15 @@ inline unsigned int benchDbcId(int index)
 inline bool benchDbcExtended(int index)
 {
     return index % 2 == 0;
+}
+
+// Eight random payload bytes.
+inline QByteArray benchDbcPayload(QRandomGenerator& random)
+{
+    QByteArray payload(8, 0);
+    for (char& byte : payload)
+        byte = char(random.bounded(256));
+    return payload;
 }
 
 inline QString benchDbcText(int count)

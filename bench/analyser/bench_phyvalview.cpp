@@ -13,7 +13,9 @@
 // refreshes on its timer: a feeder thread pushes the 500 keys' frames into a
 // virtual adapter at a fixed rate, the communication manager hands each to
 // the view in the GUI thread. It checks that every frame was counted and
-// reports the GUI thread's own CPU time per second of traffic.
+// reports the GUI thread's own CPU time per second of traffic; the same
+// road with a counting observer in place of the view gives the road's own
+// share.
 
 #include "shell/devcontrol.h"
 #include "views/phyvalitems.h"
@@ -36,6 +38,7 @@
 
 #include "alloccount.h"
 #include "benchdbc.h"
+#include "countingobserver.h"
 #include "debianpython.h"
 #include "liveroad.h"
 #include "widgetsbenchmain.h"
@@ -200,15 +203,23 @@ BENCHMARK(BM_RowTexts);
 void BM_LiveView(benchmark::State& state)
 {
     int const rate = int(state.range(0));
+    bool const withView = state.range(1) != 0;
     int const seconds = 10;
     for (auto _ : state) {
         RDispOption option;
         TDevControl control(nullptr);
         control.loadAutoFormat(dbcPath());
         TPhyvalDetailViewdisplay view(&option, nullptr, nullptr);
+        // Without the view, a counting observer takes the messages: the
+        // road's own cost, for comparison.
+        TCountingMessageObserver counter;
         view.resize(1200, 800);
-        view.show();
-        view.bind(&control);
+        if (withView) {
+            view.show();
+            view.bind(&control);
+        } else {
+            control.insertRecvObserver_j1939(&counter);
+        }
         if (!control.devactv(nullptr)) {
             state.SkipWithError("virtual adapter did not start");
             return;
@@ -226,6 +237,8 @@ void BM_LiveView(benchmark::State& state)
         }
         TFeeder feeder(control.comMng(), rate, seconds, frames);
         auto const counted = [&] {
+            if (!withView)
+                return counter.messages;
             long long total = 0;
             for (TTWTopItem_normal const* row : view.items())
                 total += row->count;
@@ -248,16 +261,17 @@ void BM_LiveView(benchmark::State& state)
         long long const total = counted();
         state.counters["sent"] = double(feeder.sent);
         state.counters["lost"] = double(feeder.sent - total);
-        state.counters["keys"] = double(view.items().size());
+        state.counters["keys"] = double(withView ? view.items().size() : Keys);
         state.counters["gui_cpu_pct"] = 100.0 * cpu / elapsed;
         state.counters["gui_us_per_frame"] = 1e6 * cpu / double(std::max<long long>(1, total));
-        if (total != feeder.sent || view.items().size() != Keys)
+        if (total != feeder.sent || (withView && view.items().size() != Keys))
             state.SkipWithError("frames lost on the way to the view");
         control.devinav();
         view.bind(nullptr);
+        control.removeRecvObserver_j1939(&counter);
     }
 }
-BENCHMARK(BM_LiveView)->Arg(36000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_LiveView)->Args({36000, 1})->Args({36000, 0})->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

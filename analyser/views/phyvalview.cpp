@@ -273,6 +273,10 @@ void TPhyvalDetailViewdisplay::notifyBscanBustracing(NS_Pandrel::RBscanBustracin
 
 void TPhyvalDetailViewdisplay::slotFresh()
 {
+    // Texts only change here, cell by cell: the tree hears of none of them
+    // (it would look each row up again) and repaints once.
+    QAbstractItemModel* const model = m_tree->model();
+    bool const blocked = model->blockSignals(true);
     for (TTWTopItem_normal* item : qAsConst(m_items))
         item->freshDisplay();
     for (TTWTopItem_status* item : m_status) {
@@ -281,6 +285,8 @@ void TPhyvalDetailViewdisplay::slotFresh()
     }
     if (m_mask)
         m_mask->freshDisplay();
+    model->blockSignals(blocked);
+    m_tree->viewport()->update();
 }
 
 void TPhyvalDetailViewdisplay::clearDisplay()

@@ -10,6 +10,8 @@
 #include "views/datatxdata.h"
 #include "views/datatxview.h"
 #include "views/logging.h"
+#include "views/phyvaloption.h"
+#include "views/phyvalview.h"
 
 #include <gvxclass/action.h>
 #include <gvxclass/application.h>
@@ -75,7 +77,8 @@ struct RView
 };
 
 const RView kViews[] = {
-    {CMD_VIEW_DATAFLOW, &TMainWnd::OnShowDataFlow, true},
+    {CMD_VIEW_PHYVAL, &TMainWnd::OnShowPhyvalDetail, true},
+    {CMD_VIEW_DATAFLOW, &TMainWnd::OnShowDataFlow, false},
     {CMD_VIEW_DATATX, &TMainWnd::OnShowDataTx, false},
 };
 
@@ -128,6 +131,7 @@ void TMainWnd::makeWorkContext()
     m_pCfgData = new NS_CANDriver::RCfgData();
     m_pCfgData->hardParameter.type = kVirtualHardware;
     m_pDevControl = new TDevControl(this);
+    m_pPhyvalDetailOption = new N_PhyvalDetail::RDispOption;
     m_pDataFlowOption = new N_DataFlow::RDataFlowOption;
     m_pTrstItemList = new N_DataTx::RTrstItemList;
     m_pLogging = new TLogging(this, this);
@@ -141,6 +145,8 @@ void TMainWnd::freeWorkContext()
         m_pDevControl->devinav();
     removeChildFrame(nullptr);
     m_pTopToolDocking->unbind();
+    delete m_pPhyvalDetailOption;
+    m_pPhyvalDetailOption = nullptr;
     delete m_pDataFlowOption;
     m_pDataFlowOption = nullptr;
     delete m_pTrstItemList;
@@ -238,6 +244,11 @@ bool TMainWnd::saveConfig(QString const& path, bool withCandb)
     writer.entry(QStringLiteral("vq_hwopt"));
     m_pCfgData->save(writer);
     writer.exit();
+    if (TPhyvalDetailViewdisplay* view = phyvalDetailView())
+        view->fillOption(*m_pPhyvalDetailOption);
+    writer.entry(QStringLiteral("phyvaldetail"));
+    m_pPhyvalDetailOption->save(writer);
+    writer.exit();
     writer.entry(QStringLiteral("dataflow"));
     m_pDataFlowOption->save(writer);
     writer.exit();
@@ -299,6 +310,10 @@ void TMainWnd::applyConfig(QString const& path, RProjectFile const& file)
     m_pDevControl->load(loader, QStringLiteral("config"));
     if (loader.entry(QStringLiteral("vq_hwopt"), NS_UTLib::TXmlLoader::HINT_SILENT)) {
         m_pCfgData->load(loader);
+        loader.exit();
+    }
+    if (loader.entry(QStringLiteral("phyvaldetail"), NS_UTLib::TXmlLoader::HINT_SILENT)) {
+        m_pPhyvalDetailOption->load(loader);
         loader.exit();
     }
     if (loader.entry(QStringLiteral("dataflow"), NS_UTLib::TXmlLoader::HINT_SILENT)) {
@@ -552,6 +567,24 @@ void TMainWnd::OnShowDataTx(TAction*)
     auto* view = new TDataTxViewdisplay(m_pDevControl, m_pTrstItemList, &m_pDataTxView, nullptr);
     m_pDataTxView = view;
     insertChildFrame(view);
+    view->makeVisual();
+}
+
+TPhyvalDetailViewdisplay* TMainWnd::phyvalDetailView() const
+{
+    return static_cast<TPhyvalDetailViewdisplay*>(m_pPhyvalDetailView);
+}
+
+void TMainWnd::OnShowPhyvalDetail(TAction*)
+{
+    if (m_pPhyvalDetailView) {
+        m_pPhyvalDetailView->makeVisual();
+        return;
+    }
+    auto* view = new TPhyvalDetailViewdisplay(m_pPhyvalDetailOption, &m_pPhyvalDetailView, nullptr);
+    m_pPhyvalDetailView = view;
+    insertChildFrame(view);
+    view->bind(m_pDevControl);
     view->makeVisual();
 }
 

@@ -42,8 +42,12 @@ struct RProjectFile;
 namespace N_DataFlow {
 struct RDataFlowOption;
 }
+class TPhyvalDetailViewdisplay;
 namespace N_DataTx {
 class RTrstItemList;
+}
+namespace N_PhyvalDetail {
+struct RDispOption;
 }
 
 namespace N_MainWnd {
@@ -117,11 +121,14 @@ public:
     TTopToolDocking* topToolDocking() const { return m_pTopToolDocking; }
     TLeftToolDocking* leftToolDocking() const { return m_pLeftToolDocking; }
     N_DataFlow::RDataFlowOption* dataFlowOption() const { return m_pDataFlowOption; }
+    N_PhyvalDetail::RDispOption* phyvalDetailOption() const { return m_pPhyvalDetailOption; }
     // The open trace view, or null.
     TDataFlowViewdisplay* dataFlowView() const;
     N_DataTx::RTrstItemList* trstItemList() const { return m_pTrstItemList; }
     // The open transmit view, or null.
     TDataTxViewdisplay* dataTxView() const;
+    // The open physical-value view, or null.
+    TPhyvalDetailViewdisplay* phyvalDetailView() const;
     // Whether the communication manager runs.
     bool isDevStarted() const;
 
@@ -136,6 +143,8 @@ public:
     static NS_GvxClass::TMenu* menuDataFlow();
     // The transmit view's Data menu.
     static NS_GvxClass::TMenu* menuDataTx();
+    // The physical-value view's Data menu.
+    static NS_GvxClass::TMenu* menuPhyvalDetail();
 
     // Commands.
     void OnDevStart(NS_GvxClass::TAction* action);
@@ -154,6 +163,8 @@ public:
     void OnShowDataFlow(NS_GvxClass::TAction* action);
     // Opens the transmit view, or brings the open one forward.
     void OnShowDataTx(NS_GvxClass::TAction* action);
+    // Opens the physical-value view, or brings the open one forward.
+    void OnShowPhyvalDetail(NS_GvxClass::TAction* action);
     // The user object is an NS_UTLib::TMsgObj_uint64 holding a message key.
     void OnAddToFlowview(NS_GvxClass::TAction* action);
     // Enabled states.
@@ -183,6 +194,8 @@ private:
     TDevControl* m_pDevControl = nullptr;
     NS_CANDriver::RCfgData* m_pCfgData = nullptr;
     TLogging* m_pLogging = nullptr;
+    N_PhyvalDetail::RDispOption* m_pPhyvalDetailOption = nullptr;
+    NS_GvxClass::TChildFrame* m_pPhyvalDetailView = nullptr; // cleared by the view when it goes
     N_DataFlow::RDataFlowOption* m_pDataFlowOption = nullptr;
     NS_GvxClass::TChildFrame* m_pDataFlowView = nullptr; // cleared by the view when it goes
     N_DataTx::RTrstItemList* m_pTrstItemList = nullptr;

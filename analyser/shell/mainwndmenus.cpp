@@ -6,6 +6,7 @@
 #include "shell/mainwnd.h"
 #include "views/dataflowview.h"
 #include "views/datatxmodel.h"
+#include "views/phyvalview.h"
 
 #include <gvxclass/action.h>
 #include <gvxclass/application.h>
@@ -176,6 +177,35 @@ TMenu* TMainWnd::menuDataTx()
     s_menu->insertSeparator();
     entry(s_menu, TModel::CMD_DEL, text("DEL(&D)"), "delete");
     entry(s_menu, TModel::CMD_CLEAR, text("Clear(&X)"), "clear");
+    return s_menu;
+}
+
+TMenu* TMainWnd::menuPhyvalDetail()
+{
+    static QPointer<TMenu> s_menu;
+    if (s_menu)
+        return s_menu;
+    using TView = TPhyvalDetailViewdisplay;
+    auto text = [](char const* source) {
+        return QCoreApplication::translate("NS_Brastel::TPhyvalDetailViewdisplay", source);
+    };
+    auto checkable = [](TMenu* menu, unsigned int id, QString const& label, char const* iconName) {
+        QAction* action = menu->insertAction(id, label);
+        action->setCheckable(true);
+        action->setIcon(icon(iconName));
+    };
+    s_menu = new TMenu(tr("Data(&D)"), nullptr);
+    entry(s_menu, TView::CMD_FRESH_PERIOD, text("Fresh period(&T)"));
+    s_menu->insertSeparator();
+    entry(s_menu, TView::CMD_EXPAND_ITEMS, text("Expand itmes(&E)"), "expand");
+    entry(s_menu, TView::CMD_COLLAPSE_ITEMS, text("Collapse itmes(&C)"), "collapse");
+    entry(s_menu, TView::CMD_INC_SORT, text("inc sort by CAN id(&I)"), "sort_inc");
+    entry(s_menu, TView::CMD_DEC_SORT, text("dec sort by CAN id(&D)"), "sort_dec");
+    checkable(s_menu, TView::CMD_GROUP_BY_CHANNEL, text("group by channel(&G)"), "group_by_channel");
+    checkable(s_menu, TView::CMD_GROUP_BY_DRCT, text("group by drct(&R)"), "group_by_drct");
+    s_menu->insertSeparator();
+    checkable(s_menu, TView::CMD_FREEZE, text("Freeze display(&F)"), "freeze");
+    entry(s_menu, TView::CMD_CLEAR, text("Clear(&X)"), "clear");
     return s_menu;
 }
 

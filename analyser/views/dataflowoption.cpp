@@ -1,10 +1,10 @@
 #include "views/dataflowoption.h"
 
-#include <quillon/safesave.h>
+#include "views/optionfile.h"
+
 #include <quillon/xmlio.h>
 
 #include <QBuffer>
-#include <QFile>
 
 #include <algorithm>
 
@@ -16,10 +16,6 @@ using NS_CANDriver::N_CANidPassDialog::EPlusErrpack;
 using NS_CANDriver::N_CANidPassDialog::RCANidOption;
 
 namespace {
-
-// An exported file holds a few attributes and one short element per entry;
-// anything larger than this is not one.
-constexpr qint64 MaxOptionFileSize = 16 * 1024 * 1024;
 
 int clampChoice(QString const& text)
 {
@@ -84,22 +80,12 @@ void RDataFlowOption::load(NS_UTLib::TXmlLoader& loader)
 
 void RDataFlowOption::exportTo(QString const& path) const
 {
-    NS_UTLib::TXmlWriter writer(fileRoot());
-    save(writer);
-    QByteArray bytes;
-    writer.save(bytes);
-    NS_UTLib::saveFileSafely(path, bytes);
+    exportOptionFile(*this, fileRoot(), path);
 }
 
 void RDataFlowOption::importFrom(QString const& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text) || file.size() > MaxOptionFileSize)
-        return;
-    NS_UTLib::TXmlLoader loader(file.read(MaxOptionFileSize));
-    if (!loader.isValid())
-        return;
-    load(loader);
+    importOptionFile(*this, path);
 }
 
 void RDataFlowOption::monitorKey(unsigned long long key, QColor const& color)

@@ -17,83 +17,22 @@
 #include "views/dataflowoption.h"
 #include "views/dataflowview.h"
 
-#include <bexwall/cfgdata.h>
-#include <bexwall/commng.h>
 #include <pandrel/bscanrawpack.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
-#include <QThread>
 #include <QTimer>
 
+#include "alloccount.h"
 #include "countingobserver.h"
-#include "virtualfeeder.h"
+#include "liveroad.h"
+#include "widgetsbenchmain.h"
 #include <benchmark/benchmark.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <ctime>
-#include <new>
-
-// Every heap allocation of the process is counted, Qt's (malloc) too.
-namespace {
-std::atomic<long long> g_allocs{0};
-}
-
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* p, size_t size);
-void __libc_free(void* p);
-
-void* malloc(size_t size)
-{
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(size);
-}
-void* calloc(size_t count, size_t size)
-{
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(count, size);
-}
-void* realloc(void* p, size_t size)
-{
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(p, size);
-}
-void free(void* p)
-{
-    __libc_free(p);
-}
-}
-
-void* operator new(std::size_t size)
-{
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 using namespace NS_Brastel;
 using NS_Pandrel::TBscanRawpack;
 
 namespace {
-
-double threadCpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
 
 TBscanRawpack benchFrame(int length)
 {
@@ -155,7 +94,16 @@ void BM_LiveTrace(benchmark::State& state)
         QCoreApplication::processEvents();
         long long const linesBefore = view.lineCounter();
 
-        TVirtualFeeder feeder(control.comMng(), rate, length, seconds);
+        // Round-robin on four channels, 256 identifiers.
+        QVector<TBscanRawpack> frames;
+        for (int k = 0; k < 256; ++k) {
+            TBscanRawpack frame = benchFrame(length);
+            frame.id = 0x100u + unsigned(k);
+            frame.extended = false;
+            frame.channel = quint8(k & 3);
+            frames << frame;
+        }
+        TFeeder feeder(control.comMng(), rate, seconds, frames);
         double const cpu0 = threadCpuSeconds();
         QElapsedTimer wall;
         wall.start();
@@ -202,15 +150,4 @@ BENCHMARK(BM_LiveTrace)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+CANSUITE_WIDGETS_BENCHMARK_MAIN()

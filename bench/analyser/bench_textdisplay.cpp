@@ -7,6 +7,7 @@
 #include "shell/textdisplay.h"
 #include "shell/textdisplay_p.h"
 
+#include "widgetsbenchmain.h"
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -173,13 +174,4 @@ BENCHMARK(BM_TraceRate)->Arg(10)->Iterations(1)->UseManualTime()->Unit(benchmark
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
+CANSUITE_WIDGETS_BENCHMARK_MAIN()

@@ -62,21 +62,6 @@ bool save(QWidget* widget, QString const& folder, QString const& name)
     return true;
 }
 
-TSimBoard::RFrame statisticsFrame(int channel, int srx, int stx, int err, int load)
-{
-    NS_Pandrel::RBscanBusinfoChannel info;
-    info.channel = channel;
-    info.srx = srx;
-    info.stx = stx;
-    info.err = err;
-    info.load = load;
-    const NS_Pandrel::TBscanRawpack packed(info, NS_Pandrel::BUSINFO_FORMAT_PACKED);
-    const QByteArray bytes = packed.getData().toByteArray();
-    TSimBoard::Bytes data(bytes.begin(), bytes.end());
-    data.resize(8);
-    return simFrame(packed.id, channel, data);
-}
-
 void mouse(NS_GvxClass::N_TextDisplay::TDrwDisplay* drw, QEvent::Type type, int y)
 {
     const QPoint at(40, y);

@@ -13,6 +13,7 @@
 #include "shell/topdocking.h"
 #include "views/dataflowoption.h"
 #include "views/dataflowview.h"
+#include "views/phyvalview.h"
 
 #include <bexwall/canidkey.h>
 #include <bexwall/recvobserver.h>
@@ -41,6 +42,14 @@ QStringList linesOf(TDataFlowViewdisplay const* view)
     for (int i = 0; i < view->display()->lineCount(); ++i)
         lines << view->display()->drwDisplay()->lineText(i);
     return lines;
+}
+
+// A window past its ready step with the trace opened by its command.
+std::unique_ptr<TMainWnd> traceWindow()
+{
+    auto window = readyWindow();
+    gvx_dispatch_message(CMD_VIEW_DATAFLOW, true);
+    return window;
 }
 
 quint64 keyOf(quint32 id, int channel)
@@ -111,11 +120,10 @@ private slots:
         resetTestApp();
     }
 
-    void openedWhenReady();
     void showOnceAndAgain();
     void launcherButton();
-    void projectCommandsOpenTrace_data();
-    void projectCommandsOpenTrace();
+    void projectCommandsOpenViews_data();
+    void projectCommandsOpenViews();
     void addToFlowview_data();
     void addToFlowview();
     void projectSection();
@@ -125,17 +133,10 @@ private slots:
     void channelNotInUse();
 };
 
-// Until the physical-value view exists, the ready step opens the trace.
-void TstDataFlowShell::openedWhenReady()
-{
-    auto window = readyWindow();
-    QVERIFY(window->dataFlowView());
-    QCOMPARE(window->dataFlowView()->windowTitle(), QString("data flow"));
-}
-
 void TstDataFlowShell::showOnceAndAgain()
 {
-    auto window = readyWindow();
+    auto window = traceWindow();
+    QCOMPARE(window->dataFlowView()->windowTitle(), QString("data flow"));
     TDataFlowViewdisplay* first = window->dataFlowView();
     gvx_dispatch_message(CMD_VIEW_DATAFLOW, true);
     QCOMPARE(window->dataFlowView(), first);
@@ -164,8 +165,8 @@ void TstDataFlowShell::launcherButton()
     // A view that is not built keeps its button hidden.
     QVERIFY(!launcher->m_pBNOptVal->isVisible());
 
-    window->closeChildFrame(window->dataFlowView());
-    QTRY_VERIFY(!window->dataFlowView());
+    // The ready step opens the physical-value view, not the trace.
+    QVERIFY(!window->dataFlowView());
     QTest::mouseClick(launcher->m_pBNFlwView, Qt::LeftButton);
     TDataFlowViewdisplay* view = window->dataFlowView();
     QVERIFY(view);
@@ -174,7 +175,7 @@ void TstDataFlowShell::launcherButton()
     QCOMPARE(window->dataFlowView(), view);
 }
 
-void TstDataFlowShell::projectCommandsOpenTrace_data()
+void TstDataFlowShell::projectCommandsOpenViews_data()
 {
     QTest::addColumn<unsigned int>("command");
     QTest::newRow("new") << unsigned(CMD_NEW_CONFIG);
@@ -182,9 +183,10 @@ void TstDataFlowShell::projectCommandsOpenTrace_data()
     QTest::newRow("close") << unsigned(CMD_CLOSE_CONFIG);
 }
 
-// Each project command ends with the trace open, bound to the new work
-// context, as at start-up.
-void TstDataFlowShell::projectCommandsOpenTrace()
+// Each project command ends with the project's views open, bound to the new
+// work context, as at start-up: the physical-value view; a trace the user
+// opens again from its button sees the traffic.
+void TstDataFlowShell::projectCommandsOpenViews()
 {
     QFETCH(unsigned int, command);
     QString const folder = m_dir.filePath(QStringLiteral("views%1").arg(command));
@@ -197,8 +199,8 @@ void TstDataFlowShell::projectCommandsOpenTrace()
     if (command == CMD_CLOSE_CONFIG)
         testApp()->setOpt("Brastel", "lastconfig", file);
     auto window = readyWindow();
-    window->closeChildFrame(window->dataFlowView());
-    QTRY_VERIFY(!window->dataFlowView());
+    window->closeChildFrame(window->phyvalDetailView());
+    QTRY_VERIFY(!window->phyvalDetailView());
     testApp()->answer = NS_UTLib::TMsgBox::CFM_NO;
     if (command == CMD_NEW_CONFIG)
         chooseInDialog(folder);
@@ -206,6 +208,10 @@ void TstDataFlowShell::projectCommandsOpenTrace()
         chooseInDialog(file);
     gvx_dispatch_message(command, true);
     QCOMPARE(window->projectPath().isEmpty(), command == CMD_CLOSE_CONFIG);
+    QVERIFY(window->phyvalDetailView());
+    QCOMPARE(window->phyvalDetailView()->option(), window->phyvalDetailOption());
+    QVERIFY(!window->dataFlowView());
+    gvx_dispatch_message(CMD_VIEW_DATAFLOW, true);
     TDataFlowViewdisplay* view = window->dataFlowView();
     QVERIFY(view);
     QCOMPARE(view->option(), window->dataFlowOption());
@@ -231,7 +237,7 @@ void TstDataFlowShell::addToFlowview()
 {
     QFETCH(bool, present);
     QFETCH(bool, viewOpen);
-    auto window = readyWindow();
+    auto window = traceWindow();
     N_DataFlow::RDataFlowOption* option = window->dataFlowOption();
     quint64 const key = keyOf(0x18FEF100, 1);
     option->ids.insert(keyOf(0x100, 0), RCANidOption(Qt::blue, true));
@@ -281,7 +287,7 @@ void TstDataFlowShell::projectSection()
 // banner and shows the board's frames; "dev stop" closes it.
 void TstDataFlowShell::liveTraffic()
 {
-    auto window = readyWindow();
+    auto window = traceWindow();
     TDataFlowViewdisplay* view = window->dataFlowView();
     gvx_dispatch_message(CMD_DEV_START, true);
     QVERIFY(testApp()->errors.isEmpty());

@@ -8,6 +8,7 @@
 #include "shell/mainwnd.h"
 #include "views/dataflowoption.h"
 #include "views/dataflowview.h"
+#include "views/phyvalview.h"
 
 #include <gvxclass/action.h>
 #include <gvxclass/application.h>
@@ -103,8 +104,8 @@ private slots:
         QCOMPARE(window->getLogDir(), QCoreApplication::applicationDirPath() + "/localconfig/RECORD");
         QVERIFY(testApp()->errors.isEmpty());
         // The view opened by the ready step is active, with its kind.
-        QVERIFY(window->dataFlowView());
-        QCOMPARE(window->getFrmMetaCRT(), window->dataFlowView()->getFrmMeta());
+        QVERIFY(window->phyvalDetailView());
+        QCOMPARE(window->getFrmMetaCRT(), window->phyvalDetailView()->getFrmMeta());
     }
 
     void defaultProjectReopened()
@@ -203,7 +204,7 @@ private slots:
         QCOMPARE(reader.exitCode(), 0);
         const QJsonObject seen = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
         QCOMPARE(seen["root"].toString(), QStringLiteral("BRASTEL"));
-        QCOMPARE(seen["sections"].toArray(), QJsonArray({"config", "vq_hwopt", "dataflow", "data_tx", "logging"}));
+        QCOMPARE(seen["sections"].toArray(), QJsonArray({"config", "vq_hwopt", "phyvaldetail", "dataflow", "data_tx", "logging"}));
         QCOMPARE(seen["blobs"].toArray(), QJsonArray());
         QCOMPARE(seen["trailing"].toInt(), 0);
     }

@@ -14,6 +14,7 @@
 #include "shell/topdocking.h"
 #include "views/dataflowoption.h"
 #include "views/dataflowview.h"
+#include "views/phyvalview.h"
 
 #include <gvxclass/dispatch.h>
 
@@ -90,6 +91,8 @@ private slots:
         // The device runs: the trace fills, and so does the panel.
         gvx_dispatch_message(CMD_DEV_START, true);
         QVERIFY(window->isDevStarted());
+        QVERIFY(window->phyvalDetailView());
+        gvx_dispatch_message(CMD_VIEW_DATAFLOW, true);
         TDataFlowViewdisplay* view = window->dataFlowView();
         QVERIFY(view);
         QTRY_VERIFY_WITH_TIMEOUT(view->lineCounter() >= 20, 5000);
@@ -140,7 +143,7 @@ private slots:
         auto again = readyWindow();
         QVERIFY(again->projectPath().isEmpty());
         QVERIFY(again->dataFlowOption()->ts_abs);
-        QVERIFY(again->dataFlowView());
+        QVERIFY(again->phyvalDetailView());
     }
 };
 

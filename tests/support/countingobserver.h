@@ -5,6 +5,7 @@
 
 #include <bexwall/recvobserver.h>
 
+#include <pandrel/appcanrawpack.h>
 #include <pandrel/bscanrawpack.h>
 
 class TCountingObserver : public NS_CANDriver::TRecvObserver
@@ -20,4 +21,15 @@ public:
 
     long long frames = 0;
     long long bytes = 0;
+};
+
+// The same for application messages.
+class TCountingMessageObserver : public NS_CANDriver::TRecvObserver_j1939
+{
+public:
+    void initRecv() override {}
+    void tmntRecv(NS_GvxClass::TTskArray*) override {}
+    void retvRecv(NS_Pandrel::TAppcanRawpack const&) override { ++messages; }
+
+    long long messages = 0;
 };

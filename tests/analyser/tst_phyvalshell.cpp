@@ -1,0 +1,162 @@
+// The physical-value view in the analyser's main window: opened by the
+// ready step, its command and launcher button, its options in the project
+// file, keys handed to the trace, and decoded rows of the simulated board's
+// traffic after "dev start".
+
+#include "shell/commandids.h"
+#include "shell/devcontrol.h"
+#include "shell/leftdocking.h"
+#include "shell/mainwnd.h"
+#include "shell/simbench.h"
+#include "views/dataflowoption.h"
+#include "views/phyvalgroup.h"
+#include "views/phyvalitems.h"
+#include "views/phyvaloption.h"
+#include "views/phyvalview.h"
+
+#include <bexwall/canidkey.h>
+#include <gvxclass/dispatch.h>
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "mainwndfixture.h"
+
+using namespace NS_Brastel;
+using NS_GvxClass::gvx_dispatch_message;
+
+class TstPhyvalShell : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TSimBench> m_bench;
+
+private slots:
+    void initTestCase()
+    {
+        m_bench = std::make_unique<TSimBench>(QStringLiteral(ZENDRIP_PATH));
+        QVERIFY(m_bench->isPlugged());
+    }
+    void cleanupTestCase() { m_bench.reset(); }
+    void init()
+    {
+        QDir(QFileInfo(TMainWnd::defaultConfigPath()).absolutePath()).removeRecursively();
+        resetTestApp();
+    }
+
+    void openedWhenReady();
+    void commandAndButton();
+    void projectSection();
+    void addToFlowview();
+    void liveTraffic();
+};
+
+void TstPhyvalShell::openedWhenReady()
+{
+    auto window = readyWindow();
+    TPhyvalDetailViewdisplay* view = window->phyvalDetailView();
+    QVERIFY(view);
+    QCOMPARE(view->windowTitle(), QString("CAN detail"));
+    QCOMPARE(view->option(), window->phyvalDetailOption());
+    QCOMPARE(window->getFrmMetaCRT(), view->getFrmMeta());
+    QVERIFY(!window->leftToolDocking()->m_pBNPhyval->isHidden());
+}
+
+void TstPhyvalShell::commandAndButton()
+{
+    auto window = readyWindow();
+    TPhyvalDetailViewdisplay* first = window->phyvalDetailView();
+    gvx_dispatch_message(CMD_VIEW_PHYVAL, true);
+    QCOMPARE(window->phyvalDetailView(), first);
+    gvx_dispatch_message(TPhyvalDetailViewdisplay::CMD_GROUP_BY_CHANNEL, true);
+    QVERIFY(window->phyvalDetailOption()->isGroupByChannel());
+    delete first;
+    QVERIFY(!window->phyvalDetailView());
+    QTest::mouseClick(window->leftToolDocking()->m_pBNPhyval, Qt::LeftButton);
+    QVERIFY(window->phyvalDetailView());
+    QVERIFY(window->phyvalDetailView()->option()->isGroupByChannel());
+    // The Data menu's entries follow the view.
+    QVERIFY(enabled(*window, TPhyvalDetailViewdisplay::CMD_FRESH_PERIOD));
+    QVERIFY(!enabled(*window, TPhyvalDetailViewdisplay::CMD_FREEZE));
+}
+
+// The section keeps the options, with the open view's column layout.
+void TstPhyvalShell::projectSection()
+{
+    QString const path = m_dir.filePath("phyval/phyval.vqz");
+    {
+        auto window = readyWindow();
+        N_PhyvalDetail::RDispOption* option = window->phyvalDetailOption();
+        option->period = 750;
+        option->mask_id.insert(0x123);
+        option->appendGroup(&N_PhyvalDetail::TGroup_drct::create, window->phyvalDetailView()->tree());
+        window->phyvalDetailView()->tree()->setColumnWidth(0, 300);
+        QVERIFY(window->saveConfig(path, false));
+    }
+    QVERIFY(readAll(path).contains("<phyvaldetail>"));
+    auto window = readyWindow();
+    QCOMPARE(window->loadConfig(path), TMainWnd::LOAD_OK);
+    N_PhyvalDetail::RDispOption const* option = window->phyvalDetailOption();
+    QCOMPARE(option->period, 750);
+    QCOMPARE(option->mask_id, QSet<unsigned long long>{0x123});
+    QVERIFY(option->isGroupByDrct());
+    QCOMPARE(option->headview[0].width, 300);
+}
+
+void TstPhyvalShell::addToFlowview()
+{
+    auto window = readyWindow();
+    TPhyvalDetailViewdisplay* view = window->phyvalDetailView();
+    view->initRecv();
+    NS_Pandrel::TAppcanRawpack message;
+    message.id = 0x321;
+    message.extended = false;
+    message.channel = 1;
+    view->retvRecv(message);
+    NS_GvxClass::TAction action(TPhyvalDetailViewdisplay::CMD_ADD_TO_FLOWVIEW, QStringLiteral("add"));
+    view->tree()->setCurrentItem(view->items().begin().value());
+    view->OnAddToFlowview_update(&action);
+    QVERIFY(action.isEnabled());
+    view->OnAddToFlowview(&action);
+    quint64 const key = NS_CANDriver::formatCANidWithDrctAndChannelAndType(message);
+    QVERIFY(window->dataFlowOption()->ids.value(key).valid);
+    view->tmntRecv(nullptr);
+}
+
+// "dev start" on the simulated board: rows of both channels, decoded
+// through the project database, and bus rows on top.
+void TstPhyvalShell::liveTraffic()
+{
+    QString const dbc = m_dir.filePath("board.dbc");
+    writeAll(dbc, "VERSION \"\"\n\nNS_ :\n\nBS_:\n\nBU_: ECU\n\n"
+                  "BO_ 288 Counter: 8 ECU\n"
+                  " SG_ Low : 0|8@1+ (1,0) [0|255] \"\" ECU\n\n"
+                  "BO_ 2364539904 Engine: 8 ECU\n"
+                  " SG_ Count : 0|16@1+ (1,0) [0|65535] \"n\" ECU\n");
+    auto window = readyWindow();
+    window->devControl()->loadAutoFormat(dbc);
+    TPhyvalDetailViewdisplay* view = window->phyvalDetailView();
+    gvx_dispatch_message(CMD_DEV_START, true);
+    QVERIFY(testApp()->errors.isEmpty());
+    QVERIFY(window->isDevStarted());
+    quint64 const counter =
+        NS_CANDriver::formatCANidWithDrctAndChannelAndType(0x120, false, 0, NS_Pandrel::CANMSG_DRCT_RX);
+    quint64 const engine =
+        NS_CANDriver::formatCANidWithDrctAndChannelAndType(0x0CF00400, true, 1, NS_Pandrel::CANMSG_DRCT_RX);
+    QTRY_VERIFY_WITH_TIMEOUT(view->items().contains(counter) && view->items().contains(engine), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!view->items().value(engine)->child(0)->text(N_PhyvalDetail::COL_VALUE).isEmpty(), 5000);
+    N_PhyvalDetail::TTWTopItem_normal const* row = view->items().value(counter);
+    QCOMPARE(row->text(N_PhyvalDetail::COL_VALUE), QString("Counter"));
+    QCOMPARE(row->child(0)->text(N_PhyvalDetail::COL_ID), QString("Low"));
+    gvx_dispatch_message(CMD_DEV_STOP, true);
+    QVERIFY(!view->freshTimer()->isActive());
+    int const count = row->count;
+    QVERIFY(count > 1);
+    QCOMPARE(row->text(N_PhyvalDetail::COL_COUNT), QString::number(count));
+    QTest::qWait(100);
+    QCOMPARE(row->count, count);
+}
+
+MAINWND_TEST_MAIN(TstPhyvalShell, "tst_phyvalshell")
+#include "tst_phyvalshell.moc"

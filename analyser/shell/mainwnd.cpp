@@ -8,6 +8,8 @@
 #include "views/dataflowoption.h"
 #include "views/dataflowview.h"
 #include "views/logging.h"
+#include "views/obdclientdata.h"
+#include "views/obdclientview.h"
 
 #include <gvxclass/action.h>
 #include <gvxclass/application.h>
@@ -76,6 +78,7 @@ TMainWnd::TMsgHandlerTable const& TMainWnd::_init_msg_handlers()
     mapMsg(CMD_EXPLORER, &TMainWnd::OnExplorer, nullptr);
     mapMsg(CMD_VIEW_DATAFLOW, &TMainWnd::OnShowDataFlow, nullptr);
     mapMsg(CMD_ADD_TO_FLOWVIEW, &TMainWnd::OnAddToFlowview, nullptr);
+    mapMsg(CMD_VIEW_OBDCLIENT, &TMainWnd::OnShowOBDClient, nullptr);
     return msgHandlers();
 }
 
@@ -114,6 +117,8 @@ void TMainWnd::freeWorkContext()
     m_pTopToolDocking->unbind();
     delete m_pDataFlowOption;
     m_pDataFlowOption = nullptr;
+    delete m_pOBDClientData;
+    m_pOBDClientData = nullptr;
     delete m_pLogging;
     m_pLogging = nullptr;
     delete m_pDevControl;
@@ -200,9 +205,14 @@ bool TMainWnd::saveConfig(QString const& path, bool withCandb)
     writer.entry(QStringLiteral("dataflow"));
     m_pDataFlowOption->save(writer);
     writer.exit();
+    RProjectFile file;
+    if (m_pOBDClientData) {
+        writer.entry(QStringLiteral("obdclient"));
+        m_pOBDClientData->save(writer, file.blobs);
+        writer.exit();
+    }
     m_pLogging->save(writer, QStringLiteral("logging"));
 
-    RProjectFile file;
     writer.save(file.xml);
     QString reason;
     if (!NS_UTLib::saveFileSafely(
@@ -247,6 +257,18 @@ TMainWnd::ELoadResult TMainWnd::loadConfig(QString const& path)
     if (loader.entry(QStringLiteral("dataflow"), NS_UTLib::TXmlLoader::HINT_SILENT)) {
         m_pDataFlowOption->load(loader);
         loader.exit();
+    }
+    // The OBD client record exists exactly when the project has one; the
+    // view that shows a record goes with it.
+    if (loader.entry(QStringLiteral("obdclient"), NS_UTLib::TXmlLoader::HINT_SILENT)) {
+        if (!m_pOBDClientData)
+            m_pOBDClientData = new N_OBDClient::ROBDClientData;
+        m_pOBDClientData->load(loader, file.blobs);
+        loader.exit();
+    } else if (m_pOBDClientData) {
+        delete m_pOBDClientView;
+        delete m_pOBDClientData;
+        m_pOBDClientData = nullptr;
     }
     m_pLogging->load(loader, QStringLiteral("logging"));
 
@@ -450,6 +472,26 @@ void TMainWnd::OnShowDataFlow(TAction*)
     m_pDataFlowView = view;
     insertChildFrame(view);
     view->bind(m_pDevControl);
+    view->makeVisual();
+}
+
+TOBDClientViewdisplay* TMainWnd::obdClientView() const
+{
+    return static_cast<TOBDClientViewdisplay*>(m_pOBDClientView);
+}
+
+void TMainWnd::OnShowOBDClient(TAction*)
+{
+    if (!m_pOBDClientData)
+        m_pOBDClientData = new N_OBDClient::ROBDClientData;
+    if (m_pOBDClientView) {
+        m_pOBDClientView->makeVisual();
+        return;
+    }
+    auto* view = new TOBDClientViewdisplay(&m_pOBDClientView, nullptr);
+    m_pOBDClientView = view;
+    insertChildFrame(view);
+    view->bind(m_pOBDClientData, m_pDevControl);
     view->makeVisual();
 }
 

@@ -35,8 +35,12 @@ class TLeftToolDocking;
 class TLogging;
 class TTopToolDocking;
 class TDataFlowViewdisplay;
+class TOBDClientViewdisplay;
 namespace N_DataFlow {
 struct RDataFlowOption;
+}
+namespace N_OBDClient {
+struct ROBDClientData;
 }
 
 namespace N_MainWnd {
@@ -106,6 +110,11 @@ public:
     N_DataFlow::RDataFlowOption* dataFlowOption() const { return m_pDataFlowOption; }
     // The open trace view, or null.
     TDataFlowViewdisplay* dataFlowView() const;
+    // The OBD client record, null until the OBD client view was first
+    // shown or a project with one was read; the open OBD client view, or
+    // null.
+    N_OBDClient::ROBDClientData* obdClientData() const { return m_pOBDClientData; }
+    TOBDClientViewdisplay* obdClientView() const;
     // Whether the communication manager runs.
     bool isDevStarted() const;
 
@@ -134,6 +143,9 @@ public:
     void OnExplorer(NS_GvxClass::TAction* action);
     // Opens the trace view, or brings the open one forward.
     void OnShowDataFlow(NS_GvxClass::TAction* action);
+    // Opens the OBD client view (making its record when there is none), or
+    // brings the open one forward.
+    void OnShowOBDClient(NS_GvxClass::TAction* action);
     // The user object is an NS_UTLib::TMsgObj_uint64 holding a message key.
     void OnAddToFlowview(NS_GvxClass::TAction* action);
     // Enabled states.
@@ -159,6 +171,8 @@ private:
     TLogging* m_pLogging = nullptr;
     N_DataFlow::RDataFlowOption* m_pDataFlowOption = nullptr;
     NS_GvxClass::TChildFrame* m_pDataFlowView = nullptr; // cleared by the view when it goes
+    N_OBDClient::ROBDClientData* m_pOBDClientData = nullptr;
+    NS_GvxClass::TChildFrame* m_pOBDClientView = nullptr; // cleared by the view when it goes
     QString m_strPath;
     // The default project file exists but could not be read this run: it
     // is kept as it is.

@@ -4,6 +4,7 @@
 #include <platformusbsim/simadapter.h>
 #include <platformwin32/win32api.h>
 #include <wiskettsim/simboard.h>
+#include <wiskettsim/simobdecu.h>
 
 #include <QDebug>
 
@@ -53,6 +54,7 @@ TSimBench::TSimBench(QString const& driverPath)
     for (RSource const& source : kSources)
         m_board->startTraffic(source.channel, source.id, source.periodMs);
     m_board->setBustracingPeriod(kBustracingPeriodMs);
+    m_board->setBusNode(std::make_shared<NS_HardDriver::TSimObdEcu>());
 }
 
 TSimBench::~TSimBench()

@@ -34,8 +34,8 @@ struct ROBDClientTask
     void load(NS_UTLib::TXmlLoader& loader, QList<QByteArray> const& blobs, int index);
 
     quint8 sid = 0x01;
-    bool usefid = false;  // sent to the functional (broadcast) identifier
-    bool rspwant = true;  // the device must answer
+    bool usefid = false; // sent to the functional (broadcast) identifier
+    bool rspwant = true; // the device must answer
     QByteArray optval = QByteArray::fromHex("002040");
     QString comment;
 };
@@ -63,7 +63,7 @@ struct ROBDClientData
     qint32 channel = 0; // 0-based
     quint32 hstid = 0x18DA00F1;
     quint32 devid = 0x18DAF100;
-    bool format = true; // extended (29-bit) identifiers
+    bool format = true;             // extended (29-bit) identifiers
     QList<ROBDClientTask*> tsklist; // owned
 };
 

@@ -83,7 +83,8 @@ void TTMdata::clearTasks(QWidget* parent)
 {
     if (m_tasks->isEmpty())
         return;
-    if (!NS_UTLib::TMsgBox::s_inst || !NS_UTLib::TMsgBox::s_inst->showCfmMsg(tr("Are you sure to all request sk?"), parent))
+    if (!NS_UTLib::TMsgBox::s_inst ||
+        !NS_UTLib::TMsgBox::s_inst->showCfmMsg(tr("Are you sure to all request sk?"), parent))
         return;
     beginResetModel();
     qDeleteAll(*m_tasks);

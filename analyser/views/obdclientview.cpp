@@ -97,10 +97,10 @@ TOBDClientViewdisplay::TOBDClientViewdisplay(NS_GvxClass::TChildFrame** backRef,
         NS_GvxClass::TPixmapPushButton* button;
         char const* pixmap;
     };
-    for (RButton const& entry : {RButton{m_pBNAdd, "add"}, RButton{m_pBNCopyAndInsert, "add_edit"},
-                                 RButton{m_pBNDel, "delete"}, RButton{m_pBNClear, "clear"},
-                                 RButton{m_pBNRequest, "send"}, RButton{m_pBNOptval, "config"},
-                                 RButton{m_pBNClearMsghint, "clear"}}) {
+    for (RButton const& entry :
+         {RButton{m_pBNAdd, "add"}, RButton{m_pBNCopyAndInsert, "add_edit"}, RButton{m_pBNDel, "delete"},
+          RButton{m_pBNClear, "clear"}, RButton{m_pBNRequest, "send"}, RButton{m_pBNOptval, "config"},
+          RButton{m_pBNClearMsghint, "clear"}}) {
         QString const base = QString::fromLatin1(entry.pixmap);
         entry.button->setPixmapActvNormal(NS_UTLib::TImgConvert::buildPixmapFrmQRC(base + QStringLiteral("_black")));
         entry.button->setPixmapActvPress(NS_UTLib::TImgConvert::buildPixmapFrmQRC(base));
@@ -108,8 +108,8 @@ TOBDClientViewdisplay::TOBDClientViewdisplay(NS_GvxClass::TChildFrame** backRef,
         entry.button->setBackground(Qt::transparent);
         entry.button->setHighlight(NS_GvxClass::TApplication::unifyColorOfHighlight());
     }
-    using NS_GvxClass::TPixmapPushButton;
     using N_OBDClient::TTVdata;
+    using NS_GvxClass::TPixmapPushButton;
     connect(m_pBNAdd, &TPixmapPushButton::clicked, m_pTVdata, &TTVdata::addTask);
     connect(m_pBNCopyAndInsert, &TPixmapPushButton::clicked, m_pTVdata, &TTVdata::copyAndInsertTask);
     connect(m_pBNDel, &TPixmapPushButton::clicked, m_pTVdata, &TTVdata::deleteTasks);
@@ -213,7 +213,7 @@ void TOBDClientViewdisplay::slotClearMsghint()
 void TOBDClientViewdisplay::notifyObdPhsRequest(NS_Pandrel::RObdApppack const* pack)
 {
     appendMsghint(QStringLiteral("%1, %2").arg(pack->functional ? tr("function id request") : tr("physical id request"),
-                                              pack->waitResponse ? tr("need devrsp") : tr("do not need devrsp")),
+                                               pack->waitResponse ? tr("need devrsp") : tr("do not need devrsp")),
                   NS_GvxClass::TApplication::unifyColorOfForeground());
     if (pack->data.isEmpty())
         appendMsghint(QStringLiteral("%1 >> %2 = %3 ").arg(tr("request"), tr("service"), hex2(pack->sid)),
@@ -229,8 +229,9 @@ void TOBDClientViewdisplay::notifyObdFinished(qint32 result, NS_Pandrel::RObdApp
     // Every failure of the request machinery, whatever its code, reads as
     // a transport failure with that code.
     if (result < 0) {
-        appendMsghint(QStringLiteral("%1, %2 = %3").arg(tr("net data error"), tr("error code"), hex2(unsigned(-result))),
-                      NS_UTLib::TColor::s_red);
+        appendMsghint(
+            QStringLiteral("%1, %2 = %3").arg(tr("net data error"), tr("error code"), hex2(unsigned(-result))),
+            NS_UTLib::TColor::s_red);
     } else if (result > 0) {
         appendMsghint(QStringLiteral("%1 << %2 = %3, %4 = %5")
                           .arg(tr("ntgv response"), tr("service"), hex2(pack->sid & ~0x40u), tr("ngtv code"),

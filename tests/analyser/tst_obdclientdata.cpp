@@ -219,9 +219,8 @@ void TstOBDClientData::load_data()
     QTest::newRow("blob index past the list")
         << QByteArray(R"(<tsklist count="1"><xsi_0 sid="1" __optval_binres_index__="7"/></tsklist>)")
         << QList<RTaskText>{{1, false, true, QByteArray(), QString()}};
-    QTest::newRow("sid beyond a byte: low 8 bits")
-        << QByteArray(R"(<tsklist count="1"><xsi_0 sid="258"/></tsklist>)")
-        << QList<RTaskText>{{2, false, true, QByteArray(), QString()}};
+    QTest::newRow("sid beyond a byte: low 8 bits") << QByteArray(R"(<tsklist count="1"><xsi_0 sid="258"/></tsklist>)")
+                                                   << QList<RTaskText>{{2, false, true, QByteArray(), QString()}};
     QTest::newRow("no tsklist") << QByteArray() << QList<RTaskText>{};
 }
 
@@ -243,7 +242,8 @@ void TstOBDClientData::loadAppends()
 {
     ROBDClientData data;
     data.tsklist << taskOf({0x10, false, true, QByteArray(), QStringLiteral("held")});
-    loadSection(data, R"(<BRASTEL><obdclient format="1"><tsklist count="1"><xsi_0 sid="1"/></tsklist></obdclient></BRASTEL>)",
+    loadSection(data,
+                R"(<BRASTEL><obdclient format="1"><tsklist count="1"><xsi_0 sid="1"/></tsklist></obdclient></BRASTEL>)",
                 {});
     QCOMPARE(data.tsklist.size(), 2);
     QCOMPARE(data.tsklist.at(0)->comment, QString("held"));
@@ -257,11 +257,16 @@ void TstOBDClientData::dialogShows_data()
     QTest::addColumn<int>("shownChannel");
     QTest::addColumn<QString>("hstText");
     QTest::addColumn<QString>("devText");
-    QTest::newRow("defaults") << 0 << true << 0 << "0x18DA00F1" << "0x18DAF100";
-    QTest::newRow("standard") << 1 << false << 1 << "0x7E0" << "0x7E8";
-    QTest::newRow("CAN4 stays CAN4") << 3 << true << 3 << "0x000007E0" << "0x000007E8";
-    QTest::newRow("channel 5: the last") << 5 << true << 3 << "0x000007E0" << "0x000007E8";
-    QTest::newRow("channel -1: the first") << -1 << true << 0 << "0x000007E0" << "0x000007E8";
+    QTest::newRow("defaults") << 0 << true << 0 << "0x18DA00F1"
+                              << "0x18DAF100";
+    QTest::newRow("standard") << 1 << false << 1 << "0x7E0"
+                              << "0x7E8";
+    QTest::newRow("CAN4 stays CAN4") << 3 << true << 3 << "0x000007E0"
+                                     << "0x000007E8";
+    QTest::newRow("channel 5: the last") << 5 << true << 3 << "0x000007E0"
+                                         << "0x000007E8";
+    QTest::newRow("channel -1: the first") << -1 << true << 0 << "0x000007E0"
+                                           << "0x000007E8";
 }
 
 // The dialog shows the record; the channels are those of the hardware.
@@ -301,14 +306,27 @@ void TstOBDClientData::dialogAccepts_data()
     QTest::addColumn<QString>("error"); // empty: accepted
     QTest::addColumn<quint32>("hstid");
     QTest::addColumn<quint32>("devid");
-    QTest::newRow("standard 0x7E0 / 0x7E8") << 0 << " 0x7E0 " << "0x7E8" << "" << 2016u << 2024u;
-    QTest::newRow("decimal") << 0 << "2016" << "2024" << "" << 2016u << 2024u;
-    QTest::newRow("extended limit") << 1 << "0x1FFFFFFF" << "0" << "" << 0x1FFFFFFFu << 0u;
-    QTest::newRow("standard keeps extended ids: refused")
-        << 0 << "0x18DA00F1" << "0x18DAF100" << "Data must be 0~2047!" << 0u << 0u;
-    QTest::newRow("extended past 29 bits") << 1 << "0x20000000" << "0x1" << "Data must be 0~536870911!" << 0u << 0u;
-    QTest::newRow("host first") << 0 << "0x800" << "junk" << "Data must be 0~2047!" << 0u << 0u;
-    QTest::newRow("device too") << 0 << "0x7E0" << "0x800" << "Data must be 0~2047!" << 0u << 0u;
+    QTest::newRow("standard 0x7E0 / 0x7E8") << 0 << " 0x7E0 "
+                                            << "0x7E8"
+                                            << "" << 2016u << 2024u;
+    QTest::newRow("decimal") << 0 << "2016"
+                             << "2024"
+                             << "" << 2016u << 2024u;
+    QTest::newRow("extended limit") << 1 << "0x1FFFFFFF"
+                                    << "0"
+                                    << "" << 0x1FFFFFFFu << 0u;
+    QTest::newRow("standard keeps extended ids: refused") << 0 << "0x18DA00F1"
+                                                          << "0x18DAF100"
+                                                          << "Data must be 0~2047!" << 0u << 0u;
+    QTest::newRow("extended past 29 bits") << 1 << "0x20000000"
+                                           << "0x1"
+                                           << "Data must be 0~536870911!" << 0u << 0u;
+    QTest::newRow("host first") << 0 << "0x800"
+                                << "junk"
+                                << "Data must be 0~2047!" << 0u << 0u;
+    QTest::newRow("device too") << 0 << "0x7E0"
+                                << "0x800"
+                                << "Data must be 0~2047!" << 0u << 0u;
 }
 
 void TstOBDClientData::dialogAccepts()

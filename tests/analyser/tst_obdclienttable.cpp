@@ -144,8 +144,8 @@ void TstOBDClientTable::header()
     QStringList texts;
     for (int c = 0; c < model->columnCount(); ++c)
         texts << model->headerData(c, Qt::Horizontal).toString();
-    QCOMPARE(texts, (QStringList{"Service ID", "request option", "id use method", "dev rsp hint", "exec request",
-                                 "comment"}));
+    QCOMPARE(texts,
+             (QStringList{"Service ID", "request option", "id use method", "dev rsp hint", "exec request", "comment"}));
     QCOMPARE(model->headerData(0, Qt::Vertical), QVariant(1));
     QCOMPARE(model->headerData(5, Qt::Horizontal, Qt::TextAlignmentRole), QVariant(0x81));
     QVERIFY(!model->headerData(0, Qt::Horizontal, Qt::ToolTipRole).isValid());
@@ -312,8 +312,8 @@ void TstOBDClientTable::rightClick()
     QStringList texts;
     for (QAction* action : menu->actions())
         texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    QCOMPARE(texts, (QStringList{"send rquest(&S)", "-", "add(&N)", "copy and insert(&C)", "-", "delete(&D)",
-                                 "clear(&X)"}));
+    QCOMPARE(texts,
+             (QStringList{"send rquest(&S)", "-", "add(&N)", "copy and insert(&C)", "-", "delete(&D)", "clear(&X)"}));
     menu->hide();
     QSignalSpy sends(&table.view, &TTVdata::sgnlUserCommand);
     table.view.actionSend()->trigger();
@@ -374,14 +374,30 @@ void TstOBDClientTable::editors_data()
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("shown"); // display text afterwards
     QTest::addColumn<QString>("error");
-    QTest::newRow("sid hex") << 0 << " 0x1A " << "1A" << "";
-    QTest::newRow("sid decimal") << 0 << "34" << "22" << "";
-    QTest::newRow("sid past a byte") << 0 << "256" << "05" << "Data must be 0~255!";
-    QTest::newRow("sid not an integer") << 0 << "1.5" << "05" << "Data should be int type!";
-    QTest::newRow("options") << 1 << "0x09  2 255" << "09 02 FF" << "";
-    QTest::newRow("options cleared") << 1 << "  " << "" << "";
-    QTest::newRow("options: a bad byte changes none") << 1 << "1 2 300" << "00 20 40" << "Data must be 0~255!";
-    QTest::newRow("comment trimmed") << 5 << "  ecu one  " << "ecu one" << "";
+    QTest::newRow("sid hex") << 0 << " 0x1A "
+                             << "1A"
+                             << "";
+    QTest::newRow("sid decimal") << 0 << "34"
+                                 << "22"
+                                 << "";
+    QTest::newRow("sid past a byte") << 0 << "256"
+                                     << "05"
+                                     << "Data must be 0~255!";
+    QTest::newRow("sid not an integer") << 0 << "1.5"
+                                        << "05"
+                                        << "Data should be int type!";
+    QTest::newRow("options") << 1 << "0x09  2 255"
+                             << "09 02 FF"
+                             << "";
+    QTest::newRow("options cleared") << 1 << "  "
+                                     << ""
+                                     << "";
+    QTest::newRow("options: a bad byte changes none") << 1 << "1 2 300"
+                                                      << "00 20 40"
+                                                      << "Data must be 0~255!";
+    QTest::newRow("comment trimmed") << 5 << "  ecu one  "
+                                     << "ecu one"
+                                     << "";
 }
 
 void TstOBDClientTable::editors()
@@ -411,8 +427,8 @@ void TstOBDClientTable::combos()
     QVERIFY(!delegate->createEditor(table.view.viewport(), QStyleOptionViewItem(), table.at(0, 4)));
     for (int column : {2, 3}) {
         QModelIndex const index = table.at(0, column);
-        auto* combo = qobject_cast<QComboBox*>(
-            delegate->createEditor(table.view.viewport(), QStyleOptionViewItem(), index));
+        auto* combo =
+            qobject_cast<QComboBox*>(delegate->createEditor(table.view.viewport(), QStyleOptionViewItem(), index));
         QVERIFY(combo);
         QStringList items;
         for (int i = 0; i < combo->count(); ++i)

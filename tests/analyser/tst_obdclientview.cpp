@@ -231,17 +231,17 @@ void TstOBDClientView::resultLines_data()
                                      << blue;
     QTest::newRow("no answer wanted") << 0 << 0x01 << QByteArray() << false
                                       << "actv response << rsp service = 41, omit devrsp" << blue;
-    QTest::newRow("negative 0x31") << 0x31 << 0x22 << QByteArray() << true << "ntgv response << service = 22, ngtv code = 31"
-                                   << red;
-    QTest::newRow("negative, sid with bit 6") << 0x11 << 0x61 << QByteArray() << true
-                                              << "ntgv response << service = 21, ngtv code = 11" << red;
-    QTest::newRow("no answer in time (-2)") << -2 << 0x01 << QByteArray() << true << "net data error, error code = 02"
-                                            << red;
+    QTest::newRow("negative 0x31") << 0x31 << 0x22 << QByteArray() << true
+                                   << "ntgv response << service = 22, ngtv code = 31" << red;
+    QTest::newRow("negative, sid with bit 6")
+        << 0x11 << 0x61 << QByteArray() << true << "ntgv response << service = 21, ngtv code = 11" << red;
+    QTest::newRow("no answer in time (-2)")
+        << -2 << 0x01 << QByteArray() << true << "net data error, error code = 02" << red;
     QTest::newRow("cancelled at start or stop (-1)")
         << -1 << 0x01 << QByteArray() << true << "net data error, error code = 01" << red;
     QTest::newRow("too long (-3)") << -3 << 0x01 << QByteArray() << true << "net data error, error code = 03" << red;
-    QTest::newRow("flow control abort (-7)") << -7 << 0x01 << QByteArray() << true
-                                             << "net data error, error code = 07" << red;
+    QTest::newRow("flow control abort (-7)")
+        << -7 << 0x01 << QByteArray() << true << "net data error, error code = 07" << red;
 }
 
 void TstOBDClientView::resultLines()
@@ -382,7 +382,8 @@ void TstOBDClientView::optionsDialogRefreshes()
         dialog->accept();
     });
     QTest::mouseClick(bench.view->m_pBNOptval, Qt::LeftButton);
-    QCOMPARE(bench.view->m_pLEOptval->text(), QString("use channel = CAN2, request id  = 0x7E0, dev rsp id  = 0x7E8, st id"));
+    QCOMPARE(bench.view->m_pLEOptval->text(),
+             QString("use channel = CAN2, request id  = 0x7E0, dev rsp id  = 0x7E8, st id"));
 }
 
 // A view closed with requests running and queued withdraws them: the

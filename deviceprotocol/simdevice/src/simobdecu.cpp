@@ -26,13 +26,27 @@ constexpr size_t MaxPidsPerRequest = 6;
 // Service 0x01: each supported PID and its data. The bitmaps of 0x00, 0x20
 // and 0x40 name exactly the other PIDs listed.
 const std::map<std::uint8_t, Bytes> kCurrentData = {
-    {0x00, {0xBE, 0x1F, 0xA8, 0x13}}, {0x01, {0x00, 0x07, 0xE5, 0x00}}, {0x03, {0x02, 0x00}},
-    {0x04, {0x40}},                   {0x05, {0x7B}},                   {0x06, {0x80}},
-    {0x07, {0x80}},                   {0x0C, {0x0F, 0xA0}},             {0x0D, {0x32}},
-    {0x0E, {0x8C}},                   {0x0F, {0x46}},                   {0x10, {0x01, 0xF4}},
-    {0x11, {0x33}},                   {0x13, {0x03}},                   {0x15, {0x5A, 0xFF}},
-    {0x1C, {0x06}},                   {0x1F, {0x00, 0x8C}},             {0x20, {0x80, 0x00, 0x00, 0x01}},
-    {0x21, {0x00, 0x00}},             {0x40, {0x40, 0x00, 0x00, 0x00}}, {0x42, {0x36, 0xB0}},
+    {0x00, {0xBE, 0x1F, 0xA8, 0x13}},
+    {0x01, {0x00, 0x07, 0xE5, 0x00}},
+    {0x03, {0x02, 0x00}},
+    {0x04, {0x40}},
+    {0x05, {0x7B}},
+    {0x06, {0x80}},
+    {0x07, {0x80}},
+    {0x0C, {0x0F, 0xA0}},
+    {0x0D, {0x32}},
+    {0x0E, {0x8C}},
+    {0x0F, {0x46}},
+    {0x10, {0x01, 0xF4}},
+    {0x11, {0x33}},
+    {0x13, {0x03}},
+    {0x15, {0x5A, 0xFF}},
+    {0x1C, {0x06}},
+    {0x1F, {0x00, 0x8C}},
+    {0x20, {0x80, 0x00, 0x00, 0x01}},
+    {0x21, {0x00, 0x00}},
+    {0x40, {0x40, 0x00, 0x00, 0x00}},
+    {0x42, {0x36, 0xB0}},
 };
 
 // The smallest gap a separation time byte asks for, in whole milliseconds.
@@ -57,7 +71,7 @@ struct TSimObdEcu::RPrvt
 {
     RConfig config;
     mutable std::mutex lock; // for requests(), read from other threads
-    std::vector<Bytes> requests;
+    std::vector<RRequest> requests;
 
     // A long request being received.
     bool receiving = false;
@@ -105,8 +119,7 @@ std::vector<RReply> TSimObdEcu::RPrvt::process(Bytes const& request, bool functi
     const std::uint8_t sid = request[0];
     const Bytes params(request.begin() + 1, request.end());
     auto negative = [&](std::uint8_t code) -> std::vector<RReply> {
-        if (functional &&
-            (code == ServiceNotSupported || code == SubFunctionNotSupported || code == RequestOutOfRange))
+        if (functional && (code == ServiceNotSupported || code == SubFunctionNotSupported || code == RequestOutOfRange))
             return {};
         return {{{Negative, sid, code}, 0}};
     };
@@ -184,7 +197,7 @@ void TSimObdEcu::RPrvt::took(Bytes const& request, bool functional, bool extende
 {
     {
         std::lock_guard<std::mutex> guard(lock);
-        requests.push_back(request);
+        requests.push_back({functional, extended, request});
     }
     for (RReply const& reply : process(request, functional))
         answer(answers, extended, reply);
@@ -289,7 +302,7 @@ std::vector<TSimObdEcu::RAnswer> TSimObdEcu::hear(TSimBoard::RFrame const& frame
     }
 }
 
-std::vector<TSimBoard::Bytes> TSimObdEcu::requests() const
+std::vector<TSimObdEcu::RRequest> TSimObdEcu::requests() const
 {
     std::lock_guard<std::mutex> guard(m_prvt->lock);
     return m_prvt->requests;

@@ -46,8 +46,14 @@ public:
 
     std::vector<RAnswer> hear(TSimBoard::RFrame const& frame) override;
 
-    // The whole requests it took, in order (service id first).
-    std::vector<TSimBoard::Bytes> requests() const;
+    struct RRequest
+    {
+        bool functional;
+        bool extended;
+        TSimBoard::Bytes bytes; // service id first
+    };
+    // The whole requests it took, in order.
+    std::vector<RRequest> requests() const;
 
     static constexpr std::uint32_t FunctionalStd = 0x7DF;
     static constexpr std::uint32_t PhysicalStd = 0x7E0;

@@ -152,6 +152,8 @@ void TstOBDClientShell::launcherButton()
     TOBDClientViewdisplay* const first = view();
     QVERIFY(first);
     QVERIFY(record());
+    QTest::qWait(50);
+    QCOMPARE(m_window->getActiveChildFrame(), static_cast<NS_GvxClass::TChildFrame*>(first));
     QCOMPARE(first->m_pLEOptval->text(),
              QString("use channel = CAN1, request id  = 0x18DA00F1, dev rsp id  = 0x18DAF100, ex id"));
     QTest::mouseClick(docking->m_pBNOBDClient, Qt::LeftButton);
@@ -267,11 +269,11 @@ void TstOBDClientShell::standardIdentifiers()
     start();
     size_t const heard = m_ecu->requests().size();
 
-    QCOMPARE(send({0, 1}, 7), (QStringList{"------ 1. request tsk ------", "physical id request, need devrsp",
-                                          "request >> service = 01, option = 00 ", kPid00,
-                                          "physical id request, need devrsp",
-                                          "request >> service = 22, option = F1 90 ",
-                                          "ntgv response << service = 22, ngtv code = 31"}));
+    QCOMPARE(
+        send({0, 1}, 7),
+        (QStringList{"------ 1. request tsk ------", "physical id request, need devrsp",
+                     "request >> service = 01, option = 00 ", kPid00, "physical id request, need devrsp",
+                     "request >> service = 22, option = F1 90 ", "ntgv response << service = 22, ngtv code = 31"}));
     QList<QColor> colours;
     for (int i = 0; i < 7; ++i)
         colours << view()->m_pTEMsghint->drwDisplay()->lineColor(i);
@@ -280,11 +282,11 @@ void TstOBDClientShell::standardIdentifiers()
 
     // "Response pending" first, then one positive line.
     QCOMPARE(send({2}, 4), (QStringList{"------ 2. request tsk ------", "physical id request, need devrsp",
-                                       "request >> service = 04 ", "actv response << rsp service = 44"}));
+                                        "request >> service = 04 ", "actv response << rsp service = 44"}));
     // A 20-byte answer in a first and two consecutive frames.
     QCOMPARE(send({3}, 4).value(3), "actv response << rsp service = 49, option = 02 01 " + vin + " ");
-    QCOMPARE(send({4}, 4).mid(1), (QStringList{"function id request, need devrsp",
-                                              "request >> service = 01, option = 00 ", kPid00}));
+    QCOMPARE(send({4}, 4).mid(1),
+             (QStringList{"function id request, need devrsp", "request >> service = 01, option = 00 ", kPid00}));
     QCOMPARE(send({5}, 4).value(3), QString("actv response << rsp service = 41, omit devrsp"));
     QCOMPARE(send({6}, 4).value(3),
              QString("actv response << rsp service = 41, option = 00 BE 1F A8 13 20 80 00 00 01 40 40 00 00 00 "));
@@ -343,8 +345,7 @@ void TstOBDClientShell::stopMidRequest()
 // close, and a view opened again starts empty.
 void TstOBDClientShell::closedWithRequestsQueued()
 {
-    openOn({task(0x01, QByteArray::fromHex("60")), task(0x01, QByteArray::fromHex("00")),
-            task(0x04, QByteArray())},
+    openOn({task(0x01, QByteArray::fromHex("60")), task(0x01, QByteArray::fromHex("00")), task(0x04, QByteArray())},
            false);
     start();
     send({0, 1, 2}, 3);

@@ -19,6 +19,9 @@
 #include <QSet>
 #include <qdrawutil.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace NS_Brastel {
 namespace N_OBDClient {
 

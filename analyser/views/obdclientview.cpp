@@ -6,6 +6,7 @@
 #include "shell/textdisplay.h"
 #include "views/obdclientdata.h"
 #include "views/obdclienttable.h"
+#include "views/viewkind.h"
 
 #include <bexwall/candataid.h>
 #include <bexwall/commng.h>
@@ -19,7 +20,6 @@
 #include <quillon/msgbox.h>
 
 #include <QDateTime>
-#include <QPointer>
 
 namespace NS_Brastel {
 
@@ -27,17 +27,7 @@ namespace N_OBDClient {
 
 TCFrmMeta* TCFrmMeta::getInst()
 {
-    // The kind's tool bar belongs to the main frame, so a later main frame
-    // gets a kind of its own.
-    static QPointer<TCFrmMeta> s_kind;
-    static QPointer<QWidget> s_frame;
-    NS_GvxClass::TApplication* const app = NS_GvxClass::TApplication::inst();
-    QWidget* const frame = app ? app->getMainFrame() : nullptr;
-    if (!s_kind || s_frame != frame) {
-        s_frame = frame;
-        s_kind = new TCFrmMeta(frame ? static_cast<QObject*>(frame) : QCoreApplication::instance());
-    }
-    return s_kind;
+    return viewKindOf<TCFrmMeta>([](QObject* parent) { return new TCFrmMeta(parent); });
 }
 
 TCFrmMeta::TCFrmMeta(QObject* parent)

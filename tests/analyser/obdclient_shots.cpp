@@ -16,10 +16,10 @@
 #include <gvxclass/pixmapbutton.h>
 
 #include <QDir>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QScreen>
 
 using namespace NS_Brastel;
 

@@ -298,7 +298,7 @@ void TstOBDClientShell::standardIdentifiers()
     QVERIFY(!requests.at(heard).functional);
     QVERIFY(requests.at(heard + 4).functional);
     QCOMPARE(requests.back().bytes.size(), size_t(11));
-    QCOMPARE(view()->requestCounter(), 8);
+    QCOMPARE(view()->requestCounter(), 7);
 }
 
 // A request the ECU leaves unanswered (no PID of it supported) ends when

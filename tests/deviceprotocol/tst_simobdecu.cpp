@@ -52,14 +52,12 @@ private slots:
 
 void TstSimObdEcu::answers_data()
 {
-    QTest::addColumn<QStringList>("sent"); // frames the tester sends, in order
+    QTest::addColumn<QStringList>("sent");  // frames the tester sends, in order
     QTest::addColumn<QStringList>("heard"); // every answer, in order
-    QTest::newRow("single frame") << QStringList{"7E0:02 01 00"}
-                                  << QStringList{"7E8:06 41 00 BE 1F A8 13 AA"};
+    QTest::newRow("single frame") << QStringList{"7E0:02 01 00"} << QStringList{"7E8:06 41 00 BE 1F A8 13 AA"};
     QTest::newRow("functional") << QStringList{"7DF:02 01 0D 00 00 00 00 00"}
                                 << QStringList{"7E8:03 41 0D 32 AA AA AA AA"};
-    QTest::newRow("29 bits") << QStringList{"18DA00F1:02 01 00"}
-                             << QStringList{"18DAF100:06 41 00 BE 1F A8 13 AA"};
+    QTest::newRow("29 bits") << QStringList{"18DA00F1:02 01 00"} << QStringList{"18DAF100:06 41 00 BE 1F A8 13 AA"};
     QTest::newRow("29-bit functional") << QStringList{"18DB33F1:02 01 00"}
                                        << QStringList{"18DAF100:06 41 00 BE 1F A8 13 AA"};
     QTest::newRow("other identifier: nothing") << QStringList{"7E1:02 01 00"} << QStringList{};
@@ -82,17 +80,15 @@ void TstSimObdEcu::answers_data()
         << QStringList{"7E8:10 14 49 02 01 57 53 4B", "7E8:21 30 42 44 32 53 49 4D", "7E8:22 31 32 33 34 35 36 37"};
     QTest::newRow("separation time: the gap")
         << QStringList{"7E0:02 09 02", "7E0:30 00 0A"}
-        << QStringList{"7E8:10 14 49 02 01 57 53 4B", "7E8:21 30 42 44 32 53 49 4D",
-                       "7E8:22 31 32 33 34 35 36 37+10"};
+        << QStringList{"7E8:10 14 49 02 01 57 53 4B", "7E8:21 30 42 44 32 53 49 4D", "7E8:22 31 32 33 34 35 36 37+10"};
     QTest::newRow("wait, then go") << QStringList{"7E0:02 09 02", "7E0:31 00 00", "7E0:30 00 00"}
                                    << QStringList{"7E8:10 14 49 02 01 57 53 4B", "7E8:21 30 42 44 32 53 49 4D",
                                                   "7E8:22 31 32 33 34 35 36 37"};
     QTest::newRow("overflow: the answer is dropped")
         << QStringList{"7E0:02 09 02", "7E0:32 00 00", "7E0:30 00 00"} << QStringList{"7E8:10 14 49 02 01 57 53 4B"};
     QTest::newRow("flow control without an answer: nothing") << QStringList{"7E0:30 00 00"} << QStringList{};
-    QTest::newRow("long request")
-        << QStringList{"7E0:10 0B 31 01 02 03 04 05", "7E0:21 06 07 08 09 0A"}
-        << QStringList{"7E8:30 00 00 AA AA AA AA AA", "7E8:03 7F 31 11 AA AA AA AA"};
+    QTest::newRow("long request") << QStringList{"7E0:10 0B 31 01 02 03 04 05", "7E0:21 06 07 08 09 0A"}
+                                  << QStringList{"7E8:30 00 00 AA AA AA AA AA", "7E8:03 7F 31 11 AA AA AA AA"};
     QTest::newRow("long request out of sequence: dropped")
         << QStringList{"7E0:10 0B 31 01 02 03 04 05", "7E0:22 06 07 08 09 0A"}
         << QStringList{"7E8:30 00 00 AA AA AA AA AA"};

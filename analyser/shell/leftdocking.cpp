@@ -27,7 +27,7 @@ TLeftToolDocking::TLeftToolDocking(QWidget* parent)
         {m_pBNPhyval, label_phyval, "id_view", 10110},    {m_pBNFlwView, label_flwview, "flw_view", 10112},
         {m_pBNLumacet, label_lumacet, "osc_view", 10116}, {m_pBNTransmit, label_transmit, "trst_view", 10114},
         {m_pBNCANdb, label_candb, "using", 10120},        {m_pBNUtility, label_utility, "tool", 10122},
-        {m_pBNOptVal, label_optval, "config", 10118},
+        {m_pBNOptVal, label_optval, "config", 10118},     {m_pBNOBDClient, label_obdclient, "obd", 10900},
     };
     for (RButton const& entry : buttons) {
         const QString base = QString::fromLatin1(entry.pixmap);

@@ -10,6 +10,8 @@
 #include "views/datatxdata.h"
 #include "views/datatxview.h"
 #include "views/logging.h"
+#include "views/obdclientdata.h"
+#include "views/obdclientview.h"
 #include "views/phyvaloption.h"
 #include "views/phyvalview.h"
 
@@ -80,6 +82,7 @@ const RView kViews[] = {
     {CMD_VIEW_PHYVAL, &TMainWnd::OnShowPhyvalDetail, true},
     {CMD_VIEW_DATAFLOW, &TMainWnd::OnShowDataFlow, false},
     {CMD_VIEW_DATATX, &TMainWnd::OnShowDataTx, false},
+    {CMD_VIEW_OBDCLIENT, &TMainWnd::OnShowOBDClient, false},
 };
 
 } // namespace
@@ -151,6 +154,8 @@ void TMainWnd::freeWorkContext()
     m_pDataFlowOption = nullptr;
     delete m_pTrstItemList;
     m_pTrstItemList = nullptr;
+    delete m_pOBDClientData;
+    m_pOBDClientData = nullptr;
     delete m_pLogging;
     m_pLogging = nullptr;
     delete m_pDevControl;
@@ -256,6 +261,11 @@ bool TMainWnd::saveConfig(QString const& path, bool withCandb)
     writer.entry(QStringLiteral("data_tx"));
     m_pTrstItemList->save(writer, file.blobs);
     writer.exit();
+    if (m_pOBDClientData) {
+        writer.entry(QStringLiteral("obdclient"));
+        m_pOBDClientData->save(writer, file.blobs);
+        writer.exit();
+    }
     m_pLogging->save(writer, QStringLiteral("logging"));
 
     writer.save(file.xml);
@@ -323,6 +333,18 @@ void TMainWnd::applyConfig(QString const& path, RProjectFile const& file)
     if (loader.entry(QStringLiteral("data_tx"), NS_UTLib::TXmlLoader::HINT_SILENT)) {
         m_pTrstItemList->load(loader, file.blobs);
         loader.exit();
+    }
+    // The OBD client record exists exactly when the project has one; the
+    // view that shows a record goes with it.
+    if (loader.entry(QStringLiteral("obdclient"), NS_UTLib::TXmlLoader::HINT_SILENT)) {
+        if (!m_pOBDClientData)
+            m_pOBDClientData = new N_OBDClient::ROBDClientData;
+        m_pOBDClientData->load(loader, file.blobs);
+        loader.exit();
+    } else if (m_pOBDClientData) {
+        delete m_pOBDClientView;
+        delete m_pOBDClientData;
+        m_pOBDClientData = nullptr;
     }
     m_pLogging->load(loader, QStringLiteral("logging"));
 
@@ -585,6 +607,26 @@ void TMainWnd::OnShowPhyvalDetail(TAction*)
     m_pPhyvalDetailView = view;
     insertChildFrame(view);
     view->bind(m_pDevControl);
+    view->makeVisual();
+}
+
+TOBDClientViewdisplay* TMainWnd::obdClientView() const
+{
+    return static_cast<TOBDClientViewdisplay*>(m_pOBDClientView);
+}
+
+void TMainWnd::OnShowOBDClient(TAction*)
+{
+    if (!m_pOBDClientData)
+        m_pOBDClientData = new N_OBDClient::ROBDClientData;
+    if (m_pOBDClientView) {
+        m_pOBDClientView->makeVisual();
+        return;
+    }
+    auto* view = new TOBDClientViewdisplay(&m_pOBDClientView, nullptr);
+    m_pOBDClientView = view;
+    insertChildFrame(view);
+    view->bind(m_pOBDClientData, m_pDevControl);
     view->makeVisual();
 }
 

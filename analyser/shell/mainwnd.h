@@ -49,6 +49,10 @@ class RTrstItemList;
 namespace N_PhyvalDetail {
 struct RDispOption;
 }
+class TOBDClientViewdisplay;
+namespace N_OBDClient {
+struct ROBDClientData;
+}
 
 namespace N_MainWnd {
 
@@ -129,6 +133,11 @@ public:
     TDataTxViewdisplay* dataTxView() const;
     // The open physical-value view, or null.
     TPhyvalDetailViewdisplay* phyvalDetailView() const;
+    // The OBD client record, null until the OBD client view was first
+    // shown or a project with one was read; the open OBD client view, or
+    // null.
+    N_OBDClient::ROBDClientData* obdClientData() const { return m_pOBDClientData; }
+    TOBDClientViewdisplay* obdClientView() const;
     // Whether the communication manager runs.
     bool isDevStarted() const;
 
@@ -165,6 +174,9 @@ public:
     void OnShowDataTx(NS_GvxClass::TAction* action);
     // Opens the physical-value view, or brings the open one forward.
     void OnShowPhyvalDetail(NS_GvxClass::TAction* action);
+    // Opens the OBD client view (making its record when there is none), or
+    // brings the open one forward.
+    void OnShowOBDClient(NS_GvxClass::TAction* action);
     // The user object is an NS_UTLib::TMsgObj_uint64 holding a message key.
     void OnAddToFlowview(NS_GvxClass::TAction* action);
     // Enabled states.
@@ -200,6 +212,8 @@ private:
     NS_GvxClass::TChildFrame* m_pDataFlowView = nullptr; // cleared by the view when it goes
     N_DataTx::RTrstItemList* m_pTrstItemList = nullptr;
     NS_GvxClass::TChildFrame* m_pDataTxView = nullptr; // cleared by the view when it goes
+    N_OBDClient::ROBDClientData* m_pOBDClientData = nullptr;
+    NS_GvxClass::TChildFrame* m_pOBDClientView = nullptr; // cleared by the view when it goes
     QString m_strPath;
     // The default project file exists but was not read this run (it failed,
     // or a named project that failed stood in for it): it is kept as it is.

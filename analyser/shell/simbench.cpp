@@ -4,6 +4,7 @@
 #include <platformusbsim/simadapter.h>
 #include <platformwin32/win32api.h>
 #include <wiskettsim/simboard.h>
+#include <wiskettsim/simobdecu.h>
 
 #include <QDebug>
 
@@ -55,6 +56,7 @@ TSimBench::TSimBench(QString const& driverPath)
         m_board->startTraffic(source.channel, source.id, source.periodMs);
     m_board->setBustracingPeriod(kBustracingPeriodMs);
     m_board->setStatisticsPeriod(kStatisticsPeriodMs);
+    m_board->setBusNode(std::make_shared<NS_HardDriver::TSimObdEcu>());
 }
 
 TSimBench::~TSimBench()

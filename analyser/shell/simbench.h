@@ -7,7 +7,8 @@
 // channel (the one the "Brastel-C1" configures).
 // Started by the analyser (hardware "Brastel-C1" chosen, "dev start"), the
 // board sends standard and extended frames on both channels every 10 to
-// 500 ms and a bus-tracing report each second.
+// 500 ms and a bus-tracing report each second. An emissions ECU on the first
+// channel answers diagnostic requests (<wiskettsim/simobdecu.h>).
 
 #include <QString>
 

@@ -264,6 +264,11 @@ QString TDrwDisplay::lineText(int index) const
     return index >= 0 && index < m_lines.size() ? m_lines.at(index)->text : QString();
 }
 
+QColor TDrwDisplay::lineColor(int index) const
+{
+    return index >= 0 && index < m_lines.size() ? m_lines.at(index)->color : QColor();
+}
+
 void TDrwDisplay::setTextFont(QFont const& font)
 {
     setFont(font);

@@ -109,6 +109,7 @@ public:
     int lineCount() const { return m_lines.size(); }
     quint64 lineTag(int index) const;
     QString lineText(int index) const;
+    QColor lineColor(int index) const;
     void setClearVisible(bool visible) { m_bClearVisible = visible; }
     void setTextFont(QFont const& font);
 

@@ -7,6 +7,7 @@
 #include "views/dataflowdisp.h"
 #include "views/dataflowline.h"
 #include "views/dataflowoption.h"
+#include "views/viewkind.h"
 
 #include <bexwall/canidkey.h>
 #include <bexwall/canidpassdialog.h>
@@ -25,7 +26,6 @@
 #include <quillon/msgbox.h>
 
 #include <QDateTime>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace NS_Brastel {
@@ -34,17 +34,7 @@ namespace N_DataFlow {
 
 TCFrmMeta* TCFrmMeta::getInst()
 {
-    // The kind's tool bar belongs to the main frame, so a later main frame
-    // gets a kind of its own.
-    static QPointer<TCFrmMeta> s_kind;
-    static QPointer<QWidget> s_frame;
-    NS_GvxClass::TApplication* const app = NS_GvxClass::TApplication::inst();
-    QWidget* const frame = app ? app->getMainFrame() : nullptr;
-    if (!s_kind || s_frame != frame) {
-        s_frame = frame;
-        s_kind = new TCFrmMeta(frame ? static_cast<QObject*>(frame) : QCoreApplication::instance());
-    }
-    return s_kind;
+    return viewKindOf<TCFrmMeta>([](QObject* parent) { return new TCFrmMeta(parent); });
 }
 
 TCFrmMeta::TCFrmMeta(QObject* parent)

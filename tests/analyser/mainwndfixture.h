@@ -41,6 +41,11 @@ public:
         questions.append(message);
         return answer;
     }
+    bool showCfmMsg(QString const& message, QWidget*) override
+    {
+        questions.append(message);
+        return answer == CFM_YES;
+    }
 
     QStringList errors;
     QStringList infos;

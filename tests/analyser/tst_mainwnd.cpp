@@ -204,7 +204,8 @@ private slots:
         QCOMPARE(reader.exitCode(), 0);
         const QJsonObject seen = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
         QCOMPARE(seen["root"].toString(), QStringLiteral("BRASTEL"));
-        QCOMPARE(seen["sections"].toArray(), QJsonArray({"config", "vq_hwopt", "phyvaldetail", "dataflow", "data_tx", "logging"}));
+        QCOMPARE(seen["sections"].toArray(),
+                 QJsonArray({"config", "vq_hwopt", "phyvaldetail", "dataflow", "data_tx", "logging"}));
         QCOMPARE(seen["blobs"].toArray(), QJsonArray());
         QCOMPARE(seen["trailing"].toInt(), 0);
     }

@@ -128,7 +128,8 @@ private slots:
         reader.start(interpreter, {QFINDTESTDATA("vqzreader.py"), path});
         QVERIFY(reader.waitForFinished(20000));
         const QJsonObject seen = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
-        QCOMPARE(seen["sections"].toArray(), QJsonArray({"config", "vq_hwopt", "phyvaldetail", "dataflow", "data_tx", "logging"}));
+        QCOMPARE(seen["sections"].toArray(),
+                 QJsonArray({"config", "vq_hwopt", "phyvaldetail", "dataflow", "data_tx", "logging"}));
         const QJsonArray config = seen["attributes"].toObject()["config"].toArray();
         QCOMPARE(config.last().toObject()["tx"].toString(), QStringLiteral("1"));
         QCOMPARE(config.last().toObject()["rx"].toString(), QStringLiteral("0"));

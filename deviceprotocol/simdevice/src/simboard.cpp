@@ -1,6 +1,7 @@
 #include <wiskettsim/simboard.h>
 
 #include <wiskett/devhandshake.h>
+#include <wiskettsim/simbusnode.h>
 
 #include <pandrel/bscaninfo.h>
 #include <pandrel/bscanrawpack.h>
@@ -149,6 +150,15 @@ struct TSimBoard::RState
         std::uint32_t clock;
     };
     std::map<int, RBus> buses;
+    std::shared_ptr<TSimBusNode> node;
+
+    // Answers of the bus node that are due later, in order of time (of one
+    // time, in the order given), and the thread that delivers them.
+    std::mutex laterLock;
+    std::condition_variable laterWake;
+    std::multimap<std::chrono::steady_clock::time_point, RFrame> later;
+    bool laterRun = false;
+    std::thread laterThread;
 
     // Held while records are built and queued, so that sequence numbers and
     // pipe order agree.
@@ -216,6 +226,11 @@ struct TSimBoard::RState
         return adapter->queueInterrupt(pipe, record.data(), record.size());
     }
     void trafficLoop();
+    // Lets the bus node hear a frame sent on the bus; its answers go out
+    // from the thread of laterLoop when due.
+    void nodeHears(RFrame const& frame);
+    void laterLoop();
+    void stopLater();
 };
 
 bool TSimBoard::RState::hearsBus(int channel) const
@@ -323,6 +338,7 @@ std::optional<TSimBoard::Bytes> TSimBoard::RState::answer(std::uint8_t code, Byt
         }
         if (rollBack)
             emitFrames({frame}, 1);
+        nodeHears(frame);
         return std::nullopt;
     }
     case 7: { // on-chip memory
@@ -673,6 +689,70 @@ bool TSimBoard::RState::emitStatistics()
     return emitRecords(records, 0);
 }
 
+void TSimBoard::RState::nodeHears(RFrame const& frame)
+{
+    std::shared_ptr<TSimBusNode> other;
+    {
+        std::lock_guard<std::mutex> lock(data);
+        other = node;
+    }
+    if (!other)
+        return;
+    RFrame heard = frame;
+    heard.transmitted = false;
+    std::vector<TSimBusNode::RAnswer> answers = other->hear(heard);
+    if (answers.empty())
+        return;
+    // Every answer goes out from one thread, so they keep their order.
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> lock(laterLock);
+    for (TSimBusNode::RAnswer& answer : answers) {
+        answer.frame.transmitted = false;
+        later.emplace(now + std::chrono::milliseconds(std::max(0, answer.delayMs)), std::move(answer.frame));
+    }
+    if (!laterRun) {
+        laterRun = true;
+        laterThread = std::thread([this] { laterLoop(); });
+    }
+    laterWake.notify_all();
+}
+
+void TSimBoard::RState::laterLoop()
+{
+    std::unique_lock<std::mutex> lock(laterLock);
+    while (laterRun) {
+        if (later.empty()) {
+            laterWake.wait(lock);
+            continue;
+        }
+        const auto due = later.begin()->first;
+        if (std::chrono::steady_clock::now() < due) {
+            laterWake.wait_until(lock, due);
+            continue;
+        }
+        std::vector<RFrame> frames;
+        while (!later.empty() && later.begin()->first <= due) {
+            frames.push_back(std::move(later.begin()->second));
+            later.erase(later.begin());
+        }
+        lock.unlock();
+        emitFrames(frames, 0);
+        lock.lock();
+    }
+}
+
+void TSimBoard::RState::stopLater()
+{
+    {
+        std::lock_guard<std::mutex> lock(laterLock);
+        laterRun = false;
+        later.clear();
+        laterWake.notify_all();
+    }
+    if (laterThread.joinable())
+        laterThread.join();
+}
+
 void TSimBoard::RState::trafficLoop()
 {
     std::unique_lock<std::mutex> lock(trafficLock);
@@ -740,7 +820,9 @@ TSimBoard::TSimBoard(std::shared_ptr<NS_UsbSim::TSimAdapter> adapter, std::uint6
 TSimBoard::~TSimBoard()
 {
     stopTraffic();
+    // No frame is heard once the tasks end; then the answers still due go.
     m_tasks.reset();
+    m_state->stopLater();
 }
 
 TSimTaskDevice& TSimBoard::tasks()
@@ -925,6 +1007,12 @@ void TSimBoard::clearBus(int channel)
 {
     std::lock_guard<std::mutex> lock(m_state->data);
     m_state->buses.erase(channel & 1);
+}
+
+void TSimBoard::setBusNode(std::shared_ptr<TSimBusNode> node)
+{
+    std::lock_guard<std::mutex> lock(m_state->data);
+    m_state->node = std::move(node);
 }
 
 void TSimBoard::startTraffic(int channel, std::uint32_t id, int periodMs)

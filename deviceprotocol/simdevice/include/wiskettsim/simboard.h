@@ -26,6 +26,8 @@
 
 namespace NS_HardDriver {
 
+class TSimBusNode;
+
 class WISKETTSIM_EXPORT TSimBoard
 {
 public:
@@ -100,6 +102,11 @@ public:
     // another node acknowledges. Without a bus the channel hears everything.
     void setBus(int channel, std::uint32_t bitrate, bool otherNodeAcks, std::uint32_t clock = 36000000);
     void clearBus(int channel);
+
+    // A node on the bus that hears each frame the host sends on the bus
+    // (with or without roll_back) and may answer (<wiskettsim/simbusnode.h>);
+    // null takes it off. Answers due while the board is stopped are lost.
+    void setBusNode(std::shared_ptr<TSimBusNode> node);
 
     // Flash programmed by packages (task 8): each package takes its length
     // from the start of on-chip memory, clears the bits it has clear (a

@@ -357,7 +357,7 @@ void TstDataFlowShell::channelNotInUse()
 {
     QFETCH(bool, first);
     QFETCH(bool, second);
-    auto window = readyWindow();
+    auto window = traceWindow();
     bool const inUse[2] = {first, second};
     for (int channel = 0; channel < 2; ++channel) {
         QComboBox* brval = window->topToolDocking()->channelRow(channel).brval;

@@ -76,6 +76,7 @@ private slots:
             auto window = readyWindow();
             window->show();
             QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            gvx_dispatch_message(CMD_VIEW_DATAFLOW, true);
             gvx_dispatch_message(TDataFlowViewdisplay::CMD_ABS_TIME, true);
             QVERIFY(window->dataFlowOption()->ts_abs);
             QVERIFY(closeWindow(*window));

@@ -37,52 +37,7 @@
 #include <ctime>
 #include <new>
 
-// Every heap allocation of the process is counted, Qt's (malloc) too.
-namespace {
-std::atomic<long long> g_allocs{0};
-}
-
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* p, size_t size);
-void __libc_free(void* p);
-
-void* malloc(size_t size)
-{
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(size);
-}
-void* calloc(size_t count, size_t size)
-{
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(count, size);
-}
-void* realloc(void* p, size_t size)
-{
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(p, size);
-}
-void free(void* p)
-{
-    __libc_free(p);
-}
-}
-
-void* operator new(std::size_t size)
-{
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+#include "alloccount.h"
 
 using namespace NS_Brastel;
 using NS_Pandrel::TBscanRawpack;
@@ -117,13 +72,13 @@ void BM_RetvRecv(benchmark::State& state)
     TBscanRawpack frame = benchFrame(length);
     for (int i = 0; i < option.buf; ++i)
         view.retvRecv(frame);
-    long long const before = g_allocs.load();
+    long long const before = allocCount();
     for (auto _ : state) {
         frame.timestamp += 110;
         frame.channel = quint8((frame.channel + 1) & 3);
         view.retvRecv(frame);
     }
-    long long const allocs = g_allocs.load() - before;
+    long long const allocs = allocCount() - before;
     state.counters["allocs_per_frame"] = double(allocs) / double(state.iterations());
     state.SetItemsProcessed(state.iterations());
 }

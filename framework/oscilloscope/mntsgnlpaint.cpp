@@ -81,10 +81,9 @@ void TMntsgnlView::paintEvent(QPaintEvent*)
 
     QString empty;
     if (!m_current)
-        empty = m_data->getCurveCount() == 0 ? QCoreApplication::translate("NS_GvxClass::TMntsgnlView",
-                                                                           "NO DATA AVAILABLE")
-                                             : QCoreApplication::translate("NS_GvxClass::TMntsgnlView",
-                                                                           "NO DATA IS DRAWING");
+        empty = m_data->getCurveCount() == 0
+                    ? QCoreApplication::translate("NS_GvxClass::TMntsgnlView", "NO DATA AVAILABLE")
+                    : QCoreApplication::translate("NS_GvxClass::TMntsgnlView", "NO DATA IS DRAWING");
     else if (m_data->getCurveCount() == 0)
         empty = QCoreApplication::translate("NS_GvxClass::TMntsgnlView", "NO DATA IS DRAWING");
     else if (m_data->count() == 0)
@@ -101,10 +100,10 @@ void TMntsgnlView::paintEvent(QPaintEvent*)
 
     double labelWidth = 0;
     for (RMntdata const* curve : qAsConst(drawn)) {
-        labelWidth = std::max({labelWidth, double(painter.fontMetrics().horizontalAdvance(
-                                               NS_UTLib::double2Text(curve->max, curve->decimals))),
-                               double(painter.fontMetrics().horizontalAdvance(
-                                   NS_UTLib::double2Text(curve->min, curve->decimals)))});
+        labelWidth = std::max(
+            {labelWidth,
+             double(painter.fontMetrics().horizontalAdvance(NS_UTLib::double2Text(curve->max, curve->decimals))),
+             double(painter.fontMetrics().horizontalAdvance(NS_UTLib::double2Text(curve->min, curve->decimals)))});
     }
     labelWidth += 24;
 
@@ -603,8 +602,8 @@ void TMntsgnlView::doDrawMark(QPainter& painter, RMntdata const* curve, RTmntVER
     if (mark.vslY) {
         QString const text = tr("Value(Y)=%1").arg(NS_UTLib::double2Text(sample.value, curve->decimals));
         QSizeF const size = painter.fontMetrics().size(Qt::TextSingleLine, text);
-        framedText(painter, QRectF(x - size.width() / 2, y - 12 - 4 - size.height(), size.width(), size.height()),
-                   text, Qt::AlignCenter);
+        framedText(painter, QRectF(x - size.width() / 2, y - 12 - 4 - size.height(), size.width(), size.height()), text,
+                   Qt::AlignCenter);
     }
     if (mark.vslCmmt && !mark.comment.isEmpty()) {
         QSizeF const size = painter.fontMetrics().size(Qt::TextSingleLine, mark.comment);

@@ -98,8 +98,8 @@ void TATN_VIEW::mouseMove(QMouseEvent* event, TMntsgnlView* view) const
     TMntsgnlView::RAxisParameterX& axis = view->axisX();
     if (axis.pixelsPerIndex <= 0.0)
         return;
-    int const index = qBound(0, view->pressIndex + int((xOf(event) - view->pressX) / axis.pixelsPerIndex),
-                             axis.lastOffset);
+    int const index =
+        qBound(0, view->pressIndex + int((xOf(event) - view->pressX) / axis.pixelsPerIndex), axis.lastOffset);
     int& cursor = view->dragTarget == 1 ? axis.cursorA : axis.cursorB;
     if (cursor != index) {
         cursor = index;

@@ -520,11 +520,11 @@ void TMntsgnlView::addMarkToMntdata(EMark which, RMntdata* curve)
         showNoData();
         return;
     }
-    bool const exists = std::any_of(curve->marks.cbegin(), curve->marks.cend(),
-                                    [index](RMark const& m) { return m.index == index; });
-    if (exists && (!TApplication::inst() ||
-                   !TApplication::inst()->showCfmMsg(
-                       tr("at this index,mark has existed,would you like to add new one?"), nullptr)))
+    bool const exists =
+        std::any_of(curve->marks.cbegin(), curve->marks.cend(), [index](RMark const& m) { return m.index == index; });
+    if (exists &&
+        (!TApplication::inst() || !TApplication::inst()->showCfmMsg(
+                                      tr("at this index,mark has existed,would you like to add new one?"), nullptr)))
         return;
     if (!g_markEdit || !g_markEdit(&mark, curve, dialogParent()))
         return;

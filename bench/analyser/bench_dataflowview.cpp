@@ -32,6 +32,8 @@
 #include "countingobserver.h"
 #include <benchmark/benchmark.h>
 
+#include "benchmain.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
@@ -224,15 +226,4 @@ BENCHMARK(BM_LiveTrace)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+CANSUITE_BENCHMARK_WIDGETS_MAIN()

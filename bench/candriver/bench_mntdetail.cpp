@@ -24,20 +24,11 @@
 #include <vector>
 
 #include "alloccount.h"
+#include "valuelog.h"
 
 using namespace NS_CANDriver;
 
 namespace {
-
-class TSink : public NS_GvxClass::RMntVal
-{
-public:
-    void setMntVal(double value) override { m_value = value; }
-    double getMntVal() const override { return m_value; }
-
-private:
-    double m_value = 0.0;
-};
 
 constexpr unsigned int MsgId = 0x0CF00400u;
 
@@ -69,7 +60,7 @@ struct RSetup
     }
     ~RSetup() { TMntGroup::clearMntGroup(groups); }
 
-    TSink sinks[32];
+    TValueSink sinks[32];
     std::vector<std::unique_ptr<TMntDetail>> items;
     TMntGroupHash groups;
 };
@@ -115,7 +106,7 @@ void BM_MntReassembly(benchmark::State& state)
     unsigned int const dt = 0x18EBFF00u;
     unsigned int const pgn = 0xFEE3u;
     TCANdataID message(N_j1939::TPDUnit::formatToCANid(6, pgn, 0xFF, 0), true, QStringLiteral("Long"));
-    TSink sinks[8];
+    TValueSink sinks[8];
     std::vector<std::unique_ptr<TMntDetail>> items;
     TMntGroupHash groups;
     for (int i = 0; i < 8; ++i) {

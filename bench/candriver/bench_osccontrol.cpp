@@ -20,6 +20,7 @@
 
 #include "alloccount.h"
 #include "benchmain.h"
+#include "valuelog.h"
 
 using namespace NS_CANDriver;
 
@@ -32,16 +33,6 @@ class TBenchControl : public N_OscRTVal::TOscControl
 public:
     TPoolPhyvalDetail const* getPoolPhyvalDetail() const override { return nullptr; }
     bool isDevStarted() const override { return true; }
-};
-
-class TSink : public NS_GvxClass::RMntVal
-{
-public:
-    void setMntVal(double value) override { m_value = value; }
-    double getMntVal() const override { return m_value; }
-
-private:
-    double m_value = 0.0;
 };
 
 // Byte i of the message, factor 0.5, offset -10.
@@ -97,7 +88,7 @@ BENCHMARK(BM_OscArrival);
 void BM_MntGroupPeer(benchmark::State& state)
 {
     TCANdataID message(kMsgId, true, QStringLiteral("EEC1"));
-    TSink sinks[8];
+    TValueSink sinks[8];
     std::vector<std::unique_ptr<TMntDetail>> items;
     TMntGroupHash groups;
     for (int i = 0; i < 8; ++i) {

@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "benchmain.h"
+
 #include <cmath>
 #include <memory>
 
@@ -128,15 +130,4 @@ BENCHMARK(BM_DrawPolyline)->ArgName("curves")->Arg(1)->Arg(5)->Unit(benchmark::k
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+CANSUITE_BENCHMARK_WIDGETS_MAIN()

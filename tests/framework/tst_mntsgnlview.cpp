@@ -97,6 +97,21 @@ bool deltaEdit(RDelta*, RMntdata*, TOscData const*, TMntsgnlView*, QWidget*)
     return g_accept;
 }
 
+// A drawing phase that records the bands it is given and draws as usual.
+class TBandRecorder : public TDrwPhsing
+{
+public:
+    void paint(TMntsgnlView* view, QPainter& painter, QRect const&, QList<RMntdata*> const& curves,
+               QVector<TMntsgnlView::RTmntVER> const& bands) const override
+    {
+        drawn = curves;
+        this->bands = bands;
+        view->draw_curves(painter, curves, bands);
+    }
+    mutable QList<RMntdata*> drawn;
+    mutable QVector<TMntsgnlView::RTmntVER> bands;
+};
+
 TCatchApp* app()
 {
     return static_cast<TCatchApp*>(TApplication::inst());
@@ -141,6 +156,8 @@ private slots:
     void narrowCanvas();
     void flatCurve();
     void pixmapPhaseDrawsCurvesOnce();
+    void bandArrangements_data();
+    void bandArrangements();
 };
 
 void TstMntsgnlView::defaultPointsPerGrid_data()
@@ -662,6 +679,54 @@ void TstMntsgnlView::pixmapPhaseDrawsCurvesOnce()
     release(&f.view, Qt::LeftButton, 0);
     int const after = f.pixelsOf(f.frame(), QColor(Qt::darkGreen));
     QVERIFY2(qAbs(after - before) > 1000, qPrintable(QStringLiteral("%1 %2").arg(before).arg(after)));
+}
+
+void TstMntsgnlView::bandArrangements_data()
+{
+    QTest::addColumn<int>("curves");
+    QTest::addColumn<int>("ownAxes");
+    QTest::addColumn<bool>("divided");
+    QTest::newRow("shared") << 3 << 2 << false;
+    QTest::newRow("one strip") << 1 << 1 << true;
+    QTest::newRow("mixed") << 3 << 2 << true;
+}
+
+void TstMntsgnlView::bandArrangements()
+{
+    QFETCH(int, curves);
+    QFETCH(int, ownAxes);
+    QFETCH(bool, divided);
+    RFixture f(curves, 100);
+    f.stop();
+    for (int c = 0; c < ownAxes; ++c)
+        f.data.curve(curves - 1 - c)->vslAxisY = true;
+    f.data.option()->divDrwing = divided;
+    TBandRecorder recorder;
+    f.view.setDrwPhsing(&recorder);
+    f.frame();
+    f.view.setDrwPhsing(TDP_normal::instance());
+    int const fh = QFontMetrics(f.view.font()).height();
+    double const top = fh / 2 + 20 + 2 * fh;
+    double const bottom = (f.view.height() - 1 - fh / 2) - 29;
+    QCOMPARE(recorder.drawn.size(), curves);
+    QCOMPARE(recorder.bands.size(), curves);
+    if (!divided || curves == 1) {
+        // One band over the whole height.
+        for (TMntsgnlView::RTmntVER const& band : qAsConst(recorder.bands)) {
+            QCOMPARE(band.top, top);
+            QCOMPARE(band.bottom, bottom);
+        }
+        return;
+    }
+    // The main band 2t high (rating 20), each own-axis strip t, gaps 3 fh.
+    double const gap = 3.0 * fh;
+    double const t = ((bottom - top) - ownAxes * gap) / (ownAxes + 2.0);
+    QCOMPARE(recorder.bands.at(0).top, top);
+    QCOMPARE(recorder.bands.at(0).bottom, top + 2 * t);
+    QCOMPARE(recorder.bands.at(1).top, top + 2 * t + gap);
+    QCOMPARE(recorder.bands.at(1).bottom, top + 3 * t + gap);
+    QCOMPARE(recorder.bands.at(2).top, top + 3 * t + 2 * gap);
+    QCOMPARE(recorder.bands.at(2).bottom, bottom);
 }
 
 int main(int argc, char** argv)

@@ -272,7 +272,7 @@ void TMntsgnlView::init(TOscData const* data)
 void TMntsgnlView::start()
 {
     m_running->start();
-    m_state = TATN_NONE::getInst();
+    setMsATN(TATN_NONE::getInst(), nullptr);
     m_axisX.start();
     emit sgnlPointCountOfEachGridChanged(m_axisX.pointsPerGrid);
     update();
@@ -281,7 +281,7 @@ void TMntsgnlView::start()
 void TMntsgnlView::stop()
 {
     m_running->stop();
-    m_state = TATN_NONE::getInst();
+    setMsATN(TATN_NONE::getInst(), nullptr);
     m_axisX.tmnt();
     emit sgnlPointCountOfEachGridChanged(m_axisX.pointsPerGrid);
     notifyFreshIndex();

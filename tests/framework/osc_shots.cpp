@@ -73,9 +73,16 @@ int main(int argc, char** argv)
         curve->deltas.append(RDelta(view.axisX().firstIndex + 20, 0, view.axisX().firstIndex + 150, 0));
         data.option()->vslCursorHor = true;
         shoot(view, folder, QStringLiteral("marks_deltas"));
-        data.option()->skipAlways = true;
+    }
+    {
+        // Zoomed out far enough to skip points: the min-max envelope.
+        TOscData data(65530, false);
+        TMntsgnlView view;
+        make(data, view, 2);
+        fill(data, view, 15000);
+        data.stop();
+        view.stop();
         view.setPointCountOfEachGrid(2600);
-        view.stepMoveDisplay(0);
         view.setViewEnvelope(true);
         shoot(view, folder, QStringLiteral("envelope"));
     }

@@ -26,7 +26,7 @@
 #include "alloccount.h"
 #include "countingobserver.h"
 #include "liveroad.h"
-#include "widgetsbenchmain.h"
+#include "benchmain.h"
 #include <benchmark/benchmark.h>
 
 using namespace NS_Brastel;
@@ -55,13 +55,13 @@ void BM_RetvRecv(benchmark::State& state)
     TBscanRawpack frame = benchFrame(length);
     for (int i = 0; i < option.buf; ++i)
         view.retvRecv(frame);
-    long long const before = g_allocs.load();
+    long long const before = allocCount();
     for (auto _ : state) {
         frame.timestamp += 110;
         frame.channel = quint8((frame.channel + 1) & 3);
         view.retvRecv(frame);
     }
-    long long const allocs = g_allocs.load() - before;
+    long long const allocs = allocCount() - before;
     state.counters["allocs_per_frame"] = double(allocs) / double(state.iterations());
     state.SetItemsProcessed(state.iterations());
 }
@@ -150,4 +150,4 @@ BENCHMARK(BM_LiveTrace)
 
 } // namespace
 
-CANSUITE_WIDGETS_BENCHMARK_MAIN()
+CANSUITE_BENCHMARK_WIDGETS_MAIN()

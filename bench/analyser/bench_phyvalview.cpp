@@ -41,7 +41,7 @@
 #include "countingobserver.h"
 #include "debianpython.h"
 #include "liveroad.h"
-#include "widgetsbenchmain.h"
+#include "benchmain.h"
 #include <benchmark/benchmark.h>
 
 using namespace NS_Brastel;
@@ -275,4 +275,4 @@ BENCHMARK(BM_LiveView)->Args({36000, 1})->Args({36000, 0})->Iterations(1)->Unit(
 
 } // namespace
 
-CANSUITE_WIDGETS_BENCHMARK_MAIN()
+CANSUITE_BENCHMARK_WIDGETS_MAIN()

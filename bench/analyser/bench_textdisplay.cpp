@@ -7,7 +7,7 @@
 #include "shell/textdisplay.h"
 #include "shell/textdisplay_p.h"
 
-#include "widgetsbenchmain.h"
+#include "benchmain.h"
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -174,4 +174,4 @@ BENCHMARK(BM_TraceRate)->Arg(10)->Iterations(1)->UseManualTime()->Unit(benchmark
 
 } // namespace
 
-CANSUITE_WIDGETS_BENCHMARK_MAIN()
+CANSUITE_BENCHMARK_WIDGETS_MAIN()

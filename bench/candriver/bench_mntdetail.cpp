@@ -23,39 +23,12 @@
 #include <new>
 #include <vector>
 
-namespace {
-std::atomic<long long> g_allocs{0};
-}
-
-void* operator new(std::size_t size)
-{
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+#include "alloccount.h"
+#include "valuelog.h"
 
 using namespace NS_CANDriver;
 
 namespace {
-
-class TSink : public NS_GvxClass::RMntVal
-{
-public:
-    void setMntVal(double value) override { m_value = value; }
-    double getMntVal() const override { return m_value; }
-
-private:
-    double m_value = 0.0;
-};
 
 constexpr unsigned int MsgId = 0x0CF00400u;
 
@@ -87,7 +60,7 @@ struct RSetup
     }
     ~RSetup() { TMntGroup::clearMntGroup(groups); }
 
-    TSink sinks[32];
+    TValueSink sinks[32];
     std::vector<std::unique_ptr<TMntDetail>> items;
     TMntGroupHash groups;
 };
@@ -114,14 +87,14 @@ void BM_MntFrame(benchmark::State& state)
     // The first frame settles the codecs' cached coding.
     setup.groups.value(formatCANidWithDrctAndChannelAndType(frame))->retvData(frame);
     setup.groups.value(formatCANidWithDrctAndChannelAndType(frame))->tryCalResult(TMntGroup::DOCAL_ALL);
-    long long const before = g_allocs.load();
+    long long const before = allocCount();
     for (auto _ : state) {
         frame.data[0] = static_cast<unsigned char>(frame.data[0] + 1);
         TMntGroup* group = setup.groups.value(formatCANidWithDrctAndChannelAndType(frame), nullptr);
         group->retvData(frame);
         group->tryCalResult(TMntGroup::DOCAL_ALL);
     }
-    state.counters["allocs"] = benchmark::Counter(double(g_allocs.load() - before) / double(state.iterations()));
+    state.counters["allocs"] = benchmark::Counter(double(allocCount() - before) / double(state.iterations()));
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_MntFrame)->Arg(1)->Arg(8)->Arg(32);
@@ -133,7 +106,7 @@ void BM_MntReassembly(benchmark::State& state)
     unsigned int const dt = 0x18EBFF00u;
     unsigned int const pgn = 0xFEE3u;
     TCANdataID message(N_j1939::TPDUnit::formatToCANid(6, pgn, 0xFF, 0), true, QStringLiteral("Long"));
-    TSink sinks[8];
+    TValueSink sinks[8];
     std::vector<std::unique_ptr<TMntDetail>> items;
     TMntGroupHash groups;
     for (int i = 0; i < 8; ++i) {
@@ -156,11 +129,11 @@ void BM_MntReassembly(benchmark::State& state)
             groups.value(formatCANidWithDrctAndChannelAndType(frame), nullptr)->retvData(frame);
     };
     run();
-    long long const before = g_allocs.load();
+    long long const before = allocCount();
     for (auto _ : state)
         run();
     state.counters["allocs_per_frame"] =
-        benchmark::Counter(double(g_allocs.load() - before) / double(state.iterations() * frames.size()));
+        benchmark::Counter(double(allocCount() - before) / double(state.iterations() * frames.size()));
     state.SetItemsProcessed(state.iterations());
     state.SetBytesProcessed(state.iterations() * 1785);
     TMntGroup::clearMntGroup(groups);

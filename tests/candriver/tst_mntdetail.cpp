@@ -4,11 +4,12 @@
 #include <bexwall/mntdetail.h>
 #include <bexwall/pdunit.h>
 
-#include <gvxclass/mntval.h>
 #include <quillon/textdisplay.h>
 #include <quillon/xmlio.h>
 
 #include <QtTest>
+
+#include "valuelog.h"
 
 #include <memory>
 
@@ -16,21 +17,6 @@ using namespace NS_CANDriver;
 using NS_Pandrel::TBscanRawpack;
 
 namespace {
-
-// Records every value it is given.
-class TValueLog : public NS_GvxClass::RMntVal
-{
-public:
-    void setMntVal(double value) override
-    {
-        values.append(value);
-        current = value;
-    }
-    double getMntVal() const override { return current; }
-
-    QList<double> values;
-    double current = 0.0;
-};
 
 class TCountingListener : public TMntCanCalNotify
 {

@@ -1,17 +1,23 @@
 #pragma once
 
 // Counts every heap allocation of the process (malloc, calloc, realloc and
-// operator new, Qt's own included) in g_allocs, for benchmarks that show the
-// allocations of a step. It replaces the allocator's entry points: include
-// it in one source file of a program only.
+// operator new, so Qt's containers too), for the benchmarks that show a path
+// allocates nothing: read allocCount() before and after the timed loop.
+// Include it in exactly one source file of a program.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 
 namespace {
 std::atomic<long long> g_allocs{0};
+
+inline long long allocCount()
+{
+    return g_allocs.load(std::memory_order_relaxed);
 }
+} // namespace
 
 extern "C" {
 void* __libc_malloc(size_t size);

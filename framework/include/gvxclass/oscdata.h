@@ -1,0 +1,161 @@
+#pragma once
+
+// The data model behind every oscilloscope view: a ring of time stamps, the
+// curves whose sample rings run in step with it, the options, the
+// acquisition state (running, frozen), the wall-clock base that turns time
+// stamps into texts, and the observers it tells synchronously of every
+// change, in the order they were registered.
+//
+// A producer sets each curve's next value and then calls forward with one
+// time stamp, which stores one step in all curves at once. Steps are only
+// stored while running; with the line buffer a full model refuses them.
+// Capacities are at least 1. Time-stamp queries outside the stored steps
+// give 0. A settings document whose capacity lies outside 1..6,553,000 keeps
+// the current capacity. GUI thread only; storing a step allocates nothing.
+// The observer list and the curves must not change inside a notification.
+
+#include <gvxclass/oscmntdata.h>
+#include <gvxclass/oscoption.h>
+
+#include <quillon/rtcval.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVector>
+
+#include <memory>
+
+namespace NS_GvxClass {
+
+class TOscDataObserver
+{
+public:
+    virtual ~TOscDataObserver();
+    // Acquisition started (after the points were dropped).
+    virtual void start();
+    virtual void stop();
+    // One step was stored.
+    virtual void forward();
+    virtual void append(N_OscilloView::RMntdata* curve);
+    // A curve's settings were changed.
+    virtual void update(N_OscilloView::RMntdata const* curve);
+    // Curves were removed: rebuild the curve lists.
+    virtual void adjust();
+    // Options and curve settings were loaded.
+    virtual void option();
+    // All points were dropped or the capacity changed.
+    virtual void points();
+    virtual void freeze(bool frozen);
+    // The settings are about to be written: copy what only the observer
+    // holds into the option record.
+    virtual void syncUnsavedProperty(N_OscilloView::ROscilloOption* option) const;
+};
+
+class TOscData
+{
+    Q_DECLARE_TR_FUNCTIONS(NS_GvxClass::TOscData)
+
+public:
+    // The capacity as given when exact or above 65530, else 65530; at least 1.
+    TOscData(int capacity, bool exact);
+    virtual ~TOscData();
+    TOscData(TOscData const&) = delete;
+    TOscData& operator=(TOscData const&) = delete;
+
+    // The date and time the first stored step is bound to: now.
+    virtual QDateTime datetimeOnCstart() const;
+
+    // Registration order is notification order; a pointer is kept once.
+    void appendObserver(TOscDataObserver* observer);
+    void removeObserver(TOscDataObserver* observer);
+
+    // Drops the points, then runs unfrozen.
+    void start();
+    // Stops, then re-bases every mark and delta on the steps still stored.
+    void stop();
+    // Stores one step (time stamp in microseconds) without telling anyone;
+    // false when not running or full with the line buffer.
+    bool silentForward(unsigned long long ts);
+    void forward(unsigned long long ts);
+    void setFrzDisplay(bool frozen);
+    bool isFrzDisplay() const { return m_frozen; }
+
+    // A new curve in step with the time axis, its earlier steps invalid;
+    // a range of min >= max becomes [min, min + 0.01].
+    N_OscilloView::RMntdata* append(QString const& name, double min, double max);
+    // Deletes the curve (also when no longer listed); the last one gone
+    // drops the points.
+    void remove(N_OscilloView::RMntdata* curve);
+    void takelast();
+    void update(N_OscilloView::RMntdata* curve);
+    void clearAll();
+    void clearPointOnly();
+    // Drops the points and gives the time axis and every curve n slots.
+    void setCapacity(int n);
+    void setAutoColor();
+    void adjustMaxminByValAll();
+    void splitCurveDrawing();
+
+    int count() const { return m_count; }
+    long long total() const { return m_total; }
+    int capacity() const { return m_capacity; }
+    int getCurveCount() const { return m_curves.size(); }
+    bool shouldActAsWorking() const { return m_running; }
+    bool isFull() const { return !m_curves.isEmpty() && m_count >= m_capacity; }
+    bool hasData() const { return !m_curves.isEmpty() && m_count > 0; }
+    // Time stamp i in microseconds, 0 outside 0..count-1.
+    unsigned long long getAxisTimestamp(int i) const
+    {
+        return i >= 0 && i < m_count ? m_timestamps[size_t(N_OscilloView::loopSlot(m_total, m_capacity, i))] : 0;
+    }
+    // The same in seconds.
+    double getAxisFlag(int i) const { return double(getAxisTimestamp(i)) / 1000.0 / 1000.0; }
+    // Time stamp i in the form of the option "axis_display_x".
+    QString getAxisDisplayX(int i) const;
+    QString getRTCValHint() const;
+    NS_UTLib::TRTCVal const& getRTCVal() const { return m_rtc; }
+
+    N_OscilloView::RMntdata* curve(int i) const { return m_curves.at(i); }
+    QList<N_OscilloView::RMntdata*> const& curves() const { return m_curves; }
+    N_OscilloView::ROscilloOption* option() const { return m_option.get(); }
+
+    // The settings document "lumacet_p": options and every curve's
+    // settings, without samples.
+    void saveOptionOnly(NS_UTLib::TXmlWriter& writer) const;
+    // Curves match items by position; with takeNames they take the stored
+    // names.
+    void initOptionOnly(NS_UTLib::TXmlLoader& loader, bool takeNames);
+
+    // The largest capacity a settings document may ask for.
+    static constexpr int sc_nMaxCapacity = 100 * 65530;
+
+    // Not owned; an extra block of the data file when set.
+    void* extension = nullptr;
+
+protected:
+    template <class F>
+    void notify(F const& call) const
+    {
+        for (TOscDataObserver* observer : m_observers)
+            call(observer);
+    }
+
+private:
+    void resetPoints();
+    void rebaseMarks();
+
+    std::unique_ptr<N_OscilloView::ROscilloOption> m_option;
+    int m_capacity;
+    int m_count = 0;
+    long long m_total = 0;
+    std::unique_ptr<unsigned long long[]> m_timestamps;
+    bool m_running = false;
+    NS_UTLib::TRTCVal m_rtc;
+    bool m_frozen = false;
+    QVector<TOscDataObserver*> m_observers;
+    QList<N_OscilloView::RMntdata*> m_curves;
+};
+
+} // namespace NS_GvxClass

@@ -1,0 +1,739 @@
+// The curve canvas: its X axis while running and stopped, scrolling,
+// zooming, time searches, the envelope, marks and deltas, the mouse states
+// through synthetic events, and frames painted on offscreen images.
+
+#include <gvxclass/mntsgnlview.h>
+
+#include <QImage>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "catchapp.h"
+
+using namespace NS_GvxClass;
+using namespace NS_GvxClass::N_OscilloView;
+using namespace NS_GvxClass::N_OscilloView::N_MntsgnlView;
+
+namespace {
+
+// Data with curves and `samples` steps one millisecond apart, value = step.
+struct RFixture
+{
+    explicit RFixture(int curves, int samples = 0, int capacity = 65530)
+        : data(capacity, true)
+    {
+        for (int c = 0; c < curves; ++c)
+            data.append(QStringLiteral("c%1").arg(c), 0, 100)->color = QColor(Qt::darkGreen);
+        view.init(&data);
+        view.resize(640, 400);
+        if (curves > 0)
+            view.setMntdataCRT(data.curve(0));
+        data.start();
+        view.start();
+        add(samples);
+    }
+    void add(int samples)
+    {
+        for (int i = 0; i < samples; ++i) {
+            for (RMntdata* curve : data.curves())
+                curve->update(double(data.total() % 100));
+            data.forward(quint64(data.total() + 1) * 1000);
+            view.forward();
+        }
+    }
+    void stop()
+    {
+        data.stop();
+        view.stop();
+    }
+    // Paints one frame, which also lays the plot out.
+    QImage frame()
+    {
+        QImage image(view.size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        view.render(&image);
+        return image;
+    }
+    int pixelsOf(QImage const& image, QColor const& color) const
+    {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixelColor(x, y) == color ? 1 : 0;
+        }
+        return n;
+    }
+
+    TOscData data;
+    TMntsgnlView view;
+};
+
+void press(QWidget* w, Qt::MouseButton button, int x)
+{
+    QTest::mousePress(w, button, Qt::NoModifier, QPoint(x, 200));
+}
+void release(QWidget* w, Qt::MouseButton button, int x)
+{
+    QTest::mouseRelease(w, button, Qt::NoModifier, QPoint(x, 200));
+}
+void move(QWidget* w, int x, Qt::MouseButton held = Qt::LeftButton)
+{
+    QMouseEvent event(QEvent::MouseMove, QPointF(x, 200), Qt::NoButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &event);
+}
+
+// The mark and delta editors the dialogs will install: accept or cancel.
+bool g_accept = true;
+int g_edits = 0;
+bool markEdit(RMark* mark, RMntdata const*, QWidget*)
+{
+    ++g_edits;
+    mark->comment = QStringLiteral("edited");
+    return g_accept;
+}
+bool deltaEdit(RDelta*, RMntdata*, TOscData const*, TMntsgnlView*, QWidget*)
+{
+    ++g_edits;
+    return g_accept;
+}
+
+// A drawing phase that records the bands it is given and draws as usual.
+class TBandRecorder : public TDrwPhsing
+{
+public:
+    void paint(TMntsgnlView* view, QPainter& painter, QRect const&, QList<RMntdata*> const& curves,
+               QVector<TMntsgnlView::RTmntVER> const& bands) const override
+    {
+        drawn = curves;
+        this->bands = bands;
+        view->draw_curves(painter, curves, bands);
+    }
+    mutable QList<RMntdata*> drawn;
+    mutable QVector<TMntsgnlView::RTmntVER> bands;
+};
+
+TCatchApp* app()
+{
+    return static_cast<TCatchApp*>(TApplication::inst());
+}
+
+} // namespace
+
+class TstMntsgnlView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void defaultPointsPerGrid_data();
+    void defaultPointsPerGrid();
+    void cursorsAtStart();
+    void stop_data();
+    void stop();
+    void growthWhileRunning();
+    void fullWindowMovesBySkips();
+    void overflowedRingKeepsNewest();
+    void scrollPastTheNewest();
+    void displayAtCenter();
+    void equalTimeZoom();
+    void timeZoom();
+    void timeSearches_data();
+    void timeSearches();
+    void envelope();
+    void markWithoutValue();
+    void markAndDeltaEdits();
+    void pressNearCursors_data();
+    void pressNearCursors();
+    void cursorDragClamped();
+    void viewDragStopsAtTheEnds();
+    void rangeZoom_data();
+    void rangeZoom();
+    void leftClickCancelsRange();
+    void keysConsumed();
+    void doubleClick();
+    void noDataTexts_data();
+    void noDataTexts();
+    void curvesDrawnInTheirColour();
+    void narrowCanvas();
+    void flatCurve();
+    void pixmapPhaseDrawsCurvesOnce();
+    void bandArrangements_data();
+    void bandArrangements();
+};
+
+void TstMntsgnlView::defaultPointsPerGrid_data()
+{
+    QTest::addColumn<int>("curves");
+    QTest::addColumn<int>("points");
+    QTest::newRow("none") << 0 << 200;
+    QTest::newRow("1") << 1 << 5000;
+    QTest::newRow("3") << 3 << 1666;
+}
+
+void TstMntsgnlView::defaultPointsPerGrid()
+{
+    QFETCH(int, curves);
+    QFETCH(int, points);
+    RFixture f(curves);
+    QCOMPARE(f.view.axisX().pointsPerGrid, points);
+    QCOMPARE(f.view.axisX().getPointCountOfEachGridOfNoskip(), points);
+}
+
+void TstMntsgnlView::cursorsAtStart()
+{
+    RFixture f(1);
+    f.view.axisX().start(200);
+    QCOMPARE(f.view.axisX().cursorA, 299);
+    QCOMPARE(f.view.axisX().cursorB, 699);
+    f.view.points();
+    QCOMPARE(f.view.axisX().cursorA, 0);
+    QCOMPARE(f.view.axisX().cursorB, 1001);
+}
+
+void TstMntsgnlView::stop_data()
+{
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<int>("a");
+    QTest::addColumn<int>("b");
+    QTest::newRow("10") << 10 << 2 << 9 << 2 << 7;
+    QTest::newRow("none") << 0 << 1 << 0 << 0 << 0;
+    // One sample would have given 0 points per grid.
+    QTest::newRow("one") << 1 << 1 << 0 << 0 << 0;
+}
+
+void TstMntsgnlView::stop()
+{
+    QFETCH(int, samples);
+    RFixture f(1, samples);
+    QSignalSpy points(&f.view, &TMntsgnlView::sgnlPointCountOfEachGridChanged);
+    f.stop();
+    QTEST(f.view.axisX().pointsPerGrid, "points");
+    QTEST(f.view.axisX().lastOffset, "last");
+    QTEST(f.view.axisX().cursorA, "a");
+    QTEST(f.view.axisX().cursorB, "b");
+    QCOMPARE(f.view.axisX().firstIndex, 0);
+    QCOMPARE(points.size(), 1);
+    QVERIFY(f.view.getMsATN() == TATN_NONE::getInst());
+    // A stopped frame with samples paints with a finite width per index.
+    f.frame();
+    if (samples > 0)
+        QVERIFY(std::isfinite(f.view.axisX().pixelsPerIndex) && f.view.axisX().pixelsPerIndex > 0);
+}
+
+void TstMntsgnlView::growthWhileRunning()
+{
+    RFixture f(1);
+    f.view.setPointCountOfEachGrid(4); // W = 20
+    for (int n = 1; n <= 21; ++n) {
+        f.add(1);
+        QCOMPARE(f.view.axisX().firstIndex, 0);
+        QCOMPARE(f.view.axisX().lastOffset, n - 1);
+    }
+}
+
+void TstMntsgnlView::fullWindowMovesBySkips()
+{
+    RFixture f(1);
+    f.data.option()->forward = 0.5;
+    f.view.setPointCountOfEachGrid(10001); // 10001 x 1 curve / 5000: skip 3
+    QCOMPARE(f.view.axisX().getDrwskipCount(), 3);
+    int const w = f.view.axisX().span();
+    f.add(w + 1);
+    QCOMPARE(f.view.axisX().lastOffset, w);
+    QCOMPARE(f.view.axisX().firstIndex, 0);
+    int const jump = (int((w + 1) * 0.5) + 2) / 3 * 3;
+    f.add(2);
+    QCOMPARE(f.view.axisX().firstIndex, 0);
+    f.add(1);
+    QCOMPARE(f.view.axisX().firstIndex, jump);
+    QCOMPARE(f.view.axisX().lastOffset, f.data.count() - jump - 1);
+}
+
+void TstMntsgnlView::overflowedRingKeepsNewest()
+{
+    RFixture f(1, 0, 50);
+    f.view.setPointCountOfEachGrid(4); // W = 20
+    f.add(80);
+    QCOMPARE(f.data.count(), 50);
+    int const first = f.view.axisX().firstIndex;
+    int const last = f.view.axisX().lastOffset;
+    QVERIFY(first >= 0);
+    QVERIFY(last <= 20);
+    QVERIFY(first + last <= 49);
+    QVERIFY(first + last >= 49 - 1);
+}
+
+void TstMntsgnlView::scrollPastTheNewest()
+{
+    RFixture f(1, 30);
+    f.stop();
+    QSignalSpy first(&f.view, &TMntsgnlView::sgnlFirstIndexChanged);
+    f.view.stepMoveDisplay(500);
+    QCOMPARE(f.view.axisX().firstIndex, 29);
+    QCOMPARE(f.view.axisX().lastOffset, 0);
+    QCOMPARE(f.view.axisX().cursorA, 0);
+    QCOMPARE(f.view.axisX().cursorB, 0);
+    QVERIFY(f.view.isDelayDrawing());
+    QCOMPARE(first.size(), 1);
+    f.view.stepMoveDisplay(29); // already there
+    QCOMPARE(first.size(), 1);
+    QTRY_VERIFY(!f.view.isDelayDrawing());
+}
+
+void TstMntsgnlView::displayAtCenter()
+{
+    RFixture f(1, 3000);
+    f.stop();
+    f.view.setPointCountOfEachGrid(200);
+    f.view.stepMoveDisplay(700);
+    f.view.displayAtCenter(10);
+    QCOMPARE(f.view.axisX().firstIndex, 0);
+    f.view.displayAtCenter(1000);
+    QCOMPARE(f.view.axisX().firstIndex, 1000 - 1001 / 2);
+}
+
+void TstMntsgnlView::equalTimeZoom()
+{
+    RFixture f(1, 3000);
+    f.stop();
+    f.view.setPointCountOfEachGrid(100);
+    f.view.scaleAndAdjCursor(1.5, 1.5); // index 1499
+    QCOMPARE(f.view.axisX().firstIndex, 1499 - 200);
+    QCOMPARE(f.view.axisX().cursorA, 200);
+    QCOMPARE(f.view.axisX().cursorB, 200);
+}
+
+void TstMntsgnlView::timeZoom()
+{
+    RFixture f(1, 3000);
+    f.stop();
+    f.view.scaleAndAdjCursorUs(500000, 700000); // indexes 499 and 699
+    QCOMPARE(f.view.axisX().pointsPerGrid, 100);
+    QCOMPARE(f.view.axisX().firstIndex, 499 - 150);
+    QCOMPARE(f.view.axisX().firstIndex + f.view.axisX().cursorA, 499);
+    QCOMPARE(f.view.axisX().firstIndex + f.view.axisX().cursorB, 699);
+    f.view.scaleAndAdjCursor(0.0001, 0.0001); // before the first: index 0
+    QCOMPARE(f.view.axisX().firstIndex, 0);
+}
+
+void TstMntsgnlView::timeSearches_data()
+{
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("index");
+    QTest::newRow("before") << 0.0 << 0 << 10 << 0;
+    QTest::newRow("between") << 0.0045 << 0 << 10 << 3;
+    QTest::newRow("exact") << 0.005 << 0 << 10 << 4;
+    QTest::newRow("after") << 1.0 << 2 << 5 << 6;
+    QTest::newRow("n 0") << 0.005 << 0 << 0 << -1;
+    QTest::newRow("n -3") << 0.005 << 5 << -3 << -1;
+    QTest::newRow("n 1 after") << 0.0045 << 3 << 1 << 3;
+    QTest::newRow("n 1 before") << 0.0035 << 3 << 1 << 3;
+}
+
+void TstMntsgnlView::timeSearches()
+{
+    QFETCH(double, seconds);
+    QFETCH(int, from);
+    QFETCH(int, n);
+    RFixture f(1, 10);
+    QTEST(f.view.doFindIndexByTimestamp(seconds, from, n), "index");
+    QTEST(f.view.doFindIndexByTimestampUs(quint64(std::llround(seconds * 1e6)), from, n), "index");
+
+    // On an empty model nothing is read and nothing moves.
+    RFixture empty(1);
+    empty.stop();
+    QCOMPARE(empty.view.doFindIndexByTimestamp(seconds, 0, empty.data.count()), -1);
+    empty.view.jmpto(seconds);
+    QCOMPARE(empty.view.axisX().firstIndex, 0);
+}
+
+void TstMntsgnlView::envelope()
+{
+    RFixture f(2, 100);
+    f.data.curve(1)->drawing = false;
+    f.stop();
+    f.data.option()->skipAlways = true;
+    f.view.axisX().pointsPerGrid = 5000; // skip 2 over two curves
+    QCOMPARE(f.view.axisX().getDrwskipCount(), 2);
+    f.view.axisX().firstIndex = 10;
+    f.view.axisX().lastOffset = 24;
+    f.view.setViewEnvelope(true);
+    QVERIFY(f.view.shouldViewEnvelope());
+    QCOMPARE(f.view.axisX().envelope.size(), 1);
+    QVector<int> const entries = f.view.axisX().envelope.first();
+    QCOMPARE(entries.size(), 6);
+    // Values rise with the index: each block's extremes are its ends.
+    QCOMPARE(entries, (QVector<int>{10, 18, 19, 27, 28, 34}));
+    f.view.stepMoveDisplay(20);
+    QVERIFY(!f.view.shouldViewEnvelope());
+    QVERIFY(f.view.axisX().envelope.isEmpty());
+}
+
+void TstMntsgnlView::markWithoutValue()
+{
+    RFixture f(1);
+    app()->take();
+    f.view.addMarkToMntdata(MARK_A, f.data.curve(0));
+    QCOMPARE(app()->take(), QStringList{TCatchApp::errMsgText("no data exists!", NS_UTLib::TMsgBox::EMsgType(0))});
+    // Samples before the curve's first value are not valid.
+    RFixture g(1);
+    RMntdata* late = g.data.append(QStringLiteral("late"), 0, 1);
+    g.add(5);
+    late->discard(0);
+    g.stop();
+    g_edits = 0;
+    TMntsgnlView::setMarkEditors(markEdit, deltaEdit);
+    g.view.addMarkToMntdata(MARK_A, late);
+    g.view.addDeltaToMntdata(late);
+    QCOMPARE(app()->take().size(), 2);
+    QCOMPARE(g_edits, 0);
+    QVERIFY(late->marks.isEmpty() && late->deltas.isEmpty());
+    TMntsgnlView::setMarkEditors(nullptr, nullptr);
+}
+
+void TstMntsgnlView::markAndDeltaEdits()
+{
+    RFixture f(1, 10, 6);
+    f.stop();
+    RMntdata* curve = f.data.curve(0);
+    TMntsgnlView::setMarkEditors(markEdit, deltaEdit);
+    g_accept = false;
+    f.view.addMarkToMntdata(MARK_B, curve);
+    f.view.addDeltaToMntdata(curve);
+    QVERIFY(curve->marks.isEmpty() && curve->deltas.isEmpty());
+    g_accept = true;
+    f.view.addMarkToMntdata(MARK_B, curve);
+    QCOMPARE(curve->marks.size(), 1);
+    // Cursor B at offset 3 of 6 kept samples; 10 written into 6 slots.
+    QCOMPARE(curve->marks.first().index, 3);
+    QCOMPARE(curve->marks.first().position, 7LL);
+    QCOMPARE(curve->marks.first().comment, QStringLiteral("edited"));
+    QCOMPARE(curve->marks.first().color, QColor(Qt::darkGreen));
+    f.view.addDeltaToMntdata(curve);
+    QCOMPARE(curve->deltas.size(), 1);
+    QCOMPARE(curve->deltas.first().indexA, 2);
+    QCOMPARE(curve->deltas.first().positionB, 7LL);
+    TMntsgnlView::setMarkEditors(nullptr, nullptr);
+}
+
+void TstMntsgnlView::pressNearCursors_data()
+{
+    QTest::addColumn<int>("dx");
+    QTest::addColumn<bool>("dragsA");
+    QTest::newRow("4 px") << 4 << true;
+    QTest::newRow("5 px") << 5 << false;
+    QTest::newRow("-4 px") << -4 << true;
+}
+
+void TstMntsgnlView::pressNearCursors()
+{
+    QFETCH(int, dx);
+    QFETCH(bool, dragsA);
+    RFixture f(1, 1000);
+    f.stop();
+    f.frame();
+    // Whole pixels on the same side of the cursor's x as dx says.
+    int const ax = int(std::ceil(f.view.axisX().cursorAx));
+    press(&f.view, Qt::LeftButton, ax + dx);
+    if (dragsA) {
+        QVERIFY(f.view.getMsATN() == TATN_VIEW::getInst());
+        QCOMPARE(f.view.dragTarget, 1);
+        QVERIFY(f.view.getDrwPhsing() == TDP_pixmap_initial::instance());
+    } else {
+        QVERIFY(f.view.getMsATN() == TATN_MOVE::getInst());
+    }
+    release(&f.view, Qt::LeftButton, ax + dx);
+    QVERIFY(f.view.getMsATN() == TATN_NONE::getInst());
+    QVERIFY(f.view.getDrwPhsing() == TDP_normal::instance());
+
+    // Cursors 3 px apart: a press between them takes A.
+    f.view.axisX().cursorB = f.view.axisX().cursorA + 1;
+    f.frame();
+    QVERIFY(f.view.axisX().cursorBx - f.view.axisX().cursorAx < 4);
+    press(&f.view, Qt::LeftButton, int(f.view.axisX().cursorBx));
+    QCOMPARE(f.view.dragTarget, 1);
+    release(&f.view, Qt::LeftButton, 0);
+}
+
+void TstMntsgnlView::cursorDragClamped()
+{
+    RFixture f(1, 1000);
+    f.stop();
+    f.frame();
+    QSignalSpy fresh(&f.view, &TMntsgnlView::sgnlFrshIndex);
+    int const bx = int(f.view.axisX().cursorBx);
+    press(&f.view, Qt::LeftButton, bx);
+    QCOMPARE(f.view.dragTarget, 2);
+    move(&f.view, 10000);
+    QCOMPARE(f.view.axisX().cursorB, f.view.axisX().lastOffset);
+    move(&f.view, -10000);
+    QCOMPARE(f.view.axisX().cursorB, 0);
+    QCOMPARE(fresh.size(), 2);
+    release(&f.view, Qt::LeftButton, 0);
+}
+
+void TstMntsgnlView::viewDragStopsAtTheEnds()
+{
+    RFixture f(1, 1000);
+    f.stop();
+    f.view.setPointCountOfEachGrid(20); // W = 100
+    f.view.stepMoveDisplay(400);
+    f.frame();
+    int const mid = int((f.view.getPlotLeft() + f.view.getPlotRight()) / 2);
+    press(&f.view, Qt::LeftButton, mid);
+    QVERIFY(f.view.getMsATN() == TATN_MOVE::getInst());
+    move(&f.view, 100000); // to the right: earlier samples
+    QCOMPARE(f.view.axisX().firstIndex, 0);
+    move(&f.view, -100000);
+    QCOMPARE(f.view.axisX().firstIndex, 999);
+    release(&f.view, Qt::LeftButton, 0);
+    QVERIFY(f.view.getMsATN() == TATN_NONE::getInst());
+
+    // While running the window is not dragged.
+    RFixture running(1, 1000);
+    running.frame();
+    press(&running.view, Qt::LeftButton, int(running.view.getPlotLeft()) + 200);
+    QVERIFY(running.view.getMsATN() == TATN_NONE::getInst());
+}
+
+void TstMntsgnlView::rangeZoom_data()
+{
+    QTest::addColumn<int>("indexes");
+    QTest::addColumn<bool>("zooms");
+    QTest::newRow("5 indexes") << 5 << false;
+    QTest::newRow("40 indexes") << 40 << true;
+}
+
+void TstMntsgnlView::rangeZoom()
+{
+    QFETCH(int, indexes);
+    QFETCH(bool, zooms);
+    RFixture f(1, 1001);
+    f.stop(); // 200 points per grid, W = 1000
+    f.frame();
+    double const perIndex = f.view.axisX().pixelsPerIndex;
+    int const start = int(f.view.getPlotLeft() + 100 * perIndex) + 1;
+    // Just 5 indexes wide, or somewhat more than 40.
+    int const end = start + (zooms ? int(std::ceil((indexes + 0.5) * perIndex)) : int(indexes * perIndex));
+    press(&f.view, Qt::RightButton, start);
+    QVERIFY(f.view.getMsATN() == TATN_RANGE::getInst());
+    move(&f.view, end, Qt::RightButton);
+    QCOMPARE(f.view.axisX().rangeEndX, end);
+    release(&f.view, Qt::RightButton, end);
+    QCOMPARE(f.view.axisX().rangeStartX, 0);
+    QCOMPARE(f.view.axisX().rangeEndX, 0);
+    QVERIFY(f.view.getMsATN() == TATN_NONE::getInst());
+    if (zooms) {
+        QCOMPARE(f.view.axisX().firstIndex, 100);
+        QCOMPARE(f.view.axisX().pointsPerGrid, TMntsgnlView::tryCalPointCountOfEachGrid(indexes));
+        QCOMPARE(f.view.axisX().lastOffset, 5 * TMntsgnlView::tryCalPointCountOfEachGrid(indexes));
+    } else {
+        QCOMPARE(f.view.axisX().pointsPerGrid, 200);
+        QCOMPARE(f.view.axisX().firstIndex, 0);
+    }
+
+    // A range beyond the plot's edges is clamped to them: the whole window.
+    press(&f.view, Qt::RightButton, 1);
+    move(&f.view, f.view.width() - 1, Qt::RightButton);
+    release(&f.view, Qt::RightButton, f.view.width() - 1);
+    QVERIFY(f.view.axisX().firstIndex >= 0);
+}
+
+void TstMntsgnlView::leftClickCancelsRange()
+{
+    RFixture f(1, 1001);
+    f.stop();
+    f.frame();
+    press(&f.view, Qt::RightButton, 100);
+    move(&f.view, 400, Qt::RightButton);
+    press(&f.view, Qt::LeftButton, 400);
+    QVERIFY(f.view.getMsATN() == TATN_NONE::getInst());
+    QCOMPARE(f.view.axisX().rangeStartX, 0);
+    release(&f.view, Qt::RightButton, 400);
+    QCOMPARE(f.view.axisX().pointsPerGrid, 200);
+}
+
+void TstMntsgnlView::keysConsumed()
+{
+    QWidget parent;
+    struct TKeyCatcher : QObject
+    {
+        int keys = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            keys += e->type() == QEvent::KeyPress ? 1 : 0;
+            return false;
+        }
+    } catcher;
+    RFixture f(1, 10);
+    f.view.setParent(&parent);
+    parent.installEventFilter(&catcher);
+    QTest::keyClick(&f.view, Qt::Key_Left);
+    QTest::keyClick(&f.view, Qt::Key_A);
+    QCOMPARE(catcher.keys, 0);
+    f.view.setParent(nullptr);
+}
+
+void TstMntsgnlView::doubleClick()
+{
+    RFixture f(1, 300);
+    f.view.setPointCountOfEachGrid(10);
+    QTest::mouseDClick(&f.view, Qt::LeftButton, Qt::NoModifier, QPoint(300, 200));
+    QCOMPARE(f.view.axisX().pointsPerGrid, 5000);
+    QCOMPARE(f.view.axisX().lastOffset, 299);
+    f.stop();
+    f.view.setPointCountOfEachGrid(10);
+    f.view.stepMoveDisplay(100);
+    QSignalSpy first(&f.view, &TMntsgnlView::sgnlFirstIndexChanged);
+    QTest::mouseDClick(&f.view, Qt::RightButton, Qt::NoModifier, QPoint(300, 200));
+    QCOMPARE(f.view.axisX().firstIndex, 100);
+    QTest::mouseDClick(&f.view, Qt::LeftButton, Qt::NoModifier, QPoint(300, 200));
+    QCOMPARE(f.view.axisX().firstIndex, 0);
+    QCOMPARE(f.view.axisX().pointsPerGrid, 60);
+    QCOMPARE(first.size(), 1);
+}
+
+void TstMntsgnlView::noDataTexts_data()
+{
+    QTest::addColumn<int>("curves");
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<bool>("current");
+    QTest::newRow("no curve") << 0 << 0 << false;
+    QTest::newRow("no current") << 1 << 5 << false;
+    QTest::newRow("no sample") << 1 << 0 << true;
+}
+
+void TstMntsgnlView::noDataTexts()
+{
+    QFETCH(int, curves);
+    QFETCH(int, samples);
+    QFETCH(bool, current);
+    RFixture f(curves, samples);
+    if (!current)
+        f.view.setMntdataCRT(nullptr);
+    QImage const image = f.frame();
+    // Only the red text: no axis and no curve in the curve's colour.
+    QVERIFY(f.pixelsOf(image, Qt::red) > 50);
+    QCOMPARE(f.pixelsOf(image, QColor(Qt::darkGreen)), 0);
+}
+
+void TstMntsgnlView::curvesDrawnInTheirColour()
+{
+    RFixture f(1, 500);
+    f.stop();
+    QImage const image = f.frame();
+    QVERIFY(f.pixelsOf(image, QColor(Qt::darkGreen)) > 200);
+    QCOMPARE(f.pixelsOf(image, Qt::white) > 1000, true);
+}
+
+void TstMntsgnlView::narrowCanvas()
+{
+    RFixture f(1, 50);
+    f.stop();
+    f.view.resize(10, 400);
+    f.frame();
+    QVERIFY(f.view.axisX().pixelsPerIndex <= 0);
+    int const first = f.view.axisX().firstIndex;
+    int const points = f.view.axisX().pointsPerGrid;
+    press(&f.view, Qt::RightButton, 1);
+    move(&f.view, 9, Qt::RightButton);
+    release(&f.view, Qt::RightButton, 9);
+    press(&f.view, Qt::LeftButton, 5);
+    move(&f.view, -500);
+    release(&f.view, Qt::LeftButton, 0);
+    QCOMPARE(f.view.axisX().firstIndex, first);
+    QCOMPARE(f.view.axisX().pointsPerGrid, points);
+}
+
+void TstMntsgnlView::flatCurve()
+{
+    RFixture f(1, 50);
+    f.stop();
+    RMntdata* curve = f.data.curve(0);
+    curve->min = curve->max = 40.0;
+    for (int i = 0; i < curve->count(); ++i)
+        curve->setVal(i, 40.0);
+    QImage const image = f.frame();
+    // Drawn at the bottom of the band, not lost to an infinite y.
+    QVERIFY(f.pixelsOf(image, QColor(Qt::darkGreen)) > 100);
+}
+
+void TstMntsgnlView::pixmapPhaseDrawsCurvesOnce()
+{
+    RFixture f(1, 500);
+    f.stop();
+    f.frame();
+    press(&f.view, Qt::LeftButton, int(f.view.axisX().cursorAx));
+    QVERIFY(f.view.getDrwPhsing() == TDP_pixmap_initial::instance());
+    QImage const first = f.frame();
+    QVERIFY(f.view.getDrwPhsing() == TDP_pixmap_using::instance());
+    // The curves now come from the pixmap: change them and they stay.
+    for (int i = 0; i < f.data.curve(0)->count(); ++i)
+        f.data.curve(0)->setVal(i, 0.0);
+    // (Only the cursors' dots move with the values.)
+    int const before = f.pixelsOf(f.frame(), QColor(Qt::darkGreen));
+    QVERIFY(qAbs(before - f.pixelsOf(first, QColor(Qt::darkGreen))) < 100);
+    release(&f.view, Qt::LeftButton, 0);
+    int const after = f.pixelsOf(f.frame(), QColor(Qt::darkGreen));
+    QVERIFY2(qAbs(after - before) > 1000, qPrintable(QStringLiteral("%1 %2").arg(before).arg(after)));
+}
+
+void TstMntsgnlView::bandArrangements_data()
+{
+    QTest::addColumn<int>("curves");
+    QTest::addColumn<int>("ownAxes");
+    QTest::addColumn<bool>("divided");
+    QTest::newRow("shared") << 3 << 2 << false;
+    QTest::newRow("one strip") << 1 << 1 << true;
+    QTest::newRow("mixed") << 3 << 2 << true;
+}
+
+void TstMntsgnlView::bandArrangements()
+{
+    QFETCH(int, curves);
+    QFETCH(int, ownAxes);
+    QFETCH(bool, divided);
+    RFixture f(curves, 100);
+    f.stop();
+    for (int c = 0; c < ownAxes; ++c)
+        f.data.curve(curves - 1 - c)->vslAxisY = true;
+    f.data.option()->divDrwing = divided;
+    TBandRecorder recorder;
+    f.view.setDrwPhsing(&recorder);
+    f.frame();
+    f.view.setDrwPhsing(TDP_normal::instance());
+    int const fh = QFontMetrics(f.view.font()).height();
+    double const top = fh / 2 + 20 + 2 * fh;
+    double const bottom = (f.view.height() - 1 - fh / 2) - 29;
+    QCOMPARE(recorder.drawn.size(), curves);
+    QCOMPARE(recorder.bands.size(), curves);
+    if (!divided || curves == 1) {
+        // One band over the whole height.
+        for (TMntsgnlView::RTmntVER const& band : qAsConst(recorder.bands)) {
+            QCOMPARE(band.top, top);
+            QCOMPARE(band.bottom, bottom);
+        }
+        return;
+    }
+    // The main band 2t high (rating 20), each own-axis strip t, gaps 3 fh.
+    double const gap = 3.0 * fh;
+    double const t = ((bottom - top) - ownAxes * gap) / (ownAxes + 2.0);
+    QCOMPARE(recorder.bands.at(0).top, top);
+    QCOMPARE(recorder.bands.at(0).bottom, top + 2 * t);
+    QCOMPARE(recorder.bands.at(1).top, top + 2 * t + gap);
+    QCOMPARE(recorder.bands.at(1).bottom, top + 3 * t + gap);
+    QCOMPARE(recorder.bands.at(2).top, top + 3 * t + 2 * gap);
+    QCOMPARE(recorder.bands.at(2).bottom, bottom);
+}
+
+int main(int argc, char** argv)
+{
+    TCatchApp application(argc, argv, 0, QStringLiteral("mntsgnlview"));
+    TstMntsgnlView test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mntsgnlview.moc"

@@ -115,7 +115,7 @@ private slots:
         QCOMPARE(r.record.startTime, QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9, 250)));
         QCOMPARE(r.record.bitRates.value(0), 125000u);
         QCOMPARE(r.record.bitRates.value(1), 250000u);
-        QCOMPARE(r.record.userTexts, QStringList({" note ", ""}));
+        QCOMPARE(r.record.userTexts, QStringList({"note", ""}));
     }
 
     void invalidDateLeavesInvalidDateTime()
@@ -311,7 +311,7 @@ private slots:
         QCOMPARE(r.error, QString());
         QCOMPARE(r.record.appName, QStringLiteral("Trevonix"));
         QCOMPARE(r.record.bitRates.value(1), 250000u);
-        QCOMPARE(r.record.userTexts, QStringList({" started "}));
+        QCOMPARE(r.record.userTexts, QStringList({"started"}));
         written[4].data[1] = quint8(written[4].data[1] & ~0x07); // code 7 reads as 0
         QCOMPARE(r.record.frames.size(), written.size());
         for (int i = 0; i < written.size(); ++i) {

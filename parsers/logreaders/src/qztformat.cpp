@@ -294,7 +294,7 @@ private:
     void userText()
     {
         TAstTextual const* text = as<TAstTextual>(take().value);
-        qzt.appendUserTextual(QString::fromUtf8(text->getBytes()));
+        qzt.appendUserTextual(userTextOf(text->getBytes()));
         qzt.removeCsolvedAst();
     }
 

@@ -241,7 +241,13 @@ QString TPoolPhyvalDetail::dbcText(QList<TCANdataID*> const& messages)
 bool TPoolPhyvalDetail::saveAsDBCFormat(QString const& path, QWidget* parent) const
 {
     QList<TCANdataID*> const ordered = getCANdataIDOfUserOrdered(m_list, parent);
-    QByteArray const bytes = QTextCodec::codecForName(m_dbcCodec)->fromUnicode(dbcText(ordered));
+    QString const text = dbcText(ordered);
+    // Text the file's own encoding cannot hold (typed in since) goes out as
+    // UTF-8 rather than as question marks.
+    QTextCodec* codec = QTextCodec::codecForName(m_dbcCodec);
+    if (!codec->canEncode(text))
+        codec = QTextCodec::codecForName("UTF-8");
+    QByteArray const bytes = codec->fromUnicode(text);
     if (NS_UTLib::saveFileSafely(path, bytes))
         return true;
     N_Candb::showError(path, parent, NS_UTLib::TMsgBox::MSG_SAVE_FAILED);

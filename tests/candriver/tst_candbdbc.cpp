@@ -375,6 +375,19 @@ private slots:
         QCOMPARE(back.values(TPoolPhyvalDetail::FND_ALL).first()->at(0)->getComment(), text);
     }
 
+    // What the encoding of the file read cannot hold is not lost.
+    void exportKeepsTextTheEncodingCannotHold()
+    {
+        TPoolPhyvalDetail db;
+        QCOMPARE(importInto(db, fixture("encoding_windows1252.dbc")), QStringList());
+        QString const typed = QStringLiteral("\u6cb9\u6e29 \u00b0C");
+        db.values(TPoolPhyvalDetail::FND_ALL).first()->at(0)->setComment(typed);
+        QTemporaryDir dir;
+        TPoolPhyvalDetail back;
+        QCOMPARE(reimport(db, back, dir), QStringList());
+        QCOMPARE(back.values(TPoolPhyvalDetail::FND_ALL).first()->at(0)->getComment(), typed);
+    }
+
     void newDatabaseExportsGb18030()
     {
         TPoolPhyvalDetail db;

@@ -20,6 +20,14 @@ RLoadResult load(QByteArray const& body, bool keepNonFrames = true)
     return loadText<TASCFormat>(head + body, keepNonFrames);
 }
 
+QList<uint> idsOf(RBscanRawrecord const& record)
+{
+    QList<uint> ids;
+    for (TBscanRawpack const& f : record.frames)
+        ids << f.id;
+    return ids;
+}
+
 QList<qint64> stampsOf(RBscanRawrecord const& record)
 {
     QList<qint64> stamps;
@@ -269,10 +277,7 @@ private slots:
         RLoadResult const r = load(body);
         QCOMPARE(r.error, QString());
         QCOMPARE(r.record.userTexts, texts);
-        QList<uint> got;
-        for (TBscanRawpack const& f : r.record.frames)
-            got << f.id;
-        QCOMPARE(got, ids);
+        QCOMPARE(idsOf(r.record), ids);
     }
 
     // Lines the reader does not know are skipped with one warning per kind,
@@ -321,10 +326,7 @@ private slots:
         RLoadResult const r = loadText<TASCFormat>(text);
         QCOMPARE(r.error, QString());
         QCOMPARE(r.record.warnings, warnings);
-        QList<uint> got;
-        for (TBscanRawpack const& f : r.record.frames)
-            got << f.id;
-        QCOMPARE(got, ids);
+        QCOMPARE(idsOf(r.record), ids);
     }
 
     // A fragment cut from a longer log has no header: hexadecimal, times as

@@ -156,8 +156,9 @@ public:
     static QString showCsavDialog(QWidget* parent);
 
     // DBC text. The export asks for the message order, writes in the
-    // encoding the last DBC import read (GB18030 before any), and shows a
-    // failure and keeps the old file.
+    // encoding the last DBC import read (GB18030 before any; UTF-8 when that
+    // encoding cannot hold the text), and shows a failure and keeps the old
+    // file.
     bool saveAsDBCFormat(QString const& path, QWidget* parent) const;
     // The DBC text of the messages in the given order.
     static QString dbcText(QList<TCANdataID*> const& messages);

@@ -118,6 +118,7 @@ void TGantrel::initLogProcess(NS_Pandrel::RBscanRawrecord* record, bool keepNonF
     nodes.clear();
     peakNodes = 0;
     warnedKinds.clear();
+    cutShort = false;
     record->clear();
     // Room for the frames a file of this size is likely to hold, so the list
     // is not copied again and again while it grows; what is never filled is

@@ -133,6 +133,9 @@ public:
     // A warning of the load into the record's warnings, only the first of
     // each kind.
     void warnOnce(QString const& kind, QString const& text);
+    // The input ended inside an entry: everything before it was read.
+    void setCutShort() { cutShort = true; }
+    bool isCutShort() const { return cutShort; }
     // Keeps the record's stamps from running backwards; returns the stamp.
     qint64 keepTimestampValid(NS_Pandrel::TBscanRawpack& frame);
 
@@ -193,6 +196,7 @@ private:
     std::vector<TAst const*> nodes;
     NS_Pandrel::RBscanRawrecord* record;
     QSet<QString> warnedKinds;
+    bool cutShort = false;
 
     QString line;         // the line as read, reused
     char* lineData;       // lineBuffer's bytes

@@ -333,10 +333,8 @@ QString RBscanBusinfoChannel::formatToASCFormat() const
     line.text(" R 0 XD ");
     line.sdec(qint64(erx) + etx);
     line.text(" XR 0 E ");
-    line.udec(ep);
-    line.text(" O ");
-    line.udec(bo);
-    line.text(" B ");
+    line.sdec(err);
+    line.text(" O 0 B ");
     line.sdec(load);
     line.text(".00%");
     return line.toString();

@@ -22,6 +22,8 @@
 #include <QTextCodec>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <memory>
 
 namespace NS_CANDriver {
@@ -39,6 +41,14 @@ QString tr(char const* text, int n = -1)
 QString number(double value)
 {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+// A double quote inside a comment is written escaped, as the parser reads
+// it; value descriptions keep the single quote, which other tools' readers
+// of those lines need.
+QString quotedComment(QString text)
+{
+    return text.replace(QLatin1Char('"'), QLatin1String("\\\""));
 }
 
 QString quoted(QString text)
@@ -82,6 +92,59 @@ void setMotorolaStart(TCANdataDetail* signal, int start, int length)
     signal->setBitPos(spill % 8 != 0 ? 8 - spill % 8 : 0);
 }
 
+// A DBC switch value is the switch's raw value; the database compares the
+// switch's scaled value, rounded. A factor of magnitude 1 or more maps raw
+// values one to one and in order onto rounded scaled values, so ranges
+// convert exactly both ways; a smaller factor does not.
+bool isScaledSwitch(double factor, double offset)
+{
+    return factor != 1.0 || offset != 0.0;
+}
+
+bool convertsExactly(double factor)
+{
+    return std::abs(factor) >= 1.0 && std::isfinite(factor);
+}
+
+// Raw DBC ranges as scaled ranges; false when one falls outside int.
+bool toScaledRanges(QList<QPair<int, int>>& ranges, double factor, double offset)
+{
+    for (QPair<int, int>& range : ranges) {
+        double a = std::floor(range.first * factor + offset + 0.5);
+        double b = std::floor(range.second * factor + offset + 0.5);
+        if (a > b)
+            std::swap(a, b);
+        if (!(a >= double(INT_MIN) && b <= double(INT_MAX)))
+            return false;
+        range = qMakePair(int(a), int(b));
+    }
+    return true;
+}
+
+// The raw DBC range of a scaled range written by toScaledRanges.
+NS_UTLib::RMswCondition toRawRange(NS_UTLib::RMswCondition const& condition, TCANdataDetail const* switchSignal)
+{
+    if (!switchSignal || !isScaledSwitch(switchSignal->getLsb(), switchSignal->getOffset()) ||
+        !convertsExactly(switchSignal->getLsb()))
+        return condition;
+    auto raw = [switchSignal](int value) {
+        return qRound((value - switchSignal->getOffset()) / switchSignal->getLsb());
+    };
+    return NS_UTLib::RMswCondition(raw(condition.lo), raw(condition.hi));
+}
+
+// The signal's bits lie inside `bytes` bytes.
+bool fitsIn(TCANdataDetail const* signal, int bytes)
+{
+    long long const position = signal->getBytePos() * 8LL + signal->getBitPos();
+    if (signal->getByteOrder() == NS_UTLib::EBO_LSB)
+        return position >= 0 && position + signal->getLen() <= bytes * 8LL;
+    // Motorola: the least significant bit is the lowest of the last byte,
+    // the field runs upward and into the bytes before.
+    long long const first = signal->getBytePos() - (signal->getBitPos() + signal->getLen() - 1) / 8;
+    return first >= 0 && signal->getBytePos() < bytes;
+}
+
 } // namespace
 
 QString TPoolPhyvalDetail::dbcText(QList<TCANdataID*> const& messages)
@@ -114,21 +177,24 @@ QString TPoolPhyvalDetail::dbcText(QList<TCANdataID*> const& messages)
         out += QStringLiteral("\nBO_ %1 %2: %3 %4\n")
                    .arg(QString::number(id), message->getName(), QString::number(message->getByteCount()), kNode);
         if (!message->getComment().isEmpty())
-            messageComments += QStringLiteral("CM_ BO_ %1 \"%2\";\n").arg(id).arg(quoted(message->getComment()));
-        QHash<int, QString> switches;
+            messageComments += QStringLiteral("CM_ BO_ %1 \"%2\";\n").arg(id).arg(quotedComment(message->getComment()));
+        QHash<int, TCANdataDetail const*> switches;
         for (TCANdataDetail const* signal : message->signalList())
             if (signal->getDataDetailType() == NS_UTLib::DDT_SWITCH)
-                switches.insert(signal->getMswID(), signal->getName());
+                switches.insert(signal->getMswID(), signal);
         for (TCANdataDetail const* signal : message->signalList()) {
             QString indicator;
             if (signal->getDataDetailType() == NS_UTLib::DDT_SWITCH) {
                 indicator = QStringLiteral("M");
             } else if (signal->getDataDetailType() == NS_UTLib::DDT_TARGET && !signal->getMswCondition().isEmpty()) {
-                QList<NS_UTLib::RMswCondition> const& conditions = signal->getMswCondition();
+                TCANdataDetail const* switchSignal = switches.value(signal->getMswID());
+                QList<NS_UTLib::RMswCondition> conditions;
+                for (NS_UTLib::RMswCondition const& condition : signal->getMswCondition())
+                    conditions << toRawRange(condition, switchSignal);
                 indicator = QStringLiteral("m%1").arg(conditions.first().lo);
                 // Without a switch name the line would not read back.
-                QString const switchName = switches.value(signal->getMswID());
-                if (!switchName.isEmpty()) {
+                if (switchSignal) {
+                    QString const switchName = switchSignal->getName();
                     QStringList ranges;
                     for (NS_UTLib::RMswCondition const& condition : conditions)
                         ranges << QStringLiteral("%1-%2").arg(condition.lo).arg(condition.hi);
@@ -149,7 +215,7 @@ QString TPoolPhyvalDetail::dbcText(QList<TCANdataID*> const& messages)
             if (!signal->getComment().isEmpty())
                 signalComments += QStringLiteral("CM_ SG_ %1 %2 \"%3\";\n")
                                       .arg(id)
-                                      .arg(signal->getName(), quoted(signal->getComment()));
+                                      .arg(signal->getName(), quotedComment(signal->getComment()));
             if (signal->getDispType() == 3) {
                 auto const* display = static_cast<NS_UTLib::TTextDisplay_enum const*>(signal->getTextDisplay());
                 auto const& entries = display->getEnumProperty().entries;
@@ -176,7 +242,13 @@ QString TPoolPhyvalDetail::dbcText(QList<TCANdataID*> const& messages)
 bool TPoolPhyvalDetail::saveAsDBCFormat(QString const& path, QWidget* parent) const
 {
     QList<TCANdataID*> const ordered = getCANdataIDOfUserOrdered(m_list, parent);
-    QByteArray const bytes = QTextCodec::codecForName("GB18030")->fromUnicode(dbcText(ordered));
+    QString const text = dbcText(ordered);
+    // Text the file's own encoding cannot hold (typed in since) goes out as
+    // UTF-8 rather than as question marks.
+    QTextCodec* codec = QTextCodec::codecForName(m_dbcCodec);
+    if (!codec->canEncode(text))
+        codec = QTextCodec::codecForName("UTF-8");
+    QByteArray const bytes = codec->fromUnicode(text);
     if (NS_UTLib::saveFileSafely(path, bytes))
         return true;
     N_Candb::showError(path, parent, NS_UTLib::TMsgBox::MSG_SAVE_FAILED);
@@ -190,14 +262,8 @@ QStringList TPoolPhyvalDetail::loadAsDBCFormat(QString const& path, QHash<TCANda
     if (!file.open(QIODevice::ReadOnly)) {
         warnings << tr("CAN NOT OPEN DBCFILE:%1").arg(path);
     } else {
-        QByteArray const bytes = file.readAll();
+        QString const text = NS_Nuvarix::decodeDbcBytes(file.readAll(), &m_dbcCodec);
         file.close();
-        // Valid UTF-8 is read as UTF-8; anything else as GB18030, which
-        // decodes every byte sequence.
-        QTextCodec::ConverterState state;
-        QString text = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
-        if (state.invalidChars != 0)
-            text = QTextCodec::codecForName("GB18030")->toUnicode(bytes);
         NS_Nuvarix::TDBCTotal* total = nullptr;
         try {
             NS_Nuvarix::TDBCParser parser;
@@ -254,20 +320,47 @@ QStringList TPoolPhyvalDetail::loadAsDBCFormat(NS_Nuvarix::TDBCTotal const* tota
                     .arg(dbcMessage->id));
             continue;
         }
-        auto message =
-            std::make_unique<TCANdataID>(dbcMessage->id & 0x1FFFFFFFu, (dbcMessage->id >> 31) != 0, dbcMessage->name);
+        bool const extended = (dbcMessage->id >> 31) != 0;
+        if (!extended && dbcMessage->id > 0x7FFu)
+            warnings << NS_Nuvarix::TDBCTotal::formatToWarning(
+                dbcMessage->row, dbcMessage->col,
+                tr("message [%1] has the identifier %2 above 0x7FF without the extended mark, it is kept as a "
+                   "standard identifier that no frame matches")
+                    .arg(dbcMessage->name)
+                    .arg(dbcMessage->id));
+        auto message = std::make_unique<TCANdataID>(dbcMessage->id & 0x1FFFFFFFu, extended, dbcMessage->name);
         message->setComment(dbcMessage->comment);
         message->setByteCount(int(dbcMessage->dlc));
 
         QHash<TCANdataDetail const*, int> parameterNumbers;
+        // Switches: the M signals, and plain signals an SG_MUL_VAL_ names.
+        // A switch that is itself multiplexed (m<n>M) stays a target: what
+        // it gates is kept gated by the switch above it only.
+        QHash<QString, NS_Nuvarix::TDBCDetail const*> byName;
+        for (NS_Nuvarix::TDBCDetail const* detail : dbcMessage->details)
+            if (!byName.contains(detail->name))
+                byName.insert(detail->name, detail);
         QHash<QString, int> switchNumbers;
         QString firstSwitch;
+        auto addSwitch = [&](QString const& name) {
+            if (switchNumbers.contains(name))
+                return;
+            switchNumbers.insert(name, switchNumbers.size() + 1);
+            if (firstSwitch.isEmpty())
+                firstSwitch = name;
+        };
         for (NS_Nuvarix::TDBCDetail const* detail : dbcMessage->details)
-            if (detail->mswType == 1 && !switchNumbers.contains(detail->name)) {
-                switchNumbers.insert(detail->name, switchNumbers.size() + 1);
-                if (firstSwitch.isEmpty())
-                    firstSwitch = detail->name;
-            }
+            if (detail->mswType == 1)
+                addSwitch(detail->name);
+        for (NS_Nuvarix::TDBCDetail const* detail : dbcMessage->details) {
+            NS_Nuvarix::TDBCDetail const* named = byName.value(detail->mswSwitchName);
+            if (detail->mswType == 2 && named && named->mswType == 0)
+                addSwitch(named->name);
+        }
+        auto switchOf = [&](NS_Nuvarix::TDBCDetail const* detail) {
+            // No name: the message's own switch.
+            return detail->mswSwitchName.isEmpty() ? firstSwitch : detail->mswSwitchName;
+        };
 
         for (NS_Nuvarix::TDBCDetail const* detail : dbcMessage->details) {
             auto* signal = new TCANdataDetail;
@@ -281,14 +374,49 @@ QStringList TPoolPhyvalDetail::loadAsDBCFormat(NS_Nuvarix::TDBCTotal const* tota
             signal->setComment(detail->comment);
             signal->setByteOrder(detail->motorola ? NS_UTLib::EBO_MSB : NS_UTLib::EBO_LSB);
             signal->setLen(detail->bitLength);
-            if (detail->mswType == 1) {
+            if (switchNumbers.contains(detail->name)) {
                 signal->setDataDetailType(NS_UTLib::DDT_SWITCH);
                 signal->setMswID(switchNumbers.value(detail->name));
             } else if (detail->mswType == 2) {
+                QList<QPair<int, int>> conditions = detail->mswConditions;
+                QString switchName = switchOf(detail);
+                // Up the chain of multiplexed switches to a switch the
+                // database holds; the target then takes the conditions of
+                // the switch just below that one.
+                QStringList chain;
+                for (NS_Nuvarix::TDBCDetail const* inner = byName.value(switchName);
+                     inner && inner->mswType == 2 && !switchNumbers.contains(switchName) &&
+                     chain.size() < dbcMessage->details.size();
+                     inner = byName.value(switchName)) {
+                    chain << switchName;
+                    conditions = inner->mswConditions;
+                    switchName = switchOf(inner);
+                }
+                if (!chain.isEmpty()) {
+                    QString const note = tr("multiplexed by %1, itself multiplexed: kept as multiplexed by %2 only")
+                                             .arg(chain.first(), switchName);
+                    warnings << NS_Nuvarix::TDBCTotal::formatToWarning(
+                        detail->row, detail->col,
+                        tr("signal [%1] in message[%2] is %3").arg(detail->name, dbcMessage->name, note));
+                    signal->setComment(detail->comment.isEmpty()
+                                           ? QStringLiteral("(%1)").arg(note)
+                                           : detail->comment + QStringLiteral("\n(%1)").arg(note));
+                }
+                NS_Nuvarix::TDBCDetail const* switchDetail = byName.value(switchName);
+                if (switchDetail && isScaledSwitch(switchDetail->factor, switchDetail->offset)) {
+                    QList<QPair<int, int>> scaled = conditions;
+                    if (convertsExactly(switchDetail->factor) &&
+                        toScaledRanges(scaled, switchDetail->factor, switchDetail->offset))
+                        conditions = scaled;
+                    else
+                        warnings << NS_Nuvarix::TDBCTotal::formatToWarning(
+                            detail->row, detail->col,
+                            tr("signal [%1] in message[%2] is multiplexed by the raw values of the scaled switch %3, "
+                               "which the database cannot compare: its switch values are kept as written")
+                                .arg(detail->name, dbcMessage->name, switchName));
+                }
                 signal->setDataDetailType(NS_UTLib::DDT_TARGET);
-                signal->setMswCondition(detail->mswConditions);
-                // No name: the message's own switch.
-                QString const switchName = detail->mswSwitchName.isEmpty() ? firstSwitch : detail->mswSwitchName;
+                signal->setMswCondition(conditions);
                 signal->setMswID(switchNumbers.value(switchName, 0));
             } else {
                 signal->setDataDetailType(NS_UTLib::DDT_NORMAL);
@@ -300,6 +428,12 @@ QStringList TPoolPhyvalDetail::loadAsDBCFormat(NS_Nuvarix::TDBCTotal const* tota
                 signal->setBytePos(detail->startBit / 8);
                 signal->setBitPos(detail->startBit % 8);
             }
+            if (!fitsIn(signal, int(dbcMessage->dlc)))
+                warnings << NS_Nuvarix::TDBCTotal::formatToWarning(
+                    detail->row, detail->col,
+                    tr("signal [%1] in message[%2] reaches past the message's %3 bytes, it decodes no value there")
+                        .arg(detail->name, dbcMessage->name)
+                        .arg(dbcMessage->dlc));
 
             if (detail->valueType != BS_FLOAT64 && detail->bitLength > 32) {
                 warnings << NS_Nuvarix::TDBCTotal::formatToWarning(

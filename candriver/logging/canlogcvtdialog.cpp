@@ -1,5 +1,6 @@
 #include <bexwall/canlogcvtdialog.h>
 
+#include "logcommon_p.h"
 #include "logdialogs_p.h"
 
 #include <bexwall/brval.h>
@@ -68,7 +69,8 @@ void TCANLogCvtDialog::slotConvert()
     }
     NS_Pandrel::RBscanRawrecord record;
     QString error = TLogUnifyControl::load(record, PASS_LOGFILTER_ALL, source, this);
-    if (!error.isEmpty()) {
+    // A file cut short still converts what it holds; the warnings say so.
+    if (!error.isEmpty() && !N_Logging::isCutShort(record, error)) {
         N_Logging::showErrorOver(this, error);
         return;
     }
@@ -83,7 +85,7 @@ void TCANLogCvtDialog::slotConvert()
     if (!error.isEmpty())
         N_Logging::showErrorOver(this, error);
     else
-        N_Logging::showInformationOver(this, tr("convert finished"));
+        N_Logging::showInformationOver(this, (QStringList{tr("convert finished")} + record.warnings).join('\n'));
 }
 
 void TCANLogCvtDialog::notifyLoadLogCapacity(int capacity)

@@ -1,5 +1,6 @@
 #include <bexwall/canlogmergedialog.h>
 
+#include "logcommon_p.h"
 #include "logdialogs_p.h"
 
 #include <bexwall/brval.h>
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 
 namespace NS_CANDriver {
 
@@ -167,6 +169,7 @@ bool TCANLogMergeDialog::doCsavDoucment(QString const& path)
     options.reset = m_pBNResetTimestamp->isChecked();
 
     RMergeState state;
+    QStringList warnings;
     for (int i = 0; i < m_pTWDisplay->topLevelItemCount(); ++i) {
         QString const file = QDir::fromNativeSeparators(m_pTWDisplay->topLevelItem(i)->text(0));
         NS_Pandrel::RBscanRawrecord loaded;
@@ -174,10 +177,13 @@ bool TCANLogMergeDialog::doCsavDoucment(QString const& path)
         // A reader that fails never reports the end of its work: the cursor
         // it made busy is taken back here.
         endBusy();
-        if (!error.isEmpty()) {
+        // A file cut short still adds what it holds; the warnings say so.
+        if (!error.isEmpty() && !N_Logging::isCutShort(loaded, error)) {
             N_Logging::showErrorOver(this, error);
             return false;
         }
+        for (QString const& warning : qAsConst(loaded.warnings))
+            warnings << QFileInfo(file).fileName() + QStringLiteral(": ") + warning;
         mergeOne(state, options, loaded);
     }
     QString const error = TLogUnifyControl::save(state.output, state.brval, path, this);
@@ -186,7 +192,7 @@ bool TCANLogMergeDialog::doCsavDoucment(QString const& path)
         N_Logging::showErrorOver(this, error);
         return false;
     }
-    N_Logging::showInformationOver(this, tr("Merger finished!"));
+    N_Logging::showInformationOver(this, (QStringList{tr("Merger finished!")} + warnings).join('\n'));
     return true;
 }
 

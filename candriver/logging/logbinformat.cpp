@@ -149,8 +149,10 @@ QString TLogBINFormat::load(NS_Pandrel::RBscanRawrecord& record, EPassLogfilter 
     NS_Pandrel::TBscanRawpack frame;
     while (!stream.atEnd()) {
         frame << stream;
-        if (stream.status() == QDataStream::ReadPastEnd) // the last record was cut short
+        if (stream.status() == QDataStream::ReadPastEnd) { // the last record was cut short
+            result = N_Logging::markCutShort(record);
             break;
+        }
         if (stream.status() != QDataStream::Ok) {
             result = invalidFormatText();
             break;

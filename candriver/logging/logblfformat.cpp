@@ -7,6 +7,9 @@
 
 #include <platformblf/blfapi.h>
 
+#include "logcommon_p.h"
+
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QtEndian>
@@ -133,9 +136,13 @@ qint64 microsecondsOf(unsigned char const* object)
     return flags == FlagTenMicroseconds ? qint64(stamp * 10) : qint64(stamp / 1000);
 }
 
-quint8 channelIndexOf(unsigned char const* object)
+// BLF channels count from 1; the record's from 0, up to 255.
+constexpr int MaxChannelIndex = 255;
+
+int channelIndexOf(unsigned char const* object)
 {
-    return qFromLittleEndian<quint16>(object + 32) <= 1 ? 0 : 1;
+    int const channel = qFromLittleEndian<quint16>(object + 32);
+    return channel <= 1 ? 0 : channel - 1;
 }
 
 void putHead(unsigned char* object, std::uint32_t size, std::uint32_t type, qint64 microseconds)
@@ -209,6 +216,16 @@ QString TLogBLFFormat::load(NS_Pandrel::RBscanRawrecord& record, QString const& 
     };
 
     qint64 count = 0;
+    qint64 remoteFrames = 0;
+    bool folded = false;
+    // Channels beyond what the record holds fold into its last one.
+    auto channelOf = [&folded](unsigned char const* object) {
+        int const index = channelIndexOf(object);
+        if (index <= MaxChannelIndex)
+            return quint8(index);
+        folded = true;
+        return quint8(MaxChannelIndex);
+    };
     unsigned char object[StatisticSize];
     while (lib.peekObject(handle, object)) {
         if (qFromLittleEndian<quint32>(object) != NS_PlatformBlf::ObjectSignature)
@@ -232,17 +249,19 @@ QString TLogBLFFormat::load(NS_Pandrel::RBscanRawrecord& record, QString const& 
             info.erx = qint32(qFromLittleEndian<quint32>(object + 40));
             info.err = qint32(qFromLittleEndian<quint32>(object + 52));
             info.load = qFromLittleEndian<quint16>(object + 34) / 100;
-            info.channel = channelIndexOf(object);
+            info.channel = channelOf(object);
             info.timestamp = microsecondsOf(object);
             record.frames.append(NS_Pandrel::TBscanRawpack(info, NS_Pandrel::BUSINFO_FORMAT_PACKED));
-        } else if (!(object[34] & 0x80)) { // remote frames are dropped
+        } else if (object[34] & 0x80) {
+            ++remoteFrames; // the record has no place for a remote frame
+        } else {
             NS_Pandrel::TBscanRawpack frame;
             std::uint32_t const id = qFromLittleEndian<quint32>(object + 36);
             // Only the 29 identifier bits: a damaged word never turns into a
             // reserved (error or statistics) record.
             frame.id = id & 0x1FFFFFFFu;
             frame.extended = (id & 0x80000000u) != 0;
-            frame.channel = channelIndexOf(object);
+            frame.channel = channelOf(object);
             frame.direction = (object[34] & 0x0F) ? NS_Pandrel::CANMSG_DRCT_TX : NS_Pandrel::CANMSG_DRCT_RX;
             frame.timestamp = microsecondsOf(object);
             frame.dlc = std::min<int>(object[35], 8);
@@ -261,7 +280,17 @@ QString TLogBLFFormat::load(NS_Pandrel::RBscanRawrecord& record, QString const& 
         notify->notifyLoadLogFinsihed();
     }
     lib.closeHandle(handle);
-    return damaged ? invalidFormatText() : QString();
+    if (folded)
+        record.warnings << QCoreApplication::translate("NS_CANDriver::TLogUnifyControl",
+                                                       "frames of channels above 256 are read as channel 256");
+    if (remoteFrames > 0)
+        record.warnings << QCoreApplication::translate("NS_CANDriver::TLogUnifyControl",
+                                                       "%1 remote frames are not read: the log record holds no "
+                                                       "remote frames")
+                               .arg(remoteFrames);
+    if (damaged)
+        return count > 0 ? N_Logging::markCutShort(record) : invalidFormatText();
+    return QString();
 }
 
 QString TLogBLFFormat::save(NS_Pandrel::RBscanRawrecord const& record, QString const& path,

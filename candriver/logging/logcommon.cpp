@@ -1,6 +1,7 @@
 #include "logcommon_p.h"
 
 #include <gvxclass/application.h>
+#include <pandrel/bscanrawrecord.h>
 #include <quillon/appversion.h>
 #include <quillon/msgbox.h>
 #include <quillon/safesave.h>
@@ -66,6 +67,20 @@ QString saveWholeText(QString const& path, std::function<void(QTextStream&)> con
         stream.flush();
         return stream.status() == QTextStream::Ok;
     });
+}
+
+QString markCutShort(NS_Pandrel::RBscanRawrecord& record)
+{
+    QString const text = QCoreApplication::translate("NS_CANDriver::TLogUnifyControl",
+                                                     "log file is cut short: every entry before the cut is read");
+    if (!record.warnings.contains(text))
+        record.warnings.append(text);
+    return text;
+}
+
+bool isCutShort(NS_Pandrel::RBscanRawrecord const& record, QString const& loadResult)
+{
+    return !loadResult.isEmpty() && record.warnings.contains(loadResult);
 }
 
 QString loadWholeText(QString const& path, std::function<void(QFile&)> const& read)

@@ -18,6 +18,10 @@
 class QFile;
 class QIODevice;
 
+namespace NS_Pandrel {
+class RBscanRawrecord;
+}
+
 namespace NS_CANDriver {
 namespace N_Logging {
 
@@ -28,6 +32,11 @@ double appVersionValue();
 
 QString openFailureText(QString const& path);
 QString writeFailureText();
+// A file that ends inside an entry (cut short, or damaged part way): the
+// record keeps every complete entry before that point and the text goes into
+// its warnings; the load returns it. The dialogs go on with such a record.
+QString markCutShort(NS_Pandrel::RBscanRawrecord& record);
+bool isCutShort(NS_Pandrel::RBscanRawrecord const& record, QString const& loadResult);
 
 // Replaces `path` with what `write` puts on the device: nothing is written in
 // place, and a failed write or flush leaves the old file. Returns the empty

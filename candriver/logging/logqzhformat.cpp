@@ -185,6 +185,7 @@ QString TLogQZHFormat::load(NS_Pandrel::RBscanRawrecord& record, EPassLogfilter 
             record.frames.reserve(record.frames.size() + int(left));
     }
     qint64 count = 0;
+    QString result;
     std::vector<uchar> block(size_t(RecordsPerBlock) * RecordSize);
     NS_Pandrel::TBscanRawpack frame;
     frame.data.resize(8);
@@ -211,14 +212,18 @@ QString TLogQZHFormat::load(NS_Pandrel::RBscanRawrecord& record, EPassLogfilter 
             if (notify && step > 0 && count % step == 0)
                 notify->notifyLoadLogProgress(clampToInt(count * RecordSize + qint64(sizeof head)), clampToInt(count));
         }
-        if (read < int(block.size()))
-            break; // the end, or a trailing fragment shorter than a record
+        if (read < int(block.size())) {
+            // The end; a trailing fragment shorter than a record is a cut.
+            if (read > 0 && read % RecordSize != 0)
+                result = N_Logging::markCutShort(record);
+            break;
+        }
     }
     if (notify) {
         notify->notifyLoadLogProgress(clampToInt(count * RecordSize + qint64(sizeof head)), clampToInt(count));
         notify->notifyLoadLogFinsihed();
     }
-    return QString();
+    return result;
 }
 
 QString TLogQZHFormat::load(NS_Pandrel::RBscanRawrecord& record, EPassLogfilter filter, QString const& path,

@@ -79,6 +79,8 @@ QString TLogQZTFormat::load(NS_Pandrel::RBscanRawrecord& record, EPassLogfilter 
         record.clear();
         NS_Gantrel::TQZTFormat reader;
         reader.process(&record, filter == PASS_LOGFILTER_ALL, &file, notify);
+        if (reader.isCutShort())
+            throw N_Logging::markCutShort(record);
     });
 }
 

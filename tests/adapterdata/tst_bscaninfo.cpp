@@ -341,7 +341,7 @@ private slots:
         QCOMPARE(packedExample.formatToTextual(),
                  QStringLiteral("2  srx=4660  stx=16383 erx=1     etx=0     err=1764  rec=165 tec=17  ep=0 bo=1 45%"));
         QCOMPARE(packedExample.formatToASCFormat(),
-                 QStringLiteral("3.000000 2 Statistic: D 21043 R 0 XD 1 XR 0 E 0 O 1 B 45.00%"));
+                 QStringLiteral("3.000000 2 Statistic: D 21043 R 0 XD 1 XR 0 E 1764 O 0 B 45.00%"));
     }
 
     void bustracing()

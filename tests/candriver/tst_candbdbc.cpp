@@ -6,11 +6,15 @@
 #include <nuvarix/dbcparser.h>
 #include <nuvarix/dbctotal.h>
 
+#include <QDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace NS_CANDriver;
 
@@ -55,6 +59,43 @@ QString writeText(QTemporaryDir const& dir, QString const& name, QByteArray cons
     file.open(QIODevice::WriteOnly);
     file.write(bytes);
     return path;
+}
+
+// The DBC files of other tools kept beside the tests, one fault each.
+QString fixture(QString const& name)
+{
+    return qEnvironmentVariable("CANSUITE_SOURCE_DIR") + QStringLiteral("/tests/candriver/dbcfixtures/") + name;
+}
+
+// Imports a file; the warnings as the import returns them.
+QStringList importInto(TPoolPhyvalDetail& db, QString const& path)
+{
+    TMsgCatcher quiet;
+    return db.loadAsDBCFormat(path);
+}
+
+// Exports through the save and imports the file again.
+QStringList reimport(TPoolPhyvalDetail const& db, TPoolPhyvalDetail& back, QTemporaryDir const& dir,
+                     QByteArray* bytes = nullptr)
+{
+    QString const path = dir.filePath(QStringLiteral("again.dbc"));
+    TMsgCatcher quiet;
+    // The export asks for the message order: by identifier.
+    onNextModal([](QWidget* dialog) { static_cast<QDialog*>(dialog)->accept(); });
+    bool const saved = db.saveAsDBCFormat(path, nullptr);
+    if (!saved)
+        return {QStringLiteral("not saved")};
+    if (bytes) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        *bytes = file.readAll();
+    }
+    return back.loadAsDBCFormat(path);
+}
+
+bool hasWarning(QStringList const& warnings, QString const& part)
+{
+    return std::any_of(warnings.cbegin(), warnings.cend(), [&part](QString const& w) { return w.contains(part); });
 }
 
 QByteArray dbcOf(QString const& body)
@@ -117,8 +158,8 @@ private slots:
                                  " SG_ a m1: 11|10@0- (1,0) [0|255] \"\" ZELTR\n"
                                  " SG_ lost m2: 24|8@1+ (1,0) [0|255] \"\" ZELTR\n"
                                  "\nBO_ 2047 none: 8 ZELTR\n"
-                                 "\nCM_ BO_ 2566844672 \"say 'hi'\";\n"
-                                 "\nCM_ SG_ 2566844672 speed \"a 'b'\";\n"
+                                 "\nCM_ BO_ 2566844672 \"say \\\"hi\\\"\";\n"
+                                 "\nCM_ SG_ 2566844672 speed \"a \\\"b\\\"\";\n"
                                  "\n" +
                                  kBaDefs +
                                  "\nVAL_ 2566844672 speed -1 \"minus 'one'\" 2 \"two\" 10 \"ten\" ;\n"
@@ -152,7 +193,7 @@ private slots:
             // DBC carries no identifier type; only the byte count sets one.
             if (m->getByteCount() > 8)
                 QCOMPARE(r->getIDType(), m->getIDType());
-            QCOMPARE(r->getComment(), QString(m->getComment()).replace('"', '\''));
+            QCOMPARE(r->getComment(), m->getComment());
             TCANdataID sorted(*m);
             sorted.sort();
             QCOMPARE(r->count(), sorted.count());
@@ -325,6 +366,249 @@ private slots:
         TPoolPhyvalDetail db;
         QVERIFY(db.loadAsDBCFormat(writeText(dir, "enc.dbc", bytes)).isEmpty());
         QCOMPARE(db.findByCANid(1, false)->at(0)->getComment(), comment);
+    }
+
+    // Files of other tools in their encodings: read right, and written back
+    // in the encoding they were read in.
+    void encodingsOfOtherTools_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("codec");
+        QTest::addColumn<QString>("text"); // the comment of the first signal
+        QTest::newRow("windows-1252") << "encoding_windows1252.dbc" << QByteArray("windows-1252")
+                                      << QStringLiteral("Oil temperature in \u00b0C, sensor \u00b0 2 \u2013 front");
+        QTest::newRow("GB2312") << "encoding_gb2312.dbc" << QByteArray("GB18030")
+                                << QStringLiteral("\u8f66\u901f\u4f20\u611f\u5668");
+        QTest::newRow("UTF-8 with mark") << "encoding_utf8_bom.dbc" << QByteArray("UTF-8")
+                                         << QStringLiteral("Drehzahl \u00fcber 9000 \u2013 Begrenzer \u00b0C");
+    }
+    void encodingsOfOtherTools()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, codec);
+        QFETCH(QString, text);
+        TPoolPhyvalDetail db;
+        QCOMPARE(importInto(db, fixture(file)), QStringList());
+        QCOMPARE(db.count(), 1);
+        TCANdataDetail const* signal = db.values(TPoolPhyvalDetail::FND_ALL).first()->at(0);
+        QCOMPARE(signal->getComment(), text);
+        if (codec == "windows-1252")
+            QCOMPARE(signal->getUnit(), QStringLiteral("\u00b0C"));
+
+        QTemporaryDir dir;
+        TPoolPhyvalDetail back;
+        QByteArray bytes;
+        QCOMPARE(reimport(db, back, dir, &bytes), QStringList());
+        QVERIFY(bytes.contains(QTextCodec::codecForName(codec)->fromUnicode(text)));
+        QCOMPARE(back.values(TPoolPhyvalDetail::FND_ALL).first()->at(0)->getComment(), text);
+    }
+
+    // What the encoding of the file read cannot hold is not lost.
+    void exportKeepsTextTheEncodingCannotHold()
+    {
+        TPoolPhyvalDetail db;
+        QCOMPARE(importInto(db, fixture("encoding_windows1252.dbc")), QStringList());
+        QString const typed = QStringLiteral("\u6cb9\u6e29 \u00b0C");
+        db.values(TPoolPhyvalDetail::FND_ALL).first()->at(0)->setComment(typed);
+        QTemporaryDir dir;
+        TPoolPhyvalDetail back;
+        QCOMPARE(reimport(db, back, dir), QStringList());
+        QCOMPARE(back.values(TPoolPhyvalDetail::FND_ALL).first()->at(0)->getComment(), typed);
+    }
+
+    void newDatabaseExportsGb18030()
+    {
+        TPoolPhyvalDetail db;
+        auto* message = new TCANdataID(1, false, QStringLiteral("m"));
+        message->setComment(QStringLiteral("\u8f66\u901f"));
+        db.insert(message);
+        QTemporaryDir dir;
+        TPoolPhyvalDetail back;
+        QByteArray bytes;
+        QCOMPARE(reimport(db, back, dir, &bytes), QStringList());
+        QVERIFY(bytes.contains(QTextCodec::codecForName("GB18030")->fromUnicode(message->getComment())));
+    }
+
+    // Limits beyond 64 bits read as reals; what the export writes of them
+    // reads back the same.
+    void limitsBeyond64Bits()
+    {
+        TPoolPhyvalDetail db;
+        QCOMPARE(importInto(db, fixture("limits_beyond_64bit.dbc")), QStringList());
+        TCANdataID const* message = db.findByCANid(256, false);
+        QVERIFY(message);
+        QCOMPARE(::names(message).size(), 3);
+        QTemporaryDir dir;
+        TPoolPhyvalDetail back;
+        QCOMPARE(reimport(db, back, dir), QStringList());
+        TCANdataID const* again = back.findByCANid(256, false);
+        QVERIFY(again);
+        QCOMPARE(again->count(), message->count());
+        for (TCANdataDetail const* signal : message->signalList()) {
+            auto const same =
+                std::find_if(again->signalList().cbegin(), again->signalList().cend(),
+                             [signal](TCANdataDetail const* s) { return s->getName() == signal->getName(); });
+            QVERIFY(same != again->signalList().cend());
+            QCOMPARE((*same)->getMinActivity(), signal->getMinActivity());
+            QCOMPARE((*same)->getMaxActivity(), signal->getMaxActivity());
+            if (signal->getName() == QLatin1String("Huge")) {
+                QCOMPARE(signal->getMaxActivity(), 1e19);
+                QCOMPARE(signal->getMinActivity(), -1e19);
+            }
+        }
+    }
+
+    // A target of a switch that is itself multiplexed is kept gated by the
+    // switch above, marked and warned about; a plain signal an SG_MUL_VAL_
+    // names as switch becomes one.
+    void cascadedMultiplexing()
+    {
+        TPoolPhyvalDetail db;
+        QStringList const warnings = importInto(db, fixture("mux_cascaded.dbc"));
+        QVERIFY2(hasWarning(warnings, "signal [Leaf] in message[Cascade] is multiplexed by Inner, itself multiplexed"),
+                 qPrintable(warnings.join('\n')));
+        TCANdataID const* message = db.findByCANid(100, false);
+        auto find = [message](char const* name) {
+            for (TCANdataDetail const* signal : message->signalList())
+                if (signal->getName() == QLatin1String(name))
+                    return signal;
+            return static_cast<TCANdataDetail const*>(nullptr);
+        };
+        TCANdataDetail const* leaf = find("Leaf");
+        QCOMPARE(leaf->getDataDetailType(), NS_UTLib::DDT_TARGET);
+        QVERIFY(leaf->getComment().contains("kept as multiplexed by Top only"));
+        // Top 1 lets Inner (and so Leaf) be there; Top 2 takes both away.
+        QVERIFY(leaf->shouldActvForMswCondition(QByteArray::fromHex("01030000")));
+        QVERIFY(!leaf->shouldActvForMswCondition(QByteArray::fromHex("02030000")));
+        QVERIFY(find("Plain")->shouldActvForMswCondition(QByteArray::fromHex("02000000")));
+        QVERIFY(!find("Plain")->shouldActvForMswCondition(QByteArray::fromHex("01000000")));
+
+        TPoolPhyvalDetail named;
+        QCOMPARE(importInto(named, fixture("mux_switch_without_marker.dbc")), QStringList());
+        TCANdataID const* m = named.findByCANid(100, false);
+        QCOMPARE(m->at(0)->getDataDetailType(), NS_UTLib::DDT_SWITCH);
+        QCOMPARE(m->at(1)->getDataDetailType(), NS_UTLib::DDT_TARGET);
+        QVERIFY(m->at(1)->shouldActvForMswCondition(QByteArray::fromHex("0600")));
+        QVERIFY(!m->at(1)->shouldActvForMswCondition(QByteArray::fromHex("0700")));
+    }
+
+    // DBC switch values are raw: a scaled switch gates on its raw value,
+    // through the export too; a factor below 1 cannot be held and is warned.
+    void scaledSwitch()
+    {
+        TPoolPhyvalDetail db;
+        QStringList const warnings = importInto(db, fixture("mux_scaled_switch.dbc"));
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(
+            hasWarning(warnings, "signal [C] in message[Half] is multiplexed by the raw values of the scaled switch"),
+            qPrintable(warnings.join('\n')));
+        TPoolPhyvalDetail back;
+        QTemporaryDir dir;
+        QCOMPARE(reimport(db, back, dir).size(), 1);
+        for (TPoolPhyvalDetail const* source : {&db, &back}) {
+            TCANdataID const* message = source->findByCANid(200, false);
+            TCANdataDetail const* a = message->at(1);
+            TCANdataDetail const* b = message->at(2);
+            QCOMPARE(a->getName(), QStringLiteral("A"));
+            QVERIFY(a->shouldActvForMswCondition(QByteArray::fromHex("0300")));
+            QVERIFY(!b->shouldActvForMswCondition(QByteArray::fromHex("0300")));
+            QVERIFY(b->shouldActvForMswCondition(QByteArray::fromHex("0400")));
+        }
+    }
+
+    // Line breaks and quotes of comments survive import and export.
+    void commentLineBreaksAndQuotes()
+    {
+        TPoolPhyvalDetail db;
+        QCOMPARE(importInto(db, fixture("comment_line_break.dbc")), QStringList());
+        TCANdataID const* message = db.findByCANid(256, false);
+        QCOMPARE(message->getComment(), QStringLiteral("Requested engine\ntorque from the \"driver\""));
+        QCOMPARE(message->at(0)->getComment(), QStringLiteral("the\ntorque"));
+        QTemporaryDir dir;
+        TPoolPhyvalDetail back;
+        QByteArray bytes;
+        QCOMPARE(reimport(db, back, dir, &bytes), QStringList());
+        QVERIFY(bytes.contains("from the \\\"driver\\\"\";"));
+        QCOMPARE(back.findByCANid(256, false)->getComment(), message->getComment());
+        QCOMPARE(back.findByCANid(256, false)->at(0)->getComment(), message->at(0)->getComment());
+    }
+
+    // Names may begin with digits; a bare "m" is refused at its line.
+    void signalNamesWithDigits()
+    {
+        TPoolPhyvalDetail db;
+        QStringList const warnings = importInto(db, fixture("signal_name_digit.dbc"));
+        QCOMPARE(warnings, QStringList{"DBC file<18,11>:cbd file syntax error!"});
+        TCANdataID const* message = db.findByCANid(256, false);
+        QCOMPARE(::names(message), (QStringList{"0_COUNTER", "2ndValue", "After"}));
+        QCOMPARE(message->at(0)->getComment(), QStringLiteral("alive counter"));
+    }
+
+    void identifierAbove7FFWithoutExtendedBit()
+    {
+        TPoolPhyvalDetail db;
+        QStringList const warnings = importInto(db, fixture("id_extended_without_bit.dbc"));
+        QCOMPARE(warnings.size(), 2);
+        QVERIFY(hasWarning(warnings, "message [Missing] has the identifier 419361024 above 0x7FF without the extended "
+                                     "mark"));
+        QVERIFY(hasWarning(warnings, "message [VECTOR__INDEPENDENT_SIG_MSG] has no valid CAN identifier"));
+        QVERIFY(db.findByCANid(419361024, false));
+        QVERIFY(db.findByCANid(419361024, true));
+    }
+
+    void signalsPastTheByteCount()
+    {
+        TPoolPhyvalDetail db;
+        QStringList const warnings = importInto(db, fixture("signal_past_dlc.dbc"));
+        QCOMPARE(warnings.size(), 2);
+        QVERIFY(hasWarning(warnings, "signal [Beyond] in message[Short] reaches past the message's 2 bytes"));
+        QVERIFY(hasWarning(warnings, "signal [MotorolaBeyond] in message[Short] reaches past"));
+        QCOMPARE(db.findByCANid(300, false)->count(), 4);
+    }
+
+    // Export then import keeps every message and signal of every file the
+    // import takes: the files here, and the shared corpus where it is.
+    void exportImportKeepsEverything_data()
+    {
+        QTest::addColumn<QString>("file");
+        QStringList dirs{fixture(QString())};
+        QString const source = qEnvironmentVariable("CANSUITE_SOURCE_DIR");
+        for (QString const& corpus : {source + "/../shared/corpus/dbc", source + "/../../shared/corpus/dbc"})
+            if (QFileInfo(corpus).isDir()) {
+                dirs << corpus;
+                break;
+            }
+        for (QString const& dir : dirs) {
+            QDirIterator it(dir, {QStringLiteral("*.dbc"), QStringLiteral("*.DBC")}, QDir::Files,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                QString const path = it.next();
+                QTest::newRow(qPrintable(QDir(dir).relativeFilePath(path))) << path;
+            }
+        }
+    }
+    void exportImportKeepsEverything()
+    {
+        QFETCH(QString, file);
+        TPoolPhyvalDetail db;
+        importInto(db, file);
+        QTemporaryDir dir;
+        TPoolPhyvalDetail back;
+        QStringList const warnings = reimport(db, back, dir);
+        QHash<unsigned long long, TCANdataID const*> read;
+        for (TCANdataID const* message : back.values(TPoolPhyvalDetail::FND_ALL))
+            read.insert(message->getIdentifier(), message);
+        for (TCANdataID const* message : db.values(TPoolPhyvalDetail::FND_ALL)) {
+            TCANdataID const* again = read.value(message->getIdentifier());
+            QVERIFY2(again, qPrintable(message->getName() + '\n' + warnings.join('\n')));
+            QCOMPARE(again->getName(), message->getName());
+            QStringList ours = ::names(message);
+            QStringList theirs = ::names(again);
+            ours.sort();
+            theirs.sort();
+            QCOMPARE(theirs, ours);
+        }
+        QCOMPARE(back.count(), db.count());
     }
 
     void failures()

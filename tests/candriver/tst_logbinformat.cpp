@@ -142,8 +142,9 @@ private slots:
         QTest::addColumn<int>("damagedRecord");
         QTest::addColumn<QString>("error");
         QTest::addColumn<int>("kept");
-        QTest::newRow("last record cut") << 5 << -1 << QString() << 3;
-        QTest::newRow("one byte left") << RecordSize - 1 << -1 << QString() << 3;
+        QString const cutShort = QStringLiteral("log file is cut short: every entry before the cut is read");
+        QTest::newRow("last record cut") << 5 << -1 << cutShort << 3;
+        QTest::newRow("one byte left") << RecordSize - 1 << -1 << cutShort << 3;
         QTest::newRow("damaged DLC") << 0 << 2 << QStringLiteral("log file format is invalid!") << 2;
         QTest::newRow("damaged first") << 0 << 0 << QStringLiteral("log file format is invalid!") << 0;
     }
@@ -167,6 +168,7 @@ private slots:
         QVERIFY(writeBytes(file, bytes));
         RBscanRawrecord back;
         QCOMPARE(TLogBINFormat::load(back, PASS_LOGFILTER_ALL, file, nullptr), error);
+        QCOMPARE(back.warnings, error.contains(QLatin1String("cut short")) ? QStringList{error} : QStringList());
         QCOMPARE(back.frames.size(), kept);
         for (int i = 0; i < kept; ++i)
             QCOMPARE(back.frames.at(i).id, quint32(0x100 + i));

@@ -118,7 +118,7 @@ QStringList runPython(char const* script, QStringList const& args, bool* skipped
 }
 
 // Data frames as we keep them (times from the measurement start, channels
-// 0 or 1, no remote, error or CAN FD frames); a read error goes to stderr
+// from 0 folded at 255, no remote, error or CAN FD frames); a read error goes to stderr
 // after the frames read before it.
 char const readScript[] = R"(
 import sys
@@ -131,7 +131,7 @@ for m in reader:
     if m.is_error_frame or m.is_remote_frame or m.is_fd:
         continue
     n = min(m.dlc, 8)
-    print("%d %d %X %d %d %d %s" % (round((m.timestamp - reader.start_timestamp) * 1e6), 0 if m.channel <= 0 else 1,
+    print("%d %d %X %d %d %d %s" % (round((m.timestamp - reader.start_timestamp) * 1e6), min(max(m.channel, 0), 255),
           m.arbitration_id, int(m.is_extended_id), int(m.is_rx), n, bytes(m.data[:n]).hex().upper() or "-"),
           flush=True)
 )";
@@ -230,7 +230,6 @@ private slots:
                 expected << QStringLiteral("statistics");
                 continue;
             }
-            f.channel = f.channel > 1 ? 1 : f.channel;
             f.direction = f.direction == CANMSG_DRCT_TX ? CANMSG_DRCT_TX : CANMSG_DRCT_RX;
             expected << frameText(f);
         }
@@ -267,13 +266,17 @@ private slots:
             object(TypeCanMessage, 2, 1, message(1, 0, 1, 0x7, "x"), 2),                     // another head version
             object(TypeCanMessage2, 2, 3000000, message(5, 0x04, 12, 0x80000456, "12345678", 8)),
             object(TypeCanStatistic, 2, 4000000, QByteArray(reinterpret_cast<char const*>(stats), 32)),
+            object(TypeCanMessage2, 2, 5000000, message(300, 0, 1, 0x55, "z", 8)), // beyond the record's channels
         };
         QVERIFY(writeObjects(path, objects));
         RBscanRawrecord record;
         QCOMPARE(TLogBLFFormat::load(record, path, nullptr), QString());
-        QCOMPARE(record.frames.size(), 3);
+        QCOMPARE(record.warnings, (QStringList{"frames of channels above 256 are read as channel 256",
+                                               "1 remote frames are not read: the log record holds no remote frames"}));
+        QCOMPARE(record.frames.size(), 4);
+        QCOMPARE(int(record.frames.at(3).channel), 255);
         QCOMPARE(frameText(record.frames.at(0)), QStringLiteral("123450 0 123 0 1 2 6162"));
-        QCOMPARE(frameText(record.frames.at(1)), QStringLiteral("3000 1 456 1 0 8 3132333435363738"));
+        QCOMPARE(frameText(record.frames.at(1)), QStringLiteral("3000 4 456 1 0 8 3132333435363738"));
         TBscanRawpack const& s = record.frames.at(2);
         QCOMPARE(s.kind(), RAWPACK_BUSINFO);
         RBscanBusinfoChannel const info(s);
@@ -294,9 +297,13 @@ private slots:
         QByteArray bytes = fileBytes(path);
         QVERIFY(writeBytes(path, bytes.left(bytes.size() - 10)));
         RBscanRawrecord back;
-        QCOMPARE(TLogBLFFormat::load(back, path, nullptr), QStringLiteral("log file format is invalid!"));
-        QVERIFY(back.frames.size() > 1000);
+        // Every frame before the cut, the last container's too, and a word.
+        QString const cut = QStringLiteral("log file is cut short: every entry before the cut is read");
+        QCOMPARE(TLogBLFFormat::load(back, path, nullptr), cut);
+        QCOMPARE(back.warnings, QStringList{cut});
+        QVERIFY(back.frames.size() > 29900);
         QVERIFY(back.frames.size() < 30000);
+        QCOMPARE(frameText(back.frames.last()), frameText(record.frames.at(back.frames.size() - 1)));
         QCOMPARE(frameText(back.frames.at(999)), frameText(record.frames.at(999)));
 
         QVERIFY(writeBytes(path, "LOGX" + bytes.mid(4)));
@@ -418,7 +425,7 @@ private slots:
             TBscanRawpack f = record.frames.at(i);
             // python-can's times are floats: a microsecond either way.
             QVERIFY(qAbs(f.timestamp - first - qint64(i) * 137) <= 1);
-            QCOMPARE(int(f.channel), i % 3 ? 1 : 0);
+            QCOMPARE(int(f.channel), i % 3);
             QVERIFY(sameFrame(frameText(f), theirs.at(i)));
         }
     }
@@ -444,7 +451,9 @@ private slots:
         QFETCH(QString, path);
         RBscanRawrecord record;
         QString const result = TLogBLFFormat::load(record, path, nullptr);
-        QVERIFY2(result.isEmpty() || result == QLatin1String("log file format is invalid!"), qPrintable(result));
+        QString const cut = QStringLiteral("log file is cut short: every entry before the cut is read");
+        QVERIFY2(result.isEmpty() || result == QLatin1String("log file format is invalid!") || result == cut,
+                 qPrintable(result));
         bool skipped = false;
         QString error;
         QStringList theirs = runPython(readScript, {path}, &skipped, &error);
@@ -468,9 +477,9 @@ private slots:
         if (QFileInfo(path).fileName().contains(QLatin1String("Statistic")))
             QVERIFY(statistics > 0);
         if (!error.isEmpty() || QFileInfo(path).fileName().contains(QLatin1String("Truncated"))) {
-            // A damaged file: refused, with what came before the damage.
-            QCOMPARE(result, QStringLiteral("log file format is invalid!"));
-            QVERIFY(ours.size() <= theirs.size() + 1);
+            // A damaged file: said so, with what came before the damage
+            // (python-can may give up on a whole cut container).
+            QCOMPARE(result, ours.isEmpty() ? QStringLiteral("log file format is invalid!") : cut);
             for (int i = 0; i < ours.size() && i < theirs.size(); ++i)
                 QVERIFY2(sameFrame(ours.at(i), theirs.at(i)), qPrintable(ours.at(i) + " / " + theirs.at(i)));
             return;

@@ -167,7 +167,9 @@ private slots:
         // The skipped record's time step goes with it.
         QTest::newRow("second record's id flipped") << 48 + 18 + 6 << 0 << QString() << QList<qint64>{1000, 1200};
         QTest::newRow("first record's sum flipped") << 48 + 17 << 0 << QString() << QList<qint64>{1100, 1300};
-        QTest::newRow("trailing fragment") << -1 << 5 << QString() << QList<qint64>{1000, 1100};
+        QTest::newRow("trailing fragment")
+            << -1 << 5 << QStringLiteral("log file is cut short: every entry before the cut is read")
+            << QList<qint64>{1000, 1100};
         QTest::newRow("head sum wrong") << 39 << 0 << invalid << QList<qint64>{};
         QTest::newRow("date byte flipped") << 22 << 0 << invalid << QList<qint64>{};
         QTest::newRow("head cut short") << -1 << 3 * 18 + 1 << invalid << QList<qint64>{};

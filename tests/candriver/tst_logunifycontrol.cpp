@@ -76,6 +76,31 @@ RBscanRawrecord framesRecord(int count)
     return record;
 }
 
+// The identifier word of an error or statistics record after a trip
+// through ASC, which holds an error frame's kind and direction and the data
+// and error frame figures and load of a statistic.
+quint32 throughAsc(TBscanRawpack const& frame)
+{
+    if (frame.kind() == RAWPACK_ERROR) {
+        RBscanErrpack const error(frame);
+        RBscanErrpack held;
+        held.channel = error.channel;
+        held.timestamp = error.timestamp;
+        held.direction = error.direction;
+        held.lec = error.lec == 1 || error.lec == 2 ? error.lec : (error.lec == 4 || error.lec == 5 ? 4 : 0);
+        return TBscanRawpack(held).id;
+    }
+    RBscanBusinfoChannel const statistics(frame);
+    RBscanBusinfoChannel held;
+    held.channel = statistics.channel;
+    held.timestamp = statistics.timestamp;
+    held.srx = statistics.srx + statistics.stx;
+    held.erx = statistics.erx + statistics.etx;
+    held.err = statistics.err;
+    held.load = statistics.load;
+    return TBscanRawpack(held, BUSINFO_FORMAT_PACKED).id;
+}
+
 QList<quint32> idsOf(RBscanRawrecord const& record)
 {
     QList<quint32> ids;
@@ -198,19 +223,21 @@ private slots:
         QDateTime const toSecond(start.date(), QTime(14, 23, 5));
         TRates const twoRates{{0, 250000}, {1, 500000}};
 
-        QTest::newRow("qzt") << ".qzt" << all << QList<int>{0, 1, 1, 0, 2} << sample.bitRates
-                             << QStringList{" bench run "} << start << true;
+        QTest::newRow("qzt") << ".qzt" << all << QList<int>{0, 1, 1, 0, 2} << sample.bitRates << sample.userTexts
+                             << start << true;
         QTest::newRow("qzb") << ".qzb" << all << QList<int>{0, 1, 1, 0, 2} << sample.bitRates << sample.userTexts
                              << start << true;
         QTest::newRow("qzh") << ".qzh" << all << QList<int>{0, 1, 1, 0, 1} << twoRates << QStringList() << toSecond
                              << true;
         QTest::newRow("csv") << ".csv" << dataOnly << QList<int>{0, 1, 2} << twoRates << QStringList() << QDateTime()
                              << true;
-        // ASC: error frames are only counted, channels beyond 2 are not read,
-        // statistics come back rebuilt from the reader's own counts; no head.
-        QTest::newRow("asc") << ".asc" << QList<quint32>{0x1A3, 0x18FEF100, all.at(3)} << QList<int>{0, 1, 0}
-                             << TRates{{0, 1000000}, {1, 1000000}} << QStringList() << QDateTime() << false;
-        QTest::newRow("blf") << ".blf" << noErrors << QList<int>{0, 1, 0, 1} << QMap<qint32, quint32>() << QStringList()
+        // ASC: what its error and statistic lines hold; no head.
+        QTest::newRow("asc") << ".asc"
+                             << QList<quint32>{0x1A3, 0x18FEF100, throughAsc(sample.frames.at(2)),
+                                               throughAsc(sample.frames.at(3)), 0x7FF}
+                             << QList<int>{0, 1, 1, 0, 2} << TRates{{0, 1000000}, {1, 1000000}} << QStringList()
+                             << QDateTime() << false;
+        QTest::newRow("blf") << ".blf" << noErrors << QList<int>{0, 1, 0, 2} << QMap<qint32, quint32>() << QStringList()
                              << QDateTime() << true;
     }
     void roundTrip()

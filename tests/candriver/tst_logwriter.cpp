@@ -232,11 +232,13 @@ private slots:
         path = QDir(m_provider.dir).filePath(files.first());
         QVERIFY(QFileInfo(path).size() > Limit / 2);
         QVERIFY(QFileInfo(path).size() <= Limit);
-        // Whole records up to the failure; a binary file may end inside one.
+        // Whole records up to the failure; a binary file may end inside one,
+        // and its load says so.
         RBscanRawrecord back;
         QString const error = loadInto(back, path);
         if (format == GANTREL_QZB)
-            QCOMPARE(error, QString());
+            QVERIFY2(error.isEmpty() || error == "log file is cut short: every entry before the cut is read",
+                     qPrintable(error));
         QVERIFY(back.frames.size() > 100);
         for (int i = 0; i < back.frames.size() - 1; ++i)
             QCOMPARE(back.frames.at(i).timestamp, frameAt(i).timestamp);

@@ -1,7 +1,8 @@
-// Every ASC file of the shared corpus (and of the folder named by the
-// environment variable EXTRA_CORPUS_DIR, when set) is read by our reader and
-// by python-can's independent ASCReader; both must agree on the classic data
-// frames of channels 1 and 2. Skips cleanly without python-can.
+// Every ASC file beside this test (logs of other tools, one fault each), of
+// the shared corpus and of the folder named by the environment variable
+// EXTRA_CORPUS_DIR, when set, is read by our reader and by python-can's
+// independent ASCReader; both must agree on the classic data frames. Skips
+// cleanly without python-can.
 
 #include <gantrel/ascformat.h>
 
@@ -24,7 +25,7 @@ char const readerScript[] = R"(
 import sys
 import can
 for m in can.ASCReader(sys.argv[1]):
-    if m.is_error_frame or m.is_remote_frame or m.is_fd or m.channel not in (0, 1):
+    if m.is_error_frame or m.is_remote_frame or m.is_fd:
         continue
     n = min(m.dlc, 8)
     print("%X %d %d %d %d %d %s" % (m.arbitration_id, int(m.is_extended_id), m.channel,
@@ -88,13 +89,16 @@ private slots:
     void agreesWithPythonCan_data()
     {
         QTest::addColumn<QString>("path");
-        QStringList files;
+        QStringList files = logFilesUnder(qEnvironmentVariable("CANSUITE_SOURCE_DIR") + "/tests/parsers/ascfixtures",
+                                          QStringLiteral(".asc"));
         QString const corpus = corpusLogsDir();
         if (!corpus.isEmpty())
             files += logFilesUnder(corpus, QStringLiteral(".asc"));
         QString const extra = qEnvironmentVariable("EXTRA_CORPUS_DIR");
         if (!extra.isEmpty())
             files += logFilesUnder(extra, QStringLiteral(".asc"));
+        if (files.isEmpty())
+            QSKIP("no ASC files found");
         for (QString const& path : files)
             QTest::newRow(qPrintable(path)) << path;
     }

@@ -1,6 +1,6 @@
-// The ASC log reader: number base and time modes, statistics from its own
-// counts, skipped lines, error positions, and round trips with the adapter
-// data library's ASC lines.
+// The ASC log reader: number base and time modes, statistics and error
+// frames, lines skipped with warnings, fragments without a header, and round
+// trips with the adapter data library's ASC lines.
 
 #include <gantrel/ascformat.h>
 
@@ -18,6 +18,14 @@ QByteArray const head = "date Sat Sep 30 15:06:13.191 2017\nbase hex  timestamps
 RLoadResult load(QByteArray const& body, bool keepNonFrames = true)
 {
     return loadText<TASCFormat>(head + body, keepNonFrames);
+}
+
+QList<uint> idsOf(RBscanRawrecord const& record)
+{
+    QList<uint> ids;
+    for (TBscanRawpack const& f : record.frames)
+        ids << f.id;
+    return ids;
 }
 
 QList<qint64> stampsOf(RBscanRawrecord const& record)
@@ -93,9 +101,9 @@ private slots:
         QTest::newRow("relative") << QByteArray("base hex timestamps relative\n0.5 1 1 Rx d 0\n0.25 1 1 Rx d 0\n"
                                                 "0.25 2 1 Rx d 0\n")
                                   << QList<qint64>{500000, 750000, 1000000};
-        QTest::newRow("relative, other channels ignored")
+        QTest::newRow("relative, channel 3 too")
             << QByteArray("base hex timestamps relative\n0.5 1 1 Rx d 0\n0.25 3 1 Rx d 0\n0.25 1 1 Rx d 0\n")
-            << QList<qint64>{500000, 750000};
+            << QList<qint64>{500000, 750000, 1000000};
         QTest::newRow("half rounds up") << QByteArray("0.0000015 1 1 Rx d 0\n") << QList<qint64>{2};
         QTest::newRow("exact half of an odd") << QByteArray("0.0000025 1 1 Rx d 0\n") << QList<qint64>{3};
         QTest::newRow("just below half") << QByteArray("0.0000014999 1 1 Rx d 0\n") << QList<qint64>{1};
@@ -112,46 +120,83 @@ private slots:
         QCOMPARE(stampsOf(r.record), stamps);
     }
 
-    void statisticCounts()
+    // The figures of a statistic line as written: data frames (standard,
+    // extended), error frames and the load; decimal whatever the base.
+    void statisticFigures()
     {
         RLoadResult const r = load("1.0 1 100 Rx d 0\n"
-                                   "1.1 1 101 Rx d 1 00\n"
-                                   "1.2 1 1234x Tx d 0\n"
-                                   "1.3 2 102 Rx d 0\n"
-                                   "1.4 1 ErrorFrame ECC: 10100010\n"
-                                   "1.5 1 Statistic: D 3 R 0 XD 1 XR 0 E 1 O 0 B 12.75%\n"
+                                   "1.5 1 Statistic: D 1000 R 15 XD 12 XR 0 E 10 O 0 B 12.75%\n"
                                    "1.6 1 Statistic: D 0 R 0 XD 0 XR 0 E 0 O 1 B 150.00%\n"
-                                   "1.7 3 Statistic: D 0 R 0 XD 0 XR 0 E 0 O 1 B 1.00%\n");
+                                   "1.7 3 Statistic: D 7 R 0 XD 0 XR 0 E 0 O 1 B 1.00%\n");
         QCOMPARE(r.error, QString());
-        QCOMPARE(r.record.frames.size(), 6);
-        RBscanBusinfoChannel const first(r.record.frames[4]);
+        QCOMPARE(r.record.warnings, QStringList());
+        QCOMPARE(r.record.frames.size(), 4);
+        RBscanBusinfoChannel const first(r.record.frames[1]);
         QCOMPARE(first.channel, 0);
-        QCOMPARE(first.srx, 2);
-        QCOMPARE(first.erx, 0);
+        QCOMPARE(first.srx, 1000);
+        QCOMPARE(first.erx, 12);
         QCOMPARE(first.stx, 0);
-        QCOMPARE(first.etx, 1);
-        QCOMPARE(first.err, 1);
-        QCOMPARE(int(first.ep), 1);
-        QCOMPARE(int(first.bo), 0);
+        QCOMPARE(first.etx, 0);
+        QCOMPARE(first.err, 10);
         QCOMPARE(first.load, 12);
-        QCOMPARE(r.record.frames[4].timestamp, qint64(1500000));
-        RBscanBusinfoChannel const second(r.record.frames[5]);
-        QCOMPARE(second.srx + second.erx + second.stx + second.etx + second.err, 0);
-        QCOMPARE(int(second.bo), 1);
-        QCOMPARE(second.load, 100);
-        // Left out with the other non-frames; counting goes on.
+        QCOMPARE(r.record.frames[1].timestamp, qint64(1500000));
+        QCOMPARE(RBscanBusinfoChannel(r.record.frames[2]).load, 100);
+        RBscanBusinfoChannel const third(r.record.frames[3]);
+        QCOMPARE(third.channel, 2);
+        QCOMPARE(third.srx, 7);
+        // Left out with the other non-frames.
         QCOMPARE(
             load("1.0 1 100 Rx d 0\n1.5 1 Statistic: D 3 R 0 XD 1 XR 0 E 1 O 0 B 12.75%\n", false).record.frames.size(),
             1);
     }
 
-    void statisticFlagsAreDecimal()
+    // What the suite's ASC save writes of a statistic comes back with the
+    // same figures.
+    void statisticRoundTrip()
     {
-        RLoadResult const r = load("1.5 1 Statistic: D 3 R 0 XD 1 XR 0 E 0 O 10 B 1.00%\n");
+        RBscanBusinfoChannel s;
+        s.channel = 1;
+        s.srx = 900;
+        s.stx = 100;
+        s.erx = 12;
+        s.err = 10;
+        s.load = 33;
+        s.timestamp = 2000000;
+        QString const line = RBscanBusinfoChannel(TBscanRawpack(s, BUSINFO_FORMAT_PACKED)).formatToASCFormat();
+        QCOMPARE(line, QStringLiteral("2.000000 2 Statistic: D 1000 R 0 XD 12 XR 0 E 10 O 0 B 33.00%"));
+        RLoadResult const r = load(line.toLatin1() + '\n');
+        QCOMPARE(r.record.frames.size(), 1);
+        QCOMPARE(RBscanBusinfoChannel(r.record.frames[0]).formatToASCFormat(), line);
+    }
+
+    // Error frames become the record's error entries; the error capture
+    // byte the suite writes gives the error kind and direction back.
+    void errorFrames_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<int>("lec");
+        QTest::addColumn<int>("direction");
+        QTest::newRow("bare") << QByteArray("2.5 2 ErrorFrame\n") << 0 << 0;
+        QTest::newRow("stuff, rx") << QByteArray("2.5 2 ErrorFrame ECC: 10001010\n") << 1 << 0;
+        QTest::newRow("form, tx") << QByteArray("2.5 2 ErrorFrame ECC: 01101010\n") << 2 << 1;
+        QTest::newRow("other tools' flags") << QByteArray("2.5 2 ErrorFrame Flags = 0xe CodeExt = 0x20a2\n") << 0 << 0;
+    }
+    void errorFrames()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(int, lec);
+        QFETCH(int, direction);
+        RLoadResult const r = load(line + "2.6 1 5 Rx d 1 01\n");
         QCOMPARE(r.error, QString());
-        RBscanBusinfoChannel const s(r.record.frames[0]);
-        QCOMPARE(int(s.ep), 0);
-        QCOMPARE(int(s.bo), 1);
+        QCOMPARE(r.record.warnings, QStringList());
+        QCOMPARE(r.record.frames.size(), 2);
+        RBscanErrpack const e(r.record.frames[0]);
+        QCOMPARE(r.record.frames[0].id & 0xE0000000u, 0xE0000000u);
+        QCOMPARE(e.channel, 1);
+        QCOMPARE(e.timestamp, qint64(2500000));
+        QCOMPARE(int(e.lec), lec);
+        QCOMPARE(e.direction, direction);
+        QCOMPARE(r.record.frames[1].id, 5u);
     }
 
     void skippedLines()
@@ -183,6 +228,7 @@ private slots:
         QCOMPARE(r.error, QString());
         QCOMPARE(r.record.frames.size(), 1);
         QCOMPARE(r.record.frames[0].id, 0x302u);
+        QCOMPARE(r.record.warnings, QStringList{"4 remote frames are not read: the log record holds no remote frames"});
     }
 
     void remoteFramesKeepRelativeTime()
@@ -204,35 +250,24 @@ private slots:
         QCOMPARE(r.record.frames[0].id, 5u);
     }
 
-    void bareErrorFrameDoesNotSwallowTheNextLine()
-    {
-        RLoadResult const r = load("2.501000 1 ErrorFrame\n"
-                                   "2.6 1 5 Rx d 1 01\n"
-                                   "2.7 1 Statistic: D 1 R 0 XD 0 XR 0 E 0 O 0 B 1.00%\n");
-        QCOMPARE(r.error, QString());
-        QCOMPARE(r.record.frames.size(), 2);
-        QCOMPARE(r.record.frames[0].id, 5u);
-        RBscanBusinfoChannel const s(r.record.frames[1]);
-        QCOMPARE(s.err, 1);
-        QCOMPARE(s.srx, 1);
-    }
-
     // User texts as the suite's log savers write them ("## %1 ") are read
-    // whole, spaces included, in file order.
+    // without the blank the saver puts on each side, in file order.
     void userTexts_data()
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<QList<uint>>("ids");
-        QTest::newRow("saved form") << QByteArray("## a user note \n1.0 1 7 Rx d 1 05\n")
-                                    << QStringList{" a user note "} << QList<uint>{7};
+        QTest::newRow("saved form") << QByteArray("## a user note \n1.0 1 7 Rx d 1 05\n") << QStringList{"a user note"}
+                                    << QList<uint>{7};
+        QTest::newRow("blanks of the text stay")
+            << QByteArray("##   two  \n") << QStringList{"  two "} << QList<uint>{};
         QTest::newRow("between frames") << QByteArray("1.0 1 7 Rx d 1 05\n## a\n##b \n2.0 1 8 Rx d 1 06\n")
-                                        << QStringList{" a", "b "} << QList<uint>{7, 8};
+                                        << QStringList{"a", "b"} << QList<uint>{7, 8};
         QTest::newRow("empty text") << QByteArray("##\n") << QStringList{""} << QList<uint>{};
         // Nothing in a user text is read as a frame or a base.
         QTest::newRow("frame words inside") << QByteArray("## 1.0 1 7 Rx d # base dec\n1.0 1 10 Rx d 1 10\n")
-                                            << QStringList{" 1.0 1 7 Rx d # base dec"} << QList<uint>{0x10};
-        QTest::newRow("last line without end") << QByteArray("## last") << QStringList{" last"} << QList<uint>{};
+                                            << QStringList{"1.0 1 7 Rx d # base dec"} << QList<uint>{0x10};
+        QTest::newRow("last line without end") << QByteArray("## last") << QStringList{"last"} << QList<uint>{};
     }
     void userTexts()
     {
@@ -242,34 +277,80 @@ private slots:
         RLoadResult const r = load(body);
         QCOMPARE(r.error, QString());
         QCOMPARE(r.record.userTexts, texts);
-        QList<uint> got;
-        for (TBscanRawpack const& f : r.record.frames)
-            got << f.id;
-        QCOMPARE(got, ids);
+        QCOMPARE(idsOf(r.record), ids);
     }
 
-    void errorPositions_data()
+    // Lines the reader does not know are skipped with one warning per kind,
+    // and every later frame is read.
+    void skippedWithWarnings_data()
     {
         QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<QString>("error");
-        QTest::addColumn<int>("framesKept");
-        QTest::newRow("first line is a frame") << QByteArray("1.0 1 1 Rx d 0\n") << errorAt(1, 1) << 0;
-        QTest::newRow("unknown direction word") << head + "1.0 1 1 Rx d 0\n2.0 1 1 TxRq d 0\n" << errorAt(5, 9) << 1;
-        QTest::newRow("word after the time") << head + "1.0 Foo\n" << errorAt(4, 5) << 0;
-        QTest::newRow("ends after the identifier") << head + "1.0 1 123" << errorAt(4, 7) << 0;
-        QTest::newRow("statistic cut short") << head + "1.0 1 Statistic: D 1 R\n2.0 1 1 Rx d 0\n" << errorAt(5, 1) << 0;
-        // The line end after a direction word belongs to the waiting for the
-        // frame's type letter and is not counted.
-        QTest::newRow("direction at line end") << head + "1.0 1 1 Rx\n2.0 1 1 Rx d 0\n" << errorAt(4, 10) << 0;
+        QTest::addColumn<QStringList>("warnings");
+        QTest::addColumn<QList<uint>>("ids");
+        QTest::newRow("J1939 transport lines")
+            << head + "1.0 J1939TP FEEBp 6 0 0 - Rx d 23 01 02\n1.1 1 5 Rx d 0\n1.2 J1939TP FEEBp 6 0 0 - Rx d 1 01\n"
+            << QStringList{"line 4: lines of the kind \"J1939TP\" are not read, they are skipped"} << QList<uint>{5};
+        QTest::newRow("unknown direction word")
+            << head + "1.0 1 1 Rx d 0\n2.0 1 1 TxRq d 0\n3.0 1 2 Rx d 0\n"
+            << QStringList{"line 5: lines of the kind \"TxRq\" are not read, they are skipped"} << QList<uint>{1, 2};
+        QTest::newRow("trigger and marker lines")
+            << head + "1.0 Trigger Block 3\n1.1 Marker M1\n1.2 1 9 Rx d 0\n1.3 Trigger again\n"
+            << QStringList{"line 4: lines of the kind \"Trigger\" are not read, they are skipped",
+                           "line 5: lines of the kind \"Marker\" are not read, they are skipped"}
+            << QList<uint>{9};
+        QTest::newRow("another tool's statistic")
+            << head + "1.0 1 Statistic: D 1 R\n2.0 1 1 Rx d 0\n"
+            << QStringList{"line 4: lines of the kind \"incomplete line\" are not read, they are skipped"}
+            << QList<uint>{1};
+        QTest::newRow("CAN FD frames")
+            << head + "1.0 CANFD 1 Rx 300 1 0 8 8 11 c2 03 04 05 06 07 08 0 0\n2.0 CANFD 1 Rx 301 1 0 8 8 11\n"
+            << QStringList{"line 4: CAN FD frames are not read, they are skipped"} << QList<uint>{};
+        // Never made up: the missing bytes of a short line, a cut last line.
+        QTest::newRow("fewer data bytes than the length")
+            << head + "1.0 1 1 Rx d 8 01 02 03\n2.0 1 2 Rx d 2 01 02\n3.0 1 3 Rx d 8 01 02 03 04"
+            << QStringList{"line 4: a frame with fewer data bytes than its length is skipped"} << QList<uint>{2};
+        QTest::newRow("direction at line end")
+            << head + "1.0 1 1 Rx\n2.0 1 7 Rx d 0\n"
+            << QStringList{"line 4: lines of the kind \"incomplete line\" are not read, they are skipped"}
+            << QList<uint>{7};
+        QTest::newRow("ends after the identifier")
+            << head + "1.0 1 123"
+            << QStringList{"line 4: lines of the kind \"incomplete line\" are not read, they are skipped"}
+            << QList<uint>{};
     }
-    void errorPositions()
+    void skippedWithWarnings()
     {
         QFETCH(QByteArray, text);
-        QFETCH(QString, error);
-        QFETCH(int, framesKept);
+        QFETCH(QStringList, warnings);
+        QFETCH(QList<uint>, ids);
         RLoadResult const r = loadText<TASCFormat>(text);
-        QCOMPARE(r.error, error);
-        QCOMPARE(r.record.frames.size(), framesKept);
+        QCOMPARE(r.error, QString());
+        QCOMPARE(r.record.warnings, warnings);
+        QCOMPARE(idsOf(r.record), ids);
+    }
+
+    // A fragment cut from a longer log has no header: hexadecimal, times as
+    // written. "base" without its word keeps hexadecimal.
+    void withoutHeader_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("no header") << QByteArray("   1.5 1 10 Rx d 1 1F\n   2.5 1 11 Rx d 1 20\n");
+        QTest::newRow("base without its word") << QByteArray("date Sat Sep 30 15:06:13.191 2017\nbase\n"
+                                                             "   1.5 1 10 Rx d 1 1F\n   2.5 1 11 Rx d 1 20\n");
+        QTest::newRow("base without timestamps") << QByteArray("date Sat Sep 30 15:06:13.191 2017\nbase hex\n"
+                                                               "   1.5 1 10 Rx d 1 1F\n   2.5 1 11 Rx d 1 20\n");
+    }
+    void withoutHeader()
+    {
+        QFETCH(QByteArray, text);
+        RLoadResult const r = loadText<TASCFormat>(text);
+        QCOMPARE(r.error, QString());
+        QCOMPARE(r.record.warnings, QStringList());
+        QCOMPARE(r.record.frames.size(), 2);
+        QCOMPARE(r.record.frames[0].id, 0x10u);
+        QCOMPARE(hexOf(r.record.frames[0].data).left(2), QByteArray("1F"));
+        QCOMPARE(r.record.frames[1].id, 0x11u);
+        QCOMPARE(stampsOf(r.record), (QList<qint64>{1500000, 2500000}));
     }
 
     // The suite's own ASC lines come back as written.
@@ -299,7 +380,8 @@ private slots:
         error.timestamp = 4000000;
         RBscanBusinfoChannel statistics;
         statistics.channel = 0;
-        statistics.ep = 1;
+        statistics.srx = 5;
+        statistics.err = 2;
         statistics.load = 12;
         statistics.timestamp = 4500000;
 
@@ -310,18 +392,16 @@ private slots:
         text += statistics.formatToASCFormat().toUtf8() + '\n';
         RLoadResult const r = loadText<TASCFormat>(text);
         QCOMPARE(r.error, QString());
-        QCOMPARE(r.record.frames.size(), frames.size() + 1);
+        QCOMPARE(r.record.frames.size(), frames.size() + 2);
         for (int i = 0; i < frames.size(); ++i)
             QCOMPARE(r.record.frames[i], frames[i]);
-        RBscanBusinfoChannel const counted(r.record.frames.last());
-        QCOMPARE(counted.timestamp, qint64(4500000));
-        QCOMPARE(counted.srx, 2);
-        QCOMPARE(counted.etx, 1);
-        QCOMPARE(counted.erx, 0);
-        QCOMPARE(counted.stx, 0);
-        QCOMPARE(counted.err, 1);
-        QCOMPARE(int(counted.ep), 1);
-        QCOMPARE(counted.load, 12);
+        RBscanErrpack const readError(r.record.frames[frames.size()]);
+        QCOMPARE(readError.timestamp, qint64(4000000));
+        QCOMPARE(readError.formatToASCFormat(), error.formatToASCFormat());
+        RBscanBusinfoChannel const read(r.record.frames.last());
+        QCOMPARE(read.timestamp, qint64(4500000));
+        QCOMPARE(read.formatToASCFormat(), statistics.formatToASCFormat());
+        QCOMPARE(read.load, 12);
     }
 };
 

@@ -1,5 +1,6 @@
-// Every DBC file of the shared corpus (and of the folder named by
-// EXTRA_CORPUS_DIR) loads, with the warnings stored beside this test, and an
+// Every DBC file of the shared corpus, of tests/candriver/dbcfixtures and of
+// the folder named by EXTRA_CORPUS_DIR loads (a corpus file with the warnings
+// stored beside this test), and an
 // independent reader, canmatrix, reads the same messages and signals from
 // the file and from our DBC rendering of it.
 //
@@ -67,11 +68,12 @@ import canmatrix.formats
 def num(x):
     return None if x is None else repr(float(x))
 
-for path in sys.argv[1:]:
+for arg in sys.argv[1:]:
+    encoding, path = arg.split("\x1f", 1)
     out = {"path": path}
     try:
         with contextlib.redirect_stdout(sys.stderr):
-            db = canmatrix.formats.loadp_flat(path, import_type="dbc", dbcImportEncoding="utf-8")
+            db = canmatrix.formats.loadp_flat(path, import_type="dbc", dbcImportEncoding=encoding)
         messages = []
         for f in db.frames:
             signals = []
@@ -382,15 +384,19 @@ private slots:
         m_corpus = corpusDir();
         if (!m_corpus.isEmpty())
             m_files = dbcFiles(m_corpus);
-        QString const extra = qEnvironmentVariable("EXTRA_CORPUS_DIR");
-        if (!extra.isEmpty()) {
+        // The files of other tools kept with the tests, one fault each, and
+        // those of EXTRA_CORPUS_DIR.
+        QStringList extraDirs{qEnvironmentVariable("CANSUITE_SOURCE_DIR") + "/tests/candriver/dbcfixtures"};
+        if (!qEnvironmentVariableIsEmpty("EXTRA_CORPUS_DIR"))
+            extraDirs << qEnvironmentVariable("EXTRA_CORPUS_DIR");
+        for (QString const& extra : extraDirs) {
             QStringList const more = dbcFiles(extra);
             for (QString const& f : more)
                 m_extra.insert(f);
             m_files += more;
         }
         if (m_files.isEmpty())
-            QSKIP("no DBC corpus found (../shared/corpus/dbc beside the source tree)");
+            QSKIP("no DBC files found");
 
         QFile stored(QFINDTESTDATA("dbc_corpus_warnings.txt"));
         QVERIFY(stored.open(QIODevice::ReadOnly | QIODevice::Text));
@@ -410,13 +416,17 @@ private slots:
             QVERIFY(file.open(QIODevice::ReadOnly));
             QByteArray const bytes = file.readAll();
             TDBCParser parser;
+            QByteArray codec;
+            QString const text = decodeDbcBytes(bytes, &codec);
             try {
-                result->total.reset(parser.process(QString::fromUtf8(bytes.constData(), bytes.size())));
+                result->total.reset(parser.process(text));
                 result->rendering = parser.getRoot()->dumpDbc();
                 QFile out(renderingPath(path));
                 QVERIFY(out.open(QIODevice::WriteOnly));
                 out.write(result->rendering.toUtf8());
-                toRead << path << renderingPath(path);
+                // canmatrix reads each file in the encoding we found.
+                toRead << QString::fromLatin1(codec) + QChar(0x1f) + path
+                       << QStringLiteral("UTF-8") + QChar(0x1f) + renderingPath(path);
             } catch (QString const& error) {
                 result->error = error;
             }

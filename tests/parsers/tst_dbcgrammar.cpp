@@ -173,15 +173,16 @@ private slots:
             << "<1,1> VERSION \"\"\n<2,1> BO_ 1 A : 8 X\n\tSG_ S  : 0 | 8 @ 1 +(1,0) [0 | 255] \"\"\n\n"
                "<5,9> CM_ BO_ 1 \"m\";\n"
             << QStringList{syntax(5, 1)};
-        QTest::newRow("name starting with digits skips the message")
-            << V + "BO_ 2 2017_5: 8 X\n SG_ A : 0|8@1+ (1,0) [0|0] \"\" X\nBO_ 3 B: 8 X\n"
-            << "<1,1> VERSION \"\"\n<4,1> BO_ 3 B : 8 X\n\n"
-            << QStringList{syntax(2, 7)};
+        QTest::newRow("names may start with digits")
+            << V + "BO_ 2 2017_5: 8 X\n SG_ 0_A : 0|8@1+ (1,0) [0|0] \"\" X\nBO_ 3 B: 8 X\n"
+            << "<1,1> VERSION \"\"\n<2,1> BO_ 2 2017_5 : 8 X\n\tSG_ 0_A  : 0 | 8 @ 1 +(1,0) [0 | 0] \"\"\n\n"
+               "<4,1> BO_ 3 B : 8 X\n\n"
+            << QStringList();
         QTest::newRow("comment without target keyword") << V + "CM_ 145 \"text\";\nBU_: N\n"
                                                         << "<1,1> VERSION \"\"\n<3,1> BU_ : N\n"
                                                         << QStringList{syntax(2, 5)};
         QTest::newRow("one bad SG_ line costs that signal")
-            << V + "BO_ 1 A: 8 X\n SG_ S : 0|8@1+ (1,0) [0|255] \"\" X\n SG_ 5T : 8|8@1+ (1,0) [0|1] \"\" X\n"
+            << V + "BO_ 1 A: 8 X\n SG_ S : 0|8@1+ (1,0) [0|255] \"\" X\n SG_ 5.5 : 8|8@1+ (1,0) [0|1] \"\" X\n"
                    " SG_ U : 16|8@1+ (1,0) [0|255] \"\" X\n"
             << "<1,1> VERSION \"\"\n<2,1> BO_ 1 A : 8 X\n\tSG_ S  : 0 | 8 @ 1 +(1,0) [0 | 255] \"\"\n"
                "\tSG_ U  : 16 | 8 @ 1 +(1,0) [0 | 255] \"\"\n\n"

@@ -116,9 +116,9 @@ private slots:
             << QByteArray("INT HEX FLOAT STRING ENUM INTx")
             << QStringList{"INT @1:0",   "HEX @1:4",         "FLOAT @1:8", "STRING @1:14",
                            "ENUM @1:21", "IDENT INTx @1:26", "END @1:26"};
-        QTest::newRow("0x without digits") << QByteArray("0x 0x1F 0X1f")
-                                           << QStringList{"INTEGER 0=0 @1:0", "IDENT x @1:1", "INTEGER 0x1F=31 @1:3",
-                                                          "INTEGER 0X1f=31 @1:8", "END @1:8"};
+        QTest::newRow("0x without digits is a name")
+            << QByteArray("0x 0x1F 0X1f")
+            << QStringList{"IDENT 0x @1:0", "INTEGER 0x1F=31 @1:3", "INTEGER 0X1f=31 @1:8", "END @1:8"};
         QTest::newRow("reals") << QByteArray("1.5e-3 1e5 2E+2")
                                << QStringList{"REAL 1.5e-3=0.0015 @1:0", "REAL 1e5=100000 @1:7", "REAL 2E+2=200 @1:11",
                                               "END @1:11"};
@@ -127,9 +127,13 @@ private slots:
         QTest::newRow("minus before a real")
             << QByteArray("-1.5 +2")
             << QStringList{"- @1:0", "REAL 1.5=1.5 @1:1", "+ @1:5", "INTEGER 2=2 @1:6", "END @1:6"};
-        QTest::newRow("exponent without digits ends the number")
-            << QByteArray("3e 3e+") << QStringList{"INTEGER 3=3 @1:0", "IDENT e @1:1", "INTEGER 3=3 @1:3",
-                                                   "IDENT e @1:4",     "+ @1:5",       "END @1:5"};
+        QTest::newRow("exponent without digits makes a name")
+            << QByteArray("3e 3e+") << QStringList{"IDENT 3e @1:0", "IDENT 3e @1:3", "+ @1:5", "END @1:5"};
+        // As the common DBC tools read names: digits that run on into a word.
+        QTest::newRow("names that begin with digits")
+            << QByteArray("0_COUNTER 12abc 7 3.5x")
+            << QStringList{"IDENT 0_COUNTER @1:0", "IDENT 12abc @1:10", "INTEGER 7=7 @1:16",
+                           "REAL 3.5=3.5 @1:18",   "IDENT x @1:21",     "END @1:21"};
         QTest::newRow("punctuation") << QByteArray(":,;()[]@|=*#/")
                                      << QStringList{": @1:0", ", @1:1", "; @1:2", "( @1:3", ") @1:4",
                                                     "[ @1:5", "] @1:6", "@ @1:7", "| @1:8", "END @1:8"};
@@ -137,8 +141,9 @@ private slots:
             << QByteArray("\"a\\\"b\" X") << QStringList{"QSTRING a\"b @1:5", "IDENT X @1:7", "END @1:7"};
         QTest::newRow("other backslashes stay")
             << QByteArray("\"a\\nb\\x\"") << QStringList{"QSTRING a\\nb\\x @1:7", "END @1:7"};
-        QTest::newRow("newline in a string is dropped and counted")
-            << QByteArray("\"ab\ncd\" X") << QStringList{"QSTRING abcd @2:2", "IDENT X @2:4", "END @2:4"};
+        QTest::newRow("line break in a string is kept and counted")
+            << QByteArray("\"ab\ncd\" \"e\r\nf\" X")
+            << QStringList{"QSTRING ab\ncd @2:2", "QSTRING e\nf @3:1", "IDENT X @3:3", "END @3:3"};
         QTest::newRow("string node at its closing quote")
             << QByteArray("  \"unit\"") << QStringList{"QSTRING unit @1:7", "END @1:7"};
         QTest::newRow("unterminated string ends the text")
@@ -155,7 +160,8 @@ private slots:
         QTest::newRow("byte-order mark skipped")
             << QByteArray("\xEF\xBB\xBFVERSION") << QStringList{"VERSION VERSION @1:3", "END @1:3"};
 
-        // Numbers are decimal unless 0x; beyond 64 bits no number at all.
+        // Numbers are decimal unless 0x; a decimal integer beyond 64 bits is a
+        // real, a hexadecimal one no number at all.
         QTest::newRow("leading zero is no octal mark")
             << QByteArray("010 08") << QStringList{"INTEGER 010=10 @1:0", "INTEGER 08=8 @1:4", "END @1:4"};
         QTest::newRow("point and digits is a real")
@@ -165,7 +171,7 @@ private slots:
                           "0x10000000000000000")
             << QStringList{"INTEGER 9223372036854775807=9223372036854775807 @1:0",
                            "INTEGER 18446744073709551615=-1 @1:20",
-                           "BAD_NUMBER @1:41",
+                           "REAL 18446744073709551616=1.84467e+19 @1:41",
                            "INTEGER 0xFFFFFFFFFFFFFFFF=-1 @1:62",
                            "BAD_NUMBER @1:81",
                            "END @1:81"};

@@ -49,11 +49,13 @@ private slots:
     {
         QFETCH(TLoader, load);
         TNotifyRecorder notify;
+        // An ASC file needs no header: an empty one is an empty log.
+        QString const expected = QTest::currentDataTag() == QLatin1String("asc") ? QString() : "<1,2>" + syntaxError;
         RLoadResult const r = load(QByteArray(), true, &notify);
-        QCOMPARE(r.error, QString("<1,2>" + syntaxError));
+        QCOMPARE(r.error, expected);
         QCOMPARE(notify.calls, QStringList({"capacity 0", "progress 0 0", "progress 0 0", "finished"}));
         // Blank lines hold no token either.
-        QCOMPARE(load("\n  \n\t\n", true, nullptr).error, QString("<1,2>" + syntaxError));
+        QCOMPARE(load("\n  \n\t\n", true, nullptr).error, expected);
     }
 
     void progressCadence_data()
@@ -97,13 +99,13 @@ private slots:
     {
         RLoadResult const r = loadText<TQZTFormat>("###PELWIN\n## a\n## last");
         QCOMPARE(r.error, QString());
-        QCOMPARE(r.record.userTexts, QStringList({" a", " last"}));
+        QCOMPARE(r.record.userTexts, QStringList({"a", "last"}));
     }
 
     void crlfLines()
     {
         RLoadResult const r = loadText<TQZTFormat>("###PELWIN\r\n## a \r\n5 1 12s rx 1, 07 ,00 00\r\n7 1 x\r\n");
-        QCOMPARE(r.record.userTexts, QStringList({" a "}));
+        QCOMPARE(r.record.userTexts, QStringList({"a"}));
         QCOMPARE(r.record.frames.size(), 1);
         QCOMPARE(r.error, QString("<4,5>" + syntaxError));
     }
@@ -175,12 +177,12 @@ private slots:
         QFile in(out.fileName());
         QVERIFY(in.open(QIODevice::ReadOnly | QIODevice::Text));
         QCOMPARE(reader.process(&record, true, &in, nullptr), 0);
-        QCOMPARE(record.userTexts, QStringList({" new"}));
+        QCOMPARE(record.userTexts, QStringList({"new"}));
         QVERIFY(record.frames.isEmpty());
         // A second run on the same reader starts afresh.
         QVERIFY(in.seek(0));
         QCOMPARE(reader.process(&record, true, &in, nullptr), 0);
-        QCOMPARE(record.userTexts, QStringList({" new"}));
+        QCOMPARE(record.userTexts, QStringList({"new"}));
     }
 
     void utf8WhateverTheLocale()
@@ -191,9 +193,9 @@ private slots:
         RLoadResult const bom = loadText<TQZTFormat>("\xef\xbb\xbf###PELWIN\n## \xc3\xa4\n");
         QTextCodec::setCodecForLocale(before);
         QCOMPARE(r.error, QString());
-        QCOMPARE(r.record.userTexts, QStringList({QStringLiteral(" Gr\u00fc\u00df\u65e5")}));
+        QCOMPARE(r.record.userTexts, QStringList({QStringLiteral("Gr\u00fc\u00df\u65e5")}));
         QCOMPARE(bom.error, QString());
-        QCOMPARE(bom.record.userTexts, QStringList({QStringLiteral(" \u00e4")}));
+        QCOMPARE(bom.record.userTexts, QStringList({QStringLiteral("\u00e4")}));
     }
 
     void utf16WithByteOrderMark()
@@ -203,7 +205,7 @@ private slots:
         bytes.append(reinterpret_cast<char const*>(text.utf16()), text.size() * 2);
         RLoadResult const r = loadText<TQZTFormat>(bytes);
         QCOMPARE(r.error, QString());
-        QCOMPARE(r.record.userTexts, QStringList({QStringLiteral(" \u00e4")}));
+        QCOMPARE(r.record.userTexts, QStringList({QStringLiteral("\u00e4")}));
     }
 
     void zeroByteDoesNotEndTheInput()
@@ -255,7 +257,7 @@ private slots:
         TASCFormat reader;
         RBscanRawrecord record;
         QCOMPARE(reader.process(&record, true, &in, nullptr), 0);
-        QVERIFY(record.frames.isEmpty());
+        QCOMPARE(record.frames.size(), 5000); // the error frames
         QVERIFY2(reader.peakAstCount() <= 8, qPrintable(QString::number(reader.peakAstCount())));
     }
 

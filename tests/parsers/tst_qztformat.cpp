@@ -115,7 +115,7 @@ private slots:
         QCOMPARE(r.record.startTime, QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9, 250)));
         QCOMPARE(r.record.bitRates.value(0), 125000u);
         QCOMPARE(r.record.bitRates.value(1), 250000u);
-        QCOMPARE(r.record.userTexts, QStringList({" note ", ""}));
+        QCOMPARE(r.record.userTexts, QStringList({"note", ""}));
     }
 
     void invalidDateLeavesInvalidDateTime()
@@ -223,7 +223,6 @@ private slots:
         QTest::newRow("word cafest") << QByteArray("###PELWIN\n1 1 cafest rx 1, 00 ,00 00\n") << errorAt(2, 5) << 0;
         QTest::newRow("unknown error kind")
             << QByteArray("###PELWIN\n1 1 error rx wrong rec=0 tec=0 ep=0 bo=0\n") << errorAt(2, 14) << 0;
-        QTest::newRow("ends inside a line") << QByteArray("###PELWIN\n1 1 1s rx") << errorAt(2, 8) << 0;
         QTest::newRow("capital X") << QByteArray("###PELWIN\n1 1 0X1F rx 1, 00 ,00 00\n") << errorAt(2, 5) << 0;
         QTest::newRow("multi-byte text before") << QByteArray("###PELWIN\n\xc3\xa4\xc3\xa4 #\n") << errorAt(2, 6) << 0;
         QTest::newRow("frame without comma") << QByteArray("###PELWIN\n1 1 1s rx 1 00 ,00 00\n") << errorAt(2, 13) << 0;
@@ -237,6 +236,30 @@ private slots:
         RLoadResult const r = loadText<TQZTFormat>(text);
         QCOMPARE(r.error, error);
         QCOMPARE(r.record.frames.size(), framesKept);
+    }
+
+    // A file cut inside its last line keeps every entry before it.
+    void cutInsideTheLastLine_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("after the direction") << QByteArray("###PELWIN\n1 1 7s rx 1, 05 ,00 00\n2 1 1s rx");
+        QTest::newRow("inside the data") << QByteArray("###PELWIN\n1 1 7s rx 1, 05 ,00 00\n2 1 1s rx 8, 01 02");
+        QTest::newRow("after the time") << QByteArray("###PELWIN\n1 1 7s rx 1, 05 ,00 00\n2");
+    }
+    void cutInsideTheLastLine()
+    {
+        QFETCH(QByteArray, text);
+        TQZTFormat reader;
+        RLoadResult r;
+        QTemporaryDir dir;
+        QFile file(dir.filePath("cut.qzt"));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        file.write(text);
+        file.seek(0);
+        QCOMPARE(reader.process(&r.record, true, &file, nullptr), 0);
+        QVERIFY(reader.isCutShort());
+        QCOMPARE(r.record.frames.size(), 1);
+        QCOMPARE(r.record.frames[0].id, 7u);
     }
 
     void channelZeroRefused_data()
@@ -311,7 +334,7 @@ private slots:
         QCOMPARE(r.error, QString());
         QCOMPARE(r.record.appName, QStringLiteral("Trevonix"));
         QCOMPARE(r.record.bitRates.value(1), 250000u);
-        QCOMPARE(r.record.userTexts, QStringList({" started "}));
+        QCOMPARE(r.record.userTexts, QStringList({"started"}));
         written[4].data[1] = quint8(written[4].data[1] & ~0x07); // code 7 reads as 0
         QCOMPARE(r.record.frames.size(), written.size());
         for (int i = 0; i < written.size(); ++i) {

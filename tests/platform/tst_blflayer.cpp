@@ -274,7 +274,8 @@ private slots:
         QTest::newRow("mixed") << (container(a, true) + padded(b) + container(c, true)) << 3 << false;
         QTest::newRow("no objects") << QByteArray() << 0 << false;
         QByteArray deflated = container(stream, true);
-        QTest::newRow("container cut short") << deflated.left(deflated.size() - 5) << 0 << true;
+        // The objects the bytes before the cut hold whole are read.
+        QTest::newRow("container cut short") << deflated.left(deflated.size() - 5) << 3 << true;
         QByteArray bad = deflated;
         bad[40] = char(bad[40] ^ 0x55);
         bad[41] = char(bad[41] ^ 0x55);
@@ -310,7 +311,8 @@ private slots:
 
     // Many deflated containers are inflated ahead of the reader on worker
     // threads: the objects still come in file order, and damage ends the
-    // read exactly where it lies, after every object before it.
+    // read exactly where it lies, after every object before it (of a
+    // container cut short, those its bytes hold whole).
     void manyContainersInOrder_data()
     {
         QTest::addColumn<int>("damagedAt"); // container index, or -1
@@ -335,7 +337,7 @@ private slots:
                 int const n = c * perContainer + k;
                 QByteArray const o = canMessage2(quint64(n) * 1000, 1, 0, 4, quint32(n), QByteArray::number(n % 1000));
                 raw += o;
-                if (damagedAt < 0 || c < damagedAt)
+                if (damagedAt < 0 || c < damagedAt || (c == damagedAt && kind == 2))
                     expected.append(o);
             }
             QByteArray packed = container(raw, true);
@@ -357,6 +359,11 @@ private slots:
         bool damaged = false;
         QList<QByteArray> const back = readAll(path, &damaged);
         QCOMPARE(damaged, damagedAt >= 0);
+        if (kind == 2) {
+            // All but the last few objects of the cut container.
+            QVERIFY(back.size() > expected.size() - perContainer && back.size() < expected.size());
+            expected = expected.mid(0, back.size());
+        }
         QCOMPARE(back.size(), expected.size());
         QVERIFY(back == expected);
     }

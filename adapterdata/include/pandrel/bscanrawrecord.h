@@ -37,6 +37,10 @@ public:
     QStringList userTexts;
     QMap<qint32, quint32> bitRates; // 0-based channel to bit rate
     QVector<TBscanRawpack> frames;
+    // What the last load left out or found wrong, one line per kind (lines
+    // skipped, remote frames passed over, a file cut short); empty when the
+    // file was read whole.
+    QStringList warnings;
 };
 
 } // namespace NS_Pandrel

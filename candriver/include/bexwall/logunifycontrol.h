@@ -10,8 +10,11 @@
 // user ("failed to open log file:" and the path, "log file format is
 // invalid!", "Failed to open file!", "Failed to write file!" or a text
 // reader's syntax error); nothing is thrown. After a failed load the record
-// may hold what was read before the error; a failed save leaves an existing
-// file as it was. The own text, ASC and CSV loads empty the record first, the
+// may hold what was read before the error. A file cut short (BLF, own text
+// and binary, .qzh) keeps every complete entry before the cut and returns "log file is
+// cut short: every entry before the cut is read", which is also put in the
+// record's warnings, where every load lists what it left out. A failed save
+// leaves an existing file as it was. The own text, ASC and CSV loads empty the record first, the
 // others add to it, so pass an empty record. Every format reports progress to
 // a notifier given (it may be null).
 

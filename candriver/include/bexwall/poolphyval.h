@@ -155,8 +155,10 @@ public:
     static QString showOpenDialog(QWidget* parent);
     static QString showCsavDialog(QWidget* parent);
 
-    // DBC text. The export asks for the message order; a failure is shown
-    // and the old file kept.
+    // DBC text. The export asks for the message order, writes in the
+    // encoding the last DBC import read (GB18030 before any; UTF-8 when that
+    // encoding cannot hold the text), and shows a failure and keeps the old
+    // file.
     bool saveAsDBCFormat(QString const& path, QWidget* parent) const;
     // The DBC text of the messages in the given order.
     static QString dbcText(QList<TCANdataID*> const& messages);
@@ -205,6 +207,8 @@ private:
 
     QHash<unsigned long long, TCANdataID*> m_index;
     QList<TCANdataID*> m_list;
+    // The codec of the last DBC file read; the DBC export writes in it.
+    QByteArray m_dbcCodec = QByteArrayLiteral("GB18030");
     mutable QHash<unsigned int, std::shared_ptr<N_j1939::TPDUnit>> m_cache;
     TPoolPhyvalEditAssist* m_editAssist;
     RPoolPhyvalUnitControl* m_units;

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTextCodec>
 
 #include <algorithm>
 #include <cstddef>
@@ -120,13 +121,46 @@ void TDBCParser::parseWarning(int row, int col, QString const& message)
     warnings.append(TDBCTotal::formatToWarning(row, col, message));
 }
 
+namespace {
+
+bool isGb2312Text(QByteArray const& bytes)
+{
+    int const size = bytes.size();
+    for (int i = 0; i < size; ++i) {
+        uchar const lead = uchar(bytes.at(i));
+        if (lead < 0x80)
+            continue;
+        if (lead < 0xA1 || lead > 0xFE || i + 1 >= size)
+            return false;
+        uchar const trail = uchar(bytes.at(++i));
+        if (trail < 0xA1 || trail > 0xFE)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString decodeDbcBytes(QByteArray const& bytes, QByteArray* codecName)
+{
+    QByteArray name = QByteArrayLiteral("UTF-8");
+    QTextCodec::ConverterState state; // drops a byte-order mark
+    QString text = QTextCodec::codecForName(name)->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (state.invalidChars != 0 || state.remainingChars != 0) {
+        name = isGb2312Text(bytes) ? QByteArrayLiteral("GB18030") : QByteArrayLiteral("windows-1252");
+        text = QTextCodec::codecForName(name)->toUnicode(bytes);
+    }
+    if (codecName)
+        *codecName = name;
+    return text;
+}
+
 QString TAcsData::open(QString const& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return QCoreApplication::translate("NS_Nuvarix::TAcsData", "Failed to open file %1").arg(path);
-    QByteArray const bytes = file.readAll();
-    QString const text = QString::fromUtf8(bytes.constData(), bytes.size());
+    QString const text = decodeDbcBytes(file.readAll());
     TDBCParser parser;
     try {
         delete parser.process(text);

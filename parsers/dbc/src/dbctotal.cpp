@@ -34,11 +34,36 @@ TDBCMessage::~TDBCMessage()
     qDeleteAll(details);
 }
 
+void TDBCMessage::index() const
+{
+    for (; m_indexed < details.size(); ++m_indexed) {
+        TDBCDetail const* detail = details.at(m_indexed);
+        if (!m_byName.contains(detail->name))
+            m_byName.insert(detail->name, detail);
+    }
+}
+
 TDBCDetail const* TDBCMessage::find(QString const& name) const
 {
-    for (TDBCDetail const* detail : details)
-        if (detail->name == name)
+    index();
+    auto const hit = m_byName.constFind(name);
+    if (hit != m_byName.cend() && hit.value()->name == name)
+        return hit.value();
+    if (hit != m_byName.cend()) {
+        // Renamed since it was indexed (a long name given by attribute).
+        m_byName.clear();
+        m_indexed = 0;
+        index();
+        TDBCDetail const* detail = m_byName.value(name, nullptr);
+        if (detail && detail->name == name)
             return detail;
+    }
+    // Not under that name in the index: a name given since, or none.
+    for (TDBCDetail const* detail : details)
+        if (detail->name == name) {
+            m_byName.insert(name, detail);
+            return detail;
+        }
     return nullptr;
 }
 

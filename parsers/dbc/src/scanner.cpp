@@ -258,7 +258,10 @@ RToken TScanner::scanString()
             continue;
         }
         if (c == '\n') {
-            // Dropped from the literal, counted as a line.
+            // A line break of the text stays in it (a CR before it does not).
+            if (buffer.endsWith('\r'))
+                buffer.chop(1);
+            buffer.append('\n');
             ++pos;
             ++m_line;
             m_lineStart = pos;
@@ -309,6 +312,11 @@ RToken TScanner::scanNumber()
             pos = e;
             real = true;
         }
+        if (pos < m_size && isWordStart(uchar(m_text[pos])) && !real) {
+            // Digits that run on into a word are a name ("0_COUNTER").
+            pos = start;
+            return scanWord();
+        }
         if (real)
             return make(TOK_REAL, col,
                         N_DbcBuild::newAstNumF64(m_line - 1, col, textOf(m_text + start, pos - start), m_text + start,
@@ -316,8 +324,14 @@ RToken TScanner::scanNumber()
     }
     qint64 value = 0;
     bool above = false;
-    if (!parseInteger(m_text + start, pos - start, value, above))
+    if (!parseInteger(m_text + start, pos - start, value, above)) {
+        // A decimal integer beyond 64 bits reads as a real.
+        if (m_text[start + 1] != 'x' && m_text[start + 1] != 'X')
+            return make(TOK_REAL, col,
+                        N_DbcBuild::newAstNumF64(m_line - 1, col, textOf(m_text + start, pos - start), m_text + start,
+                                                 pos - start, m_parser));
         return make(TOK_BAD_NUMBER, col);
+    }
     return make(TOK_INTEGER, col,
                 N_DbcBuild::newAstNumN64(m_line - 1, col, textOf(m_text + start, pos - start), value, above, m_parser));
 }

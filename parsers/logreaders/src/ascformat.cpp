@@ -3,9 +3,12 @@
 
 #include "logscan_p.h"
 
-#include <utility>
+#include <QCoreApplication>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
+#include <utility>
 
 namespace NS_Gantrel {
 namespace N_LogScan {
@@ -102,43 +105,17 @@ public:
                 break;
             }
             case DirectionWait:
-                if (isLetter(c)) {
-                    tok.value = direction;
-                    cur.advance(1);
-                    state = Normal;
-                    if (c == 'r') {
-                        direction->setRemote(true);
-                        return give(tok, A_REMOTE);
-                    }
-                    return give(tok, A_DIRECTION);
-                }
-                passOver(c);
-                break;
             case Base:
-                if (cur.literal(0, "dec") || cur.literal(0, "hex")) {
-                    hexFormat = c == 'h'; // asc_set_hexformat
-                    cur.advance(3);
-                    state = TimestampsWord;
-                } else {
-                    passOver(c);
-                }
-                break;
             case TimestampsWord:
-                if (cur.literal(0, "timestamps")) {
-                    cur.advance(10);
-                    state = TimestampsMode;
-                } else {
-                    passOver(c);
-                }
-                break;
             case TimestampsMode:
-                if (cur.literal(0, "absolute") || cur.literal(0, "relative")) {
-                    absolute = c == 'a'; // asc_set_tsabs
-                    cur.advance(8);
+                // A header or frame word that the line does not hold: the
+                // line ends the wait (hexadecimal and absolute stay).
+                if (c == '\n') {
                     state = Normal;
-                } else {
-                    passOver(c);
+                    break;
                 }
+                if (waiting(tok, c))
+                    return;
                 break;
             }
         }
@@ -147,20 +124,64 @@ public:
     int place() const { return cur.place(); }
 
 private:
+    // The waiting states; true with a token.
+    bool waiting(RToken& tok, int c)
+    {
+        switch (state) {
+        case DirectionWait:
+            if (isLetter(c)) {
+                tok.value = direction;
+                cur.advance(1);
+                state = Normal;
+                if (c == 'r') {
+                    direction->setRemote(true);
+                    give(tok, A_REMOTE);
+                    return true;
+                }
+                give(tok, A_DIRECTION);
+                return true;
+            }
+            passOver(c);
+            break;
+        case Base:
+            if (cur.literal(0, "dec") || cur.literal(0, "hex")) {
+                hexFormat = c == 'h'; // asc_set_hexformat
+                cur.advance(3);
+                state = TimestampsWord;
+            } else {
+                passOver(c);
+            }
+            break;
+        case TimestampsWord:
+            if (cur.literal(0, "timestamps")) {
+                cur.advance(10);
+                state = TimestampsMode;
+            } else {
+                passOver(c);
+            }
+            break;
+        case TimestampsMode:
+            if (cur.literal(0, "absolute") || cur.literal(0, "relative")) {
+                absolute = c == 'a'; // asc_set_tsabs
+                cur.advance(8);
+                state = Normal;
+            } else {
+                passOver(c);
+            }
+            break;
+        default: break;
+        }
+        return false;
+    }
+
     void give(RToken& tok, int kind)
     {
         tok.kind = kind;
         last = tok.loc;
     }
 
-    // A byte the waiting states do not use; their line feeds are not counted.
-    void passOver(int c)
-    {
-        if (c == '\n')
-            cur.newline(false);
-        else
-            cur.advance(1);
-    }
+    // A byte of its line the waiting states do not use.
+    void passOver(int) { cur.advance(1); }
 
     // Returns true with a token; false when the text was skipped.
     bool normal(RToken& tok, int c)
@@ -203,8 +224,7 @@ private:
         return word(tok, c);
     }
 
-    // "##" and the rest of the line up to its line feed, kept unchanged as
-    // the own text log's reader keeps its user texts.
+    // "##" and the rest of the line up to its line feed.
     void userText(RToken& tok)
     {
         TAstTextual* text = newAstTextual(cur.row(), cur.column, &reader);
@@ -327,30 +347,100 @@ public:
 
     int run()
     {
-        expect(A_EOL);
+        // The end of the "date" line; a fragment cut from a longer log has
+        // no header and starts with its entries.
+        if (peekKind() == A_EOL)
+            take();
         for (;;) {
             switch (peekKind()) {
-            case A_END: return 0;
+            case A_END: finish(); return 0;
             case A_EOL: take(); break;
-            case A_FLOAT: entry(); break;
             case A_USER_TEXT: userText(); break;
-            default: syntaxError();
+            default: line(); break;
             }
         }
     }
 
 private:
+    static QString tr(char const* text) { return QCoreApplication::translate("NS_Gantrel::TASCFormat", text); }
+
+    // One entry; a line the reader does not know is skipped with one
+    // warning per kind, and reading goes on with the next line.
+    void line()
+    {
+        int const row = peek().loc.first_line;
+        try {
+            if (peekKind() != A_FLOAT)
+                syntaxError();
+            entry();
+        } catch (QString const&) {
+            skipLine(row, kindOfLine(row));
+        }
+    }
+
+    void skipLine(int row, QString const& kind)
+    {
+        asc.warnOnce(kind, tr("line %1: lines of the kind \"%2\" are not read, they are skipped").arg(row).arg(kind));
+        skipRest(row); // unless the failure showed at the next line
+        asc.removeCsolvedAst();
+    }
+
+    // The word that names what a line holds: the first one after its time
+    // and channel; "incomplete line" when the line ended before it.
+    QString kindOfLine(int row)
+    {
+        if (peekKind() == A_END || peek().loc.first_line != row)
+            return QStringLiteral("incomplete line");
+        char const* text = asc.currentLine();
+        int const size = asc.lineSize();
+        int i = 0;
+        auto blanks = [&] {
+            while (i < size && (text[i] == ' ' || text[i] == '\t'))
+                ++i;
+        };
+        auto word = [&] {
+            int const from = i;
+            while (i < size && text[i] != ' ' && text[i] != '\t' && text[i] != '\n')
+                ++i;
+            return QByteArray(text + from, i - from);
+        };
+        auto isNumber = [](QByteArray const& w) {
+            return !w.isEmpty() &&
+                   std::all_of(w.cbegin(), w.cend(), [](char c) { return isDigit(uchar(c)) || c == '.'; });
+        };
+        blanks();
+        QByteArray kind = word();
+        for (int k = 0; k < 3 && isNumber(kind); ++k) { // time, channel, identifier
+            blanks();
+            kind = word();
+        }
+        return kind.isEmpty() ? QStringLiteral("incomplete line") : QString::fromUtf8(kind.left(40));
+    }
+
+    void finish()
+    {
+        if (remoteFrames > 0)
+            asc.warnOnce(QStringLiteral("remote"),
+                         tr("%1 remote frames are not read: the log record holds no remote frames").arg(remoteFrames));
+    }
+
     void userText()
     {
         TAstTextual const* text = as<TAstTextual>(take().value);
-        asc.appendUserTextual(QString::fromUtf8(text->getBytes()));
+        asc.appendUserTextual(userTextOf(text->getBytes()));
         asc.removeCsolvedAst();
     }
 
     void entry()
     {
+        int const row = peek().loc.first_line;
         TAst const* time = take().value;
         if (peekKind() == A_KEYWORD) {
+            // CAN FD frames have no place in the record.
+            int const end = scanner.place();
+            if (end >= 5 && std::memcmp(asc.currentLine() + end - 5, "CANFD", 5) == 0)
+                asc.warnOnce(QStringLiteral("CANFD"),
+                             tr("line %1: CAN FD frames are not read, they are skipped").arg(row));
             take();
             skiplex(&asc, scanner.place());
             asc.removeCsolvedAst();
@@ -364,25 +454,24 @@ private:
             break;
         case A_ERRORFRAME:
             take();
-            errorFrame(channel);
-            skiplex(&asc, scanner.place());
-            asc.removeCsolvedAst();
+            errorFrame(row, time, channel);
             break;
         case A_HEX: {
             TAst const* number = take().value;
-            frame(time, channel, newAstCANid(false, as<TAstNum_uintval>(number), &asc));
+            frame(row, time, channel, newAstCANid(false, as<TAstNum_uintval>(number), &asc));
             break;
         }
-        case A_EXT_ID: frame(time, channel, as<TAstCANid>(take().value)); break;
+        case A_EXT_ID: frame(row, time, channel, as<TAstCANid>(take().value)); break;
         default: syntaxError();
         }
     }
 
-    // The channel index (0 or 1) of a line, or -1 for other channels.
+    // The channel index of a line (channels are written from 1, in decimal
+    // whatever the base), or -1 for one the record cannot carry.
     int channelIndex(TAst const* channel) const
     {
-        qint64 const index = as<TAstNum_uintval>(channel)->value_AsHEX(asc.hexFormat) - 1;
-        return index == 0 || index == 1 ? int(index) : -1;
+        qint64 const index = as<TAstNum_uintval>(channel)->value_AsHEX(false) - 1;
+        return index >= 0 && index <= 255 ? int(index) : -1;
     }
 
     qint64 timeOf(TAst const* time)
@@ -396,48 +485,61 @@ private:
         return micros;
     }
 
-    void frame(TAst const* time, TAst const* channel, TAstCANid const* id)
+    void frame(int row, TAst const* time, TAst const* channel, TAstCANid const* id)
     {
+        if (peekKind() != A_DIRECTION && peekKind() != A_REMOTE)
+            syntaxError(); // the look-ahead may open the next line
         RToken const drct = take();
         if (drct.kind == A_REMOTE) {
-            // A remote frame carries no data: read and left out, like
-            // remote frames of binary logs.
+            // A remote frame carries no data, and the record has no place
+            // for one: counted and left out.
             if (peekKind() == A_HEX)
                 take();
-            if (channelIndex(channel) >= 0)
-                timeOf(time);
+            ++remoteFrames;
+            timeOf(time);
             asc.removeCsolvedAst();
             return;
         }
-        if (drct.kind != A_DIRECTION)
-            syntaxError();
         TAst const* length = expect(A_HEX);
         // The data bytes; a frame of length 0 has none.
         TAstByteArray* bytes = newAstByteArray(as<TAstAtLex>(length), &asc);
         while (peekKind() == A_HEX)
             appendToAstByteArray(as<TAstNum_uintval>(take().value), bytes, &asc);
 
-        int const index = channelIndex(channel);
-        if (index < 0) {
+        bool const hex = asc.hexFormat;
+        qint64 const dlc = as<TAstNum_uintval>(length)->value_AsHEX(hex);
+        int const wanted = dlc < 0 ? 0 : (dlc > 8 ? 8 : int(dlc));
+        qint64 const stamp = timeOf(time);
+        if (bytes->count() < wanted) {
+            // Never made up: a line short of its data (the last line of a
+            // cut file, say) is left out.
+            asc.warnOnce(QStringLiteral("short frame"),
+                         tr("line %1: a frame with fewer data bytes than its length is skipped").arg(row));
             asc.removeCsolvedAst();
             return;
         }
-        bool const hex = asc.hexFormat;
+        int const index = channelIndex(channel);
+        if (index < 0) {
+            asc.warnOnce(QStringLiteral("channel"), tr("line %1: frames of channels above 256 are skipped").arg(row));
+            asc.removeCsolvedAst();
+            return;
+        }
         TAstMsgDrct const* direction = as<TAstMsgDrct>(drct.value);
         NS_Pandrel::TBscanRawpack f;
         f.id = id->getIDVal_AsHEX(hex);
         f.channel = quint8(index);
-        f.timestamp = timeOf(time);
+        f.timestamp = stamp;
         f.extended = id->isExtended();
         f.direction = direction->isRx() ? NS_Pandrel::CANMSG_DRCT_RX : NS_Pandrel::CANMSG_DRCT_TX;
-        qint64 const dlc = as<TAstNum_uintval>(length)->value_AsHEX(hex);
-        f.dlc = dlc < 0 ? 0 : (dlc > 8 ? 8 : int(dlc));
+        f.dlc = wanted;
         f.data = bytes->getByteArray_AsHHX(hex, true);
-        ++asc.counts[index][(direction->isRx() ? 0 : 2) + (f.extended ? 1 : 0)];
         asc.appendRawpack(std::move(f));
         asc.removeCsolvedAst();
     }
 
+    // "Statistic: D n R n XD n XR n E n O n B n%": the figures the record
+    // holds are the data frames (standard, extended), the error frames and
+    // the load; remote and overload frames have no place there.
     void statistic(TAst const* time, TAst const* channel)
     {
         expect(A_COLON);
@@ -449,36 +551,77 @@ private:
         expect(A_PERCENT);
 
         int const index = channelIndex(channel);
+        qint64 const stamp = timeOf(time);
         if (index < 0) {
             asc.removeCsolvedAst();
             return;
         }
-        qint32* count = asc.counts[index];
+        auto figure = [&symbols](int at) {
+            qint64 const v = as<TAstNum_uintval>(symbols[at])->value_AsHEX(false);
+            return qint32(qBound<qint64>(0, v, INT_MAX));
+        };
         NS_Pandrel::RBscanBusinfoChannel s;
         s.channel = index;
-        s.timestamp = timeOf(time);
-        s.srx = count[0];
-        s.erx = count[1];
-        s.stx = count[2];
-        s.etx = count[3];
-        s.err = count[4];
-        s.ep = as<TAstNum_uintval>(symbols[14])->value_AsHEX(false) != 0 ? 1 : 0;
-        s.bo = as<TAstNum_uintval>(symbols[16])->value_AsHEX(false) != 0 ? 1 : 0;
+        s.timestamp = stamp;
+        s.srx = figure(6);
+        s.erx = figure(10);
+        s.err = figure(14);
         double const load = as<TAstNumVal>(symbols[18])->getValue_f64();
         s.load = load < 0 ? 0 : (load >= 100 ? 100 : int(load));
         asc.appendCstatistics(s);
         asc.removeCsolvedAst();
-        std::memset(count, 0, sizeof asc.counts[index]);
     }
 
-    void errorFrame(TAst const* channel)
+    // "ErrorFrame", optionally followed by "ECC:" and the error capture
+    // byte in binary digits, as the suite's ASC save writes it.
+    void errorFrame(int row, TAst const* time, TAst const* channel)
     {
+        NS_Pandrel::RBscanErrpack e;
+        e.timestamp = timeOf(time);
+        if (onRow(row, A_HEX) && isText(as<TAstNumVal>(peek().value)->getText(), "ECC")) {
+            take();
+            if (onRow(row, A_COLON)) {
+                take();
+                qint64 ecc = 0;
+                if (onRow(row, A_HEX)) {
+                    TTokText const& bits = as<TAstNumVal>(take().value)->getText();
+                    if (parseInteger(bits.data(), bits.size(), 2, ecc) && ecc >= 0 && ecc <= 0xFF) {
+                        static quint8 const lecOfCode[] = {4, 2, 1, 0}; // bit, form, stuff, other
+                        e.lec = lecOfCode[ecc >> 6];
+                        e.direction = (ecc & 0x20) ? 1 : 0;
+                    }
+                }
+            }
+        }
+        skipRest(row);
         int const index = channelIndex(channel);
-        if (index >= 0)
-            ++asc.counts[index][4];
+        if (index >= 0) {
+            e.channel = index;
+            asc.appendErrpack(e);
+        }
+        asc.removeCsolvedAst();
+    }
+
+    // The look-ahead is of the kind and still in the line.
+    bool onRow(int row, int kind) { return peekKind() == kind && peek().loc.first_line == row; }
+
+    // Passes over the rest of the line, unless the look-ahead has already
+    // left it.
+    void skipRest(int row)
+    {
+        if (peekKind() != A_END && peek().loc.first_line == row) {
+            skiplex(&asc, scanner.place());
+            take();
+        }
+    }
+
+    static bool isText(TTokText const& text, char const* word)
+    {
+        return text.size() == int(std::strlen(word)) && std::memcmp(text.data(), word, size_t(text.size())) == 0;
     }
 
     TASCFormat& asc;
+    qint64 remoteFrames = 0;
 };
 
 } // namespace N_LogScan
@@ -490,7 +633,6 @@ TASCFormat::TASCFormat()
     , hexFormat(true)
     , absoluteTimestamps(true)
     , runningTimestamp(0)
-    , counts{}
 {
 }
 
@@ -508,7 +650,6 @@ int TASCFormat::process(NS_Pandrel::RBscanRawrecord* record, bool keepNonFrames,
     runningTimestamp = 0;
     hexFormat = true;
     absoluteTimestamps = true;
-    std::memset(counts, 0, sizeof counts);
     scanner = new TAscScanner(*this, hexFormat, absoluteTimestamps);
     TAscParser parser(*this, *scanner);
     return parser.run();

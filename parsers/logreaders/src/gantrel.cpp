@@ -117,6 +117,8 @@ void TGantrel::initLogProcess(NS_Pandrel::RBscanRawrecord* record, bool keepNonF
         freeAst(node);
     nodes.clear();
     peakNodes = 0;
+    warnedKinds.clear();
+    cutShort = false;
     record->clear();
     // Room for the frames a file of this size is likely to hold, so the list
     // is not copied again and again while it grows; what is never filled is
@@ -303,6 +305,14 @@ void TGantrel::appendCstatistics(NS_Pandrel::RBscanBusinfoChannel const& statist
         return;
     record->frames.append(NS_Pandrel::TBscanRawpack(statistics, NS_Pandrel::BUSINFO_FORMAT_PACKED));
     keepTimestampValid(record->frames.last());
+}
+
+void TGantrel::warnOnce(QString const& kind, QString const& text)
+{
+    if (warnedKinds.contains(kind))
+        return;
+    warnedKinds.insert(kind);
+    record->warnings.append(text);
 }
 
 qint64 TGantrel::keepTimestampValid(NS_Pandrel::TBscanRawpack& frame)

@@ -114,6 +114,17 @@ bool fastDecimal(char const* text, int size, double& value)
 
 } // namespace
 
+QString userTextOf(QByteArray const& bytes)
+{
+    int from = 0;
+    int to = bytes.size();
+    if (from < to && bytes.at(from) == ' ')
+        ++from;
+    if (from < to && bytes.at(to - 1) == ' ')
+        --to;
+    return QString::fromUtf8(bytes.constData() + from, to - from);
+}
+
 qint64 secondsTextToMicros(char const* text, int size)
 {
     quint64 seconds = 0;

@@ -121,6 +121,10 @@ inline int isByteArea(TGantrel* reader)
 }
 // The rest of the line from `from` (the scanner's place in it) is read as
 // blanks.
+// A user text as the log savers write it, "## " text " ": the one blank
+// on each side that the saver adds is not part of the text.
+QString userTextOf(QByteArray const& bytes);
+
 inline void skiplex(TGantrel* reader, int from)
 {
     reader->skipRestOfLine(from);

@@ -232,7 +232,11 @@ protected:
         have = false;
         return la.value;
     }
-    [[noreturn]] void syntaxError() { errorAt(la.loc.first_line - 1, la.loc.first_column); }
+    [[noreturn]] void syntaxError()
+    {
+        failedAtEnd = la.kind == 0;
+        errorAt(la.loc.first_line - 1, la.loc.first_column);
+    }
     [[noreturn]] void errorAt(int row, int column)
     {
         reader.fatal(row, column, QCoreApplication::translate(context, "qz-bscan log file syntax error!"));
@@ -240,6 +244,7 @@ protected:
 
     TGantrel& reader;
     Scanner& scanner;
+    bool failedAtEnd = false; // the last syntax error met the end of input
 
 private:
     char const* context;

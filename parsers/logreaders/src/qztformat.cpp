@@ -284,17 +284,30 @@ public:
                 take();
                 header();
                 break;
-            case Q_NUMBER: entry(); break;
+            case Q_NUMBER: entryOrCut(); break;
             default: syntaxError();
             }
         }
     }
 
 private:
+    // An entry; one that the end of the input cuts short is no error: the
+    // file was cut there.
+    void entryOrCut()
+    {
+        try {
+            entry();
+        } catch (QString const&) {
+            if (!failedAtEnd)
+                throw;
+            qzt.setCutShort();
+        }
+    }
+
     void userText()
     {
         TAstTextual const* text = as<TAstTextual>(take().value);
-        qzt.appendUserTextual(QString::fromUtf8(text->getBytes()));
+        qzt.appendUserTextual(userTextOf(text->getBytes()));
         qzt.removeCsolvedAst();
     }
 

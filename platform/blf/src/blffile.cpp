@@ -198,6 +198,7 @@ std::unique_ptr<TBlfReader::RSegment> TBlfReader::freshSegment()
     segment->rawSize = 0;
     segment->end = 0;
     segment->state = RSegment::Ready;
+    segment->cut = false;
     return segment;
 }
 
@@ -224,8 +225,13 @@ bool TBlfReader::inflateSegment(RSegment& segment)
     z.avail_in = uInt(segment.packed.size());
     z.next_out = segment.data.empty() ? &none : segment.data.data();
     z.avail_out = uInt(segment.data.size());
-    int const rc = inflate(&z, Z_FINISH);
-    bool const ok = rc == Z_STREAM_END && z.total_out == segment.rawSize;
+    int const rc = inflate(&z, segment.cut ? Z_SYNC_FLUSH : Z_FINISH);
+    bool ok = rc == Z_STREAM_END && z.total_out == segment.rawSize;
+    if (segment.cut) {
+        // The bytes that came before the cut.
+        ok = rc == Z_OK || rc == Z_STREAM_END || rc == Z_BUF_ERROR;
+        segment.data.resize(z.total_out);
+    }
     inflateEnd(&z);
     return ok;
 }
@@ -290,10 +296,19 @@ bool TBlfReader::readSegment()
             return queueDamage();
         std::uint16_t const method = u16(info);
         std::uint32_t const rawSize = u32(info + 8);
-        s.packed.resize(size - ContainerHeadSize);
-        if (!fileRead(s.packed.data(), s.packed.size()) || rawSize > MaxContainerBytes)
+        if (rawSize > MaxContainerBytes)
             return queueDamage();
-        if (padding)
+        s.packed.resize(size - ContainerHeadSize);
+        std::size_t const packedGot = std::fread(s.packed.data(), 1, s.packed.size(), m_file);
+        if (packedGot != s.packed.size()) {
+            // Cut short: the objects its bytes hold whole are read, then the
+            // damage.
+            if (packedGot == 0)
+                return queueDamage();
+            s.packed.resize(packedGot);
+            s.cut = true;
+        }
+        if (padding && !s.cut)
             std::fseek(m_file, long(padding), SEEK_CUR);
         if (method == MethodStored) {
             s.data.swap(s.packed);
@@ -321,6 +336,7 @@ bool TBlfReader::readSegment()
     s.end = at > 0 ? std::uint64_t(at) : 0;
     m_aheadBytes += bytesOf(s.data, s.packed);
     bool const deflated = s.state == RSegment::Pending;
+    bool const cut = s.cut;
     m_ahead.push_back(std::move(segment));
     if (deflated) {
         // A file of one container is inflated by the reader itself; from
@@ -332,6 +348,14 @@ bool TBlfReader::readSegment()
             m_jobs.push_back(m_ahead.back().get());
         }
         m_wake.notify_one();
+    }
+    if (cut) {
+        std::unique_ptr<RSegment> damage = freshSegment();
+        damage->state = RSegment::Damaged;
+        damage->data.clear();
+        damage->packed.clear();
+        m_ahead.push_back(std::move(damage));
+        m_fileEnd = true;
     }
     return true;
 }

@@ -49,6 +49,7 @@ private:
         std::uint32_t rawSize = 0;
         std::uint64_t end = 0; // file position after it
         EState state = Ready;
+        bool cut = false; // the file ends inside it: what inflates is kept
     };
 
     // The objects' byte stream across segments: n bytes into out (null:

@@ -73,11 +73,18 @@ private:
     size_t nodeBlockSize = 0;  // size of the last block
 };
 
+// The text of a DBC file's bytes and the name of the codec that decodes
+// them: "UTF-8" when they are valid UTF-8 (a byte-order mark is dropped);
+// "GB18030" when every byte above 0x7F pairs with the next into a GB2312
+// character (both bytes 0xA1 to 0xFE); "windows-1252" otherwise, which the
+// common DBC tools write. Never fails.
+NUVARIX_EXPORT QString decodeDbcBytes(QByteArray const& bytes, QByteArray* codecName = nullptr);
+
 // Checks that a DBC file can be read.
 class NUVARIX_EXPORT TAcsData
 {
 public:
-    // Reads the file as UTF-8 and parses it, discarding the model: an empty
+    // Reads the file in its encoding (decodeDbcBytes) and parses it, discarding the model: an empty
     // text when it reads, "Failed to open file <path>" when it cannot be
     // opened, the parser's error text otherwise.
     QString open(QString const& path);

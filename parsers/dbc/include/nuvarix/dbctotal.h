@@ -63,7 +63,8 @@ public:
     TDBCMessage();
     ~TDBCMessage();
 
-    // The first signal of that exact name, or null.
+    // The first signal of that exact name, or null. Looked up by hash: the
+    // index follows signals appended since and renames found on the way.
     TDBCDetail const* find(QString const& name) const;
 
     QList<TDBCDetail const*> details; // owned, in SG_ order
@@ -76,6 +77,10 @@ public:
 
 private:
     Q_DISABLE_COPY(TDBCMessage)
+    void index() const;
+
+    mutable QHash<QString, TDBCDetail const*> m_byName; // first of each name
+    mutable int m_indexed = 0;                          // details indexed
 };
 
 class NUVARIX_EXPORT TDBCTotal

@@ -1,14 +1,18 @@
 #pragma once
 
 // Reader of ASC logs (".asc", the Vector trace text that other tools and the
-// suite write). Takes the data frames of channels 1 and 2 with their times,
-// counts frames and error frames per channel and turns each "Statistic:" line
-// into a bus-statistics record from those counts. "base" and "timestamps"
-// header words set the number base and the time mode; descriptive lines,
-// other events, CAN FD lines and remote frames are skipped. User text lines
-// ("##" and the rest of the line, as the suite's ASC save writes them) become
-// the record's user texts, unchanged; no other header field of the record is
-// set. Failures: see gantrel.h.
+// suite write). Takes the data frames, error frames and "Statistic:" lines
+// (data and error frame figures and the load) of channels 1 to 256 with their
+// times. "base" and "timestamps" header words set the number base and the
+// time mode; without them (a fragment of a longer log has no header) numbers
+// are hexadecimal and times absolute. Descriptive lines and known events are
+// passed over; CAN FD lines, remote frames, frame lines short of their data
+// and lines of any kind the reader does not know are skipped with one
+// warning per kind in the record's warnings (remote frames with their
+// number), and reading goes on. User text lines ("##" and the rest of the
+// line, as the suite's ASC save writes them) become the record's user texts,
+// without the blank the save puts on each side; no other header field of
+// the record is set. Nothing in the text stops the load.
 
 #include <gantrel/gantrel.h>
 
@@ -39,9 +43,6 @@ private:
     bool hexFormat;
     bool absoluteTimestamps;
     qint64 runningTimestamp;
-    // Per channel: standard received, extended received, standard
-    // transmitted, extended transmitted, error frames.
-    qint32 counts[2][5];
 };
 
 } // namespace NS_Gantrel

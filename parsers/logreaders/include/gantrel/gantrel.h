@@ -16,6 +16,7 @@
 #include <pandrel/bscanrawrecord.h>
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QTextStream>
 
@@ -129,6 +130,12 @@ public:
     void appendRawpack(NS_Pandrel::TBscanRawpack&& frame);
     void appendErrpack(NS_Pandrel::RBscanErrpack const& error);
     void appendCstatistics(NS_Pandrel::RBscanBusinfoChannel const& statistics);
+    // A warning of the load into the record's warnings, only the first of
+    // each kind.
+    void warnOnce(QString const& kind, QString const& text);
+    // The input ended inside an entry: everything before it was read.
+    void setCutShort() { cutShort = true; }
+    bool isCutShort() const { return cutShort; }
     // Keeps the record's stamps from running backwards; returns the stamp.
     qint64 keepTimestampValid(NS_Pandrel::TBscanRawpack& frame);
 
@@ -188,6 +195,8 @@ private:
     quint64 lastTimestamp;
     std::vector<TAst const*> nodes;
     NS_Pandrel::RBscanRawrecord* record;
+    QSet<QString> warnedKinds;
+    bool cutShort = false;
 
     QString line;         // the line as read, reused
     char* lineData;       // lineBuffer's bytes

@@ -4,7 +4,9 @@
 // (format version, application, date, bit rates, base time stamp), user
 // texts and one line per data frame, error frame or bus-statistics record.
 // After a "# bsts" line each record's time is a difference to the previous
-// record's. Failures: see gantrel.h.
+// record's. A last line the end of the input cuts short is no failure: the
+// record keeps everything before it and isCutShort() says so. Other
+// failures: see gantrel.h.
 
 #include <gantrel/gantrel.h>
 

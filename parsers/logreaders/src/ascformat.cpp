@@ -418,7 +418,9 @@ private:
             appendToAstByteArray(as<TAstNum_uintval>(take().value), bytes, &asc);
 
         int const index = channelIndex(channel);
-        if (index < 0) {
+        if (index < 0 || id->isBeyondKind_AsHEX(asc.hexFormat)) {
+            if (index >= 0)
+                asc.leaveOutIdentifier(id);
             asc.removeCsolvedAst();
             return;
         }

@@ -27,6 +27,7 @@ class QIODevice;
 namespace NS_Gantrel {
 
 class TAst;
+class TAstCANid;
 class TAstPool;
 
 // The value and location slots a scanner fills for each token: a node (or
@@ -129,6 +130,9 @@ public:
     void appendRawpack(NS_Pandrel::TBscanRawpack&& frame);
     void appendErrpack(NS_Pandrel::RBscanErrpack const& error);
     void appendCstatistics(NS_Pandrel::RBscanBusinfoChannel const& statistics);
+    // Leaves out the frame of the current line, whose identifier lies beyond
+    // its kind; warns at the first such line of a file.
+    void leaveOutIdentifier(TAstCANid const* id);
     // Keeps the record's stamps from running backwards; returns the stamp.
     qint64 keepTimestampValid(NS_Pandrel::TBscanRawpack& frame);
 
@@ -178,6 +182,7 @@ private:
 
     bool byteArea;
     bool skipLine;
+    bool warnedIdentifier;
     bool keepNonFrames;
     int linePos;
     QByteArray lineBuffer;

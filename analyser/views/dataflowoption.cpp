@@ -4,6 +4,8 @@
 #include <quillon/xmlio.h>
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -82,24 +84,33 @@ void RDataFlowOption::load(NS_UTLib::TXmlLoader& loader)
     loader.exit();
 }
 
-void RDataFlowOption::exportTo(QString const& path) const
+bool RDataFlowOption::exportTo(QString const& path, QString* reason) const
 {
     NS_UTLib::TXmlWriter writer(fileRoot());
     save(writer);
     QByteArray bytes;
     writer.save(bytes);
-    NS_UTLib::saveFileSafely(path, bytes);
+    return NS_UTLib::saveFileSafely(path, bytes, reason);
 }
 
-void RDataFlowOption::importFrom(QString const& path)
+bool RDataFlowOption::importFrom(QString const& path, QString* reason)
 {
+    auto const fail = [&](char const* why) {
+        if (reason)
+            *reason = QCoreApplication::translate("NS_Brastel::N_DataFlow::RDataFlowOption", why)
+                          .arg(QDir::toNativeSeparators(path));
+        return false;
+    };
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text) || file.size() > MaxOptionFileSize)
-        return;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return fail(QT_TRANSLATE_NOOP("NS_Brastel::N_DataFlow::RDataFlowOption", "Cannot open %1."));
+    if (file.size() > MaxOptionFileSize)
+        return fail(QT_TRANSLATE_NOOP("NS_Brastel::N_DataFlow::RDataFlowOption", "%1 is too large for trace options."));
     NS_UTLib::TXmlLoader loader(file.read(MaxOptionFileSize));
     if (!loader.isValid())
-        return;
+        return fail(QT_TRANSLATE_NOOP("NS_Brastel::N_DataFlow::RDataFlowOption", "%1 holds no trace options."));
     load(loader);
+    return true;
 }
 
 void RDataFlowOption::monitorKey(unsigned long long key, QColor const& color)

@@ -5,9 +5,9 @@
 // the driver installer.
 //
 // Every function reports failure by its result; what an unpacking or a
-// deletion did before a failure stays done. Folder walks take every entry, hidden ones included,
-// in name order ignoring case; entries that are neither file nor folder
-// (broken links) are skipped.
+// deletion did before a failure stays done. Folder walks take every entry,
+// hidden ones included, in name order ignoring case; entries that are
+// neither file nor folder (broken links) are skipped.
 //
 // The folder archive is a Qt data stream of entries, one per file: its path
 // relative to the packed folder ("/" separators) as a QString, then its

@@ -78,14 +78,14 @@ void RDataFlowOption::load(NS_UTLib::TXmlLoader& loader)
     loader.exit();
 }
 
-void RDataFlowOption::exportTo(QString const& path) const
+bool RDataFlowOption::exportTo(QString const& path, QString* reason) const
 {
-    exportOptionFile(*this, fileRoot(), path);
+    return exportOptionFile(*this, fileRoot(), path, reason);
 }
 
-void RDataFlowOption::importFrom(QString const& path)
+bool RDataFlowOption::importFrom(QString const& path, QString* reason)
 {
-    importOptionFile(*this, path);
+    return importOptionFile(*this, path, reason);
 }
 
 void RDataFlowOption::monitorKey(unsigned long long key, QColor const& color)

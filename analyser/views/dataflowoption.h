@@ -42,11 +42,11 @@ struct RDataFlowOption
 
     void save(NS_UTLib::TXmlWriter& writer) const;
     void load(NS_UTLib::TXmlLoader& loader);
-    // Nothing happens when the file cannot be written or read; an import
-    // reads nothing from a file that is larger than any export could be or
-    // is no XML.
-    void exportTo(QString const& path) const;
-    void importFrom(QString const& path);
+    // False with the reason when the file cannot be written or read; an
+    // import then changes nothing, and refuses a file that is larger than
+    // any export could be or is no XML.
+    bool exportTo(QString const& path, QString* reason = nullptr) const;
+    bool importFrom(QString const& path, QString* reason = nullptr);
 
     // Monitors a key: a missing key is added with `color`, a present one is
     // set to be monitored and keeps its colour.

@@ -119,14 +119,14 @@ void RDispOption::load(NS_UTLib::TXmlLoader& loader)
     loader.exit();
 }
 
-void RDispOption::exportTo(QString const& path) const
+bool RDispOption::exportTo(QString const& path, QString* reason) const
 {
-    exportOptionFile(*this, fileRoot(), path);
+    return exportOptionFile(*this, fileRoot(), path, reason);
 }
 
-void RDispOption::importFrom(QString const& path)
+bool RDispOption::importFrom(QString const& path, QString* reason)
 {
-    importOptionFile(*this, path);
+    return importOptionFile(*this, path, reason);
 }
 
 void RDispOption::placeItem(NS_Pandrel::TAppcanRawpack const& frame, QTreeWidgetItem* item, QTreeWidget* tree)

@@ -24,9 +24,9 @@
 #include <QTimer>
 
 #include "alloccount.h"
+#include "benchmain.h"
 #include "countingobserver.h"
 #include "liveroad.h"
-#include "benchmain.h"
 #include <benchmark/benchmark.h>
 
 using namespace NS_Brastel;

@@ -38,10 +38,10 @@
 
 #include "alloccount.h"
 #include "benchdbc.h"
+#include "benchmain.h"
 #include "countingobserver.h"
 #include "debianpython.h"
 #include "liveroad.h"
-#include "benchmain.h"
 #include <benchmark/benchmark.h>
 
 using namespace NS_Brastel;

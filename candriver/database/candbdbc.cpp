@@ -25,6 +25,7 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <new>
 
 namespace NS_CANDriver {
 
@@ -35,6 +36,43 @@ QString const kNode = QStringLiteral("ZELTR");
 QString tr(char const* text, int n = -1)
 {
     return QCoreApplication::translate("NS_CANDriver::TPoolPhyvalDetail", text, nullptr, n);
+}
+
+// What an imported database may hold: far beyond the largest real files,
+// and well below what would exhaust the machine on the way to a save.
+constexpr int kMaxDbcMessages = 65536;
+constexpr int kMaxDbcSignals = 262144;
+// The most bytes a frame carries (CAN FD), and so the last start bit.
+constexpr quint32 kMaxDbcBytes = 64;
+
+// Why the parsed file is refused whole, or empty.
+QString beyondLimits(NS_Nuvarix::TDBCTotal const* total)
+{
+    if (total->messages.size() > kMaxDbcMessages)
+        return tr("the file holds %1 messages, more than %2 that a database may hold; nothing is imported")
+            .arg(total->messages.size())
+            .arg(kMaxDbcMessages);
+    qint64 signalCount = 0;
+    for (NS_Nuvarix::TDBCMessage const* message : total->messages)
+        signalCount += message->details.size();
+    if (signalCount > kMaxDbcSignals)
+        return tr("the file holds %1 signals, more than %2 that a database may hold; nothing is imported")
+            .arg(signalCount)
+            .arg(kMaxDbcSignals);
+    return QString();
+}
+
+// Why a signal cannot be imported as written, or empty: its bits must lie
+// in a frame and its numbers must be finite (they are written out again).
+QString unusableSignal(NS_Nuvarix::TDBCDetail const* detail)
+{
+    if (detail->startBit < 0 || quint32(detail->startBit) >= kMaxDbcBytes * 8 || detail->bitLength < 1 ||
+        detail->bitLength > 64)
+        return tr("start bit %1 and length %2 do not lie in a frame").arg(detail->startBit).arg(detail->bitLength);
+    for (double const value : {detail->factor, detail->offset, detail->minimum, detail->maximum})
+        if (!std::isfinite(value))
+            return tr("its factor, offset, minimum or maximum is no finite number");
+    return QString();
 }
 
 // The shortest text that reads back to the same double.
@@ -265,15 +303,19 @@ QStringList TPoolPhyvalDetail::loadAsDBCFormat(QString const& path, QHash<TCANda
         QString const text = NS_Nuvarix::decodeDbcBytes(file.readAll(), &m_dbcCodec);
         file.close();
         NS_Nuvarix::TDBCTotal* total = nullptr;
+        int imported = 0;
         try {
             NS_Nuvarix::TDBCParser parser;
             total = parser.process(text);
+            if (total)
+                warnings = loadAsDBCFormat(total, spns, &imported);
         } catch (QString const& error) {
             warnings << error;
+        } catch (std::bad_alloc const&) {
+            total = nullptr;
+            warnings << tr("not enough memory to import %1").arg(path);
         }
-        if (total) {
-            int imported = 0;
-            warnings = loadAsDBCFormat(total, spns, &imported);
+        if (total && (imported > 0 || warnings.isEmpty())) {
             // What came in and what did not, in one message.
             if (!warnings.isEmpty()) {
                 N_Candb::showInformation(
@@ -308,6 +350,9 @@ QStringList TPoolPhyvalDetail::loadAsDBCFormat(NS_Nuvarix::TDBCTotal const* tota
     using NS_GvxClass::TOverWriteDialog;
     std::unique_ptr<NS_Nuvarix::TDBCTotal const> owned(total);
     QStringList warnings = total->warnings;
+    QString const refused = beyondLimits(total);
+    if (!refused.isEmpty())
+        return QStringList{refused} + warnings;
     TOverWriteDialog::EResult answer = TOverWriteDialog::RESULT_YES;
     for (NS_Nuvarix::TDBCMessage const* dbcMessage : total->messages) {
         // Bits 29 and 30 mark no CAN identifier (tools keep signals that
@@ -330,7 +375,14 @@ QStringList TPoolPhyvalDetail::loadAsDBCFormat(NS_Nuvarix::TDBCTotal const* tota
                     .arg(dbcMessage->id));
         auto message = std::make_unique<TCANdataID>(dbcMessage->id & 0x1FFFFFFFu, extended, dbcMessage->name);
         message->setComment(dbcMessage->comment);
-        message->setByteCount(int(dbcMessage->dlc));
+        if (dbcMessage->dlc > kMaxDbcBytes)
+            warnings << NS_Nuvarix::TDBCTotal::formatToWarning(
+                dbcMessage->row, dbcMessage->col,
+                tr("message [%1] has %2 bytes, more than a frame carries; %3 are kept")
+                    .arg(dbcMessage->name)
+                    .arg(dbcMessage->dlc)
+                    .arg(kMaxDbcBytes));
+        message->setByteCount(int(std::min(dbcMessage->dlc, kMaxDbcBytes)));
 
         QHash<TCANdataDetail const*, int> parameterNumbers;
         // Switches: the M signals, and plain signals an SG_MUL_VAL_ names.
@@ -363,6 +415,13 @@ QStringList TPoolPhyvalDetail::loadAsDBCFormat(NS_Nuvarix::TDBCTotal const* tota
         };
 
         for (NS_Nuvarix::TDBCDetail const* detail : dbcMessage->details) {
+            QString const unusable = unusableSignal(detail);
+            if (!unusable.isEmpty()) {
+                warnings << NS_Nuvarix::TDBCTotal::formatToWarning(
+                    detail->row, detail->col,
+                    tr("signal [%1] in message[%2] is skipped: %3").arg(detail->name, dbcMessage->name, unusable));
+                continue;
+            }
             auto* signal = new TCANdataDetail;
             signal->setBsNumType(static_cast<EBsNumType>(std::clamp(detail->valueType, 0, 3)));
             signal->setName(detail->name);

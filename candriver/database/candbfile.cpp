@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <new>
+
 namespace NS_CANDriver {
 
 namespace {
@@ -48,20 +50,30 @@ bool readFile(QString const& path, QByteArray* bytes)
 
 bool TPoolPhyvalDetail::saveAutoFormat(QString const& path, QWidget* parent)
 {
-    QString const suffix = suffixOf(path);
-    if (suffix == QLatin1String("kdq"))
-        return saveAsEncrypt(path, parent);
-    if (suffix == QLatin1String("vykcandb") || suffix == QLatin1String("qzd")) {
-        if (NS_UTLib::TDOCContent::save(path))
-            return true;
-        N_Candb::showError(path, parent, NS_UTLib::TMsgBox::MSG_SAVE_FAILED);
+    auto const save = [&]() {
+        QString const suffix = suffixOf(path);
+        if (suffix == QLatin1String("kdq"))
+            return saveAsEncrypt(path, parent);
+        if (suffix == QLatin1String("vykcandb") || suffix == QLatin1String("qzd")) {
+            if (NS_UTLib::TDOCContent::save(path))
+                return true;
+            N_Candb::showError(path, parent, NS_UTLib::TMsgBox::MSG_SAVE_FAILED);
+            return false;
+        }
+        if (suffix == QLatin1String("dbc"))
+            return saveAsDBCFormat(path, parent);
+        if (suffix == QLatin1String("xlsx"))
+            return saveAsExcelFormat(path, parent);
+        return false;
+    };
+    // Running out of memory on the way to the file is a failed save, told as
+    // such; the old file stays.
+    try {
+        return save();
+    } catch (std::bad_alloc const&) {
+        N_Candb::showError(tr("not enough memory to save %1").arg(path), parent, NS_UTLib::TMsgBox::MSG_PLAIN);
         return false;
     }
-    if (suffix == QLatin1String("dbc"))
-        return saveAsDBCFormat(path, parent);
-    if (suffix == QLatin1String("xlsx"))
-        return saveAsExcelFormat(path, parent);
-    return false;
 }
 
 QStringList TPoolPhyvalDetail::loadAutoFormat(QString const& path, QHash<TCANdataDetail const*, int>* spns)

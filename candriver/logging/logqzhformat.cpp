@@ -54,6 +54,17 @@ unsigned long long encodeRecord(uchar* out, unsigned long long base, NS_Pandrel:
     return base + delta;
 }
 
+// The first frame whose time since the previous one is more than a record
+// can hold (2^32 - 1 microseconds, about 71.6 minutes), or -1.
+int firstGapTooLong(NS_Pandrel::RBscanRawrecord const& record)
+{
+    for (int i = 1; i < record.frames.size(); ++i) {
+        if ((long long)(record.frames.at(i).timestamp) - (long long)(record.frames.at(i - 1).timestamp) > 0xFFFFFFFFLL)
+            return i;
+    }
+    return -1;
+}
+
 int clampToInt(qint64 value)
 {
     return value < INT_MAX ? int(value) : INT_MAX;
@@ -107,6 +118,13 @@ unsigned long long TLogQZHFormat::saveBscanRawpack(QDataStream& stream, unsigned
 QString TLogQZHFormat::save(NS_Pandrel::RBscanRawrecord const& record, TBrVal const& brval, QDataStream& stream,
                             NS_Gantrel::TCsavNotifyForward* notify)
 {
+    // A record holds the time since the previous frame in 32 bits: a longer
+    // pause cannot be written without changing the stamps after it.
+    int const tooLong = firstGapTooLong(record);
+    if (tooLong >= 0)
+        return QStringLiteral("The pause before frame %1 is longer than a logger log can hold (71.6 minutes): "
+                              "the log is not saved. Save it in another format.")
+            .arg(tooLong + 1);
     saveHead(stream, record.userTexts, brval, record.startTime);
     int const count = record.frames.size();
     int const step = notify ? notify->stepOfCsavLogDisplay() : 0;
@@ -141,10 +159,13 @@ QString TLogQZHFormat::save(NS_Pandrel::RBscanRawrecord const& record, TBrVal co
 QString TLogQZHFormat::save(NS_Pandrel::RBscanRawrecord const& record, TBrVal const& brval, QString const& path,
                             NS_Gantrel::TCsavNotifyForward* notify)
 {
-    return N_Logging::saveWholeFile(path, [&](QIODevice& device) {
+    QString refused;
+    QString const failed = N_Logging::saveWholeFile(path, [&](QIODevice& device) {
         QDataStream stream(&device);
-        return save(record, brval, stream, notify).isEmpty();
+        refused = save(record, brval, stream, notify);
+        return refused.isEmpty();
     });
+    return refused.isEmpty() ? failed : refused;
 }
 
 QString TLogQZHFormat::load(NS_Pandrel::RBscanRawrecord& record, EPassLogfilter filter, QDataStream& stream,

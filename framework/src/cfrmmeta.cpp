@@ -36,6 +36,8 @@ TCFrmMeta::~TCFrmMeta()
     // main frame, say) must not stay behind in the list of kinds that the
     // closing main window walks.
     allKinds().removeAll(this);
+    for (QPointer<TToolBar> const& toolBar : qAsConst(m_ownToolBars))
+        delete toolBar.data();
 }
 
 QList<TCFrmMeta*> TCFrmMeta::listOfCFrmMeta()
@@ -72,6 +74,8 @@ TMenu* TCFrmMeta::getMenu(QString const& title) const
 TToolBar* TCFrmMeta::insertToolBar(QString const& title, TToolBar* before)
 {
     auto* toolBar = new TToolBar(title, mainFrame());
+    if (!toolBar->parent())
+        m_ownToolBars.append(toolBar);
     insertToolBar(toolBar, before);
     return toolBar;
 }

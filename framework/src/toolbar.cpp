@@ -29,7 +29,11 @@ void TToolBar::insertAction(TAction* action)
 
 void TToolBar::insertSeparator()
 {
-    addAction(TAction::separator());
+    TAction* const separator = TAction::separator();
+    // Without an application object to own it, the tool bar does.
+    if (!separator->parent())
+        separator->setParent(this);
+    addAction(separator);
 }
 
 void TToolBar::update()

@@ -1,6 +1,7 @@
 // Opens arbitrary bytes as an option file, the way every program starts:
 // the store must open (a damaged file as an empty store kept aside), read
-// back what it holds, and save a file that opens again without damage.
+// back what it holds, and save a file that opens again without damage and
+// with the same values.
 
 #include <quillon/optassembly.h>
 
@@ -29,10 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TOptAssembly store;
     if (!store.open(path))
         __builtin_trap(); // the file exists: open must not fail
-    for (const char* group : {"PROGRAM", "TEST", "g"}) {
-        for (const char* key : {"PATH", "WND", "GEOMERY", "STYLE", "k", "VALUE"})
-            store.value(QString::fromLatin1(group), QString::fromLatin1(key), QVariant(1)).toString();
-    }
+    const auto probe = [](TOptAssembly const& options) {
+        QVariantList values;
+        for (const char* group : {"PROGRAM", "TEST", "g", "a"}) {
+            for (const char* key : {"PATH", "WND", "GEOMERY", "STYLE", "k", "VALUE", "a"})
+                values << options.value(QString::fromLatin1(group), QString::fromLatin1(key), QVariant(1));
+        }
+        return values;
+    };
 
     store.setVal(QStringLiteral("PROGRAM"), QStringLiteral("PATH"), QStringLiteral("/data"));
     const QString again = dir.filePath(QStringLiteral("again.opt"));
@@ -40,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();
     TOptAssembly reread;
     if (!reread.open(again) || reread.wasDamaged() ||
-        reread.value(QStringLiteral("PROGRAM"), QStringLiteral("PATH")).toString() != QLatin1String("/data"))
+        reread.value(QStringLiteral("PROGRAM"), QStringLiteral("PATH")).toString() != QLatin1String("/data") ||
+        probe(reread) != probe(store))
         __builtin_trap(); // what the store writes it must read back
 
     QFile::remove(path + QStringLiteral(".damaged"));

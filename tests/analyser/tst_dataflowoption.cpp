@@ -219,18 +219,20 @@ void TstDataFlowOption::exportImport()
     QTemporaryDir dir;
     QString const path = dir.filePath("trace.opt");
     RDataFlowOption const option = sample();
-    option.exportTo(path);
+    QVERIFY(option.exportTo(path));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QByteArray const bytes = file.readAll();
     QVERIFY(bytes.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\""));
     QVERIFY(bytes.contains("<dataflow>"));
     RDataFlowOption back;
-    back.importFrom(path);
+    QVERIFY(back.importFrom(path));
     compare(back, option);
 
-    // A folder that is not there: nothing is written, nothing reported.
-    option.exportTo(dir.filePath("none/trace.opt"));
+    // A folder that is not there: nothing is written, and the export says so.
+    QString reason;
+    QVERIFY(!option.exportTo(dir.filePath("none/trace.opt"), &reason));
+    QVERIFY2(reason.contains(QLatin1String("does not exist")), qPrintable(reason));
     QVERIFY(!QFile::exists(dir.filePath("none/trace.opt")));
 }
 
@@ -254,7 +256,9 @@ void TstDataFlowOption::importRefusesWhatIsNoExport()
         file.write(content);
     }
     RDataFlowOption option = sample();
-    option.importFrom(path);
+    QString reason;
+    QVERIFY(!option.importFrom(path, &reason));
+    QVERIFY2(reason.contains(QDir::toNativeSeparators(path)), qPrintable(reason));
     compare(option, sample());
 }
 

@@ -298,6 +298,65 @@ private slots:
         }
     }
 
+    // Values the model cannot hold, or that would not read back once
+    // exported, are refused at import with a warning; the rest is kept.
+    void unusableValues_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("start bit beyond a frame") << "BO_ 1 M: 8 X\n SG_ A : 2147483647|40@1+ (1,0) [0|1] \"\" X\n"
+                                                     " SG_ B : 0|8@1+ (1,0) [0|1] \"\" X\n"
+                                                  << QStringList{"B"} << "start bit 2147483647 and length 40";
+        QTest::newRow("length beyond 64") << "BO_ 1 M: 8 X\n SG_ A : 0|65@1+ (1,0) [0|1] \"\" X\n"
+                                          << QStringList{} << "start bit 0 and length 65";
+        QTest::newRow("offset beyond a double")
+            << "BO_ 1 M: 8 X\n SG_ A : 0|8@1+ (1,1e400) [0|1] \"\" X\n SG_ B : 8|8@1+ (1,0) [0|1] \"\" X\n"
+            << QStringList{"B"} << "no finite number";
+        // Extended: a standard identifier with more than 8 bytes is no CAN
+        // message to the model.
+        QTest::newRow("dlc beyond a frame") << "BO_ 2147483649 M: 4294967295 X\n SG_ B : 0|8@1+ (1,0) [0|1] \"\" X\n"
+                                            << QStringList{"B"} << "message [M] has 4294967295 bytes";
+    }
+    void unusableValues()
+    {
+        QFETCH(QString, body);
+        QFETCH(QStringList, names);
+        QFETCH(QString, warning);
+        QString const text = QString::fromUtf8(dbcOf(body));
+        TPoolPhyvalDetail db;
+        QStringList const warnings = db.loadAsDBCFormat(NS_Nuvarix::TDBCParser().process(text), nullptr);
+        QVERIFY2(warnings.size() == 1 && warnings.first().contains(warning), qPrintable(warnings.join('\n')));
+        TCANdataID const* m = db.findByCANid(1, body.startsWith(QLatin1String("BO_ 2147483649")));
+        QVERIFY(m);
+        QCOMPARE(::names(m), names);
+        QVERIFY(m->getByteCount() >= 0 && m->getByteCount() <= 64);
+
+        // What was kept is exported in a form that reads back.
+        QStringList const again = TPoolPhyvalDetail().loadAsDBCFormat(
+            NS_Nuvarix::TDBCParser().process(TPoolPhyvalDetail::dbcText({const_cast<TCANdataID*>(m)})));
+        QVERIFY2(again.isEmpty(), qPrintable(again.join('\n')));
+    }
+
+    // More signals than a database may hold: refused whole with a message,
+    // nothing imported.
+    void tooManySignalsRefused()
+    {
+        QString body;
+        int const messages = 262144 / 64 + 1;
+        for (int m = 0; m < messages; ++m) {
+            body += QStringLiteral("BO_ %1 M%1: 8 X\n").arg(m + 1);
+            for (int s = 0; s < 64; ++s)
+                body += QStringLiteral(" SG_ S%1 : %1|1@1+ (1,0) [0|1] \"\" X\n").arg(s);
+        }
+        TPoolPhyvalDetail db;
+        QStringList const warnings =
+            db.loadAsDBCFormat(NS_Nuvarix::TDBCParser().process(QString::fromUtf8(dbcOf(body))));
+        QVERIFY(!warnings.isEmpty());
+        QVERIFY2(warnings.first().contains("more than 262144"), qPrintable(warnings.first()));
+        QVERIFY(!db.findByCANid(1, false));
+    }
+
     void identifiers()
     {
         QByteArray const text = dbcOf("BO_ 256 A: 8 X\nBO_ 2147483904 B: 8 X\nBO_ 2566844672 C: 12 X\n"

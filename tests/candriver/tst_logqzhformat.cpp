@@ -1,5 +1,5 @@
 // The adapter-logger log: the head byte for byte, records and their sums,
-// the time deltas (backward steps, long gaps, 64-bit stamps), damaged heads
+// the time deltas (backward steps, long gaps refused, 64-bit stamps), damaged heads
 // and records, progress and failed saves.
 
 #include <bexwall/brval.h>
@@ -133,8 +133,8 @@ private slots:
         qint64 const hour = 3600LL * 1000000;
         QTest::newRow("an hour's gap exactly")
             << QList<qint64>{7, 7 + hour} << QList<quint32>{0, quint32(hour)} << QList<qint64>{7, 7 + hour};
-        QTest::newRow("a gap beyond 32 bits catches up")
-            << QList<qint64>{0, 0x100000010LL, 0x100000020LL} << QList<quint32>{0, 0xFFFFFFFFu, 0x21}
+        QTest::newRow("the longest gap a record holds")
+            << QList<qint64>{0, 0xFFFFFFFFLL, 0x100000020LL} << QList<quint32>{0, 0xFFFFFFFFu, 0x21}
             << QList<qint64>{0, 0xFFFFFFFFLL, 0x100000020LL};
     }
 
@@ -154,6 +154,31 @@ private slots:
         QCOMPARE(back.frames.size(), rebuilt.size());
         for (int i = 0; i < rebuilt.size(); ++i)
             QCOMPARE(back.frames.at(i).timestamp, rebuilt.at(i));
+    }
+
+    // A pause longer than a record holds (2^32 us, 71.6 minutes) would move
+    // every later stamp: the save is refused and an old file stays.
+    void gapBeyond32BitsRefused()
+    {
+        QVector<TBscanRawpack> frames;
+        for (qint64 stamp : {qint64(5), qint64(10), 10 + 0x100000000LL, 20 + 0x100000000LL})
+            frames.append(makeFrame(0x10, false, stamp, 0, CANMSG_DRCT_RX, 1, "AA"));
+        RBscanRawrecord const record = recordAt(QDateTime(QDate(2024, 1, 1), QTime(0, 0)), frames);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QDataStream stream(&buffer);
+        QString const refused = TLogQZHFormat::save(record, TBrVal(), stream, nullptr);
+        QVERIFY2(refused.contains(QLatin1String("frame 3")) && refused.contains(QLatin1String("not saved")),
+                 qPrintable(refused));
+        QVERIFY(bytes.isEmpty());
+
+        QTemporaryDir dir;
+        QString const path = dir.filePath(QStringLiteral("old.qzh"));
+        QCOMPARE(TLogQZHFormat::save(recordAt(record.startTime, frames.mid(0, 2)), TBrVal(), path, nullptr), QString());
+        QByteArray const old = fileBytes(path);
+        QCOMPARE(TLogQZHFormat::save(record, TBrVal(), path, nullptr), refused);
+        QCOMPARE(fileBytes(path), old);
     }
 
     void damage_data()

@@ -62,8 +62,6 @@ private slots:
                                           << QByteArray("10FFFFFFFFFFFFFF");
         QTest::newRow("length above 8") << QByteArray("1.0 1 1 Rx d 40 00 01 02 03 04 05 06 07 08 09\n") << 1u << false
                                         << 0 << true << 8 << QByteArray("0001020304050607");
-        QTest::newRow("identifier bounded") << QByteArray("1.0 1 FFF Rx d 1 00\n") << 0x7FFu << false << 0 << true << 1
-                                            << QByteArray("00FFFFFFFFFFFFFF");
         // A frame without data bytes is still a frame.
         QTest::newRow("length 0") << QByteArray("1.0 1 123 Tx d 0\n") << 0x123u << false << 0 << false << 0
                                   << QByteArray("FFFFFFFFFFFFFFFF");

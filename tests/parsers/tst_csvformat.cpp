@@ -44,11 +44,6 @@ private slots:
                                          << QByteArray("1122000000000000");
         QTest::newRow("length 0F") << QByteArray("0x1,st,100,1,Rx,0F,1,2,3,4,5,6,7,8") << 1u << false << 0 << true << 8
                                    << QByteArray("0102030405060708");
-        // Bounded like in the other readers: never a reserved error word.
-        QTest::newRow("standard bounded") << QByteArray("0xFFFFFFFF,st,100,1,Rx,0") << 0x7FFu << false << 0 << true << 0
-                                          << QByteArray("0000000000000000");
-        QTest::newRow("extended bounded") << QByteArray("0xE0000000,ex,100,1,Rx,0") << 0x1FFFFFFFu << true << 0 << true
-                                          << 0 << QByteArray("0000000000000000");
         // Data bytes without a cell stay 0.
         QTest::newRow("missing cells") << QByteArray("0x1,st,100,1,Rx,4,AA") << 1u << false << 0 << true << 4
                                        << QByteArray("AA00000000000000");

@@ -20,6 +20,7 @@ namespace {
 using TLoader = std::function<RLoadResult(QByteArray const&, bool, TLoadNotifyForward*)>;
 
 QByteArray const syntaxError = "qz-bscan log file syntax error!";
+QByteArray const csvHeader = "ID,TYPE,TIMESTAMP(0.001ms),CH,TxRx,DLC,0,1,2,3,4,5,6,7,OPT1,OPT2\n";
 
 QByteArray qztLines(int userLines)
 {
@@ -28,6 +29,28 @@ QByteArray qztLines(int userLines)
         text += "## line " + QByteArray::number(i) + "\n";
     return text;
 }
+
+// The warnings a run sends, kept while it lives.
+class TWarningCatcher
+{
+public:
+    TWarningCatcher() { s_previous = qInstallMessageHandler(&catchMessage); }
+    ~TWarningCatcher() { qInstallMessageHandler(s_previous); }
+    static QStringList& warnings()
+    {
+        static QStringList list;
+        return list;
+    }
+
+private:
+    static void catchMessage(QtMsgType type, QMessageLogContext const&, QString const& message)
+    {
+        if (type == QtWarningMsg)
+            warnings() << message;
+    }
+    static QtMessageHandler s_previous;
+};
+QtMessageHandler TWarningCatcher::s_previous = nullptr;
 
 } // namespace
 
@@ -85,6 +108,60 @@ private slots:
         QStringList const expected = QStringList{QStringLiteral("capacity %1").arg(text.size()), "progress 0 0"} +
                                      progress + QStringList{"finished"};
         QCOMPARE(notify.calls, expected);
+    }
+
+    // An identifier beyond its kind is not moved onto a real one: its line
+    // is left out with one warning per file, and the lines around it stay.
+    void identifierBeyondKind_data()
+    {
+        QTest::addColumn<TLoader>("load");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<uint>("kept");
+        QTest::addColumn<int>("line");
+        QTest::newRow("qzt standard 800")
+            << TLoader(loadText<TQZTFormat>)
+            << QByteArray("###PELWIN\n1 1 800s rx 1, 00 ,00 00\n2 1 7ffs rx 1, 00 ,00 00\n"
+                          "3 1 cafes rx 1, 00 ,00 00\n")
+            << 0x7FFu << 2;
+        QTest::newRow("qzt extended") << TLoader(loadText<TQZTFormat>)
+                                      << QByteArray(
+                                             "###PELWIN\n1 1 3FFFFFFFx rx 1, 00 ,00 00\n2 1 1fffffffx rx 1, 00 ,00 00\n"
+                                             "3 1 FFFFFFFFx rx 1, 00 ,00 00\n")
+                                      << 0x1FFFFFFFu << 2;
+        QTest::newRow("asc standard") << TLoader(loadText<TASCFormat>)
+                                      << QByteArray(
+                                             "date Sat Sep 30 15:06:13.191 2017\nbase hex timestamps absolute\n1.0 1 "
+                                             "800 Rx d 1 00\n2.0 1 7FF Rx d 1 00\n3.0 1 FFF Rx d 1 00\n")
+                                      << 0x7FFu << 3;
+        QTest::newRow("asc extended")
+            << TLoader(loadText<TASCFormat>)
+            << QByteArray("date Sat Sep 30 15:06:13.191 2017\nbase hex timestamps absolute\n1.0 1 3FFFFFFFx Rx d 1 "
+                          "00\n2.0 1 1FFFFFFFx Rx d 1 00\n3.0 1 FFFFFFFFx Rx d 1 00\n")
+            << 0x1FFFFFFFu << 3;
+        QTest::newRow("csv standard") << TLoader(loadText<TCSVFormat>)
+                                      << QByteArray(csvHeader + "0x800,st,100,1,Rx,0\n0x7FF,st,200,1,Rx,0\n"
+                                                                "0xFFFFFFFF,st,300,1,Rx,0\n")
+                                      << 0x7FFu << 2;
+        QTest::newRow("csv extended") << TLoader(loadText<TCSVFormat>)
+                                      << QByteArray(csvHeader + "0x3FFFFFFF,ex,100,1,Rx,0\n0x1FFFFFFF,ex,200,1,Rx,0\n"
+                                                                "0xE0000000,ex,300,1,Rx,0\n")
+                                      << 0x1FFFFFFFu << 2;
+    }
+    void identifierBeyondKind()
+    {
+        QFETCH(TLoader, load);
+        QFETCH(QByteArray, text);
+        QFETCH(uint, kept);
+        QFETCH(int, line);
+        TWarningCatcher catcher;
+        TWarningCatcher::warnings().clear();
+        RLoadResult const r = load(text, true, nullptr);
+        QCOMPARE(r.error, QString());
+        QCOMPARE(r.record.frames.size(), 1);
+        QCOMPARE(r.record.frames[0].id, kept);
+        QCOMPARE(TWarningCatcher::warnings().size(), 1);
+        QVERIFY2(TWarningCatcher::warnings()[0].contains(QStringLiteral("line %1: the identifier").arg(line)),
+                 qPrintable(TWarningCatcher::warnings()[0]));
     }
 
     void failedRunSendsNoFinish()

@@ -64,12 +64,6 @@ private slots:
                                         << QByteArray("01FFFFFFFFFFFFFF") << 0 << 0;
         QTest::newRow("extended") << QByteArray("1 1 18FEF100x tx 3, a1 b2 c3 ,00 00") << 0x18FEF100u << true << 3
                                   << QByteArray("A1B2C3FFFFFFFFFF") << 0 << 0;
-        QTest::newRow("standard bounded") << QByteArray("1 1 800s rx 1, 00 ,00 00") << 0x7FFu << false << 1
-                                          << QByteArray("00FFFFFFFFFFFFFF") << 0 << 0;
-        QTest::newRow("extended bounded") << QByteArray("1 1 FFFFFFFFx rx 1, 00 ,00 00") << 0x1FFFFFFFu << true << 1
-                                          << QByteArray("00FFFFFFFFFFFFFF") << 0 << 0;
-        QTest::newRow("word cafes is an identifier") << QByteArray("1 1 cafes rx 1, 00 ,00 00") << 0x7FFu << false << 1
-                                                     << QByteArray("00FFFFFFFFFFFFFF") << 0 << 0;
         QTest::newRow("byte out of range")
             << QByteArray("1 1 1s rx 1, 1FF ,00 00") << 1u << false << 1 << QByteArray("FFFFFFFFFFFFFFFF") << 0 << 0;
     }

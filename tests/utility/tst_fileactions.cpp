@@ -5,8 +5,13 @@
 #include <quillon/libcpyaction.h>
 #include <quillon/msgbox.h>
 
+#include "limitedchild.h"
+
+#include <zlib.h>
+
 #include <QDataStream>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -54,6 +59,49 @@ void writeArchive(QString const& archive, QList<QPair<QString, QByteArray>> cons
     QDataStream out(&file);
     for (auto const& entry : entries)
         out << entry.first << qCompress(entry.second, 5);
+}
+
+// What qCompress makes of `size` zero bytes, deflated in pieces so that the
+// test never holds them.
+QByteArray packedZeros(qint64 size)
+{
+    QByteArray packed(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        packed[i] = char(quint64(size) >> (24 - 8 * i));
+    z_stream z{};
+    if (deflateInit(&z, 9) != Z_OK)
+        return {};
+    QByteArray const zeros(1 << 20, '\0');
+    QByteArray out(1 << 16, Qt::Uninitialized);
+    qint64 left = size;
+    int flush = Z_NO_FLUSH;
+    do {
+        if (z.avail_in == 0 && flush == Z_NO_FLUSH) {
+            qint64 const piece = qMin<qint64>(left, zeros.size());
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+            z.avail_in = uInt(piece);
+            left -= piece;
+            flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        }
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = uInt(out.size());
+        deflate(&z, flush);
+        packed.append(out.constData(), out.size() - int(z.avail_out));
+    } while (!(flush == Z_FINISH && z.avail_out != 0));
+    deflateEnd(&z);
+    return packed;
+}
+
+// The folder's entries below it, as relative paths with their contents.
+QMap<QString, QByteArray> treeOf(QString const& folder)
+{
+    QMap<QString, QByteArray> tree;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QString const path = it.next();
+        tree.insert(QDir(folder).relativeFilePath(path), readFile(path));
+    }
+    return tree;
 }
 
 class TMsgRecorder : public TMsgBox
@@ -174,6 +222,88 @@ private slots:
         QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("x"))));
         QCOMPARE(readFile(dst + QStringLiteral("/good.txt")), QByteArray("fine"));
         QVERIFY(!QFileInfo::exists(dst + QStringLiteral("/late.txt")));
+    }
+
+    // An archive that unpacks to more than an archive may, by its count of
+    // entries or by the bytes they unpack to together, is refused before
+    // anything of it is written.
+    void archiveBombsRefused_data()
+    {
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<qint64>("entrySize");
+        QTest::newRow("three entries of 512 MiB") << 3 << 512LL * 1024 * 1024;
+        QTest::newRow("100,001 entries") << 100001 << 0LL;
+    }
+    void archiveBombsRefused()
+    {
+        QFETCH(int, entries);
+        QFETCH(qint64, entrySize);
+        QString const archive = m_dir->filePath(QStringLiteral("bomb.arc"));
+        {
+            QByteArray const packed = entrySize > 0 ? packedZeros(entrySize) : qCompress(QByteArray(), 5);
+            QVERIFY(!packed.isEmpty());
+            QFile file(archive);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QDataStream out(&file);
+            for (int i = 0; i < entries; ++i)
+                out << QStringLiteral("f%1").arg(i) << packed;
+        }
+        QVERIFY(QFileInfo(archive).size() < 4 * 1024 * 1024);
+        QString const dst = m_dir->filePath(QStringLiteral("dst"));
+        int progress = 0;
+        QVERIFY(!un_compress(archive, dst, progress));
+        QVERIFY(!QFileInfo::exists(dst) || QDir(dst).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    }
+
+    // A copy that fails (the disk full) leaves the old target as it was:
+    // a file, a folder and the library copy action alike, and leaves no
+    // temporary beside it.
+    void failedCopiesKeepTheOldTarget_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("file") << 0;
+        QTest::newRow("folder") << 1;
+        QTest::newRow("library copy") << 2;
+    }
+    void failedCopiesKeepTheOldTarget()
+    {
+        QFETCH(int, kind);
+        QString const src = m_dir->filePath(QStringLiteral("src"));
+        QString const dst = m_dir->filePath(QStringLiteral("out/dst"));
+        writeFile(src + QStringLiteral("/a.txt"), "new a");
+        writeFile(src + QStringLiteral("/big.bin"), QByteArray(64 * 1024, 'b'));
+        writeFile(dst + QStringLiteral("/a.txt"), "old a");
+        writeFile(dst + QStringLiteral("/big.bin"), "old big");
+        writeFile(dst + QStringLiteral("/kept.txt"), "kept");
+        QMap<QString, QByteArray> const before = treeOf(dst);
+
+        auto const copy = [&]() {
+            if (kind == 0)
+                return filecopy(src + QStringLiteral("/big.bin"), dst + QStringLiteral("/big.bin"));
+            if (kind == 1)
+                return dircopy(src, dst);
+            TStepRecorder steps;
+            TLibCpyAction action(&steps, nullptr);
+            action.appendDirectory(src, dst);
+            return action.start();
+        };
+        RChildLimits limits;
+        limits.fileSize = 1024;
+        QCOMPARE(runLimitedChild(limits, copy), 0);
+        QCOMPARE(treeOf(dst), before);
+        QCOMPARE(QDir(m_dir->filePath(QStringLiteral("out")))
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{QStringLiteral("dst")});
+
+        // Without the limit the copy replaces what the source has and keeps
+        // the rest.
+        QVERIFY(copy());
+        QCOMPARE(readFile(dst + QStringLiteral("/big.bin")), QByteArray(64 * 1024, 'b'));
+        QCOMPARE(readFile(dst + QStringLiteral("/kept.txt")), QByteArray("kept"));
+        QCOMPARE(readFile(dst + QStringLiteral("/a.txt")), kind == 0 ? QByteArray("old a") : QByteArray("new a"));
+        QCOMPARE(QDir(m_dir->filePath(QStringLiteral("out")))
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{QStringLiteral("dst")});
     }
 
     void damagedArchivesFail_data()

@@ -82,6 +82,27 @@ private slots:
         QCOMPARE(other.value("Trevonix", "text").toString(), QString::fromUtf8("\u4e2d\u6587"));
     }
 
+    // An empty list or map is written as a container without a table; it
+    // must open again as what was saved, not as a damaged file.
+    void emptyContainersReopen()
+    {
+        TOptAssembly store;
+        store.setVal("g", "list", QVariantList());
+        store.setVal("g", "map", QVariantMap());
+        store.setVal("g", "nested", QVariantMap{{"inner", QVariantList()}});
+        QVERIFY(store.save(path("empty.opt")));
+        TOptAssembly other;
+        QVERIFY(other.open(path("empty.opt")));
+        QVERIFY(!other.wasDamaged());
+        QCOMPARE(other.value("g", "list", 1), QVariant(QVariantList()));
+        QCOMPARE(other.value("g", "map", 1), QVariant(QVariantMap()));
+        QCOMPARE(other.value("g", "nested", 1), QVariant(QVariantMap{{"inner", QVariantList()}}));
+        QVERIFY(other.save(path("again.opt")));
+        TOptAssembly third;
+        QVERIFY(third.open(path("again.opt")));
+        QVERIFY(!third.wasDamaged());
+    }
+
     void fileIsBinaryJson()
     {
         TOptAssembly store;

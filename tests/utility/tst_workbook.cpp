@@ -423,6 +423,52 @@ private slots:
         QVERIFY(reader.errorString().contains(QStringLiteral("more than")));
     }
 
+    // A small book of a million tiny texts or cells is refused before it
+    // costs minutes and gigabytes: no database form comes near either.
+    void tooManyTextsOrCellsRefused_data()
+    {
+        QTest::addColumn<bool>("texts");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("shared texts") << true << QStringLiteral("more texts");
+        QTest::newRow("cells") << false << QStringLiteral("more cells");
+    }
+    void tooManyTextsOrCellsRefused()
+    {
+        QFETCH(bool, texts);
+        QFETCH(QString, reason);
+        int const count = 1024 * 1024 + 1;
+        QByteArray strings = "<?xml version=\"1.0\"?><sst "
+                             "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+        QByteArray sheet = "<?xml version=\"1.0\"?><worksheet "
+                           "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+        if (texts) {
+            strings.reserve(count * 16);
+            for (int i = 0; i < count; ++i)
+                strings += "<si><t>a</t></si>";
+        } else {
+            strings += "<si><t>a</t></si>";
+            sheet.reserve(count * 20);
+            for (int row = 0; row < count / 16 + 1; ++row) {
+                sheet += "<row r=\"" + QByteArray::number(row + 1) + "\">";
+                for (int col = 0; col < 16; ++col)
+                    sheet += "<c t=\"s\"><v>0</v></c>";
+                sheet += "</row>";
+            }
+        }
+        strings += "</sst>";
+        sheet += "</sheetData></worksheet>";
+        QString const path = m_dir.filePath(QStringLiteral("many.xlsx"));
+        QVERIFY(writePackage(path, {{QStringLiteral("_rels/.rels"), sc_rootRels},
+                                    {QStringLiteral("xl/_rels/workbook.xml.rels"), sc_bookRels},
+                                    {QStringLiteral("xl/workbook.xml"), sc_book},
+                                    {QStringLiteral("xl/sharedStrings.xml"), strings},
+                                    {QStringLiteral("xl/worksheets/sheet1.xml"), sheet}}));
+        QVERIFY(QFileInfo(path).size() < 2 * 1024 * 1024);
+        TWorkbookReadOnly reader;
+        QVERIFY(!reader.open(path));
+        QVERIFY2(reader.errorString().contains(reason), qPrintable(reader.errorString()));
+    }
+
     // An .xls fixture (the fuzz seed): cells through FreeXL, merged ranges
     // and widths through our own reader; a damaged directory is refused
     // before FreeXL reads it.

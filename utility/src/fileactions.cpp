@@ -14,8 +14,11 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <sys/utsname.h>
+
+#include <climits>
 
 // Debug lines are off unless QT_LOGGING_RULES turns "cansuite.utility.debug" on.
 namespace {
@@ -26,8 +29,13 @@ namespace NS_UTLib {
 
 namespace {
 
-// The largest file an archive entry may unpack to.
+// The largest file an archive entry may unpack to, all its entries together,
+// and the most entries it may hold.
 constexpr qint64 kMaxArchiveEntryBytes = 512LL * 1024 * 1024;
+constexpr qint64 kMaxArchiveBytes = 1024LL * 1024 * 1024;
+constexpr int kMaxArchiveEntries = 100000;
+// A file is copied in pieces of this size.
+constexpr qint64 kCopyChunk = 1024 * 1024;
 
 QFileInfoList entriesOf(QString const& folder)
 {
@@ -108,6 +116,35 @@ QString safeTarget(QString const& destination, QString const& relative)
     return path;
 }
 
+// Looks through the whole archive before anything of it is written: false
+// when it holds more entries than an archive may, or its entries claim more
+// bytes, each or together, than an archive may unpack to. Unpacking holds
+// every entry to its claim, so the claims bound what is written.
+bool archiveWithinBounds(QIODevice& file)
+{
+    QDataStream in(&file);
+    int entries = 0;
+    qint64 total = 0;
+    while (!in.atEnd()) {
+        QString relative;
+        quint32 length = 0;
+        in >> relative >> length;
+        quint32 claim = 0;
+        if (length != 0xFFFFFFFFu && length >= 4) {
+            in >> claim;
+            length -= 4;
+        } else if (length == 0xFFFFFFFFu) {
+            length = 0;
+        }
+        if (in.status() != QDataStream::Ok || in.skipRawData(int(qMin<quint32>(length, INT_MAX))) != int(length))
+            return true; // damaged: the unpacking itself stops there
+        total += claim;
+        if (++entries > kMaxArchiveEntries || claim > kMaxArchiveEntryBytes || total > kMaxArchiveBytes)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool mkpath(QDir const& dir)
@@ -120,11 +157,24 @@ bool mkpath(QDir const& dir)
 
 bool filecopy(QString const& source, QString const& target)
 {
-    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
-        if (!QFile::remove(target))
-            return false;
-    }
-    return QFile::copy(source, target);
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    // A link at the target is replaced, never written through.
+    if (QFileInfo(target).isSymLink() && !QFile::remove(target))
+        return false;
+    // The copy is written beside the target and takes its place only when
+    // whole: a failed copy (a full disk) leaves the old file as it was.
+    bool const copied = saveFileSafely(target, [&in](QIODevice& out) {
+        QByteArray chunk;
+        while (!in.atEnd()) {
+            chunk = in.read(kCopyChunk);
+            if (chunk.isEmpty() || out.write(chunk) != chunk.size())
+                return false;
+        }
+        return in.error() == QFileDevice::NoError;
+    });
+    return copied && QFile::setPermissions(target, in.permissions());
 }
 
 bool delDir(QString const& path, bool removeSelf)
@@ -147,9 +197,51 @@ bool delDir(QString const& path, bool removeSelf)
 
 bool dircopy(QString const& source, QString const& target)
 {
+    QFileInfo const old(QFileInfo(target).isSymLink() ? QFileInfo(target).canonicalFilePath() : target);
+    QString const path = old.absoluteFilePath();
+    if (old.exists() && !old.isDir())
+        return false;
+    if (!QDir().mkpath(old.absolutePath()))
+        return false;
+    // The new folder is made whole beside the target (the old content, then
+    // the source's over it) and only then takes the target's place: a failed
+    // copy leaves the old folder as it was.
+    QTemporaryDir stage(path + QStringLiteral(".copy-XXXXXX"));
+    if (!stage.isValid())
+        return false;
     QSet<QString> visited;
+    if (old.isDir()) {
+        firstVisit(old, &visited);
+        if (!copyTree(path, stage.path(), &visited))
+            return false;
+        visited.clear();
+    }
     firstVisit(QFileInfo(source), &visited);
-    return copyTree(source, target, &visited);
+    if (!copyTree(source, stage.path(), &visited))
+        return false;
+    QFile::setPermissions(stage.path(), QFileInfo(old.isDir() ? path : source).permissions());
+    if (!old.exists()) {
+        if (!QDir().rename(stage.path(), path))
+            return false;
+        stage.setAutoRemove(false);
+        return true;
+    }
+    QString aside;
+    {
+        QTemporaryDir name(path + QStringLiteral(".old-XXXXXX"));
+        if (!name.isValid())
+            return false;
+        aside = name.path(); // removed with `name`: only the unused name is kept
+    }
+    if (!QDir().rename(path, aside))
+        return false;
+    if (!QDir().rename(stage.path(), path)) {
+        QDir().rename(aside, path);
+        return false;
+    }
+    stage.setAutoRemove(false);
+    delDir(aside, true);
+    return true;
 }
 
 QVector<unsigned char> convert(QByteArray const& bytes)
@@ -183,6 +275,12 @@ bool un_compress(QString const& archive, QString const& destination, int& progre
         return false;
     progress = 0;
     qint64 const size = file.size();
+    if (!archiveWithinBounds(file)) {
+        qDebug() << "un_compress: refused archive, it unpacks to more than an archive may" << archive;
+        return false;
+    }
+    if (!file.seek(0))
+        return false;
     qint64 sum = 0;
     QDataStream in(&file);
     bool ok = true;

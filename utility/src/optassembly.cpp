@@ -90,6 +90,9 @@ private:
         const qint64 tableOffset = word(base + 8);
         if (size < kBaseSize || size > room || bool(flags & 1u) != isObject)
             return false;
+        // Qt writes an empty container without a table, at offset 0.
+        if (length == 0)
+            return tableOffset == 0 || (tableOffset >= kBaseSize && tableOffset <= size);
         if (tableOffset < kBaseSize || tableOffset + length * 4 > size)
             return false;
         for (qint64 i = 0; i < length; ++i) {

@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 namespace NS_GvxClass {
@@ -41,7 +42,8 @@ public:
     QList<TMenu*> listOfMenu() const { return m_menus; }
 
     // A new tool bar with the main frame as parent, placed in front of the
-    // reference tool bar (see the overload).
+    // reference tool bar (see the overload). Without a main frame the kind
+    // owns it and deletes it with itself.
     TToolBar* insertToolBar(QString const& title, TToolBar* before = nullptr);
     // Places the tool bar in front of `before`: appended when `before` is
     // null, first when `before` is not one of this kind's; then adds it to
@@ -66,6 +68,7 @@ private:
     TMsgTarget* m_msgTarget = nullptr;
     QList<TMenu*> m_menus;
     QList<TToolBar*> m_toolBars;
+    QList<QPointer<TToolBar>> m_ownToolBars; // made without a main frame to own them
     QIcon m_icon;
 };
 

@@ -519,8 +519,12 @@ private:
             return;
         }
         int const index = channelIndex(channel);
-        if (index < 0) {
-            asc.warnOnce(QStringLiteral("channel"), tr("line %1: frames of channels above 256 are skipped").arg(row));
+        if (index < 0 || id->isBeyondKind_AsHEX(hex)) {
+            if (index < 0)
+                asc.warnOnce(QStringLiteral("channel"),
+                             tr("line %1: frames of channels above 256 are skipped").arg(row));
+            else
+                asc.leaveOutIdentifier(id);
             asc.removeCsolvedAst();
             return;
         }

@@ -249,13 +249,18 @@ private:
         qint64 const ch = i64(channel);
         if (ch < 1 || ch > 256) // channels are written from 1
             errorAt(channel->getTkRow(), channel->getTkCol());
+        // An identifier beyond its kind is left out as in every other
+        // reader: never moved onto another frame's identifier.
+        TAstCANid const* canId = newAstCANid(i64(type) != 0, as<TAstNum_uintval>(id), &csv);
+        if (canId->isBeyondKind()) {
+            csv.leaveOutIdentifier(canId);
+            csv.removeCsolvedAst();
+            return;
+        }
         NS_Pandrel::TBscanRawpack f;
         quint64 const t = quint64(i64(time));
         f.timestamp = qint64(t > lastStamp ? t : lastStamp + 10);
         f.channel = quint8(ch - 1);
-        // Bounded like every other reader's identifier, so a row never
-        // becomes an error frame or statistics under a reserved word.
-        TAstCANid const* canId = newAstCANid(i64(type) != 0, as<TAstNum_uintval>(id), &csv);
         f.id = canId->getIDVal();
         f.extended = canId->isExtended();
         f.direction = i64(direction) != 0 ? NS_Pandrel::CANMSG_DRCT_TX : NS_Pandrel::CANMSG_DRCT_RX;

@@ -3,6 +3,7 @@
 
 #include "astpool_p.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QTextCodec>
 
@@ -61,6 +62,7 @@ int TCsavNotifyForward::stepOfCsavLogDisplay() const
 TGantrel::TGantrel()
     : byteArea(false)
     , skipLine(false)
+    , warnedIdentifier(false)
     , keepNonFrames(false)
     , linePos(0)
     , notify(nullptr)
@@ -113,6 +115,7 @@ void TGantrel::initLogProcess(NS_Pandrel::RBscanRawrecord* record, bool keepNonF
     finished = false;
     byteArea = false;
     skipLine = false;
+    warnedIdentifier = false;
     for (TAst const* node : nodes)
         freeAst(node);
     nodes.clear();
@@ -289,6 +292,20 @@ void TGantrel::appendRawpack(NS_Pandrel::TBscanRawpack&& frame)
 {
     record->frames.append(std::move(frame));
     keepTimestampValid(record->frames.last());
+}
+
+void TGantrel::leaveOutIdentifier(TAstCANid const* id)
+{
+    if (warnedIdentifier)
+        return;
+    warnedIdentifier = true;
+    auto const* file = qobject_cast<QFile const*>(device);
+    qWarning().noquote() << QStringLiteral("%1: line %2: the identifier %3 lies beyond its kind; "
+                                           "frames with such identifiers are left out")
+                                .arg(file ? file->fileName() : QString())
+                                .arg(id->getTkRow() + 1)
+                                .arg(id->getNumber()->dump() +
+                                     (id->isExtended() ? QLatin1Char('x') : QLatin1Char('s')));
 }
 
 void TGantrel::appendErrpack(NS_Pandrel::RBscanErrpack const& error)

@@ -285,6 +285,16 @@ quint32 TAstCANid::getIDVal_AsHEX(bool hex) const
     return bound(quint32(quint64(number->value_AsHEX(hex))));
 }
 
+bool TAstCANid::isBeyondKind() const
+{
+    return quint64(number->getValue_i64()) > bound(0xFFFFFFFFu);
+}
+
+bool TAstCANid::isBeyondKind_AsHEX(bool hex) const
+{
+    return quint64(number->value_AsHEX(hex)) > bound(0xFFFFFFFFu);
+}
+
 QString TAstCANid::dump() const
 {
     return QStringLiteral("%1").arg(getIDVal(), 0, 16) + (extended ? QLatin1Char('x') : QLatin1Char('s'));

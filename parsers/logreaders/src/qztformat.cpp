@@ -406,6 +406,11 @@ private:
         TAstByteArray const* options = byteList();
 
         checkChannel(channel);
+        if (canId->isBeyondKind()) {
+            qzt.leaveOutIdentifier(canId);
+            qzt.removeCsolvedAst();
+            return;
+        }
         NS_Pandrel::TBscanRawpack f;
         f.timestamp = qzt.getFinalTimestamp(i64(time));
         f.channel = quint8(i64(channel) - 1);

@@ -17,11 +17,15 @@ namespace NS_Sheet {
 constexpr qint64 kMaxEntryBytes = 512LL * 1024 * 1024; // one unpacked zip entry
 constexpr qint64 kMaxBookBytes = 1024LL * 1024 * 1024; // all unpacked entries
 constexpr qint64 kMaxXlsFileBytes = 256LL * 1024 * 1024;
-constexpr qint64 kMaxLoadCells = 16 * 1024 * 1024;
+// Cells and shared texts a book may hold: the suite reads books that are
+// database and signal forms (a row per signal, a few dozen columns), and a
+// million of either is far beyond the largest; a book past them is refused
+// in seconds and tens of megabytes.
+constexpr qint64 kMaxLoadCells = 1024 * 1024;
 constexpr int kMaxLoadSheets = 4096;
 constexpr int kMaxLoadFormats = 65536;
 constexpr int kMaxLoadMerges = 1024 * 1024;
-constexpr int kMaxLoadStrings = 16 * 1024 * 1024;
+constexpr int kMaxLoadStrings = 1024 * 1024;
 constexpr int kMaxCellText = 32767; // characters of one cell, as Excel allows
 
 struct RCell

@@ -4,10 +4,10 @@
 // files, deleting and copying folder trees, the folder archive, and starting
 // the driver installer.
 //
-// Every function reports failure by its result; what was done before a
-// failure stays done. Folder walks take every entry, hidden ones included,
-// in name order ignoring case; entries that are neither file nor folder
-// (broken links) are skipped.
+// Every function reports failure by its result; what an unpacking or a
+// deletion did before a failure stays done. Folder walks take every entry,
+// hidden ones included, in name order ignoring case; entries that are
+// neither file nor folder (broken links) are skipped.
 //
 // The folder archive is a Qt data stream of entries, one per file: its path
 // relative to the packed folder ("/" separators) as a QString, then its
@@ -16,7 +16,14 @@
 // an absolute path, one that climbs out ("..") or one that passes through a
 // symbolic link fails the whole unpacking before anything of that entry is
 // written; so does a damaged or truncated archive, or an entry that would
-// unpack to more than 512 MiB.
+// unpack to more than 512 MiB. An archive of more than 100,000 entries, or
+// whose entries would unpack to more than 1 GiB together, is refused before
+// anything of it is written.
+//
+// Copies never delete what they replace first: a file copy is written
+// beside its target and renamed over it when whole, a folder copy is made
+// whole beside the target folder and then takes its place, so a failed copy
+// (a full disk) leaves the old target as it was.
 
 #include <quillon/quillon_global.h>
 
@@ -32,12 +39,13 @@ namespace NS_UTLib {
 // Creates the folder with every missing parent; true at once for a
 // directory without a name (a root).
 QUILLON_EXPORT bool mkpath(QDir const& dir);
-// Copies source over target; false when an existing target cannot be removed.
+// Copies source over target (with the source's permissions); false when the
+// target cannot be replaced.
 QUILLON_EXPORT bool filecopy(QString const& source, QString const& target);
 // Removes the folder's content and, with `removeSelf`, the folder.
 QUILLON_EXPORT bool delDir(QString const& path, bool removeSelf);
 // Copies the source folder's content into the target folder (created with
-// its parents), replacing files that are there.
+// its parents), replacing files that are there and keeping the others.
 QUILLON_EXPORT bool dircopy(QString const& source, QString const& target);
 QUILLON_EXPORT QVector<unsigned char> convert(QByteArray const& bytes);
 

@@ -28,6 +28,7 @@ class QIODevice;
 namespace NS_Gantrel {
 
 class TAst;
+class TAstCANid;
 class TAstPool;
 
 // The value and location slots a scanner fills for each token: a node (or
@@ -136,6 +137,9 @@ public:
     // The input ended inside an entry: everything before it was read.
     void setCutShort() { cutShort = true; }
     bool isCutShort() const { return cutShort; }
+    // Leaves out the frame of the current line, whose identifier lies beyond
+    // its kind; warns at the first such line of a file.
+    void leaveOutIdentifier(TAstCANid const* id);
     // Keeps the record's stamps from running backwards; returns the stamp.
     qint64 keepTimestampValid(NS_Pandrel::TBscanRawpack& frame);
 
@@ -185,6 +189,7 @@ private:
 
     bool byteArea;
     bool skipLine;
+    bool warnedIdentifier;
     bool keepNonFrames;
     int linePos;
     QByteArray lineBuffer;

@@ -242,6 +242,11 @@ public:
     quint32 bound(quint32 value) const;
     quint32 getIDVal() const;
     quint32 getIDVal_AsHEX(bool hex) const;
+    // True when the value read lies beyond its kind (a standard identifier
+    // above 0x7FF, an extended one above 0x1FFFFFFF): the readers leave such a
+    // frame out rather than move it onto another identifier.
+    bool isBeyondKind() const;
+    bool isBeyondKind_AsHEX(bool hex) const;
     bool isExtended() const { return extended; }
     TAstNum_uintval const* getNumber() const { return number; }
 

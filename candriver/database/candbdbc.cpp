@@ -487,12 +487,12 @@ QStringList TPoolPhyvalDetail::loadAsDBCFormat(NS_Nuvarix::TDBCTotal const* tota
                 signal->setBytePos(detail->startBit / 8);
                 signal->setBitPos(detail->startBit % 8);
             }
-            if (!fitsIn(signal, int(dbcMessage->dlc)))
+            if (!fitsIn(signal, int(std::min(dbcMessage->dlc, kMaxDbcBytes))))
                 warnings << NS_Nuvarix::TDBCTotal::formatToWarning(
                     detail->row, detail->col,
                     tr("signal [%1] in message[%2] reaches past the message's %3 bytes, it decodes no value there")
                         .arg(detail->name, dbcMessage->name)
-                        .arg(dbcMessage->dlc));
+                        .arg(std::min(dbcMessage->dlc, kMaxDbcBytes)));
 
             if (detail->valueType != BS_FLOAT64 && detail->bitLength > 32) {
                 warnings << NS_Nuvarix::TDBCTotal::formatToWarning(

@@ -27,6 +27,8 @@
 
 #include <memory>
 
+class QFile;
+
 namespace NS_GvxClass {
 
 class TOscDataObserver
@@ -91,6 +93,9 @@ public:
     void takelast();
     void update(N_OscilloView::RMntdata* curve);
     void clearAll();
+    // The list becomes `curves`, the model's own curves in a new order; a
+    // curve left out is neither deleted nor announced.
+    void setCurveOrder(QList<N_OscilloView::RMntdata*> const& curves) { m_curves = curves; }
     void clearPointOnly();
     // Drops the points and gives the time axis and every curve n slots.
     void setCapacity(int n);
@@ -128,6 +133,24 @@ public:
     // names.
     void initOptionOnly(NS_UTLib::TXmlLoader& loader, bool takeNames);
 
+    // The data file of the n steps from logical index first (the caller
+    // keeps 0 <= first and first + n <= count); the file is open for
+    // writing.
+    void saveAsBin(QFile& file, int first, int n) const;
+    // Reads a data file into the emptied model. A damaged, cut or unknown
+    // file is refused with a message and leaves the model as it was.
+    void loadAsBin(QFile& file);
+    // The same range as comma-separated UTF-8 text, lines ending in "\n".
+    void saveAsCsv(QFile& file, int first, int n) const;
+    // Reads the text form into the emptied model; first (may be null) gets
+    // the first row's index. A file that is not valid is refused with a
+    // message and changes nothing.
+    bool loadAsCsvEx(QFile& file, int* first);
+    bool loadAsCsv(QFile& file) { return loadAsCsvEx(file, nullptr); }
+    // Writes the values of a text file into the existing curves at the steps
+    // its index column names; the number of steps written, 0 on failure.
+    int fillByIndexAsCsv(QString const& path, int* first);
+
     // The largest capacity a settings document may ask for.
     static constexpr int sc_nMaxCapacity = 100 * 65530;
 
@@ -143,6 +166,10 @@ protected:
     }
 
 private:
+    // Takes over the points, curves, options and clock base of a model read
+    // from a file; observers get points(), then append() for each curve.
+    void adoptLoaded(TOscData& loaded);
+    void storeTimestamp(unsigned long long ts);
     void resetPoints();
     void rebaseMarks();
 

@@ -254,6 +254,12 @@ public:
     // their indexes relative to first.
     void saveOptionAndMarkDetalOnly(QString const& tag, NS_UTLib::TXmlWriter& writer, int first, int count) const;
     void initOptionAndMarkDetalOnly(QString const& tag, NS_UTLib::TXmlLoader& loader);
+    // One curve block of the data file: settings with the marks and deltas
+    // of the range, then the n samples from logical index first.
+    void saveAll(QDataStream& stream, int first, int n) const;
+    // Reads one curve block of the given file version holding `steps`
+    // samples; false when the block is damaged or cut.
+    bool initAll(QDataStream& stream, int version, ROscilloOption const* option, int steps);
     // The settings as attributes of the current element.
     void __saveOptionOnly__(NS_UTLib::TXmlWriter& writer) const;
     void __initOptionOnly__(NS_UTLib::TXmlLoader& loader);

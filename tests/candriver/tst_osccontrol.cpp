@@ -164,7 +164,9 @@ void TstOscControl::defaults()
     QCOMPARE(control.getOscData()->capacity(), 65530);
     QCOMPARE(control.getOscData()->option()->trigHint, QStringLiteral("On CANdata Arrive(sec)"));
     QString const text = xmlOf(control);
-    QVERIFY2(text.contains(QStringLiteral("<option frsh=\"0\" interval=\"100\"/>")), qPrintable(text));
+    // The writer keeps no order among an element's attributes.
+    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("<option (?=[^>]*frsh=\"0\")(?=[^>]*interval=\"100\")"))),
+             qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("<apv_list count=\"0\"/>")));
     QVERIFY(text.contains(QStringLiteral("<lumacet_p")));
 

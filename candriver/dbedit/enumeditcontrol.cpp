@@ -1,9 +1,10 @@
 #include <bexwall/enumeditcontrol.h>
 
+#include "dbedit_p.h"
+
 #include <gvxclass/application.h>
 #include <gvxclass/pixmapbutton.h>
 #include <quillon/imgconvert.h>
-#include <quillon/msgbox.h>
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -26,14 +27,6 @@ void decorateIconButton(NS_GvxClass::TPixmapPushButton* button, QString const& i
 }
 
 namespace N_EnumEditDialog {
-
-namespace {
-void plainError(QString const& text, QWidget* parent = nullptr)
-{
-    if (NS_UTLib::TMsgBox::s_inst)
-        NS_UTLib::TMsgBox::s_inst->showErrMsg(text, parent, NS_UTLib::TMsgBox::MSG_PLAIN);
-}
-} // namespace
 
 TTMdata::TTMdata(REnumProperty const& property, QObject* parent)
     : QAbstractTableModel(parent)
@@ -93,7 +86,7 @@ QModelIndex TTMdata::add(QModelIndex const& current, QWidget*)
 QModelIndex TTMdata::del(QModelIndexList const& indexes, QWidget* parent)
 {
     if (indexes.isEmpty() || !indexes.first().isValid()) {
-        plainError(tr("select item first!"), parent);
+        showPlainError(tr("select item first!"), parent);
         return QModelIndex();
     }
     QList<int> rows;
@@ -123,7 +116,7 @@ bool TTMdata::clear(QWidget* parent)
 {
     if (m_rows.isEmpty())
         return false;
-    if (!NS_UTLib::TMsgBox::s_inst || !NS_UTLib::TMsgBox::s_inst->showCfmMsg(tr("Are you sure to all enum items?"), parent))
+    if (!askConfirm(tr("Are you sure to all enum items?"), parent))
         return false;
     beginResetModel();
     deleteRows();
@@ -167,15 +160,16 @@ bool TTMdata::setData(QModelIndex const& index, QVariant const& value, int)
         NS_GvxClass::TFmtVal typed;
         QString const error = typed.retvInfoFrmText(value.toString());
         if (!error.isEmpty()) {
-            plainError(error);
+            showPlainError(error);
         } else if (!typed.isIntType()) {
-            plainError(tr("key must be int type!"));
+            showPlainError(tr("key must be int type!"));
         } else {
             long long const key = typed.value_i64();
-            bool const taken = key != entry->val.value_i64()
-                && std::any_of(m_rows.begin(), m_rows.end(), [key](RValData* r) { return r->val.value_i64() == key; });
+            bool const taken =
+                key != entry->val.value_i64() &&
+                std::any_of(m_rows.begin(), m_rows.end(), [key](RValData* r) { return r->val.value_i64() == key; });
             if (taken)
-                plainError(QString("%1(%2)!").arg(tr("THE SAME VENUM ITEM HAS EXISTED"), typed.getValText()));
+                showPlainError(QString("%1(%2)!").arg(tr("THE SAME VENUM ITEM HAS EXISTED"), typed.getValText()));
             else
                 entry->val = typed;
         }

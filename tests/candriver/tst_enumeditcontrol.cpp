@@ -104,11 +104,21 @@ void TestEnumEditControl::keyEdit_data()
     QTest::addColumn<QList<long long>>("stored");
 
     QList<long long> const kept{1, 3};
-    QTest::newRow("fraction") << "1.5" << "1" << "key must be int type!" << kept;
-    QTest::newRow("letters") << "abc" << "1" << "[ abc ]is invalid number text!" << kept;
-    QTest::newRow("duplicate, typed format") << "0x3" << "1" << "THE SAME VENUM ITEM HAS EXISTED(0x3)!" << kept;
-    QTest::newRow("own key in hex") << "0x1" << "0x1" << "" << kept;
-    QTest::newRow("free key") << "-4" << "-4" << "" << QList<long long>({-4, 3});
+    QTest::newRow("fraction") << "1.5"
+                              << "1"
+                              << "key must be int type!" << kept;
+    QTest::newRow("letters") << "abc"
+                             << "1"
+                             << "[ abc ]is invalid number text!" << kept;
+    QTest::newRow("duplicate, typed format") << "0x3"
+                                             << "1"
+                                             << "THE SAME VENUM ITEM HAS EXISTED(0x3)!" << kept;
+    QTest::newRow("own key in hex") << "0x1"
+                                    << "0x1"
+                                    << "" << kept;
+    QTest::newRow("free key") << "-4"
+                              << "-4"
+                              << "" << QList<long long>({-4, 3});
 }
 
 void TestEnumEditControl::keyEdit()

@@ -75,8 +75,7 @@ public:
     explicit TIDdata(QObject* parent = nullptr);
 
     void paint(QPainter* painter, QStyleOptionViewItem const& option, QModelIndex const& index) const override;
-    QWidget* createEditor(QWidget* parent, QStyleOptionViewItem const& option,
-                          QModelIndex const& index) const override;
+    QWidget* createEditor(QWidget* parent, QStyleOptionViewItem const& option, QModelIndex const& index) const override;
     void setEditorData(QWidget* editor, QModelIndex const& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, QModelIndex const& index) const override;
     void updateEditorGeometry(QWidget* editor, QStyleOptionViewItem const& option,

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <quillon/msgbox.h>
+
+#include <QString>
+
+class QWidget;
+
+namespace NS_CANDriver {
+
+// A refusal shown unchanged in a warning box.
+inline void showPlainError(QString const& text, QWidget* parent = nullptr)
+{
+    if (NS_UTLib::TMsgBox::s_inst)
+        NS_UTLib::TMsgBox::s_inst->showErrMsg(text, parent, NS_UTLib::TMsgBox::MSG_PLAIN);
+}
+
+inline bool askConfirm(QString const& text, QWidget* parent)
+{
+    return NS_UTLib::TMsgBox::s_inst && NS_UTLib::TMsgBox::s_inst->showCfmMsg(text, parent);
+}
+
+} // namespace NS_CANDriver

@@ -21,3 +21,23 @@ inline bool askConfirm(QString const& text, QWidget* parent)
 }
 
 } // namespace NS_CANDriver
+
+#include <QModelIndexList>
+
+#include <algorithm>
+#include <functional>
+
+namespace NS_CANDriver {
+
+// The distinct rows of valid indexes, highest first: the order rows are removed in.
+inline QList<int> rowsHighestFirst(QModelIndexList const& indexes)
+{
+    QList<int> rows;
+    for (QModelIndex const& i : indexes)
+        if (i.isValid() && !rows.contains(i.row()))
+            rows.append(i.row());
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    return rows;
+}
+
+} // namespace NS_CANDriver

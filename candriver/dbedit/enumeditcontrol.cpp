@@ -89,11 +89,7 @@ QModelIndex TTMdata::del(QModelIndexList const& indexes, QWidget* parent)
         showPlainError(tr("select item first!"), parent);
         return QModelIndex();
     }
-    QList<int> rows;
-    for (QModelIndex const& i : indexes)
-        if (i.isValid() && !rows.contains(i.row()))
-            rows.append(i.row());
-    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    QList<int> const rows = rowsHighestFirst(indexes);
     for (int row : rows) {
         beginRemoveRows(QModelIndex(), row, row);
         delete m_rows.takeAt(row);

@@ -63,11 +63,7 @@ QModelIndex TUnitLstModel::del(QModelIndexList const& indexes, QWidget* parent)
         showPlainError(tr("select item first!"), parent);
         return QModelIndex();
     }
-    QList<int> rows;
-    for (QModelIndex const& i : indexes)
-        if (i.isValid() && !rows.contains(i.row()))
-            rows.append(i.row());
-    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    QList<int> const rows = rowsHighestFirst(indexes);
     for (int row : rows) {
         beginRemoveRows(QModelIndex(), row, row);
         m_units->units.removeAt(row);

@@ -110,8 +110,8 @@ void TestUnitLstEditView::deleteRows_data()
     QTest::addColumn<QStringList>("left");
     QTest::addColumn<int>("current");
 
-    QTest::newRow("rows 2 and 4 of seven") << 7 << QList<int>({1, 3}) << QStringList({"u0", "u2", "u4", "u5", "u6"})
-                                           << 3;
+    QTest::newRow("rows 2 and 4 of seven")
+        << 7 << QList<int>({1, 3}) << QStringList({"u0", "u2", "u4", "u5", "u6"}) << 3;
     QTest::newRow("every unit") << 2 << QList<int>({0, 1}) << QStringList() << -1;
     QTest::newRow("no selection") << 2 << QList<int>() << QStringList({"u0", "u1"}) << -1;
 }

@@ -62,8 +62,7 @@ class BEXWALL_EXPORT TUnitLstDelegate : public QItemDelegate
 public:
     explicit TUnitLstDelegate(QObject* parent = nullptr);
 
-    QWidget* createEditor(QWidget* parent, QStyleOptionViewItem const& option,
-                          QModelIndex const& index) const override;
+    QWidget* createEditor(QWidget* parent, QStyleOptionViewItem const& option, QModelIndex const& index) const override;
     void setEditorData(QWidget* editor, QModelIndex const& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, QModelIndex const& index) const override;
     void updateEditorGeometry(QWidget* editor, QStyleOptionViewItem const& option,

@@ -101,7 +101,8 @@ void TestEnumLstEditView::rowText_data()
     QTest::newRow("gear") << "GEAR" << QList<long long>({1, 0}) << "[ GEAR ] ,<0> = P,<1> = R,<?> = none";
     QTest::newRow("no entries") << "E" << QList<long long>() << "[ E ] ,<?> = none";
     QTest::newRow("empty name") << "" << QList<long long>() << "[  ] ,<?> = none";
-    QTest::newRow("negative first") << "S" << QList<long long>({5, 0, -1}) << "[ S ] ,<-1> = m,<0> = P,<5> = x,<?> = none";
+    QTest::newRow("negative first") << "S" << QList<long long>({5, 0, -1})
+                                    << "[ S ] ,<-1> = m,<0> = P,<5> = x,<?> = none";
 }
 
 void TestEnumLstEditView::rowText()

@@ -5,6 +5,7 @@
 #include "shell/mainwnd.h"
 #include "views/datatxdata.h"
 #include "views/datatxmodel.h"
+#include "views/viewkind.h"
 
 #include <bexwall/candataid.h>
 #include <bexwall/cfgdata.h>
@@ -64,17 +65,7 @@ QString tr(char const* text)
 
 TCFrmMeta* TCFrmMeta::getInst()
 {
-    // The kind's tool bar belongs to the main frame, so a later main frame
-    // gets a kind of its own.
-    static QPointer<TCFrmMeta> s_kind;
-    static QPointer<QWidget> s_frame;
-    NS_GvxClass::TApplication* const app = NS_GvxClass::TApplication::inst();
-    QWidget* const frame = app ? app->getMainFrame() : nullptr;
-    if (!s_kind || s_frame != frame) {
-        s_frame = frame;
-        s_kind = new TCFrmMeta(frame ? static_cast<QObject*>(frame) : QCoreApplication::instance());
-    }
-    return s_kind;
+    return viewKindOf<TCFrmMeta>([](QObject* parent) { return new TCFrmMeta(parent); });
 }
 
 TCFrmMeta::TCFrmMeta(QObject* parent)

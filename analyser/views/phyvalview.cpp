@@ -6,6 +6,7 @@
 #include "views/phyvalgroup.h"
 #include "views/phyvalitems.h"
 #include "views/phyvaloption.h"
+#include "views/viewkind.h"
 
 #include <bexwall/canidkey.h>
 #include <bexwall/commng.h>
@@ -49,16 +50,7 @@ namespace N_PhyvalDetail {
 
 TCFrmMeta* TCFrmMeta::getInst()
 {
-    // The kind's tool bar belongs to the main frame, so a later main frame
-    // gets a kind of its own.
-    static QPointer<TCFrmMeta> s_kind;
-    static QPointer<QWidget> s_frame;
-    QWidget* const frame = mainFrame();
-    if (!s_kind || s_frame != frame) {
-        s_frame = frame;
-        s_kind = new TCFrmMeta(frame ? static_cast<QObject*>(frame) : QCoreApplication::instance());
-    }
-    return s_kind;
+    return viewKindOf<TCFrmMeta>([](QObject* parent) { return new TCFrmMeta(parent); });
 }
 
 TCFrmMeta::TCFrmMeta(QObject* parent)

@@ -27,7 +27,7 @@
 #include <QEventLoop>
 #include <QHash>
 
-#include "virtualfeeder.h"
+#include "liveroad.h"
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -121,7 +121,18 @@ void BM_PeriodSending(benchmark::State& state)
             return;
         }
         qint64 const startNs = clock.nsecsElapsed();
-        TVirtualFeeder feeder(control.comMng(), rate, 8, kSeconds);
+        // Round-robin on four channels, 256 identifiers, 8 bytes each.
+        QVector<NS_Pandrel::TBscanRawpack> frames;
+        for (int k = 0; k < 256; ++k) {
+            NS_Pandrel::TBscanRawpack frame;
+            frame.id = 0x100u + unsigned(k);
+            frame.extended = false;
+            frame.channel = quint8(k & 3);
+            frame.data = NS_Pandrel::TCANBytes(8, 0x5A);
+            frame.dlc = 8;
+            frames << frame;
+        }
+        TFeeder feeder(control.comMng(), rate, kSeconds, frames);
         QEventLoop loop;
         QTimer::singleShot(kSeconds * 1000, &loop, &QEventLoop::quit);
         if (rate > 0)

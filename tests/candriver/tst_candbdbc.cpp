@@ -14,6 +14,8 @@
 #include <QTextCodec>
 #include <QtTest>
 
+#include "corpus.h"
+
 #include <algorithm>
 
 using namespace NS_CANDriver;
@@ -65,6 +67,17 @@ QString writeText(QTemporaryDir const& dir, QString const& name, QByteArray cons
 QString fixture(QString const& name)
 {
     return qEnvironmentVariable("CANSUITE_SOURCE_DIR") + QStringLiteral("/tests/candriver/dbcfixtures/") + name;
+}
+
+// One row for each DBC file below `dir`, named by its path there.
+void addDbcRows(QString const& dir)
+{
+    QTest::addColumn<QString>("file");
+    QDirIterator it(dir, {QStringLiteral("*.dbc"), QStringLiteral("*.DBC")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QString const path = it.next();
+        QTest::newRow(qPrintable(QDir(dir).relativeFilePath(path))) << path;
+    }
 }
 
 // Imports a file; the warnings as the import returns them.
@@ -626,26 +639,18 @@ private slots:
     }
 
     // Export then import keeps every message and signal of every file the
-    // import takes: the files here, and the shared corpus where it is.
-    void exportImportKeepsEverything_data()
+    // import takes: the files here, and those of the shared corpus.
+    void exportImportKeepsEverything_data() { addDbcRows(fixture(QString())); }
+
+    void corpusExportImportKeepsEverything_data()
     {
-        QTest::addColumn<QString>("file");
-        QStringList dirs{fixture(QString())};
-        QString const source = qEnvironmentVariable("CANSUITE_SOURCE_DIR");
-        for (QString const& corpus : {source + "/../shared/corpus/dbc", source + "/../../shared/corpus/dbc"})
-            if (QFileInfo(corpus).isDir()) {
-                dirs << corpus;
-                break;
-            }
-        for (QString const& dir : dirs) {
-            QDirIterator it(dir, {QStringLiteral("*.dbc"), QStringLiteral("*.DBC")}, QDir::Files,
-                            QDirIterator::Subdirectories);
-            while (it.hasNext()) {
-                QString const path = it.next();
-                QTest::newRow(qPrintable(QDir(dir).relativeFilePath(path))) << path;
-            }
-        }
+        QString const corpus = corpusDbcDir();
+        if (corpus.isEmpty())
+            QSKIP(noSharedCorpus("dbc").constData());
+        addDbcRows(corpus);
     }
+    void corpusExportImportKeepsEverything() { exportImportKeepsEverything(); }
+
     void exportImportKeepsEverything()
     {
         QFETCH(QString, file);

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "corpus.h"
+
 using namespace NS_CANDriver;
 using NS_UTLib::N_Workbook::RCellMerging;
 
@@ -211,18 +213,14 @@ private slots:
     // Each corpus file's DBC import, through a workbook and back.
     void corpusRoundTrip()
     {
-        QString const source = qEnvironmentVariable("CANSUITE_SOURCE_DIR");
         QStringList files;
-        for (QString const& dir :
-             {source + QStringLiteral("/../shared/corpus/dbc"), source + QStringLiteral("/../../shared/corpus/dbc")}) {
+        if (QString const dir = corpusDbcDir(); !dir.isEmpty()) {
             QDirIterator it(dir, {QStringLiteral("*.dbc")}, QDir::Files, QDirIterator::Subdirectories);
             while (it.hasNext())
                 files << it.next();
-            if (!files.isEmpty())
-                break;
         }
         if (files.isEmpty())
-            QSKIP("no DBC corpus");
+            QSKIP(noSharedCorpus("dbc").constData());
         files.sort();
         TMsgCatcher quiet;
         QStringList problems;

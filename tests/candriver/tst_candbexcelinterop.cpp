@@ -35,6 +35,8 @@
 #include <QTextCodec>
 #include <QtTest>
 
+#include "corpus.h"
+
 using namespace NS_CANDriver;
 
 namespace {
@@ -315,17 +317,12 @@ QJsonObject runOne(QString const& arg)
 
 QStringList corpusFiles()
 {
-    QString const source = qEnvironmentVariable("CANSUITE_SOURCE_DIR");
     QStringList files;
-    for (QString const& candidate :
-         {source + QStringLiteral("/../shared/corpus/dbc"), source + QStringLiteral("/../../shared/corpus/dbc")}) {
-        if (!QFileInfo(candidate).isDir())
-            continue;
-        QDirIterator it(candidate, {QStringLiteral("*.dbc"), QStringLiteral("*.DBC")}, QDir::Files,
+    if (QString const dir = corpusDbcDir(); !dir.isEmpty()) {
+        QDirIterator it(dir, {QStringLiteral("*.dbc"), QStringLiteral("*.DBC")}, QDir::Files,
                         QDirIterator::Subdirectories);
         while (it.hasNext())
             files << it.next();
-        break;
     }
     files.sort();
     return files;
@@ -507,7 +504,7 @@ private slots:
         TMsgCatcher quiet;
         QStringList const files = corpusFiles();
         if (files.isEmpty())
-            QSKIP("no DBC corpus");
+            QSKIP(noSharedCorpus("dbc").constData());
         QStringList args;
         for (int i = 0; i < files.size(); ++i) {
             TPoolPhyvalDetail db;
@@ -553,7 +550,7 @@ private slots:
         TMsgCatcher quiet;
         QStringList const files = corpusFiles();
         if (files.isEmpty())
-            QSKIP("no DBC corpus");
+            QSKIP(noSharedCorpus("dbc").constData());
         QStringList args;
         for (int i = 0; i < files.size(); ++i)
             args << QStringLiteral("w:%1\x1f%2").arg(files.at(i), m_dir.filePath(QStringLiteral("cm%1.xlsx").arg(i)));
@@ -589,7 +586,7 @@ private slots:
             if (file.endsWith(QLatin1String("/motohawk.dbc")) || source.isEmpty())
                 source = file;
         if (source.isEmpty())
-            QSKIP("no DBC corpus");
+            QSKIP(noSharedCorpus("dbc").constData());
         QString const path = m_dir.filePath(QStringLiteral("canmatrix.xlsx"));
         QJsonObject const seen = runOne(QStringLiteral("x:%1\x1f%2").arg(source, path));
         QVERIFY2(!seen.contains("error"), qPrintable(seen.value("error").toString()));

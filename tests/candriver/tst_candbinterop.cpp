@@ -33,6 +33,8 @@
 #include <QTextCodec>
 #include <QtTest>
 
+#include "corpus.h"
+
 using namespace NS_CANDriver;
 using canmatrixcheck::differences;
 
@@ -87,20 +89,10 @@ for arg in sys.argv[1:]:
     print(json.dumps(out))
 )";
 
-QString corpusDir()
-{
-    QString const source = qEnvironmentVariable("CANSUITE_SOURCE_DIR");
-    for (QString const& candidate :
-         {source + QStringLiteral("/../shared/corpus/dbc"), source + QStringLiteral("/../../shared/corpus/dbc")})
-        if (QFileInfo(candidate).isDir())
-            return QDir(candidate).canonicalPath();
-    return QString();
-}
-
 QStringList corpusFiles()
 {
     QStringList files;
-    QStringList dirs{corpusDir()};
+    QStringList dirs{corpusDbcDir()};
     if (!qEnvironmentVariableIsEmpty("EXTRA_CORPUS_DIR"))
         dirs << qEnvironmentVariable("EXTRA_CORPUS_DIR");
     for (QString const& dir : dirs) {
@@ -189,6 +181,8 @@ private slots:
             problems << differences(*docs.at(i), reads.at(i), labels.at(i));
         QVERIFY2(problems.isEmpty(), qPrintable(problems.mid(0, 30).join('\n')));
         qInfo("%d corpus files and the hand-built database compared", int(files.size()));
+        if (files.isEmpty())
+            QSKIP(noSharedCorpus("dbc").constData());
     }
 
     // What canmatrix writes of the hand-built database, we read as canmatrix

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "corpus.h"
+
 using namespace NS_CANDriver;
 using namespace NS_CANDriver::N_j1939;
 
@@ -124,12 +126,9 @@ QByteArray dbc(QString const& body)
 
 QString corpusFile(QString const& relative)
 {
-    QString const source = qEnvironmentVariable("CANSUITE_SOURCE_DIR");
-    for (QString const& dir :
-         {source + QStringLiteral("/../shared/corpus/dbc/"), source + QStringLiteral("/../../shared/corpus/dbc/")})
-        if (QFileInfo::exists(dir + relative))
-            return dir + relative;
-    return QString();
+    QString const dir = corpusDbcDir();
+    return !dir.isEmpty() && QFileInfo::exists(dir + QLatin1Char('/') + relative) ? dir + QLatin1Char('/') + relative
+                                                                                  : QString();
 }
 
 } // namespace
@@ -487,8 +486,9 @@ private slots:
     void importCorpusDbc()
     {
         QString const path = corpusFile(QStringLiteral("cantools/j1939.dbc"));
-        if (path.isEmpty())
-            QSKIP("corpus cantools/j1939.dbc not found");
+        if (corpusDbcDir().isEmpty())
+            QSKIP(noSharedCorpus("dbc").constData());
+        QVERIFY2(!path.isEmpty(), "the corpus lacks cantools/j1939.dbc");
         TMsgCatcher catcher;
         Tj1939db db;
         QStringList const warnings = db.loadAutoFormat(path);

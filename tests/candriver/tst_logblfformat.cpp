@@ -11,7 +11,7 @@
 #include <pandrel/bscaninfo.h>
 #include <platformblf/blfapi.h>
 
-#include "corpuslogs.h"
+#include "corpus.h"
 #include "limitedchild.h"
 #include "logtestutil.h"
 #include "progressrecorder.h"
@@ -441,7 +441,7 @@ private slots:
         if (!extra.isEmpty())
             files += logFilesUnder(extra, QStringLiteral(".blf"));
         if (files.isEmpty())
-            QSKIP("no BLF corpus here");
+            QSKIP(noSharedCorpus("logs").constData());
         for (QString const& path : files)
             QTest::newRow(qPrintable(QFileInfo(path).fileName())) << path;
     }

@@ -6,7 +6,7 @@
 
 #include <gantrel/ascformat.h>
 
-#include "corpuslogs.h"
+#include "corpus.h"
 #include "logreadertest.h"
 
 #include <QDir>
@@ -132,8 +132,9 @@ private slots:
         QFETCH(QString, name);
         QString const corpus = corpusLogsDir();
         QString const path = corpus + "/python-can/" + name;
-        if (corpus.isEmpty() || !QFileInfo::exists(path))
-            QSKIP("corpus file not found");
+        if (corpus.isEmpty())
+            QSKIP(noSharedCorpus("logs").constData());
+        QVERIFY2(QFileInfo::exists(path), qPrintable("the corpus lacks " + path));
         QString error;
         QCOMPARE(ourReading(path, &error), QStringList());
         QCOMPARE(error, QString());

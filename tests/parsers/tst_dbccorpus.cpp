@@ -50,6 +50,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "corpus.h"
+
 #include "debianpython.h"
 #include <memory>
 
@@ -95,16 +97,6 @@ for arg in sys.argv[1:]:
         out["error"] = repr(e)
     print(json.dumps(out))
 )";
-
-QString corpusDir()
-{
-    QString const source = qEnvironmentVariable("CANSUITE_SOURCE_DIR");
-    for (QString const& candidate :
-         {source + QStringLiteral("/../shared/corpus/dbc"), source + QStringLiteral("/../../shared/corpus/dbc")})
-        if (QFileInfo(candidate).isDir())
-            return QDir(candidate).canonicalPath();
-    return QString();
-}
 
 QStringList dbcFiles(QString const& dir)
 {
@@ -381,7 +373,7 @@ class TestDbcCorpus : public QObject
 private slots:
     void initTestCase()
     {
-        m_corpus = corpusDir();
+        m_corpus = corpusDbcDir();
         if (!m_corpus.isEmpty())
             m_files = dbcFiles(m_corpus);
         // The files of other tools kept with the tests, one fault each, and
@@ -459,7 +451,7 @@ private slots:
     void storedWarningsNameCorpusFiles()
     {
         if (m_corpus.isEmpty())
-            QSKIP("no shared corpus");
+            QSKIP(noSharedCorpus("dbc").constData());
         for (auto it = m_storedWarnings.cbegin(); it != m_storedWarnings.cend(); ++it)
             QVERIFY2(QFileInfo(QDir(m_corpus).filePath(it.key())).isFile(), qPrintable(it.key()));
     }

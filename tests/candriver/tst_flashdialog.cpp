@@ -272,14 +272,10 @@ private slots:
     void retryCycle()
     {
         deviceInApplication(version(1, 2, 0));
-        // Long enough to step in before the dialog reconnects, even on a busy machine.
-        m_dialog->setRebootWaitMs(3000);
+        // The first reboot goes back into the application.
+        m_board->setRebootsIntoApplication(1);
         load(RFile(), "fw.lqafws");
         child<QPushButton>("m_pBNFlash")->click();
-        QTRY_COMPARE(m_board->reboots(), 1);
-        // The first reboot went back into the application.
-        m_board->loadFlash(kFlag, Bytes(4, 0xEB));
-        m_board->setInBootloader(false);
         QTRY_VERIFY_WITH_TIMEOUT(
             m_msg->errors.contains("error occurred ,please do not disnnt device,and try again,till ok!"), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(m_msg->all.contains("Flash OK,hardware will reset!"), 20000);

@@ -140,6 +140,7 @@ struct TSimBoard::RState
     unsigned int hwType = 16;
     bool inBootloader = false;
     int reboots = 0;
+    int rebootsIntoApplication = 0;
     long long clockOffset = 0;
     std::map<std::uint8_t, int> shortAnswers;
     std::map<std::uint8_t, bool> failedTasks;
@@ -443,6 +444,11 @@ std::optional<TSimBoard::Bytes> TSimBoard::RState::bootTask(std::uint8_t code, B
         ++reboots;
         started = false;
         std::uint32_t flag = 0;
+        if (layout && rebootsIntoApplication > 0) {
+            --rebootsIntoApplication;
+            for (std::uint32_t i = 0; i < 4; ++i)
+                flash[layout->reproflag + i] = 0xEB;
+        }
         if (layout) {
             for (int i = 3; i >= 0; --i)
                 flag = (flag << 8) | flashByte(layout->reproflag + std::uint32_t(i));
@@ -983,6 +989,12 @@ long long TSimBoard::clockOffset() const
 {
     std::lock_guard<std::mutex> lock(m_state->data);
     return m_state->clockOffset;
+}
+
+void TSimBoard::setRebootsIntoApplication(int count)
+{
+    std::lock_guard<std::mutex> lock(m_state->data);
+    m_state->rebootsIntoApplication = count;
 }
 
 void TSimBoard::setShortAnswer(std::uint8_t code, int bytes)

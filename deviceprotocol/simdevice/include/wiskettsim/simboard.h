@@ -140,6 +140,10 @@ public:
     // whole answers again), a task code that gets no answer at all.
     void setShortAnswer(std::uint8_t code, int bytes);
     void setFailedTask(std::uint8_t code, bool fail);
+    // The next `count` reboots come back into the application with the
+    // reprogramming flag word set again, as a board whose flag write did
+    // not hold.
+    void setRebootsIntoApplication(int count);
 
     // One frame every `periodMs` on `channel` with the identifier `id`
     // and a running count in its data, while the board is started.

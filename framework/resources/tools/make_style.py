@@ -10,7 +10,8 @@
                               sheets refer to (check boxes, radio buttons,
                               arrows, tree branches, the tool-bar background
                               and its grip), and res/png/*_16.png, the menu
-                              icons of the window menu and the style entry.
+                              icons of the window menu and the style entry
+                              and the shown and hidden ticks of lists.
                               Needs python3-pil.
 """
 
@@ -225,6 +226,15 @@ def menu_icons():
                               ("#4B7DC8", "#87B487", "#BE80FF", "#808080")):
         c.ellipse(x, y, x + 6, y + 6, fill=colour, outline="#263B53", width=0.8)
     c.save(os.path.join(out, "action_16.png"))
+
+    c = Canvas(16, 16)  # shown: a ticked box (the mark and delta lists)
+    c.rect(2, 2, 14, 14, fill=WHITE, outline=FRAME, width=1.2, radius=2)
+    c.line([(4.5, 8.2), (7, 11), (12, 4.8)], "#2E8B3A", 2)
+    c.save(os.path.join(out, "sel_16.png"))
+
+    c = Canvas(16, 16)  # hidden: the empty box
+    c.rect(2, 2, 14, 14, fill=WHITE, outline=DISABLED, width=1.2, radius=2)
+    c.save(os.path.join(out, "unsel_16.png"))
 
 
 if __name__ == "__main__":

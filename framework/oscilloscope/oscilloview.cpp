@@ -1,6 +1,7 @@
 #include <gvxclass/oscilloview.h>
 
 #include <gvxclass/application.h>
+#include <gvxclass/oscunifyaxisy.h>
 #include <gvxclass/visibility.h>
 
 #include <quillon/imgconvert.h>
@@ -631,8 +632,12 @@ void TOscilloView::unifyAxisY()
 {
     if (!m_data)
         return;
-    // Seam: the unify-axis dialog is made here once it exists; until then
-    // the command does nothing.
+    // One dialog at a time; it clears the member when it is destroyed.
+    if (!m_pUnifyDialog)
+        m_pUnifyDialog = new TOscilloUnifyAxisYDialog(m_data, m_pMntsgnlView, &m_pUnifyDialog, this);
+    m_pUnifyDialog->show();
+    m_pUnifyDialog->raise();
+    m_pUnifyDialog->activateWindow();
 }
 
 void TOscilloView::save(NS_UTLib::TXmlWriter& writer) const

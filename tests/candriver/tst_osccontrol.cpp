@@ -20,10 +20,10 @@
 #include <quillon/xmlio.h>
 
 #include <QComboBox>
-#include <QPushButton>
-#include <QTemporaryDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "modalhelper.h"
@@ -175,16 +175,6 @@ class TAnalyserOscView : public TLumacet
 public:
     using TLumacet::TLumacet;
 };
-
-// The dialog's combo boxes from top to bottom.
-QList<QComboBox*> combosOf(QWidget* dialog)
-{
-    QList<QComboBox*> boxes = dialog->findChildren<QComboBox*>();
-    std::sort(boxes.begin(), boxes.end(), [dialog](QComboBox* a, QComboBox* b) {
-        return a->mapTo(dialog, QPoint()).y() < b->mapTo(dialog, QPoint()).y();
-    });
-    return boxes;
-}
 
 } // namespace
 
@@ -755,7 +745,7 @@ void TstOscControl::viewEndToEnd()
                  },
                  [](QWidget* dialog) {
                      dialog->findChild<QLineEdit*>()->setText(QStringLiteral("Level Tx"));
-                     combosOf(dialog).at(1)->setCurrentIndex(1);
+                     combosTopDown(dialog).at(1)->setCurrentIndex(1);
                      static_cast<QDialog*>(dialog)->accept();
                  },
                  [](QWidget* dialog) { static_cast<QDialog*>(dialog)->accept(); }});

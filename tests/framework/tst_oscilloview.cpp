@@ -96,21 +96,11 @@ std::function<void(QWidget*)> enterNumber(int value, int* shown = nullptr)
     };
 }
 
-// The dialog's combo boxes from top to bottom.
-QList<QComboBox*> combosOf(QWidget* dialog)
-{
-    QList<QComboBox*> boxes = dialog->findChildren<QComboBox*>();
-    std::sort(boxes.begin(), boxes.end(), [dialog](QComboBox* a, QComboBox* b) {
-        return a->mapTo(dialog, QPoint()).y() < b->mapTo(dialog, QPoint()).y();
-    });
-    return boxes;
-}
-
 // Selects the combo boxes' items from the top and accepts.
 std::function<void(QWidget*)> choose(QList<int> const& indexes)
 {
     return [indexes](QWidget* dialog) {
-        QList<QComboBox*> const boxes = combosOf(dialog);
+        QList<QComboBox*> const boxes = combosTopDown(dialog);
         QVERIFY(boxes.size() >= indexes.size());
         for (int i = 0; i < indexes.size(); ++i)
             boxes.at(i)->setCurrentIndex(indexes.at(i));
@@ -450,7 +440,7 @@ void TstOscilloView::cursorIndexIsOneBased()
     QCOMPARE(low, 10);
     // The canvas start by index: the remembered choices preset the dialog.
     onEachModal({[](QWidget* dialog) {
-                     QList<QComboBox*> const boxes = combosOf(dialog);
+                     QList<QComboBox*> const boxes = combosTopDown(dialog);
                      QCOMPARE(boxes.at(0)->currentIndex(), 2);
                      QCOMPARE(boxes.at(1)->currentIndex(), 1);
                      boxes.at(0)->setCurrentIndex(0);
@@ -637,6 +627,11 @@ void TstOscilloView::openingByForm()
     // or range.
     QVERIFY(loaded->curve(0)->color != loaded->curve(1)->color);
     QVERIFY(loaded->curve(0)->max != loaded->curve(1)->max || loaded->curve(0)->min != loaded->curve(1)->min);
+
+    const QString missing = dir.filePath(QStringLiteral("gone.osc"));
+    reader.openOscDocument(QFileInfo(missing));
+    QCOMPARE(app()->take(), QStringList{QStringLiteral("Can not open the file:") + missing});
+    QCOMPARE(loaded->getCurveCount(), 0);
 }
 
 void TstOscilloView::unifyCommandReusesTheDialog()
@@ -773,11 +768,11 @@ void TstOscilloView::failedSaveKeepsTheOlderFile()
     const QString shot = dir.filePath(QStringLiteral("shot.xyz"));
     writeFile(shot, "older");
     onEachModal({chooseFile(shot), [](QWidget* widget) {
-                      // The file dialog asks before replacing.
-                      auto* box = qobject_cast<QMessageBox*>(widget);
-                      QVERIFY(box);
-                      box->button(QMessageBox::Yes)->click();
-                  }});
+                     // The file dialog asks before replacing.
+                     auto* box = qobject_cast<QMessageBox*>(widget);
+                     QVERIFY(box);
+                     box->button(QMessageBox::Yes)->click();
+                 }});
     fixture.view.saveScreenshotToDocument();
     QCOMPARE(app()->take(), QStringList{QStringLiteral("Failed to save file: ") + shot});
     QCOMPARE(contentOf(shot), QByteArray("older"));

@@ -81,45 +81,37 @@ bool TMntsgnlProperty::ctrlOnly()
 
 void TMntsgnlProperty::slotMaxChanged(double value)
 {
-    if (!m_current || !m_feeding)
-        return;
-    if (m_moving) {
-        m_current->max = value;
-        return;
-    }
-    if (ctrlOnly()) {
-        m_moving = true;
-        m_pSBMin->setValue(value - m_current->max + m_current->min);
-        m_moving = false;
-        m_current->max = value;
-    } else if (value > m_current->min) {
-        m_current->max = value;
-    } else {
-        const QSignalBlocker quiet(m_pSBMax);
-        m_pSBMax->setValue(m_current->max);
-        return;
-    }
-    emit sgnlMntdataCRTpropertyChangedNotify();
+    rangeChanged(value, true);
 }
 
 void TMntsgnlProperty::slotMinChanged(double value)
 {
+    rangeChanged(value, false);
+}
+
+void TMntsgnlProperty::rangeChanged(double value, bool upper)
+{
     if (!m_current || !m_feeding)
         return;
+    double& own = upper ? m_current->max : m_current->min;
+    double const other = upper ? m_current->min : m_current->max;
+    QDoubleSpinBox* ownBox = upper ? m_pSBMax : m_pSBMin;
+    QDoubleSpinBox* otherBox = upper ? m_pSBMin : m_pSBMax;
     if (m_moving) {
-        m_current->min = value;
+        own = value;
         return;
     }
     if (ctrlOnly()) {
+        // The whole range moves: the other end through its own box.
         m_moving = true;
-        m_pSBMax->setValue(value - m_current->min + m_current->max);
+        otherBox->setValue(value - own + other);
         m_moving = false;
-        m_current->min = value;
-    } else if (value < m_current->max) {
-        m_current->min = value;
+        own = value;
+    } else if (upper ? value > other : value < other) {
+        own = value;
     } else {
-        const QSignalBlocker quiet(m_pSBMin);
-        m_pSBMin->setValue(m_current->min);
+        const QSignalBlocker quiet(ownBox);
+        ownBox->setValue(own);
         return;
     }
     emit sgnlMntdataCRTpropertyChangedNotify();

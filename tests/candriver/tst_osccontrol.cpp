@@ -670,9 +670,7 @@ void TstOscControl::endToEndThroughTheManager()
 
 void TstOscControl::viewEndToEnd_data()
 {
-    QTest::addColumn<int>("method");
-    QTest::newRow("on arrival") << 0;
-    QTest::newRow("by period") << 1;
+    endToEndThroughTheManager_data();
 }
 
 void TstOscControl::viewEndToEnd()

@@ -176,6 +176,8 @@ private slots:
     void curveChoice_data();
     void curveChoice();
     void bufferAndSaveWhileWorking();
+    void contextMenu_data();
+    void contextMenu();
     void jumps_data();
     void jumps();
     void cursorIndexIsOneBased();
@@ -391,6 +393,53 @@ void TstOscilloView::bufferAndSaveWhileWorking()
     QCOMPARE(data.capacity(), 1000);
     data.stop();
     view.handleClosing();
+}
+
+void TstOscilloView::contextMenu_data()
+{
+    QTest::addColumn<bool>("withCurve");
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<QString>("enabled");
+    QTest::newRow("no curve") << false << false << "signal adjust(&A) adjust column visibility(&V) all curve";
+    QTest::newRow("curve, stopped")
+        << true << false
+        << "signal adjust(&A) show/hide curve(&H) adjust column visibility(&V) maxinmum curve(&M) "
+           "location min max val(&L) mark and delta all curve";
+    QTest::newRow("curve, running") << true << true
+                                    << "signal adjust(&A) show/hide curve(&H) adjust column visibility(&V) "
+                                       "maxinmum curve(&M) all curve";
+}
+
+void TstOscilloView::contextMenu()
+{
+    QFETCH(bool, withCurve);
+    QFETCH(bool, running);
+    QFETCH(QString, enabled);
+    RRamp fixture(20);
+    if (running)
+        fixture.data.start();
+    fixture.data.curve(0)->vslMark = false;
+    QStringList seen;
+    bool marksTicked = true;
+    onNextModal(
+        [&](QWidget* popup) {
+            auto* menu = qobject_cast<QMenu*>(popup);
+            QVERIFY(menu);
+            for (QAction* action : menu->actions()) {
+                if (!action->isSeparator() && action->isEnabled())
+                    seen << action->text();
+                if (action->menu() && action->menu()->actions().size() == 9)
+                    marksTicked = action->menu()->actions().at(7)->isChecked();
+            }
+            menu->close();
+        },
+        true);
+    fixture.view.slotOscValMenuContext(withCurve ? fixture.data.curve(0) : nullptr, QPoint(10, 10));
+    QCOMPARE(seen.join(QLatin1Char(' ')), enabled);
+    if (withCurve && !running)
+        QVERIFY(!marksTicked);
+    if (running)
+        fixture.data.stop();
 }
 
 void TstOscilloView::jumps_data()

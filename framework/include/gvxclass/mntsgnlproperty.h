@@ -70,6 +70,8 @@ signals:
     void sgnlFrshDisplay();
 
 private:
+    // A range box changed: the maximum (upper) or the minimum.
+    void rangeChanged(double value, bool upper);
     // Zooms in (expand) or out around the first shown value.
     void doAdjAxis(bool expand);
     // The span from the first valid shown sample to the last shown one;

@@ -10,8 +10,9 @@
                               sheets refer to (check boxes, radio buttons,
                               arrows, tree branches, the tool-bar background
                               and its grip), and res/png/*_16.png, the menu
-                              icons of the window menu and the style entry
-                              and the shown and hidden ticks of lists.
+                              icons of the window menu and the style entry,
+                              the shown and hidden ticks of lists and a
+                              curve's vertical zoom.
                               Needs python3-pil.
 """
 
@@ -235,6 +236,19 @@ def menu_icons():
     c = Canvas(16, 16)  # hidden: the empty box
     c.rect(2, 2, 14, 14, fill=WHITE, outline=DISABLED, width=1.2, radius=2)
     c.save(os.path.join(out, "unsel_16.png"))
+
+    # A curve's vertical zoom: arrows away from (expand) or towards (shrink)
+    # the middle line.
+    for name, outward in (("expand_16.png", True), ("shrink_16.png", False)):
+        c = Canvas(16, 16)
+        c.rect(1, 7, 15, 9, fill=TITLE)
+        if outward:
+            c.poly([(8, 0), (12.5, 5), (3.5, 5)], FRAME)
+            c.poly([(8, 16), (12.5, 11), (3.5, 11)], FRAME)
+        else:
+            c.poly([(8, 6), (12.5, 1), (3.5, 1)], FRAME)
+            c.poly([(8, 10), (12.5, 15), (3.5, 15)], FRAME)
+        c.save(os.path.join(out, name))
 
 
 if __name__ == "__main__":

@@ -48,15 +48,7 @@ public:
     }
     QPaintEngine* paintEngine() const override { return &m_engine; }
 
-    // The lines and circles drawn with a pen of `color`.
-    QVector<QLineF> linesIn(QColor const& color) const
-    {
-        QVector<QLineF> out;
-        for (RLine const& l : lines)
-            if (l.pen.color() == color)
-                out.append(l.line);
-        return out;
-    }
+    // The circles drawn with a pen of `color`.
     QVector<QRectF> circlesIn(QColor const& color) const
     {
         QVector<QRectF> out;

@@ -2,7 +2,9 @@
 # Builds the libFuzzer targets with the fuzz preset (clang, AddressSanitizer)
 # and runs each of them for a bounded time. Not part of ./test.sh: there each
 # target's kept inputs are replayed as the test replay_<target>.
-# Usage: scripts/fuzz.sh [--grow] [seconds per target]     (default 60)
+# Usage: scripts/fuzz.sh [--grow] [seconds per target] [target...]
+# (default 60 seconds; every target, or only the named ones, which are all
+# that is built then)
 # The corpus each target grows is kept in build/fuzz/corpus/<target>; inputs
 # that crash, hang or leak are written to build/fuzz/artifacts/<target>/.
 # Exits non-zero when any target finds a fault.
@@ -24,9 +26,11 @@ if [[ "${1:-}" == "--grow" ]]; then
 fi
 seconds=${1:-60}
 if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
-    echo "usage: $0 [--grow] [seconds per target]" >&2
+    echo "usage: $0 [--grow] [seconds per target] [target...]" >&2
     exit 2
 fi
+shift || true
+only=("$@")
 max_len=${FUZZ_MAX_LEN:-4096}
 max_files=${FUZZ_MAX_FILES:-200}
 cd "$root"
@@ -38,13 +42,20 @@ export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=true
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
+built=()
+for target in "${only[@]}"; do
+    built+=(--target "$target")
+done
+cmake --build --preset fuzz "${built[@]}"
 
 build="$root/build/fuzz"
 failed=()
 for target in "$build"/fuzz/*; do
     [[ -x "$target" && -f "$target" ]] || continue
     name=$(basename "$target")
+    if ((${#only[@]} > 0)) && ! [[ " ${only[*]} " == *" $name "* ]]; then
+        continue
+    fi
     short=${name#fuzz_}
     corpus="$build/corpus/$name"
     artifacts="$build/artifacts/$name"

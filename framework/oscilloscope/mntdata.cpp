@@ -5,8 +5,31 @@
 
 #include <QDataStream>
 
+#include <cstdlib>
+#include <new>
+
+#include <sys/mman.h>
+
 namespace NS_GvxClass {
 namespace N_OscilloView {
+
+void* allocRingSlots(size_t bytes)
+{
+    size_t const hugePage = size_t(2) << 20;
+    bool const large = bytes >= hugePage;
+    void* storage = nullptr;
+    if (posix_memalign(&storage, large ? hugePage : alignof(std::max_align_t), std::max<size_t>(bytes, 1)) != 0)
+        throw std::bad_alloc();
+    // Only a hint: without huge pages the block works the same.
+    if (large)
+        madvise(storage, bytes, MADV_HUGEPAGE);
+    return storage;
+}
+
+void freeRingSlots(void* storage)
+{
+    std::free(storage);
+}
 
 namespace {
 

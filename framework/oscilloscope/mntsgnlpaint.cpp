@@ -551,8 +551,11 @@ void TMntsgnlView::doDrawDelta(QPainter& painter, RMntdata const* curve, RTmntVE
     painter.drawLine(left, bottom, right, bottom);
     QPointF const higher = rightHigher ? pb : pa;
     if (delta.vslY) {
-        QString const text =
-            tr("deltaY = %1").arg(NS_UTLib::double2Text(std::fabs(sa.value - sb.value), curve->decimals));
+        // In the curve's decimals, a flat delta too: "0.00", not "0".
+        double const dy = std::fabs(sa.value - sb.value);
+        QString const text = tr("deltaY = %1")
+                                 .arg(curve->decimals >= 0 ? QString::number(dy, 'f', curve->decimals)
+                                                           : NS_UTLib::double2Text(dy, curve->decimals));
         framedText(painter, boxAround(painter, text, higher.x(), (pa.y() + pb.y()) / 2), text, Qt::AlignCenter);
     }
     if (delta.vslCmmt && !delta.comment.isEmpty()) {

@@ -1,7 +1,7 @@
 // The firmware update dialog on the simulated adapter: files refused before
 // anything is sent, the flash from a device in its application through its
 // bootloader, the procedures' packages, checks and failures, verify and the
-// device clock.
+// device clock, on its own and in the flash of a type that has one.
 
 #include "dialogtestutil.h"
 #include "firmwarefile.h"
@@ -117,6 +117,32 @@ class TstFlashDialog : public QObject
         child<QLineEdit>("m_pLEPath")->setText(writeFile(m_dir, file, name));
     }
 
+    // A board of `type` on an adapter of `product`, the dialog for that
+    // model on it.
+    void host(std::uint16_t product, int type)
+    {
+        unhost();
+        m_adapter = TSimAdapter::create(product);
+        QVERIFY(m_adapter->plug());
+        m_board = std::make_unique<TSimBoard>(m_adapter);
+        m_board->setHwType(unsigned(type));
+        m_mng = std::make_unique<TComMng>();
+        m_msg = std::make_unique<TMsgCatcher>();
+        m_dialog = std::make_unique<TFlashDialog>(type, m_mng.get(), nullptr);
+        m_dialog->setRebootWaitMs(50);
+    }
+
+    void unhost()
+    {
+        m_dialog.reset();
+        m_mng.reset();
+        m_msg.reset();
+        m_board.reset();
+        if (m_adapter)
+            m_adapter->unplug();
+        m_adapter.reset();
+    }
+
     bool flashUntouched() const
     {
         return m_board->flash(kAppStart, 16) == Bytes(16, 0xFF) && payloadsOf(17).empty() && payloadsOf(8).empty();
@@ -125,27 +151,9 @@ class TstFlashDialog : public QObject
 private slots:
     void initTestCase() { QVERIFY(NS_Win32::LoadLibraryW(QStringLiteral(ZENDRIP_PATH).toStdWString().c_str())); }
 
-    void init()
-    {
-        m_adapter = TSimAdapter::create(kProductId);
-        QVERIFY(m_adapter->plug());
-        m_board = std::make_unique<TSimBoard>(m_adapter);
-        m_board->setHwType(kType);
-        m_mng = std::make_unique<TComMng>();
-        m_msg = std::make_unique<TMsgCatcher>();
-        m_dialog = std::make_unique<TFlashDialog>(kType, m_mng.get(), nullptr);
-        m_dialog->setRebootWaitMs(50);
-    }
+    void init() { host(kProductId, kType); }
 
-    void cleanup()
-    {
-        m_dialog.reset();
-        m_mng.reset();
-        m_msg.reset();
-        m_board.reset();
-        m_adapter->unplug();
-        m_adapter.reset();
-    }
+    void cleanup() { unhost(); }
 
     void fixedModel()
     {
@@ -227,6 +235,7 @@ private slots:
         QCOMPARE(m_board->flash(kFlag, 4), Bytes(4, 0xEB));
         QTRY_COMPARE(m_board->reboots(), 2);
         QVERIFY(!m_board->isInBootloader());
+        QVERIFY(payloadsOf(20).empty());
         // The packages: 2048, 2048 and 904 bytes, one after the other.
         std::vector<Bytes> packages;
         for (Bytes const& p : payloadsOf(8))
@@ -392,6 +401,53 @@ private slots:
         QCOMPARE(m_msg->all.size(), asked ? 1 : 0);
         if (asked)
             QVERIFY(qAbs(m_board->clockOffset()) <= 1);
+    }
+
+    // A type with a clock: a bootloader flash sets it without asking, an
+    // application flash reads it and asks before it sets a clock that is off.
+    void clockOfType18_data()
+    {
+        QTest::addColumn<bool>("bootloader");
+        QTest::addColumn<long long>("offset");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("set");
+        QTest::newRow("application, clock 100 s ahead") << false << 100LL << true << true;
+        QTest::newRow("application, clock right") << false << 0LL << false << false;
+        QTest::newRow("bootloader, clock 100 s ahead") << true << 100LL << false << true;
+    }
+    void clockOfType18()
+    {
+        QFETCH(bool, bootloader);
+        QFETCH(long long, offset);
+        QFETCH(bool, asked);
+        QFETCH(bool, set);
+        host(kLargeProductId, kLargeType);
+        m_board->loadFlash(kLargeBootRecord, recordOf(kLargeType, version(1, 0, 0), 0x4000, true));
+        m_board->loadFlash(kLargeAppRecord, recordOf(kLargeType, version(1, 2, 0), 4000, false));
+        m_board->loadFlash(kLargeFlag, Bytes(4, 0xEB));
+        m_board->setInBootloader(false);
+        m_board->setClockOffset(offset);
+        RFile file;
+        file.tag = QStringLiteral("PORVA");
+        file.type = kLargeType;
+        file.bootloader = bootloader;
+        file.version = version(1, 3, 0);
+        load(file, bootloader ? "boot.qzfwb" : "fw.lqafws");
+        child<QPushButton>("m_pBNFlash")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(m_msg->all.contains("Flash OK,hardware will reset!"), 20000);
+        QVERIFY2(m_msg->errors.isEmpty(), qPrintable(m_msg->errors.join('|')));
+        if (!bootloader)
+            QCOMPARE(m_board->flash(kLargeAppStart, 5000), bytesOf(file.image));
+        const QString question =
+            "dev date time is not match the current,press ok to adjust time,or you need to check the rtc";
+        QCOMPARE(m_msg->all.contains(question), asked);
+        // The application's flash reads the clock; the bootloader's does not.
+        int reads = 0;
+        for (Bytes const& p : payloadsOf(6))
+            reads += p == Bytes{6} ? 1 : 0;
+        QCOMPARE(reads, bootloader ? 0 : 1);
+        QCOMPARE(payloadsOf(20).size(), size_t(set ? 1 : 0));
+        QVERIFY(qAbs(m_board->clockOffset()) <= (set ? 1 : offset));
     }
 
     // An old application of type 2 needs the built-in bootloader first;

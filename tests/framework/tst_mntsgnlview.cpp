@@ -1,10 +1,13 @@
 // The curve canvas: its X axis while running and stopped, scrolling,
 // zooming, time searches, the envelope, marks and deltas, the mouse states
-// through synthetic events, and frames painted on offscreen images.
+// through synthetic events, and frames painted on offscreen images and on a
+// device that keeps what was drawn.
 
 #include <gvxclass/mntsgnlview.h>
 
 #include <QImage>
+#include <QPaintEngine>
+#include <QPainterPath>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -15,6 +18,116 @@ using namespace NS_GvxClass::N_OscilloView;
 using namespace NS_GvxClass::N_OscilloView::N_MntsgnlView;
 
 namespace {
+
+// A paint device that keeps what a frame draws instead of pixels: each text,
+// each path with its element count, each circle and each line with the pen
+// they were drawn with, in device coordinates.
+class TPaintLog : public QPaintDevice
+{
+public:
+    struct RLine
+    {
+        QLineF line;
+        QPen pen;
+    };
+    struct RCircle
+    {
+        QRectF box;
+        QPen pen;
+    };
+    struct RPath
+    {
+        int elements;
+        QPen pen;
+    };
+
+    explicit TPaintLog(QSize size)
+        : m_size(size)
+        , m_engine(this)
+    {
+    }
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+
+    // The circles drawn with a pen of `color`.
+    QVector<QRectF> circlesIn(QColor const& color) const
+    {
+        QVector<QRectF> out;
+        for (RCircle const& c : circles)
+            if (c.pen.color() == color)
+                out.append(c.box);
+        return out;
+    }
+
+    QStringList texts;
+    QVector<RLine> lines;
+    QVector<RCircle> circles;
+    QVector<RPath> paths;
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth: return m_size.width();
+        case PdmHeight: return m_size.height();
+        case PdmWidthMM: return m_size.width() * 254 / 960;
+        case PdmHeightMM: return m_size.height() * 254 / 960;
+        case PdmNumColors: return 0x7fffffff;
+        case PdmDepth: return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    class TEngine : public QPaintEngine
+    {
+    public:
+        explicit TEngine(TPaintLog* log)
+            : QPaintEngine(AllFeatures)
+            , m_log(log)
+        {
+        }
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(QPaintEngineState const&) override {}
+        Type type() const override { return User; }
+        void drawPixmap(QRectF const&, QPixmap const&, QRectF const&) override {}
+        void drawPolygon(QPointF const*, int, PolygonDrawMode) override {}
+        void drawRects(QRectF const*, int) override {}
+        void drawTextItem(QPointF const&, QTextItem const& item) override { m_log->texts.append(item.text()); }
+        void drawPath(QPainterPath const& path) override
+        {
+            // The painter strokes a dotted line on an opaque ground as a
+            // path of one segment: kept as the line it is.
+            if (path.elementCount() == 2 && path.elementAt(0).isMoveTo() && path.elementAt(1).isLineTo()) {
+                QLineF const line(path.elementAt(0), path.elementAt(1));
+                m_log->lines.append({painter()->deviceTransform().map(line), painter()->pen()});
+                return;
+            }
+            m_log->paths.append({path.elementCount(), painter()->pen()});
+        }
+        void drawEllipse(QRectF const& box) override
+        {
+            m_log->circles.append({painter()->deviceTransform().mapRect(box), painter()->pen()});
+        }
+        void drawLines(QLineF const* lines, int count) override
+        {
+            for (int i = 0; i < count; ++i)
+                m_log->lines.append({painter()->deviceTransform().map(lines[i]), painter()->pen()});
+        }
+
+    private:
+        TPaintLog* m_log;
+    };
+
+    QSize m_size;
+    mutable TEngine m_engine;
+};
 
 // Data with curves and `samples` steps one millisecond apart, value = step.
 struct RFixture
@@ -54,6 +167,15 @@ struct RFixture
         view.render(&image);
         return image;
     }
+    // Paints one frame on a device that keeps what was drawn.
+    std::unique_ptr<TPaintLog> logged()
+    {
+        auto log = std::make_unique<TPaintLog>(view.size());
+        view.render(log.get());
+        return log;
+    }
+    // Where sample i was drawn in the last frame, across.
+    double xOf(int i) const { return view.getPlotLeft() + (i - view.axisX().firstIndex) * view.axisX().pixelsPerIndex; }
     int pixelsOf(QImage const& image, QColor const& color) const
     {
         int n = 0;
@@ -158,6 +280,13 @@ private slots:
     void pixmapPhaseDrawsCurvesOnce();
     void bandArrangements_data();
     void bandArrangements();
+    void deltaTexts_data();
+    void deltaTexts();
+    void cursorTexts_data();
+    void cursorTexts();
+    void lossMarkerWithoutCircle();
+    void pathPointsUnderSkip_data();
+    void pathPointsUnderSkip();
 };
 
 void TstMntsgnlView::defaultPointsPerGrid_data()
@@ -727,6 +856,169 @@ void TstMntsgnlView::bandArrangements()
     QCOMPARE(recorder.bands.at(1).bottom, top + 3 * t + gap);
     QCOMPARE(recorder.bands.at(2).top, top + 3 * t + 2 * gap);
     QCOMPARE(recorder.bands.at(2).bottom, bottom);
+}
+
+void TstMntsgnlView::deltaTexts_data()
+{
+    QTest::addColumn<double>("a");
+    QTest::addColumn<double>("b");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("leg"); // -1 vertical leg at the left, 1 at the right, 0 flat
+    QTest::newRow("flat") << 40.0 << 40.0 << "deltaY = 0.00" << 0;
+    QTest::newRow("right higher") << 10.0 << 40.0 << "deltaY = 30.00" << 1;
+    QTest::newRow("left higher") << 40.0 << 10.0 << "deltaY = 30.00" << -1;
+}
+
+void TstMntsgnlView::deltaTexts()
+{
+    QFETCH(double, a);
+    QFETCH(double, b);
+    QFETCH(QString, text);
+    QFETCH(int, leg);
+    RFixture f(1, 100);
+    f.stop();
+    RMntdata* curve = f.data.curve(0);
+    curve->setVal(20, a);
+    curve->setVal(60, b);
+    // Given from right to left: the drawing orders the points by x.
+    RDelta delta(60, 20, curve);
+    delta.vslX = false;
+    curve->deltas.append(delta);
+    auto const log = f.logged();
+    QStringList deltaTexts = log->texts.filter(QStringLiteral("deltaY"));
+    QCOMPARE(deltaTexts, QStringList{text});
+    // The triangle's three corners and the two points: three circles.
+    QCOMPARE(log->circlesIn(QColor(Qt::darkGreen)).size(), 3);
+    if (leg == 0)
+        return;
+    // The dotted vertical leg stands under the higher point.
+    QVector<QLineF> legs;
+    for (TPaintLog::RLine const& line : log->lines)
+        if (line.pen.style() == Qt::DotLine && line.line.x1() == line.line.x2() && line.line.dy() != 0)
+            legs.append(line.line);
+    QCOMPARE(legs.size(), 1);
+    double const left = f.xOf(20);
+    double const right = f.xOf(60);
+    double const x = legs.first().x1();
+    QVERIFY2(leg < 0 ? qAbs(x - left) < 2 : qAbs(x - right) < 2,
+             qPrintable(QStringLiteral("leg at %1, points at %2 and %3").arg(x).arg(left).arg(right)));
+}
+
+void TstMntsgnlView::cursorTexts_data()
+{
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<bool>("points");
+    QTest::addColumn<QString>("a"); // cursor A's index + 1, or "---"
+    QTest::addColumn<QString>("b");
+    // Running with 10 samples: cursors at 299 and 699, past the newest.
+    QTest::newRow("both past the newest") << 10 << false << "---"
+                                          << "---";
+    QTest::newRow("B past the newest") << 500 << false << "300"
+                                       << "---";
+    QTest::newRow("both inside") << 800 << false << "300"
+                                 << "700";
+    // After points: A at the first index, B one past the window.
+    QTest::newRow("points") << 10 << true << "1"
+                            << "---";
+}
+
+void TstMntsgnlView::cursorTexts()
+{
+    QFETCH(int, samples);
+    QFETCH(bool, points);
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    RFixture f(1);
+    f.view.axisX().start(200); // cursors at 299 and 699
+    f.add(samples);
+    if (points)
+        f.view.points();
+    auto const at = [&f](QString const& place) {
+        return place == "---" ? place : f.data.getAxisDisplayX(place.toInt() - 1);
+    };
+    auto const log = f.logged();
+    QVERIFY(log->texts.contains(QStringLiteral(" loop buffer [ %1 / 65530 @%2 ]").arg(a, at(a))));
+    QVERIFY(log->texts.contains(QStringLiteral("[ %1 / 65530 @%2 ]").arg(b, at(b))));
+}
+
+void TstMntsgnlView::lossMarkerWithoutCircle()
+{
+    RFixture f(1);
+    RMntdata* curve = f.data.curve(0);
+    curve->markLost = true;
+    curve->setPackLostLimtter(10);
+    curve->thickness = 2;
+    f.data.option()->vslNewvalMark = true;
+    // 100 new values 1 ms apart, with 100 ms lost before step 50.
+    unsigned long long us = 0;
+    for (int i = 0; i < 100; ++i) {
+        curve->update(double(i % 100));
+        us += i == 50 ? 100000 : 1000;
+        f.data.forward(us);
+        f.view.forward();
+    }
+    f.stop();
+    auto const log = f.logged();
+    QColor const color(Qt::darkGreen);
+    double const lost = f.xOf(50);
+    // One X: two lines of 2 x 4 x thick crossing at the point, a pen thick + 1.
+    int crossing = 0;
+    for (TPaintLog::RLine const& line : log->lines) {
+        bool const diagonal = line.line.dx() != 0 && qAbs(line.line.dx()) == qAbs(line.line.dy());
+        if (line.pen.color() == color && diagonal) {
+            ++crossing;
+            QVERIFY(qAbs(line.line.center().x() - lost) < 2);
+            QCOMPARE(line.pen.widthF(), 3.0);
+            QCOMPARE(qAbs(line.line.dx()), 16.0);
+        }
+    }
+    QCOMPARE(crossing, 2);
+    // A new-value circle on every other point but the first, none on the X.
+    QVector<QRectF> const circles = log->circlesIn(color);
+    QCOMPARE(circles.size(), 98);
+    auto const at = [](QRectF const& circle, double x) { return qAbs(circle.center().x() - x) < 2; };
+    for (QRectF const& circle : circles)
+        QVERIFY(!at(circle, lost));
+    QVERIFY(std::any_of(circles.begin(), circles.end(), [&](QRectF const& c) { return at(c, f.xOf(51)); }));
+}
+
+void TstMntsgnlView::pathPointsUnderSkip_data()
+{
+    QTest::addColumn<int>("curves");
+    QTest::addColumn<int>("pointsPerGrid"); // 0: as the stop set it
+    QTest::addColumn<bool>("delayed");      // drawn before the delayed drawing ends
+    QTest::addColumn<int>("elements");
+    // 1000 samples stopped; offsets 0 .. 999 step by the skip count, five
+    // times that while a zoom's delayed drawing runs.
+    QTest::newRow("skip 1") << 1 << 0 << false << 1000;
+    QTest::newRow("skip 3") << 1 << 10001 << false << 334;
+    QTest::newRow("skip 2, two curves") << 2 << 5000 << false << 500;
+    QTest::newRow("skip 1 delayed") << 1 << 0 << true << 200;
+    QTest::newRow("skip 3 delayed") << 1 << 10001 << true << 67;
+    QTest::newRow("skip 2, two curves delayed") << 2 << 5000 << true << 100;
+}
+
+void TstMntsgnlView::pathPointsUnderSkip()
+{
+    QFETCH(int, curves);
+    QFETCH(int, pointsPerGrid);
+    QFETCH(bool, delayed);
+    QFETCH(int, elements);
+    RFixture f(curves, 1000);
+    f.stop();
+    if (pointsPerGrid > 0)
+        f.view.setPointCountOfEachGrid(pointsPerGrid);
+    QCOMPARE(f.view.axisX().lastOffset, 999);
+    if (delayed && !f.view.isDelayDrawing())
+        f.view.startDelayDrawing();
+    if (!delayed)
+        QTRY_VERIFY(!f.view.isDelayDrawing());
+    auto const log = f.logged();
+    QVector<int> counts;
+    for (TPaintLog::RPath const& path : log->paths)
+        if (path.pen.color() == QColor(Qt::darkGreen))
+            counts.append(path.elements);
+    QCOMPARE(counts, QVector<int>(curves, elements));
 }
 
 int main(int argc, char** argv)

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <type_traits>
 
 class QDataStream;
 
@@ -72,6 +73,13 @@ inline int loopSlot(long long total, int capacity, int i)
     return total > capacity ? int((total + i) % capacity) : i;
 }
 
+// Storage for a ring's slots, given back with freeRingSlots. A block of
+// megabytes is backed by huge pages where the system offers them: a large
+// ring (a loaded file is mostly that) is then paid for in a few page faults
+// when it is first written, not in one per 4 KiB.
+void* allocRingSlots(size_t bytes);
+void freeRingSlots(void* storage);
+
 } // namespace N_OscilloView
 
 // A ring of fixed capacity. Count is the number of stored items (never above
@@ -79,13 +87,14 @@ inline int loopSlot(long long total, int capacity, int i)
 template <class T>
 class T_LOOP_BUFFER
 {
+    static_assert(std::is_trivially_destructible<T>::value, "slots are freed without destruction");
+
 public:
     // At least one slot; every slot starts as `initial`.
     T_LOOP_BUFFER(int capacity, T const& initial)
         : m_capacity(std::max(1, capacity))
-        , m_slots(new T[size_t(m_capacity)])
+        , m_slots(makeSlots(m_capacity, initial))
     {
-        std::fill_n(m_slots.get(), m_capacity, initial);
     }
     T_LOOP_BUFFER(T_LOOP_BUFFER const&) = delete;
     T_LOOP_BUFFER& operator=(T_LOOP_BUFFER const&) = delete;
@@ -96,13 +105,14 @@ public:
     bool contains(int i) const { return i >= 0 && i < m_count; }
 
     // Item i by the index rule; the caller checks 0 <= i < count.
-    T const& at(int i) const { return m_slots[size_t(N_OscilloView::loopSlot(m_total, m_capacity, i))]; }
-    T& at(int i) { return m_slots[size_t(N_OscilloView::loopSlot(m_total, m_capacity, i))]; }
+    T const& at(int i) const { return m_slots.get()[N_OscilloView::loopSlot(m_total, m_capacity, i)]; }
+    T& at(int i) { return m_slots.get()[N_OscilloView::loopSlot(m_total, m_capacity, i)]; }
 
     // Overwrites the oldest item when full.
     void push(T const& item)
     {
-        m_slots[size_t(m_total % m_capacity)] = item;
+        m_slots.get()[m_next] = item;
+        m_next = m_next + 1 == m_capacity ? 0 : m_next + 1;
         ++m_total;
         m_count = std::min(m_capacity, m_count + 1);
     }
@@ -111,12 +121,14 @@ public:
     {
         m_count = 0;
         m_total = 0;
+        m_next = 0;
     }
     // Runs in step with a time axis that has taken `total` pushes.
     void alignTo(long long total)
     {
         m_total = std::max(0LL, total);
         m_count = int(std::min<long long>(m_capacity, m_total));
+        m_next = int(m_total % m_capacity);
     }
     // Every slot, stored or not.
     void fillAll(T const& item) { std::fill_n(m_slots.get(), m_capacity, item); }
@@ -125,14 +137,29 @@ public:
     void reallocate(int n)
     {
         m_capacity = std::max(1, n);
-        m_slots.reset(new T[size_t(m_capacity)]);
+        m_slots = makeSlots(m_capacity, T());
+        m_next = int(m_total % m_capacity);
     }
 
 private:
+    struct RFree
+    {
+        void operator()(T* storage) const { N_OscilloView::freeRingSlots(storage); }
+    };
+    // Each slot written once, as `initial`.
+    static std::unique_ptr<T, RFree> makeSlots(int n, T const& initial)
+    {
+        T* storage = static_cast<T*>(N_OscilloView::allocRingSlots(sizeof(T) * size_t(n)));
+        std::uninitialized_fill_n(storage, n, initial);
+        return std::unique_ptr<T, RFree>(storage);
+    }
+
     int m_capacity;
     int m_count = 0;
     long long m_total = 0;
-    std::unique_ptr<T[]> m_slots;
+    // The slot the next push writes: total mod capacity, kept as it goes.
+    int m_next = 0;
+    std::unique_ptr<T, RFree> m_slots;
 };
 
 namespace N_OscilloView {

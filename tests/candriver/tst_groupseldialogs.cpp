@@ -245,8 +245,8 @@ void TestGroupSelDialogs::loadEntries_data()
     QTest::addColumn<int>("loads");
     QTest::addColumn<QStringList>("selected");
 
-    QTest::newRow("count 3, entries 0 and 2") << "CANID_S" << 3 << QList<int>{0, 2} << 1
-                                              << QStringList({"Gear", "Raw"});
+    QTest::newRow("count 3, entries 0 and 2")
+        << "CANID_S" << 3 << QList<int>{0, 2} << 1 << QStringList({"Gear", "Raw"});
     QTest::newRow("another root") << "ROOT" << 1 << QList<int>{1} << 1 << QStringList();
     QTest::newRow("another root, entry 0") << "ROOT" << 1 << QList<int>{0} << 1 << QStringList({"Gear"});
     QTest::newRow("loaded twice") << "CANID_S" << 1 << QList<int>{0} << 2 << QStringList({"Gear", "Gear"});

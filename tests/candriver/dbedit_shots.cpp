@@ -39,8 +39,8 @@ REnumProperty* property(QString const& name, QStringList const& texts)
     return p;
 }
 
-TCANdataID* message(unsigned int id, bool extended, QString const& name, QStringList const& signalNames,
-                    int channel, int period)
+TCANdataID* message(unsigned int id, bool extended, QString const& name, QStringList const& signalNames, int channel,
+                    int period)
 {
     auto* m = new TCANdataID(id, extended, name);
     m->setChannel(channel);

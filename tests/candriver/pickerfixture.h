@@ -1,15 +1,16 @@
 #pragma once
 
 // What the signal and message picker tests share: a small database, an
-// application object that answers the clear question yes, and the answers
-// to the file and channel dialogs the pickers open.
+// application object that answers the clear question yes, the answer to the
+// channel dialog, and reading and clicking the pickers' lists.
 
 #include "dialogtestutil.h"
 #include "msgcatcher.h"
 
 #include <bexwall/poolphyval.h>
 
-#include <QFileDialog>
+#include <gvxclass/lstselview.h>
+
 #include <QTemporaryDir>
 
 namespace pickerfixture {
@@ -47,21 +48,31 @@ inline void fill(TPoolPhyvalDetail& db)
     db.insert(raw);
 }
 
-// Answers the next file dialog with `path`, or cancels it when empty.
-inline void answerFileDialog(QString const& path)
+// The lines a list shows, top to bottom.
+inline QStringList texts(NS_GvxClass::TLstselFilterDisplay const* list)
 {
-    onNextModal([path](QWidget* widget) {
-        auto* dialog = qobject_cast<QFileDialog*>(widget);
-        QVERIFY(dialog);
-        if (path.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        dialog->selectFile(path);
-        if (auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-            nameEdit->setText(path);
-        static_cast<QDialog*>(dialog)->accept();
-    });
+    QStringList out;
+    QAbstractItemModel const* model = list->view()->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        out << model->index(row, 0).data().toString();
+    return out;
+}
+
+// Double-clicks the row as a mouse does: press, release, then the double click.
+inline void doubleClickRow(QListView* list, int row)
+{
+    QPoint const at = list->visualRect(list->model()->index(row, 0)).center();
+    QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// The rows of a test that ends its picker either way.
+inline void addEndings()
+{
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("accepted") << true;
+    QTest::newRow("rejected") << false;
 }
 
 // Answers the next channel choice: records what it offered first, picks

@@ -23,15 +23,6 @@ using namespace pickerfixture;
 
 namespace {
 
-QStringList texts(NS_GvxClass::TLstselFilterDisplay const* list)
-{
-    QStringList out;
-    QAbstractItemModel const* model = list->view()->model();
-    for (int row = 0; row < model->rowCount(); ++row)
-        out << model->index(row, 0).data().toString();
-    return out;
-}
-
 QStringList names(QList<TMntDetail*> const& items)
 {
     QStringList out;
@@ -262,10 +253,7 @@ void TestDetailSelDialogs::oneSignal()
     QCOMPARE(texts(dialog.m_pLVAvail).at(2), QString("Tmp [CH=1, ID =Eng - 0x18FEF100]"));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QPoint const at = list->visualRect(list->currentIndex()).center();
-    QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    doubleClickRow(list, 2);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.getRsltOfCANdataID()->getName(), QString("Eng"));
     QCOMPARE(dialog.getRsltOfCANdataDetail()->getName(), QString("Tmp"));
@@ -292,7 +280,7 @@ void TestDetailSelDialogs::saveWritesSelected()
     selectRows(dialog.m_pMulselDisplay->m_pLVAvail, {0, 2});
     dialog.m_pMulselDisplay->m_pBNDosel->click();
     QString const path = m_dir->filePath("sel.mscs");
-    answerFileDialog(path);
+    chooseInDialog(path);
     dialog.m_pBNDsavConfig->click();
 
     QFile file(path);
@@ -343,7 +331,7 @@ void TestDetailSelDialogs::loadEntries()
     {
         TAppcanDetailMulselDialog dialog(avail, chosen);
         for (int i = 0; i < loads; ++i) {
-            answerFileDialog(path);
+            chooseInDialog(path);
             dialog.m_pBNLoadConfig->click();
         }
         QVERIFY(chosen.isEmpty());
@@ -371,7 +359,7 @@ void TestDetailSelDialogs::loadRefused()
     writeFile(path, bytes);
     QList<TMntDetail*> avail, chosen;
     TAppcanDetailMulselDialog dialog(avail, chosen);
-    answerFileDialog(path);
+    chooseInDialog(path);
     dialog.loadDoselConfig();
     QCOMPARE(m_msgs.errors, QStringList({path}));
     QCOMPARE(m_msgs.types, QList<int>({int(NS_UTLib::TMsgBox::MSG_OPEN_FAILED)}));
@@ -392,7 +380,7 @@ void TestDetailSelDialogs::saveRefused()
     QString const path = m_dir->filePath("plain/sel.mscs");
     m_msgs.errors.clear();
     m_msgs.types.clear();
-    answerFileDialog(path);
+    chooseInDialog(path);
     dialog.saveDoselConfig();
     QCOMPARE(m_msgs.errors, QStringList({path}));
     QCOMPARE(m_msgs.types, QList<int>({int(NS_UTLib::TMsgBox::MSG_SAVE_FAILED)}));
@@ -418,10 +406,7 @@ void TestDetailSelDialogs::fileButtons()
 
 void TestDetailSelDialogs::importDatabase_data()
 {
-    QTest::addColumn<bool>("accepted");
-
-    QTest::newRow("accepted") << true;
-    QTest::newRow("rejected") << false;
+    addEndings();
 }
 
 void TestDetailSelDialogs::importDatabase()
@@ -440,7 +425,7 @@ void TestDetailSelDialogs::importDatabase()
     {
         TAppcanDetailMulselDialog dialog(avail, chosen);
         dialog.setLoadCANdbPermitted(true);
-        answerFileDialog(path);
+        chooseInDialog(path);
         dialog.m_pBNLoadFrmDB->click();
         // Messages that are no CAN identifier give no items.
         QCOMPARE(texts(dialog.m_pMulselDisplay->m_pLVAvail).size(), 4);
@@ -459,10 +444,7 @@ void TestDetailSelDialogs::importDatabase()
 
 void TestDetailSelDialogs::clearDeletesOnlyOnAccept_data()
 {
-    QTest::addColumn<bool>("accepted");
-
-    QTest::newRow("accepted") << true;
-    QTest::newRow("rejected") << false;
+    addEndings();
 }
 
 void TestDetailSelDialogs::clearDeletesOnlyOnAccept()

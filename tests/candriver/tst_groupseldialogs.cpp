@@ -39,15 +39,6 @@ public:
 };
 int TCountedID::live = 0;
 
-QStringList texts(NS_GvxClass::TLstselFilterDisplay const* list)
-{
-    QStringList out;
-    QAbstractItemModel const* model = list->view()->model();
-    for (int row = 0; row < model->rowCount(); ++row)
-        out << model->index(row, 0).data().toString();
-    return out;
-}
-
 template <class Message>
 QStringList names(QList<Message*> const& messages)
 {
@@ -79,7 +70,7 @@ QList<TCANdataID const*> loadedFrom(QString const& path, int loads = 1)
     TAppcanGroupMulselDialog dialog(avail, chosen);
     dialog.setLoadConfigPermitted(true);
     for (int i = 0; i < loads; ++i) {
-        answerFileDialog(path);
+        chooseInDialog(path);
         dialog.m_pBNLoadConfig->click();
     }
     dialog.m_pBNOK->click();
@@ -213,7 +204,7 @@ void TestGroupSelDialogs::roundTripWithSignals()
         dialog.m_pMulselDisplay->m_pLVFinal->view()->setCurrentIndex(
             dialog.m_pMulselDisplay->m_pLVFinal->view()->model()->index(0, 0));
         dialog.m_pMulselDisplay->m_pBNUnsel->click();
-        answerFileDialog(path);
+        chooseInDialog(path);
         dialog.m_pBNDsavConfig->click();
     }
 
@@ -292,10 +283,7 @@ void TestGroupSelDialogs::loadRefused()
 
 void TestGroupSelDialogs::clearDeletesOnlyOnAccept_data()
 {
-    QTest::addColumn<bool>("accepted");
-
-    QTest::newRow("accepted") << true;
-    QTest::newRow("rejected") << false;
+    addEndings();
 }
 
 void TestGroupSelDialogs::clearDeletesOnlyOnAccept()
@@ -328,10 +316,7 @@ void TestGroupSelDialogs::clearDeletesOnlyOnAccept()
 
 void TestGroupSelDialogs::importDatabase_data()
 {
-    QTest::addColumn<bool>("accepted");
-
-    QTest::newRow("accepted") << true;
-    QTest::newRow("rejected") << false;
+    addEndings();
 }
 
 void TestGroupSelDialogs::importDatabase()
@@ -348,9 +333,9 @@ void TestGroupSelDialogs::importDatabase()
     {
         TAppcanGroupMulselDialog dialog(avail, chosen);
         dialog.setLoadCANdbPermitted(true);
-        answerFileDialog(path);
+        chooseInDialog(path);
         dialog.m_pBNLoadFrmDB->click();
-        answerFileDialog(QString());
+        chooseInDialog(QString());
         dialog.m_pBNLoadFrmDB->click();
         (accepted ? dialog.m_pBNOK : dialog.m_pBNCancel)->click();
     }
@@ -373,11 +358,7 @@ void TestGroupSelDialogs::oneMessage()
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QListView* list = dialog.m_pLVAvail->view();
-    QPoint const at = list->visualRect(list->model()->index(1, 0)).center();
-    QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    doubleClickRow(dialog.m_pLVAvail->view(), 1);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.getRsltOfCANdataID(), db.values(TPoolPhyvalDetail::FND_ALL).at(1));
 }
@@ -409,7 +390,7 @@ void TestGroupSelDialogs::canmatrixDatabaseImport()
     {
         TAppcanGroupMulselDialog dialog(avail, chosen);
         dialog.setLoadCANdbPermitted(true);
-        answerFileDialog(path);
+        chooseInDialog(path);
         dialog.m_pBNLoadFrmDB->click();
         dialog.m_pBNOK->click();
     }
@@ -423,7 +404,7 @@ void TestGroupSelDialogs::canmatrixDatabaseImport()
     {
         TAppcanDetailMulselDialog dialog(items, none);
         dialog.setLoadCANdbPermitted(true);
-        answerFileDialog(path);
+        chooseInDialog(path);
         dialog.m_pBNLoadFrmDB->click();
         dialog.m_pBNOK->click();
     }

@@ -4,6 +4,8 @@
 // dialog (or popup menu) once it is on screen.
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -68,4 +70,23 @@ inline void onEachModal(QList<std::function<void(QWidget*)>> actions)
         });
     });
     runner->timer.start();
+}
+
+// Chooses `choice` in the next file or folder dialog, or cancels it when
+// empty. Any other window ends the program: a test would hang on it.
+inline void chooseInDialog(QString const& choice)
+{
+    onNextModal([choice](QWidget* widget) {
+        auto* dialog = qobject_cast<QFileDialog*>(widget);
+        if (!dialog)
+            qFatal("chooseInDialog: the next modal window is no file dialog");
+        if (choice.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->selectFile(choice);
+        if (auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            nameEdit->setText(choice);
+        static_cast<QDialog*>(dialog)->accept();
+    });
 }

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -80,4 +82,23 @@ inline QList<QComboBox*> combosTopDown(QWidget* dialog)
         return a->mapTo(dialog, QPoint()).y() < b->mapTo(dialog, QPoint()).y();
     });
     return boxes;
+}
+
+// Chooses `choice` in the next file or folder dialog, or cancels it when
+// empty. Any other window ends the program: a test would hang on it.
+inline void chooseInDialog(QString const& choice)
+{
+    onNextModal([choice](QWidget* widget) {
+        auto* dialog = qobject_cast<QFileDialog*>(widget);
+        if (!dialog)
+            qFatal("chooseInDialog: the next modal window is no file dialog");
+        if (choice.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->selectFile(choice);
+        if (auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            nameEdit->setText(choice);
+        static_cast<QDialog*>(dialog)->accept();
+    });
 }

@@ -143,3 +143,5 @@ private:
 
 } // namespace N_CANdb
 } // namespace NS_CANDriver
+
+Q_DECLARE_METATYPE(NS_CANDriver::TCANdataID*)

@@ -9,6 +9,7 @@
 // the message owns its signals. GUI thread only.
 
 #include <bexwall/bexwall_global.h>
+#include <bexwall/idlstview.h>
 #include <bexwall/poolphyval.h>
 
 #include <gvxclass/itemviews.h>
@@ -181,3 +182,5 @@ private:
 
 } // namespace N_CANdb
 } // namespace NS_CANDriver
+
+Q_DECLARE_METATYPE(NS_CANDriver::TCANdataDetail const*)

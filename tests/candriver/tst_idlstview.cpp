@@ -76,11 +76,14 @@ void TestIDLstView::rowText_data()
     QTest::addColumn<QString>("comment");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("standard") << 0x123u << false << "EngineData" << 8 << false << "" << "0x123s ( 8byte, EngineData) ";
-    QTest::newRow("extended, no name") << 0x18FEF100u << true << "" << 8 << false << "" << "0x18FEF100x ( 8byte, ---) ";
-    QTest::newRow("info with comment")
-        << 0x123u << false << "" << 8 << true << "abc" << "0x123s ( 8byte, ---) -- 100ms, CH1 ,abc";
-    QTest::newRow("info, wide") << 0x10u << true << "n" << 64 << true << "" << "0x00000010x (64byte, n) -- 100ms, CH1";
+    QTest::newRow("standard") << 0x123u << false << "EngineData" << 8 << false << ""
+                              << "0x123s ( 8byte, EngineData) ";
+    QTest::newRow("extended, no name") << 0x18FEF100u << true << "" << 8 << false << ""
+                                       << "0x18FEF100x ( 8byte, ---) ";
+    QTest::newRow("info with comment") << 0x123u << false << "" << 8 << true << "abc"
+                                       << "0x123s ( 8byte, ---) -- 100ms, CH1 ,abc";
+    QTest::newRow("info, wide") << 0x10u << true << "n" << 64 << true << ""
+                                << "0x00000010x (64byte, n) -- 100ms, CH1";
 }
 
 void TestIDLstView::rowText()
@@ -392,12 +395,12 @@ void TestIDLstView::sortByNameThenId()
     TIDLstView view;
     view.initial(&db);
     view.sortByName();
-    QCOMPARE(rowTexts(view.model()), QStringList({"0x7FFs ( 8byte, alpha) ", "0x010s ( 8byte, beta) ",
-                                                  "0x00000001x ( 8byte, gamma) "}));
+    QCOMPARE(rowTexts(view.model()),
+             QStringList({"0x7FFs ( 8byte, alpha) ", "0x010s ( 8byte, beta) ", "0x00000001x ( 8byte, gamma) "}));
     view.sortByID();
     QCOMPARE(view.proxy()->sortRole(), 257);
-    QCOMPARE(rowTexts(view.model()), QStringList({"0x010s ( 8byte, beta) ", "0x7FFs ( 8byte, alpha) ",
-                                                  "0x00000001x ( 8byte, gamma) "}));
+    QCOMPARE(rowTexts(view.model()),
+             QStringList({"0x010s ( 8byte, beta) ", "0x7FFs ( 8byte, alpha) ", "0x00000001x ( 8byte, gamma) "}));
     // Sorting is a view of the list: the saved order stays.
     QCOMPARE(savedOrder(db), QStringList({"gamma", "alpha", "beta"}));
 }

@@ -3,6 +3,7 @@
 #include "dbedit_p.h"
 
 #include <bexwall/candbmultipdialog.h>
+#include <bexwall/dispeditdialog.h>
 
 #include <gvxclass/enumgrouping.h>
 #include <gvxclass/inputwidgets.h>
@@ -10,10 +11,6 @@
 #include <quillon/imgconvert.h>
 #include <quillon/regexp.h>
 
-#if __has_include(<bexwall/dispeditdialog.h>)
-#include <bexwall/dispeditdialog.h>
-#define CANDB_HAS_DISPEDITDIALOG 1
-#endif
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -392,19 +389,12 @@ void TMsgTableModel::doubleClicked(QMouseEvent* event, QModelIndex const& index,
 
 bool TMsgTableModel::editTextDisplay(TCANdataDetail* signal, QWidget* parent)
 {
-#ifdef CANDB_HAS_DISPEDITDIALOG
     TDispEditDialog dialog(signal->getTextDisplay(), signal->getName(), m_db->enumGrouping(), parent);
     connect(&dialog, &TDispEditDialog::sgnlAddEnumPropertyRequest, this, &TMsgTableModel::sgnlAddEnumPropertyRequest);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     signal->setTextDisplay(dialog.getResult());
     return true;
-#else
-    // Seam: the display-format dialog comes with the editor dialogs' branch.
-    Q_UNUSED(signal);
-    Q_UNUSED(parent);
-    return false;
-#endif
 }
 
 TMsgDelegate::TMsgDelegate(QObject* parent)

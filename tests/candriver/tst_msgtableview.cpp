@@ -87,6 +87,8 @@ private slots:
     void multipRangeDialogRefusesReversed();
     void multipFromTable_data();
     void multipFromTable();
+    void displayFromTable_data();
+    void displayFromTable();
 
 private:
     TMsgCatcher m_msgs;
@@ -731,6 +733,41 @@ void TestMsgTableView::multipFromTable()
     model.doubleClicked(&click, model.index(0, 11), nullptr);
     QCOMPARE(changed.count(), changes);
     QCOMPARE(model.index(0, 11).data().toString(), role);
+}
+
+void TestMsgTableView::displayFromTable_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<int>("changes");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("OK") << true << 1 << NS_UTLib::TTextDisplay_hex_val().getDesc();
+    QTest::newRow("cancel") << false << 0 << "Auto";
+}
+
+void TestMsgTableView::displayFromTable()
+{
+    QFETCH(bool, accept);
+    QFETCH(int, changes);
+    QFETCH(QString, shown);
+
+    RDoc doc({signal("s", 0, 0, 8, BS_UINT)});
+    TMsgTableModel model(&doc.db);
+    model.setCANid(doc.message);
+    QSignalSpy changed(&model, &TMsgTableModel::sgnlContentChanged);
+    onNextModal([accept](QWidget* dialog) {
+        dialog->findChild<QComboBox*>(QStringLiteral("m_pCBDispType"))->setCurrentIndex(2);
+        press(dialog, accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
+    });
+    QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    model.doubleClicked(&click, model.index(0, 10), nullptr);
+    QCOMPARE(changed.count(), changes);
+    QCOMPARE(model.index(0, 10).data().toString(), shown);
+    // Other buttons and other columns open nothing.
+    QMouseEvent right(QEvent::MouseButtonDblClick, QPointF(), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    model.doubleClicked(&right, model.index(0, 10), nullptr);
+    model.doubleClicked(&click, model.index(0, 0), nullptr);
+    QCOMPARE(changed.count(), changes);
 }
 
 QTEST_MAIN(TestMsgTableView)

@@ -79,8 +79,10 @@ void TAppcanDetailMulselDialog::setLoadCANdbPermitted(bool permitted)
 QString TAppcanDetailMulselDialog::getDisplayTextual(void const* item)
 {
     auto const* detail = static_cast<TMntDetail const*>(item);
-    return QStringLiteral("%1 [CH=%2, ID =%3]").arg(detail->getName()).arg(detail->getChannel() + 1).arg(
-        detail->getComment());
+    return QStringLiteral("%1 [CH=%2, ID =%3]")
+        .arg(detail->getName())
+        .arg(detail->getChannel() + 1)
+        .arg(detail->getComment());
 }
 
 void TAppcanDetailMulselDialog::delobj(void* item)
@@ -99,9 +101,8 @@ void TAppcanDetailMulselDialog::saveDoselConfig()
 void TAppcanDetailMulselDialog::loadDoselConfig()
 {
     QList<void*> items;
-    loadSelection(this, kMntSelFile, [&items](NS_UTLib::TXmlLoader& loader) {
-        items.append(TMntDetail::loadFrmXml(loader));
-    });
+    loadSelection(this, kMntSelFile,
+                  [&items](NS_UTLib::TXmlLoader& loader) { items.append(TMntDetail::loadFrmXml(loader)); });
     m_made += items;
     m_pMulselDisplay->appendAsDosel(items);
 }

@@ -32,9 +32,10 @@ QList<TCANdataID const*> messagesOf(TPoolPhyvalDetail const* database, bool exte
 QString messageText(void const* item)
 {
     auto const* message = static_cast<TCANdataID const*>(item);
-    QString const period = message->getPeriod() > 0
-                               ? QStringLiteral(",%1%2").arg(message->getPeriod()).arg(TAppcanGroupMulselDialog::tr("ms"))
-                               : QString();
+    QString const period =
+        message->getPeriod() > 0
+            ? QStringLiteral(",%1%2").arg(message->getPeriod()).arg(TAppcanGroupMulselDialog::tr("ms"))
+            : QString();
     QString const channel = QStringLiteral("CH%1%2").arg(message->getChannel() + 1).arg(period);
     return QStringLiteral("%1, %2 < %3 >").arg(message->getName(), message->getIDOfTxtFormat(), channel);
 }
@@ -43,8 +44,8 @@ QString messageText(void const* item)
 
 // ------------------------------------------------------------- messages
 
-TAppcanGroupMulselDialog::TAppcanGroupMulselDialog(QList<TCANdataID const*>& avail,
-                                                   QList<TCANdataID const*>& selected, QWidget* parent)
+TAppcanGroupMulselDialog::TAppcanGroupMulselDialog(QList<TCANdataID const*>& avail, QList<TCANdataID const*>& selected,
+                                                   QWidget* parent)
     : TFlessDialog(parent)
     , m_avail(avail)
     , m_selected(selected)
@@ -53,8 +54,8 @@ TAppcanGroupMulselDialog::TAppcanGroupMulselDialog(QList<TCANdataID const*>& ava
 }
 
 TAppcanGroupMulselDialog::TAppcanGroupMulselDialog(TPoolPhyvalDetail const* database, bool extendedOnly,
-                                                   QList<TCANdataID const*>& avail,
-                                                   QList<TCANdataID const*>& selected, QWidget* parent)
+                                                   QList<TCANdataID const*>& avail, QList<TCANdataID const*>& selected,
+                                                   QWidget* parent)
     : TFlessDialog(parent)
     , m_avail(avail)
     , m_selected(selected)

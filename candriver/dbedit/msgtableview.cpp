@@ -11,7 +11,6 @@
 #include <quillon/imgconvert.h>
 #include <quillon/regexp.h>
 
-
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>

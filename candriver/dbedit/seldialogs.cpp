@@ -98,8 +98,8 @@ void loadSelection(QWidget* parent, RSelFile const& kind, std::function<void(NS_
 bool loadDatabase(QWidget* parent, TPoolPhyvalDetail& database)
 {
     QString const filter = tr("CAN database") + QStringLiteral("(*%1 *.dbc *.xlsx)").arg(QStringLiteral(".vykcandb"));
-    QString const path = NS_GvxClass::TFileDialog::getOpenFileName(parent, tr("Import mnt item frm CAN database"),
-                                                                   curPath(), filter);
+    QString const path =
+        NS_GvxClass::TFileDialog::getOpenFileName(parent, tr("Import mnt item frm CAN database"), curPath(), filter);
     if (path.isEmpty())
         return false;
     database.loadAutoFormat(path);

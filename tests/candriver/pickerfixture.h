@@ -90,8 +90,8 @@ inline void writeFile(QString const& path, QByteArray const& bytes)
 class TConfirmingApp : public TForwardingApp
 {
 public:
-    using TForwardingApp::TForwardingApp;
     using TForwardingApp::showCfmMsg;
+    using TForwardingApp::TForwardingApp;
 
     bool showCfmMsg(QString const&, QWidget*) override { return true; }
 };

@@ -128,7 +128,8 @@ void TestDetailSelDialogs::itemTexts()
     QList<TMntDetail*> avail{fixture.items.at(1)}, chosen;
     TAppcanDetailMulselDialog items(avail, chosen);
     QCOMPARE(texts(items.m_pMulselDisplay->m_pLVAvail),
-             QStringList({"Spd [CH=2, ID =Eng- " + fixture.db.values(TPoolPhyvalDetail::FND_ALL).at(1)->getTextOfFormatted() + "]"}));
+             QStringList({"Spd [CH=2, ID =Eng- " +
+                          fixture.db.values(TPoolPhyvalDetail::FND_ALL).at(1)->getTextOfFormatted() + "]"}));
 
     TAppcanDetailMulselDialogEx many(&fixture.db, false);
     QCOMPARE(texts(many.m_pMulselDisplay->m_pLVAvail).at(1), QString("Spd < ID =Eng - 0x18FEF100, CH=2 >"));
@@ -319,8 +320,8 @@ void TestDetailSelDialogs::loadEntries_data()
     QTest::addColumn<int>("loads");
     QTest::addColumn<QStringList>("selected");
 
-    QTest::newRow("count 3, entries 0 and 2") << "MNTITEM_S" << 3 << QList<int>{0, 2} << 1
-                                              << QStringList({"Pos", "Tmp"});
+    QTest::newRow("count 3, entries 0 and 2")
+        << "MNTITEM_S" << 3 << QList<int>{0, 2} << 1 << QStringList({"Pos", "Tmp"});
     QTest::newRow("another root") << "OTHER" << 2 << QList<int>{0, 1} << 1 << QStringList({"Pos", "Spd"});
     QTest::newRow("loaded twice") << "MNTITEM_S" << 1 << QList<int>{0} << 2 << QStringList({"Pos", "Pos"});
     QTest::newRow("huge count") << "MNTITEM_S" << 2000000000 << QList<int>{1} << 1 << QStringList({"Spd"});

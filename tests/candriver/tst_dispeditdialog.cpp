@@ -182,8 +182,10 @@ void TestDispEditDialog::title_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("title");
 
-    QTest::newRow("no name") << "" << "display text edit dialog";
-    QTest::newRow("name") << "EngSpeed" << "display text edit dialog --- EngSpeed";
+    QTest::newRow("no name") << ""
+                             << "display text edit dialog";
+    QTest::newRow("name") << "EngSpeed"
+                          << "display text edit dialog --- EngSpeed";
 }
 
 void TestDispEditDialog::title()

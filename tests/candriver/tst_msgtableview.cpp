@@ -550,7 +550,8 @@ void TestMsgTableView::multipSwitchId_data()
     QTest::addColumn<int>("stored");
 
     QTest::newRow("id above 99 kept") << true << 150 << -1 << -1 << QStringList() << 150;
-    QTest::newRow("id taken by another switch") << false << -1 << 3 << 3 << QStringList({"the msw id has existed!"}) << -1;
+    QTest::newRow("id taken by another switch")
+        << false << -1 << 3 << 3 << QStringList({"the msw id has existed!"}) << -1;
     QTest::newRow("own id kept") << true << 3 << 4 << 3 << QStringList() << 3;
     QTest::newRow("new id") << false << -1 << 3 << 7 << QStringList() << 7;
 }

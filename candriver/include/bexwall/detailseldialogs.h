@@ -36,8 +36,7 @@ class TCANdataID;
 class TMntDetail;
 class TPoolPhyvalDetail;
 
-class BEXWALL_EXPORT TAppcanDetailMulselDialog : public NS_GvxClass::TFlessDialog,
-                                                 public Ui::UIAppcanDetailMulselDialog
+class BEXWALL_EXPORT TAppcanDetailMulselDialog : public NS_GvxClass::TFlessDialog, public Ui::UIAppcanDetailMulselDialog
 {
     Q_OBJECT
 
@@ -115,8 +114,7 @@ private:
     QList<ROneVal*> m_selected;
 };
 
-class BEXWALL_EXPORT TAppcanDetailOneselDialog : public NS_GvxClass::TFlessDialog,
-                                                 public Ui::UIAppcanDetailOneselDialog
+class BEXWALL_EXPORT TAppcanDetailOneselDialog : public NS_GvxClass::TFlessDialog, public Ui::UIAppcanDetailOneselDialog
 {
     Q_OBJECT
 

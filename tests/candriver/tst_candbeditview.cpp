@@ -245,9 +245,9 @@ void TestCANdbEditView::editAssistChoices()
 void TestCANdbEditView::enumCandidates()
 {
     TPoolPhyvalDetail db;
-    db.insert(makeMessage(1, false, "a",
-                          {enumSignal("gear"), enumSignal("lamp"), enumSignal("lamp"),
-                           signal("plain", 1, 0, 8, BS_UINT)}));
+    db.insert(
+        makeMessage(1, false, "a",
+                    {enumSignal("gear"), enumSignal("lamp"), enumSignal("lamp"), signal("plain", 1, 0, 8, BS_UINT)}));
     TCANdbEditView view;
     view.initial(&db);
     QSignalSpy changed(&view, &TCANdbEditView::sgnlContentChanged);

@@ -97,6 +97,8 @@ TCANdbEditView::TCANdbEditView(QWidget* parent)
     m_pCBBytePosZeroBasing->addItem(tr("byte pos start from 1"), 0);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 7);
+    // Wide enough at first for a row of the message list.
+    splitter->setSizes({320, 960});
 }
 
 TCANdbEditView::~TCANdbEditView() = default;

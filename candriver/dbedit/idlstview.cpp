@@ -67,7 +67,9 @@ QVariant TIDLstModel::data(QModelIndex const& index, int role) const
     if (!message)
         return QVariant();
     if (role == Qt::DecorationRole) {
-        static QPixmap const icon = NS_UTLib::TImgConvert::buildPixmapFrmQRC(QStringLiteral("mail_small"));
+        // The envelope is drawn large; a row shows it at text height.
+        static QPixmap const icon = NS_UTLib::TImgConvert::buildPixmapFrmQRC(QStringLiteral("mail_small"))
+                                        .scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         return icon;
     }
     if (role != Qt::DisplayRole)

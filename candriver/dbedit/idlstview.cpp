@@ -372,8 +372,7 @@ void TIDLstView::syncToCurrent()
 
 void TIDLstView::setFilterWildcard(QString const& pattern, bool caseSensitive)
 {
-    m_proxy->setFilterCaseSensitivity(caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
-    m_proxy->setFilterWildcard(pattern);
+    setProxyWildcard(m_proxy, pattern, caseSensitive);
 }
 
 void TIDLstView::sortByName()
@@ -438,10 +437,7 @@ void TIDLstView::showInfAssist(bool show)
 
 QList<QModelIndex> TIDLstView::usersel() const
 {
-    QList<QModelIndex> result;
-    for (QModelIndex const& i : selectionModel()->selectedIndexes())
-        result << m_proxy->mapToSource(i);
-    return result;
+    return selectedSourceRows(this, m_proxy);
 }
 
 QList<QAction*> TIDLstView::menuActions() const
@@ -452,18 +448,13 @@ QList<QAction*> TIDLstView::menuActions() const
 void TIDLstView::mousePressEvent(QMouseEvent* event)
 {
     QListView::mousePressEvent(event);
-    QModelIndex const under = indexAt(event->pos());
-    if (event->button() == Qt::LeftButton) {
-        if (!(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
-            setCurrentIndex(under);
-    } else if (event->button() == Qt::RightButton) {
-        setCurrentIndex(under);
-        bool const current = currentIndex().isValid();
-        m_actCopy->setEnabled(current);
-        m_actEdit->setEnabled(current);
-        m_actDel->setEnabled(current);
-        m_menu->popup(event->globalPos());
-    }
+    if (!pressMakesCurrent(this, event))
+        return;
+    bool const current = currentIndex().isValid();
+    m_actCopy->setEnabled(current);
+    m_actEdit->setEnabled(current);
+    m_actDel->setEnabled(current);
+    m_menu->popup(event->globalPos());
 }
 
 void TIDLstView::keyPressEvent(QKeyEvent* event)

@@ -6,8 +6,6 @@
 #include "candbfixture.h"
 #include "shots.h"
 
-#include "../framework/modalhelper.h"
-
 #include <bexwall/candbeditview.h>
 #include <bexwall/candbmultipdialog.h>
 
@@ -17,20 +15,6 @@
 
 using namespace NS_CANDriver;
 using candbfixture::signal;
-
-namespace {
-
-void shootNext(QString const& path)
-{
-    onNextModal([path](QWidget* dialog) {
-        QTimer::singleShot(200, dialog, [dialog, path] {
-            dialog->grab().save(path);
-            static_cast<QDialog*>(dialog)->reject();
-        });
-    });
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -69,10 +53,10 @@ int main(int argc, char** argv)
     shoot(view, dir.filePath(QStringLiteral("candbedit_view.png")));
     view.grid()->grab().save(dir.filePath(QStringLiteral("candbedit_grid.png")));
 
-    shootNext(dir.filePath(QStringLiteral("candbedit_message_dialog.png")));
+    shootNextModal(dir.filePath(QStringLiteral("candbedit_message_dialog.png")));
     view.m_pLVCANid->editCANid();
 
-    shootNext(dir.filePath(QStringLiteral("candbedit_multiplexer_dialog.png")));
+    shootNextModal(dir.filePath(QStringLiteral("candbedit_multiplexer_dialog.png")));
     N_CANdb::TCANdbMultipDialog multip(engine->at(2), engine, &view);
     multip.exec();
     return 0;

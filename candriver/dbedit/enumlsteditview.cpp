@@ -41,7 +41,6 @@ void TEnumLstModel::syncToCurrent()
     beginResetModel();
     m_rows = m_grouping->values();
     endResetModel();
-    emit sgnlContentChanged();
 }
 
 bool TEnumLstModel::clear(QWidget* parent)
@@ -213,10 +212,7 @@ void TEnumLstView::initial(NS_GvxClass::TEnumGrouping* grouping, bool readOnly)
 
 QModelIndexList TEnumLstView::usersel() const
 {
-    QModelIndexList result;
-    for (QModelIndex const& i : selectionModel()->selectedIndexes())
-        result << m_proxy->mapToSource(i);
-    return result;
+    return selectedSourceRows(this, m_proxy);
 }
 
 REnumProperty* TEnumLstView::getEnumPropertyCurrent() const
@@ -227,8 +223,7 @@ REnumProperty* TEnumLstView::getEnumPropertyCurrent() const
 
 void TEnumLstView::setFilterWildcard(QString const& pattern, bool caseSensitive)
 {
-    m_proxy->setFilterCaseSensitivity(caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
-    m_proxy->setFilterWildcard(pattern);
+    setProxyWildcard(m_proxy, pattern, caseSensitive);
 }
 
 QModelIndex TEnumLstView::currentSource() const
@@ -281,20 +276,13 @@ void TEnumLstView::appendEnumPropertyExternal(REnumProperty const& property)
 void TEnumLstView::mousePressEvent(QMouseEvent* event)
 {
     QListView::mousePressEvent(event);
-    QModelIndex const under = indexAt(event->pos());
-    if (event->button() == Qt::LeftButton) {
-        if (!(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
-            setCurrentIndex(under);
-    } else if (event->button() == Qt::RightButton) {
-        setCurrentIndex(under);
-        if (m_readOnly)
-            return;
-        bool const current = currentIndex().isValid();
-        m_actCopy->setEnabled(current);
-        m_actEdit->setEnabled(current);
-        m_actDel->setEnabled(current);
-        m_menu->popup(event->globalPos());
-    }
+    if (!pressMakesCurrent(this, event) || m_readOnly)
+        return;
+    bool const current = currentIndex().isValid();
+    m_actCopy->setEnabled(current);
+    m_actEdit->setEnabled(current);
+    m_actDel->setEnabled(current);
+    m_menu->popup(event->globalPos());
 }
 
 void TEnumLstView::keyPressEvent(QKeyEvent* event)

@@ -201,16 +201,12 @@ void TUnitLstView::initial(RPoolPhyvalUnitControl* units)
 
 QModelIndexList TUnitLstView::usersel() const
 {
-    QModelIndexList result;
-    for (QModelIndex const& i : selectionModel()->selectedIndexes())
-        result << m_proxy->mapToSource(i);
-    return result;
+    return selectedSourceRows(this, m_proxy);
 }
 
 void TUnitLstView::setFilterWildcard(QString const& pattern, bool caseSensitive)
 {
-    m_proxy->setFilterCaseSensitivity(caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
-    m_proxy->setFilterWildcard(pattern);
+    setProxyWildcard(m_proxy, pattern, caseSensitive);
 }
 
 void TUnitLstView::syncToCurrent()
@@ -242,15 +238,10 @@ void TUnitLstView::clear()
 void TUnitLstView::mousePressEvent(QMouseEvent* event)
 {
     QListView::mousePressEvent(event);
-    QModelIndex const under = indexAt(event->pos());
-    if (event->button() == Qt::LeftButton) {
-        if (!(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
-            setCurrentIndex(under);
-    } else if (event->button() == Qt::RightButton) {
-        setCurrentIndex(under);
-        m_actDel->setEnabled(currentIndex().isValid());
-        m_menu->popup(event->globalPos());
-    }
+    if (!pressMakesCurrent(this, event))
+        return;
+    m_actDel->setEnabled(currentIndex().isValid());
+    m_menu->popup(event->globalPos());
 }
 
 void TUnitLstView::keyPressEvent(QKeyEvent* event)

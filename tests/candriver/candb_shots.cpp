@@ -5,27 +5,13 @@
 
 #include <bexwall/poolphyval.h>
 
-#include "../framework/modalhelper.h"
+#include "shots.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 
 using namespace NS_CANDriver;
-
-namespace {
-
-void shootNext(QString const& path)
-{
-    onNextModal([path](QWidget* dialog) {
-        QTimer::singleShot(200, dialog, [dialog, path] {
-            dialog->grab().save(path);
-            static_cast<QDialog*>(dialog)->reject();
-        });
-    });
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -34,26 +20,26 @@ int main(int argc, char** argv)
     dir.mkpath(QStringLiteral("."));
 
     RCANid key(0x18E9A200, true);
-    shootNext(dir.filePath(QStringLiteral("canid_dialog.png")));
+    shootNextModal(dir.filePath(QStringLiteral("canid_dialog.png")));
     TCANdataID::showUserDialogForCANidSetting(key, QStringLiteral("set CAN id"));
 
     unsigned char channel = 1;
-    shootNext(dir.filePath(QStringLiteral("canid_channel_dialog.png")));
+    shootNextModal(dir.filePath(QStringLiteral("canid_channel_dialog.png")));
     TCANdataID::showUserDialogForCANidSetting(key, channel, QStringLiteral("set CAN id and channel"));
 
     QString id = QStringLiteral("0x7A8"), type = QStringLiteral("0"), chan = QStringLiteral("1");
     bool any = false;
-    shootNext(dir.filePath(QStringLiteral("canid_any_dialog.png")));
+    shootNextModal(dir.filePath(QStringLiteral("canid_any_dialog.png")));
     TCANdataID::showUserDialogForCANidSetting(id, type, chan, any, QStringLiteral("CAN id or name"),
                                               QStringLiteral("monitored id"),
                                               TCANdataID::RAvailCandidate({"engine"}, {"fmt"}, {"ch"}));
 
-    shootNext(dir.filePath(QStringLiteral("save_order_dialog.png")));
+    shootNextModal(dir.filePath(QStringLiteral("save_order_dialog.png")));
     TPoolPhyvalDetail::getCANdataIDOfUserOrdered({}, nullptr);
 
-    shootNext(dir.filePath(QStringLiteral("open_database_dialog.png")));
+    shootNextModal(dir.filePath(QStringLiteral("open_database_dialog.png")));
     TPoolPhyvalDetail::showOpenDialog(nullptr);
-    shootNext(dir.filePath(QStringLiteral("save_database_dialog.png")));
+    shootNextModal(dir.filePath(QStringLiteral("save_database_dialog.png")));
     TPoolPhyvalDetail::showCsavDialog(nullptr);
     return 0;
 }

@@ -33,8 +33,9 @@ private slots:
     void iconSetIsComplete()
     {
         const QStringList files = QDir(":img/res/img").entryList(QDir::Files);
-        QCOMPARE(files.size(), 517);
-        for (char const* base : {"3847", "write_to_dev", "action_blank", "working", "fail_red", "working_white"})
+        QCOMPARE(files.size(), 518);
+        for (char const* base :
+             {"3847", "write_to_dev", "action_blank", "working", "fail_red", "mail_small", "working_white"})
             QVERIFY2(files.contains(QString(base) + ".png"), base);
         for (QString black : {"cancel", "close", "msg", "question", "warn"}) {
             QVERIFY(files.contains(black + "_black.png"));

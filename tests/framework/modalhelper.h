@@ -4,10 +4,12 @@
 // dialog (or popup menu) once it is on screen.
 
 #include <QApplication>
+#include <QComboBox>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 
 inline void onNextModal(std::function<void(QWidget*)> action, bool popup = false)
@@ -68,4 +70,14 @@ inline void onEachModal(QList<std::function<void(QWidget*)>> actions)
         });
     });
     runner->timer.start();
+}
+
+// A dialog's combo boxes from top to bottom, as the user reads its rows.
+inline QList<QComboBox*> combosTopDown(QWidget* dialog)
+{
+    QList<QComboBox*> boxes = dialog->findChildren<QComboBox*>();
+    std::sort(boxes.begin(), boxes.end(), [dialog](QComboBox* a, QComboBox* b) {
+        return a->mapTo(dialog, QPoint()).y() < b->mapTo(dialog, QPoint()).y();
+    });
+    return boxes;
 }

@@ -1,0 +1,71 @@
+// Writes pictures of the oscilloscope view into the folder given as the
+// first argument (default: the current folder), to look at by eye:
+//   xvfb-run -a oscview_shots /tmp/shots
+// The read-only flavour with a recording, and the real-time flavour while
+// acquisition runs.
+
+#include <gvxclass/application.h>
+#include <gvxclass/oscilloview.h>
+
+#include <QDir>
+#include <QTest>
+
+#include <cmath>
+
+using namespace NS_GvxClass;
+
+namespace {
+
+void feed(TOscData& data, int steps)
+{
+    for (int i = 0; i < steps; ++i) {
+        for (int c = 0; c < data.getCurveCount(); ++c)
+            data.curve(c)->update(40 * std::sin(i * 0.02 + c) + c * 15);
+        data.forward(quint64(data.total() + 1) * 10000);
+    }
+}
+
+void shoot(QWidget& view, QString const& folder, QString const& name)
+{
+    view.resize(1100, 620);
+    view.show();
+    QTest::qWait(200);
+    view.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    TApplication app(argc, argv, 0, QStringLiteral("oscview_shots"));
+    QString const folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    QDir().mkpath(folder);
+    QStringList const names = {QStringLiteral("engine speed"), QStringLiteral("coolant temp"),
+                               QStringLiteral("throttle")};
+    {
+        TOscilloViewReadOnly view;
+        TOscData* data = view.getOscData();
+        data->setCapacity(4000);
+        for (QString const& name : names)
+            data->append(name, -60, 60);
+        data->start();
+        feed(*data, 1500);
+        data->stop();
+        view.autoColorAdjust();
+        view.diffAxisY();
+        shoot(view, folder, QStringLiteral("oscview_readonly"));
+    }
+    {
+        TOscData data(65530, false);
+        for (QString const& name : names)
+            data.append(name, -60, 60);
+        data.setAutoColor();
+        data.start();
+        TOscilloViewRTWorking view;
+        view.initOscData(&data);
+        feed(data, 800);
+        shoot(view, folder, QStringLiteral("oscview_realtime"));
+        view.handleClosing();
+    }
+    return 0;
+}

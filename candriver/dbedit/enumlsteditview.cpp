@@ -41,7 +41,6 @@ void TEnumLstModel::syncToCurrent()
     beginResetModel();
     m_rows = m_grouping->values();
     endResetModel();
-    emit sgnlContentChanged();
 }
 
 bool TEnumLstModel::clear(QWidget* parent)

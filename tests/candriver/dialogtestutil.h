@@ -86,12 +86,12 @@ private:
 
 // Runs the test object under an application object of a program kind,
 // without an option file left from an earlier run.
-template <class Test>
+template <class Test, class App = TForwardingApp>
 int runWithProgramKind(int argc, char** argv, unsigned int kind)
 {
     QFileInfo const program(QString::fromLocal8Bit(argv[0]));
     QFile::remove(program.absolutePath() + "/" + program.baseName() + ".opt");
-    TForwardingApp application(argc, argv, kind, QStringLiteral("test"));
+    App application(argc, argv, kind, QStringLiteral("test"));
     NS_UTLib::TMsgBox::s_inst = nullptr;
     Test test;
     return QTest::qExec(&test, argc, argv);

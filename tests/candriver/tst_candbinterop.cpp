@@ -1,6 +1,7 @@
 // An independent DBC reader, canmatrix, reads our exports as the same
 // messages and signals, doubles equal: the export of each corpus file's
-// import and of a hand-built database. And what canmatrix writes, our
+// import, of a hand-built database and of one built through the edit
+// view. And what canmatrix writes, our
 // import reads as canmatrix reads it. Skipped without python3-canmatrix.
 //
 // Not compared, with the reason:
@@ -18,9 +19,13 @@
 //   its import encoding differently;
 // - a file canmatrix writes but reads back without messages.
 
+#include "candbedittestutil.h"
 #include "candbfixture.h"
 #include "canmatrixcheck.h"
 #include "msgcatcher.h"
+
+#include <bexwall/candbeditview.h>
+#include <bexwall/candbmultipdialog.h>
 
 #include <QDirIterator>
 #include <QJsonArray>
@@ -212,6 +217,87 @@ private slots:
         }
         QVERIFY2(problems.isEmpty(), qPrintable(problems.mid(0, 30).join('\n')));
         qInfo("%d canmatrix-written files compared", compared);
+    }
+
+    // A document built only through the edit view and its dialogs: Intel
+    // and Motorola copies, a grid move, a switch and its target, a source
+    // address re-key. Saved as DBC, canmatrix reads the same.
+    void canmatrixReadsViewBuiltDocument()
+    {
+        using namespace candbedit;
+        using namespace N_CANdb;
+        TMsgCatcher quiet;
+        TPoolPhyvalDetail db;
+        TCANdbEditView view;
+        view.initial(&db);
+        onNextModal(messageAnswer({"0x18FEF100", 1, "engine"}));
+        emit view.m_pBNIDAdd->clicked();
+        onNextModal(messageAnswer({"0x123", 0, "body"}));
+        emit view.m_pBNIDAdd->clicked();
+        QCOMPARE(db.count(), 2);
+
+        // The standard message: an Intel signal of 12 bits and its copy,
+        // then with MSB by default a Motorola signal and its copy.
+        TMsgTableView* table = view.m_pTVCANdetail;
+        TMsgTableModel* model = table->source();
+        emit view.m_pBNMsgAdd->clicked();
+        QVERIFY(model->setData(model->index(0, 0), QStringLiteral("speed")));
+        QVERIFY(model->setData(model->index(0, 4), 12));
+        QVERIFY(model->setData(model->index(0, 5), QStringLiteral("0.5")));
+        emit view.m_pBNMsgCopyAndInsert->clicked();
+        QVERIFY(model->setData(model->index(1, 0), QStringLiteral("speed2")));
+        view.m_pCBLsbAsDefault->setCurrentIndex(1);
+        emit view.m_pBNMsgAdd->clicked();
+        QVERIFY(model->setData(model->index(2, 0), QStringLiteral("temp")));
+        QVERIFY(model->setData(model->index(2, 3), 32));
+        QVERIFY(model->setData(model->index(2, 7), int(BS_SINT)));
+        emit view.m_pBNMsgCopyAndInsert->clicked();
+        QVERIFY(model->setData(model->index(3, 0), QStringLiteral("temp2")));
+        TCANdataID* body = model->message();
+        QCOMPARE(body->at(1)->getBytePos(), 1);
+        QCOMPARE(body->at(1)->getBitPos(), 4);
+        QCOMPARE(body->at(3)->getBytePos(), 3);
+        // The grid moves the first signal to byte 6, bit 0.
+        auto* grid = view.grid()->source();
+        grid->setAdjResult(6, 0, grid->adjData()->at(0));
+        QCOMPARE(body->at(0)->getBytePos(), 6);
+
+        // The extended message: a switch and one target, then a new source
+        // address for it.
+        view.m_pLVCANid->setCurrentIndex(view.m_pLVCANid->model()->index(0, 0));
+        QCOMPARE(model->message()->getName(), QStringLiteral("engine"));
+        emit view.m_pBNMsgAdd->clicked();
+        emit view.m_pBNMsgAdd->clicked();
+        QVERIFY(model->setData(model->index(0, 0), QStringLiteral("mode")));
+        QVERIFY(model->setData(model->index(1, 0), QStringLiteral("value")));
+        QVERIFY(model->setData(model->index(1, 1), 2));
+        QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        for (int row = 0; row < 2; ++row) {
+            onNextModal([row](QWidget* dialog) {
+                static_cast<TCANdbMultipDialog*>(dialog)->m_pCBDataDetailType->setCurrentIndex(row + 1);
+                press(dialog, QDialogButtonBox::Ok);
+            });
+            model->doubleClicked(&click, model->index(row, 11), table);
+        }
+        QCOMPARE(model->index(1, 11).data().toString(), QStringLiteral("mulitp_target[s=0,val=(0:0)]"));
+        view.m_pLVCANid->selectionModel()->select(view.m_pLVCANid->currentIndex(), QItemSelectionModel::Select);
+        onNextModal([](QWidget* dialog) {
+            textRows(dialog).at(0)->setText(QStringLiteral("0x3A"));
+            press(dialog, QDialogButtonBox::Ok);
+        });
+        emit view.m_pBNIDEditSA->clicked();
+        QVERIFY(db.findByCANid(0x18FEF13A, true));
+
+        QTemporaryDir dir;
+        QString const path = dir.filePath(QStringLiteral("view.dbc"));
+        onNextModal(cancelAnswer());
+        QVERIFY(db.saveAsDBCFormat(path, nullptr));
+        QString error;
+        QList<QJsonObject> const reads = runCanmatrix({QStringLiteral("r:") + path}, &error);
+        QVERIFY2(reads.size() == 1, qPrintable(error));
+        QStringList const problems = differences(db, reads.first(), QStringLiteral("view-built"));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+        QCOMPARE(reads.first().value(QLatin1String("messages")).toArray().size(), 2);
     }
 };
 

@@ -34,7 +34,7 @@ turn_ver undo unsel variant wave width wizard working""".split()
 
 BLACK_ONLY = "cancel close msg question warn".split()
 
-PLAIN_ONLY = "fail_red logging_black_forbidden pass_green standby_gray working_white".split()
+PLAIN_ONLY = "fail_red logging_black_forbidden mail_small pass_green standby_gray working_white".split()
 
 
 def black(img):
@@ -60,7 +60,7 @@ def save(img, name):
 
 def main():
     names = ALL_FOUR + PLAIN_DIS + BLACK_ONLY + PLAIN_ONLY
-    assert len(ALL_FOUR) == 86 and len(PLAIN_DIS) == 79 and len(set(names)) == 175, "name lists"
+    assert len(ALL_FOUR) == 86 and len(PLAIN_DIS) == 79 and len(set(names)) == 176, "name lists"
     for name in ALL_FOUR + PLAIN_DIS:
         plain = Image.open(os.path.join(OUT, name + ".png"))
         save(disabled(plain), name + "_dis")

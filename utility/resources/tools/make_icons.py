@@ -280,6 +280,16 @@ def g_fail():
     return c.image()
 
 
+def g_mail():
+    """A closed envelope: the message of a CAN database list row."""
+    c = Canvas()
+    c.rect(12, 30, 116, 98, fill=ALU[0], outline=DARK, width=6, radius=6)
+    c.line([(16, 34), (64, 72), (112, 34)], BLUE[2], 7)
+    c.line([(16, 94), (52, 64)], ALU[3], 5)
+    c.line([(112, 94), (76, 64)], ALU[3], 5)
+    return c.image()
+
+
 def g_standby():
     c = Canvas()
     c.ellipse(6, 6, 122, 122, fill=ALU[2], outline=ALU[3], width=5)
@@ -835,6 +845,7 @@ ICONS = {
     "warn": T("dialog-warning"),
     # plain only
     "fail_red": L(g_fail),
+    "mail_small": L(g_mail),
     "logging_black_forbidden": L(lambda: black(tango("media-record")), emblem=g_forbidden),
     "pass_green": L(g_check, GREEN, True),
     "standby_gray": L(g_standby),

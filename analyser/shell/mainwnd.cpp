@@ -6,6 +6,7 @@
 #include "shell/projectfile.h"
 #include "shell/topdocking.h"
 #include "views/brvaldetectdialog.h"
+#include "views/candbview.h"
 #include "views/configview.h"
 #include "views/dataflowoption.h"
 #include "views/dataflowview.h"
@@ -15,6 +16,7 @@
 #include "views/obdclientdata.h"
 #include "views/obdclientview.h"
 #include "views/oscrtvalcontrol.h"
+#include "views/oscrtvalview.h"
 #include "views/phyvaloption.h"
 #include "views/phyvalview.h"
 #include "views/utilityview.h"
@@ -87,8 +89,9 @@ struct RView
 
 const RView kViews[] = {
     {CMD_VIEW_PHYVAL, &TMainWnd::OnShowPhyvalDetail, true}, {CMD_VIEW_DATAFLOW, &TMainWnd::OnShowDataFlow, false},
-    {CMD_VIEW_DATATX, &TMainWnd::OnShowDataTx, false},      {CMD_VIEW_OBDCLIENT, &TMainWnd::OnShowOBDClient, false},
-    {CMD_VIEW_CONFIG, &TMainWnd::OnShowConfig, false},      {CMD_VIEW_UTILITY, &TMainWnd::OnShowUtility, false},
+    {CMD_VIEW_DATATX, &TMainWnd::OnShowDataTx, false},      {CMD_VIEW_OSCRTVAL, &TMainWnd::OnShowOscRTVal, false},
+    {CMD_VIEW_CANDB, &TMainWnd::OnShowCANdb, false},        {CMD_VIEW_CONFIG, &TMainWnd::OnShowConfig, false},
+    {CMD_VIEW_UTILITY, &TMainWnd::OnShowUtility, false},    {CMD_VIEW_OBDCLIENT, &TMainWnd::OnShowOBDClient, false},
 };
 
 } // namespace
@@ -440,6 +443,8 @@ void TMainWnd::OnImportCandb(TAction*)
         return;
     m_pDevControl->loadAutoFormat(path);
     saveCandbToProject();
+    if (TCANdbViewdisplay* view = candbView())
+        view->syncToCurrent();
 }
 
 void TMainWnd::OnSyncSaveCandb(TAction*)
@@ -660,6 +665,42 @@ void TMainWnd::OnAddToFlowview(TAction* action)
         view->appendMonitorIdLine(key->m_value);
 }
 
+TOscRTValViewdisplay* TMainWnd::oscRTValView() const
+{
+    return static_cast<TOscRTValViewdisplay*>(m_pOscRTValView);
+}
+
+void TMainWnd::OnShowOscRTVal(TAction*)
+{
+    if (m_pOscRTValView) {
+        m_pOscRTValView->makeVisual();
+        return;
+    }
+    auto* view = new TOscRTValViewdisplay(m_pOscControl, &m_pOscRTValView, nullptr);
+    m_pOscRTValView = view;
+    insertChildFrame(view);
+    view->bind(m_pDevControl);
+    view->makeVisual();
+}
+
+TCANdbViewdisplay* TMainWnd::candbView() const
+{
+    return static_cast<TCANdbViewdisplay*>(m_pCANdbView);
+}
+
+void TMainWnd::OnShowCANdb(TAction*)
+{
+    if (m_pCANdbView) {
+        m_pCANdbView->makeVisual();
+        return;
+    }
+    auto* view = new TCANdbViewdisplay(&m_pCANdbView, nullptr);
+    m_pCANdbView = view;
+    insertChildFrame(view);
+    view->initial(m_pDevControl->poolPhyvalDetail());
+    view->makeVisual();
+}
+
 void TMainWnd::OnShowConfig(TAction*)
 {
     if (m_pConfigView) {
@@ -743,6 +784,7 @@ void TMainWnd::OnAddToOscRTVal(TAction* action)
     auto* item = static_cast<NS_CANDriver::TApvDetail*>(action ? action->getUserObject() : nullptr);
     if (!item)
         return;
+    OnShowOscRTVal(nullptr);
     m_pOscControl->appendApvDetail(item);
 }
 

@@ -52,6 +52,8 @@ namespace N_PhyvalDetail {
 struct RDispOption;
 }
 class TOBDClientViewdisplay;
+class TOscRTValViewdisplay;
+class TCANdbViewdisplay;
 namespace N_OBDClient {
 struct ROBDClientData;
 }
@@ -148,6 +150,9 @@ public:
     // The open log configuration view, tool launcher view, or null.
     NS_GvxClass::TChildFrame* configView() const { return m_pConfigView; }
     NS_GvxClass::TChildFrame* utilityView() const { return m_pUtilityView; }
+    // The open real-time oscilloscope view, CAN-database view, or null.
+    TOscRTValViewdisplay* oscRTValView() const;
+    TCANdbViewdisplay* candbView() const;
     // Whether the communication manager runs.
     bool isDevStarted() const;
 
@@ -204,6 +209,10 @@ public:
     // Opens the OBD client view (making its record when there is none), or
     // brings the open one forward.
     void OnShowOBDClient(NS_GvxClass::TAction* action);
+    // Opens the real-time oscilloscope view, or brings the open one forward.
+    void OnShowOscRTVal(NS_GvxClass::TAction* action);
+    // Opens the CAN-database view, or brings the open one forward.
+    void OnShowCANdb(NS_GvxClass::TAction* action);
     // Opens the log configuration view, or brings the open one forward.
     void OnShowConfig(NS_GvxClass::TAction* action);
     // Opens the tool launcher view, or brings the open one forward.
@@ -215,7 +224,7 @@ public:
     // Runs a fresh bit-rate detection dialog for the configured hardware.
     void OnBrvalDetect(NS_GvxClass::TAction* action);
     // The user object is a new NS_CANDriver::TApvDetail, which the
-    // oscilloscope control takes.
+    // oscilloscope control takes; the oscilloscope view opens first.
     void OnAddToOscRTVal(NS_GvxClass::TAction* action);
     // The user object is an NS_UTLib::TMsgObj_uint64 holding a message key.
     void OnAddToFlowview(NS_GvxClass::TAction* action);
@@ -255,8 +264,10 @@ private:
     N_OBDClient::ROBDClientData* m_pOBDClientData = nullptr;
     NS_GvxClass::TChildFrame* m_pOBDClientView = nullptr; // cleared by the view when it goes
     N_OscRTVal::TOscControl* m_pOscControl = nullptr;
-    NS_GvxClass::TChildFrame* m_pConfigView = nullptr;  // cleared by the view when it goes
-    NS_GvxClass::TChildFrame* m_pUtilityView = nullptr; // cleared by the view when it goes
+    NS_GvxClass::TChildFrame* m_pConfigView = nullptr;   // cleared by the view when it goes
+    NS_GvxClass::TChildFrame* m_pUtilityView = nullptr;  // cleared by the view when it goes
+    NS_GvxClass::TChildFrame* m_pOscRTValView = nullptr; // cleared by the view when it goes
+    NS_GvxClass::TChildFrame* m_pCANdbView = nullptr;    // cleared by the view when it goes
     QString m_strPath;
     // The default project file exists but was not read this run (it failed,
     // or a named project that failed stood in for it): it is kept as it is.

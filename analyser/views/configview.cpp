@@ -72,8 +72,7 @@ void TConfigViewdisplay::bind(TLogging* logging, N_PhyvalDetail::RDispOption* ph
     connect(m_pBNLogErrpack, &QCheckBox::toggled, this, [this](bool on) { m_logging->m_err = on; });
     connect(m_pCBGantrel, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this](int index) { m_logging->m_format = m_pCBGantrel->itemData(index).toInt(); });
-    connect(m_pSBLogTimeMX, &QSpinBox::editingFinished, this,
-            [this] { m_logging->m_time = m_pSBLogTimeMX->value(); });
+    connect(m_pSBLogTimeMX, &QSpinBox::editingFinished, this, [this] { m_logging->m_time = m_pSBLogTimeMX->value(); });
 
     NS_CANDriver::TComMng* const mng = m_devControl->comMng();
     m_pBNJ1939MulRx->setChecked(mng->isJ1939RecvEnabled());

@@ -328,8 +328,8 @@ QList<NS_CANDriver::TApvDetail*> TTWChildItem_normal::createApvDetails(bool take
     auto const* top = dynamic_cast<TTWTopItem const*>(parent());
     if (!top)
         return {};
-    return {new NS_CANDriver::TApvDetail(&m_signal, &top->message(), int(top->frame().channel),
-                                         top->frame().direction, takeval)};
+    return {new NS_CANDriver::TApvDetail(&m_signal, &top->message(), int(top->frame().channel), top->frame().direction,
+                                         takeval)};
 }
 
 void TTWChildItem_normal::popupMenu(QPoint const& pos)

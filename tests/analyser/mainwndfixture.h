@@ -83,21 +83,25 @@ inline void writeAll(QString const& path, QByteArray const& bytes)
     file.write(bytes);
 }
 
+// Chooses `choice` in the file or folder dialog `widget`, or cancels it.
+inline void chooseFile(QWidget* widget, QString const& choice)
+{
+    auto* dialog = qobject_cast<QFileDialog*>(widget);
+    QVERIFY(dialog);
+    if (choice.isEmpty()) {
+        dialog->reject();
+        return;
+    }
+    dialog->selectFile(choice);
+    if (auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        nameEdit->setText(choice);
+    static_cast<QDialog*>(dialog)->accept();
+}
+
 // Chooses `choice` in the next file or folder dialog, or cancels it.
 inline void chooseInDialog(QString const& choice)
 {
-    onNextModal([choice](QWidget* widget) {
-        auto* dialog = qobject_cast<QFileDialog*>(widget);
-        QVERIFY(dialog);
-        if (choice.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        dialog->selectFile(choice);
-        if (auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-            nameEdit->setText(choice);
-        static_cast<QDialog*>(dialog)->accept();
-    });
+    onNextModal([choice](QWidget* widget) { chooseFile(widget, choice); });
 }
 
 inline bool enabled(NS_Brastel::TMainWnd& window, unsigned int id)

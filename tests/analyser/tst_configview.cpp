@@ -17,9 +17,12 @@
 #include <gvxclass/dispatch.h>
 #include <pandrel/bscaninfo.h>
 
+#include <QProcess>
 #include <QtTest>
 
+#include "debianpython.h"
 #include "mainwndfixture.h"
+#include "recordingobserver.h"
 
 using namespace NS_Brastel;
 using NS_GvxClass::gvx_dispatch_message;
@@ -221,8 +224,8 @@ private slots:
         QVERIFY(m_window->isDevStarted());
         QVERIFY(locked());
         // The switches whose change counts at once stay open.
-        QVERIFY(view()->m_pBNLogBuspack->isEnabled() && view()->m_pBNLogErrpack->isEnabled()
-                && view()->m_pBNClearPhyvalDetailOnDevactv->isEnabled());
+        QVERIFY(view()->m_pBNLogBuspack->isEnabled() && view()->m_pBNLogErrpack->isEnabled() &&
+                view()->m_pBNClearPhyvalDetailOnDevactv->isEnabled());
         delete view();
         gvx_dispatch_message(CMD_VIEW_CONFIG, true);
         QTRY_VERIFY(locked());
@@ -261,6 +264,61 @@ private slots:
         QCOMPARE(logging()->writer()->recordCount(), before + 1);
         gvx_dispatch_message(CMD_DEV_STOP, true);
         logging()->setActv(false);
+    }
+
+    // After choosing "ASC,ASC format" the recording of the board's traffic
+    // is an ASC log that python-can reads as the frames the bus carried.
+    void ascReadByPythonCan()
+    {
+        if (python().isEmpty())
+            QSKIP("python3 is not installed");
+        gvx_dispatch_message(CMD_VIEW_CONFIG, true);
+        view()->m_pCBGantrel->setCurrentIndex(view()->m_pCBGantrel->findText(QStringLiteral("ASC,ASC format")));
+        view()->m_pBNLogBuspack->setChecked(false);
+        view()->m_pBNLogErrpack->setChecked(false);
+        QCOMPARE(logging()->m_format, 3);
+        TRecordingObserver observer;
+        m_window->devControl()->insertRecvObserver(&observer);
+        logging()->setActv(true);
+        gvx_dispatch_message(CMD_DEV_START, true);
+        QVERIFY(m_window->isDevStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(observer.frames.size() >= 20, 10000);
+        gvx_dispatch_message(CMD_DEV_STOP, true);
+        m_window->devControl()->removeRecvObserver(&observer);
+        QString const path = logging()->writer()->currentPath();
+        logging()->setActv(false);
+        QVERIFY(path.endsWith(QStringLiteral(".asc")));
+
+        QProcess reader;
+        reader.start(python(), {QStringLiteral("-c"),
+                                QStringLiteral("import sys\n"
+                                               "try:\n"
+                                               "    import can\n"
+                                               "except ImportError:\n"
+                                               "    print('missing'); sys.exit(0)\n"
+                                               "with can.ASCReader(sys.argv[1]) as r:\n"
+                                               "    for m in r:\n"
+                                               "        print('%d %X %d %d %s' % (m.channel, "
+                                               "m.arbitration_id, int(m.is_extended_id), "
+                                               "m.dlc, m.data.hex().upper() or '-'))\n"),
+                                path});
+        QVERIFY(reader.waitForFinished(60000));
+        QStringList const read =
+            QString::fromUtf8(reader.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (read == QStringList{QStringLiteral("missing")})
+            QSKIP("python3-can is not installed");
+        QCOMPARE(reader.exitCode(), 0);
+        QStringList sent;
+        for (NS_Pandrel::TBscanRawpack const& frame : qAsConst(observer.frames)) {
+            QByteArray const bytes = frame.getData().toByteArray().toHex().toUpper();
+            sent << QStringLiteral("%1 %2 %3 %4 %5")
+                        .arg(frame.channel)
+                        .arg(QString::number(frame.id, 16).toUpper())
+                        .arg(frame.extended ? 1 : 0)
+                        .arg(frame.dlc)
+                        .arg(bytes.isEmpty() ? QStringLiteral("-") : QString::fromLatin1(bytes));
+        }
+        QCOMPARE(read, sent);
     }
 };
 

@@ -16,13 +16,13 @@
 #include "views/phyvalview.h"
 
 #include <bexwall/apvdetail.h>
-#include <bexwall/canidkey.h>
 #include <bexwall/candataid.h>
+#include <bexwall/canidkey.h>
 #include <bexwall/poolphyval.h>
 #include <gvxclass/action.h>
+#include <gvxclass/dispatch.h>
 #include <gvxclass/oscdata.h>
 #include <pandrel/bscaninfo.h>
-#include <gvxclass/dispatch.h>
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -153,9 +153,12 @@ void TstPhyvalShell::addToOscRTVal_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("channel");
     QTest::addColumn<int>("drct");
-    QTest::newRow("signal row") << "signal" << "Low" << 1 << int(NS_Pandrel::CANMSG_DRCT_TX);
-    QTest::newRow("bus information") << "bus" << "bscan bus status-CAN2" << 1 << int(NS_Pandrel::CANMSG_DRCT_RX);
-    QTest::newRow("bus value") << "bus value" << "-CAN2" << 1 << int(NS_Pandrel::CANMSG_DRCT_RX);
+    QTest::newRow("signal row") << "signal"
+                                << "Low" << 1 << int(NS_Pandrel::CANMSG_DRCT_TX);
+    QTest::newRow("bus information") << "bus"
+                                     << "bscan bus status-CAN2" << 1 << int(NS_Pandrel::CANMSG_DRCT_RX);
+    QTest::newRow("bus value") << "bus value"
+                               << "-CAN2" << 1 << int(NS_Pandrel::CANMSG_DRCT_RX);
 }
 
 // "Add to OscRTVal(&A)" on a signal row or a bus-information row hands
@@ -223,8 +226,8 @@ void TstPhyvalShell::oscItemsInProject()
         NS_CANDriver::TCANdataDetail signal;
         signal.setName(QStringLiteral("Speed"));
         signal.setLen(8);
-        NS_CANDriver::TApvDetail item(&signal, 0x321, false, QStringLiteral("Vehicle"), 1,
-                                      NS_Pandrel::CANMSG_DRCT_RX, true);
+        NS_CANDriver::TApvDetail item(&signal, 0x321, false, QStringLiteral("Vehicle"), 1, NS_Pandrel::CANMSG_DRCT_RX,
+                                      true);
         NS_GvxClass::gvx_dispatch_message_ext(item.clone(), CMD_ADD_TO_OSCRTVAL);
         QCOMPARE(oscItems(*window).size(), 1);
         QVERIFY(window->saveConfig(path, false));

@@ -110,9 +110,10 @@ private slots:
         QTest::mouseClick(docking->m_pBNUtility, Qt::LeftButton);
         QCOMPARE(view(), first);
         QCOMPARE(first->windowTitle(), QStringLiteral("utility"));
-        QCOMPARE(QStringList({first->label_brval->text(), first->label_candb->text(), first->label_cvtlog->text(),
-                              first->label_viewlog->text(), first->label_lumacet->text(), first->label_obd->text()}),
-                 QStringList({"brval detect", "db edit", "cvt can log", "view can log", "view osc data", "OBD client"}));
+        QCOMPARE(
+            QStringList({first->label_brval->text(), first->label_candb->text(), first->label_cvtlog->text(),
+                         first->label_viewlog->text(), first->label_lumacet->text(), first->label_obd->text()}),
+            QStringList({"brval detect", "db edit", "cvt can log", "view can log", "view osc data", "OBD client"}));
         delete first;
         QTest::mouseClick(docking->m_pBNUtility, Qt::LeftButton);
         QVERIFY(view());
@@ -123,9 +124,14 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("document"); // empty: no file asked for
-        QTest::newRow("db edit") << "m_pBNCANdbEdit" << "Morsquet" << QString();
-        QTest::newRow("view can log") << "m_pBNViewCANRecord" << "Harnweld" << "bus log; $(id).asc";
-        QTest::newRow("view osc data") << "m_pBNLumacet" << "Lumacet" << "curves 1.osc";
+        QTest::newRow("db edit") << "m_pBNCANdbEdit"
+                                 << "Morsquet" << QString();
+        QTest::newRow("view can log") << "m_pBNViewCANRecord"
+                                      << "Harnweld"
+                                      << "bus log; $(id).asc";
+        QTest::newRow("view osc data") << "m_pBNLumacet"
+                                       << "Lumacet"
+                                       << "curves 1.osc";
     }
 
     // Each program is started by its path with the chosen file as its one
@@ -210,8 +216,8 @@ private slots:
             names.sort();
             return names;
         };
-        QStringList const all{"m_pBNBrvalDetect", "m_pBNCANdbEdit",     "m_pBNCvtCANRecord",
-                              "m_pBNLumacet",     "m_pBNOBDClient",     "m_pBNViewCANRecord"};
+        QStringList const all{"m_pBNBrvalDetect", "m_pBNCANdbEdit", "m_pBNCvtCANRecord",
+                              "m_pBNLumacet",     "m_pBNOBDClient", "m_pBNViewCANRecord"};
         QCOMPARE(enabledButtons(), all);
         gvx_dispatch_message(CMD_DEV_START, true);
         QVERIFY(m_window->isDevStarted());

@@ -17,8 +17,8 @@ inline QString writeRecorderProgram(QString const& folder, QString const& name, 
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return QString();
-    file.write("#!/bin/sh\nprintf 'started\\n' >> '" + QFile::encodeName(out)
-               + "'\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + QFile::encodeName(out) + "'; done\n");
+    file.write("#!/bin/sh\nprintf 'started\\n' >> '" + QFile::encodeName(out) +
+               "'\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + QFile::encodeName(out) + "'; done\n");
     file.close();
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return path;

@@ -69,7 +69,7 @@ int main(int argc, char** argv)
         if (auto* dialog = qobject_cast<TBrvalDetectDialog*>(QApplication::activeModalWidget()))
             dialog->m_pBrvalDetectControl->m_pBNDetect->click();
     });
-    QTimer::singleShot(7000, [&] {
+    QTimer::singleShot(15000, [&] {
         ok = saveScreen(folder, QStringLiteral("brval_detect.png")) && ok;
         if (auto* dialog = qobject_cast<TBrvalDetectDialog*>(QApplication::activeModalWidget()))
             dialog->reject();

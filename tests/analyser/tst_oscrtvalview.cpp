@@ -14,8 +14,8 @@
 #include "views/oscrtvalview.h"
 
 #include <bexwall/apvdetail.h>
-#include <bexwall/candbeditview.h>
 #include <bexwall/candataid.h>
+#include <bexwall/candbeditview.h>
 #include <bexwall/poolphyval.h>
 #include <gvxclass/action.h>
 #include <gvxclass/dispatch.h>
@@ -61,8 +61,7 @@ class TstOscRTValView : public QObject
         m_window->devControl()->loadAutoFormat(dbc);
         NS_CANDriver::TCANdataID const* message = m_window->devControl()->poolPhyvalDetail()->findByCANid(0x120, false);
         QVERIFY(message);
-        auto* item =
-            new NS_CANDriver::TApvDetail(message->at(0), message, 0, NS_Pandrel::CANMSG_DRCT_RX, true);
+        auto* item = new NS_CANDriver::TApvDetail(message->at(0), message, 0, NS_Pandrel::CANMSG_DRCT_RX, true);
         NS_GvxClass::gvx_dispatch_message_ext(item, CMD_ADD_TO_OSCRTVAL);
         QCOMPARE(data()->curves().size(), 1);
     }

@@ -33,7 +33,7 @@ private slots:
     void iconSetIsComplete()
     {
         const QStringList files = QDir(":img/res/img").entryList(QDir::Files);
-        QCOMPARE(files.size(), 517);
+        QCOMPARE(files.size(), 518);
         for (char const* base : {"3847", "write_to_dev", "action_blank", "working", "fail_red", "working_white"})
             QVERIFY2(files.contains(QString(base) + ".png"), base);
         for (QString black : {"cancel", "close", "msg", "question", "warn"}) {

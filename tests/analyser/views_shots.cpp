@@ -19,6 +19,7 @@
 #include <gvxclass/application.h>
 #include <gvxclass/dispatch.h>
 
+#include <QDialog>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -71,8 +72,11 @@ int main(int argc, char** argv)
     });
     QTimer::singleShot(15000, [&] {
         ok = saveScreen(folder, QStringLiteral("brval_detect.png")) && ok;
-        if (auto* dialog = qobject_cast<TBrvalDetectDialog*>(QApplication::activeModalWidget()))
-            dialog->reject();
+        // The box that tells the rate found, then the dialog.
+        for (int i = 0; i < 3; ++i) {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->reject();
+        }
     });
     gvx_dispatch_message(CMD_BRVAL_DETECT, true);
 

@@ -32,6 +32,14 @@ enum ECmdID : unsigned int {
     CMD_ADD_TO_FLOWVIEW = 10150,
     CMD_ADD_TO_OSCRTVAL = 10152,
     CMD_EXPLORER = 10153,
+    // The real-time oscilloscope's Data menu.
+    CMD_OSC_ADD_ITEM = 10800,
+    CMD_OSC_FRESH_WAY = 10802,
+    CMD_OSC_AUTO_COLOR = 10804,
+    CMD_OSC_DIFF_AXIS_Y = 10806,
+    CMD_OSC_EXPAND_AXIS_Y = 10808,
+    CMD_OSC_ADJUST_ITEM = 10810,
+    CMD_OSC_CLEAR = 10812,
     CMD_VIEW_OBDCLIENT = 10900,
 };
 

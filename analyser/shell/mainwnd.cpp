@@ -5,6 +5,9 @@
 #include "shell/leftdocking.h"
 #include "shell/projectfile.h"
 #include "shell/topdocking.h"
+#include "views/brvaldetectdialog.h"
+#include "views/candbview.h"
+#include "views/configview.h"
 #include "views/dataflowoption.h"
 #include "views/dataflowview.h"
 #include "views/datatxdata.h"
@@ -12,18 +15,23 @@
 #include "views/logging.h"
 #include "views/obdclientdata.h"
 #include "views/obdclientview.h"
+#include "views/oscrtvalcontrol.h"
+#include "views/oscrtvalview.h"
 #include "views/phyvaloption.h"
 #include "views/phyvalview.h"
+#include "views/utilityview.h"
 
 #include <gvxclass/action.h>
 #include <gvxclass/application.h>
 #include <gvxclass/dispatch.h>
 #include <gvxclass/filedialog.h>
 
+#include <bexwall/apvdetail.h>
 #include <bexwall/bitoption.h>
 #include <bexwall/brval.h>
 #include <bexwall/cfgdata.h>
 #include <bexwall/commng.h>
+#include <bexwall/logunifycontrol.h>
 #include <bexwall/poolphyval.h>
 
 #include <platformlauncher/launcher.h>
@@ -60,6 +68,7 @@ namespace {
 const QString kOptGroup = QStringLiteral("Brastel");
 const QString kOptDefault = QStringLiteral("default");
 const QString kOptLastconfig = QStringLiteral("lastconfig");
+const QString kOptLogviewer = QStringLiteral("logviewer");
 
 constexpr unsigned int kVirtualHardware = 224;
 
@@ -79,10 +88,10 @@ struct RView
 };
 
 const RView kViews[] = {
-    {CMD_VIEW_PHYVAL, &TMainWnd::OnShowPhyvalDetail, true},
-    {CMD_VIEW_DATAFLOW, &TMainWnd::OnShowDataFlow, false},
-    {CMD_VIEW_DATATX, &TMainWnd::OnShowDataTx, false},
-    {CMD_VIEW_OBDCLIENT, &TMainWnd::OnShowOBDClient, false},
+    {CMD_VIEW_PHYVAL, &TMainWnd::OnShowPhyvalDetail, true}, {CMD_VIEW_DATAFLOW, &TMainWnd::OnShowDataFlow, false},
+    {CMD_VIEW_DATATX, &TMainWnd::OnShowDataTx, false},      {CMD_VIEW_OSCRTVAL, &TMainWnd::OnShowOscRTVal, false},
+    {CMD_VIEW_CANDB, &TMainWnd::OnShowCANdb, false},        {CMD_VIEW_CONFIG, &TMainWnd::OnShowConfig, false},
+    {CMD_VIEW_UTILITY, &TMainWnd::OnShowUtility, false},    {CMD_VIEW_OBDCLIENT, &TMainWnd::OnShowOBDClient, false},
 };
 
 } // namespace
@@ -104,10 +113,14 @@ TMainWnd::TMsgHandlerTable const& TMainWnd::_init_msg_handlers()
     mapMsg(CMD_SAVE_CANDB_AS, nullptr, &TMainWnd::OnActionDisable_update);
     mapMsg(CMD_INSTALL_DRIVER, nullptr, &TMainWnd::OnDevStopped_update);
     mapMsg(CMD_HELP_DOCUMENT, &TMainWnd::OnHelpDocument, &TMainWnd::OnActionEnable_update);
+    mapMsg(CMD_OPEN_MONITOR_DATA, &TMainWnd::OnOpenMonitorData, nullptr);
+    mapMsg(CMD_OPEN_LOG_FILE, &TMainWnd::OnOpenLogFile, nullptr);
+    mapMsg(CMD_BRVAL_DETECT, &TMainWnd::OnBrvalDetect, nullptr);
     mapMsg(CMD_EXPLORER, &TMainWnd::OnExplorer, nullptr);
     for (RView const& view : kViews)
         mapMsg(view.cmdID, view.open, nullptr);
     mapMsg(CMD_ADD_TO_FLOWVIEW, &TMainWnd::OnAddToFlowview, nullptr);
+    mapMsg(CMD_ADD_TO_OSCRTVAL, &TMainWnd::OnAddToOscRTVal, nullptr);
     return msgHandlers();
 }
 
@@ -137,6 +150,7 @@ void TMainWnd::makeWorkContext()
     m_pPhyvalDetailOption = new N_PhyvalDetail::RDispOption;
     m_pDataFlowOption = new N_DataFlow::RDataFlowOption;
     m_pTrstItemList = new N_DataTx::RTrstItemList;
+    m_pOscControl = new N_OscRTVal::TOscControl(m_pDevControl, nullptr);
     m_pLogging = new TLogging(this, this);
     m_pLogging->bind(m_pDevControl);
     m_pTopToolDocking->bind(m_pCfgData, m_pLogging, m_pDevControl);
@@ -156,6 +170,8 @@ void TMainWnd::freeWorkContext()
     m_pTrstItemList = nullptr;
     delete m_pOBDClientData;
     m_pOBDClientData = nullptr;
+    delete m_pOscControl;
+    m_pOscControl = nullptr;
     delete m_pLogging;
     m_pLogging = nullptr;
     delete m_pDevControl;
@@ -261,6 +277,9 @@ bool TMainWnd::saveConfig(QString const& path, bool withCandb)
     writer.entry(QStringLiteral("data_tx"));
     m_pTrstItemList->save(writer, file.blobs);
     writer.exit();
+    writer.entry(QStringLiteral("lumacet"));
+    m_pOscControl->save(writer);
+    writer.exit();
     if (m_pOBDClientData) {
         writer.entry(QStringLiteral("obdclient"));
         m_pOBDClientData->save(writer, file.blobs);
@@ -332,6 +351,10 @@ void TMainWnd::applyConfig(QString const& path, RProjectFile const& file)
     }
     if (loader.entry(QStringLiteral("data_tx"), NS_UTLib::TXmlLoader::HINT_SILENT)) {
         m_pTrstItemList->load(loader, file.blobs);
+        loader.exit();
+    }
+    if (loader.entry(QStringLiteral("lumacet"), NS_UTLib::TXmlLoader::HINT_SILENT)) {
+        m_pOscControl->load(loader);
         loader.exit();
     }
     // The OBD client record exists exactly when the project has one; the
@@ -420,6 +443,8 @@ void TMainWnd::OnImportCandb(TAction*)
         return;
     m_pDevControl->loadAutoFormat(path);
     saveCandbToProject();
+    if (TCANdbViewdisplay* view = candbView())
+        view->syncToCurrent();
 }
 
 void TMainWnd::OnSyncSaveCandb(TAction*)
@@ -638,6 +663,129 @@ void TMainWnd::OnAddToFlowview(TAction* action)
     m_pDataFlowOption->monitorKey(key->m_value, TApplication::unifyColorOfForeground());
     if (TDataFlowViewdisplay* view = dataFlowView())
         view->appendMonitorIdLine(key->m_value);
+}
+
+TOscRTValViewdisplay* TMainWnd::oscRTValView() const
+{
+    return static_cast<TOscRTValViewdisplay*>(m_pOscRTValView);
+}
+
+void TMainWnd::OnShowOscRTVal(TAction*)
+{
+    if (m_pOscRTValView) {
+        m_pOscRTValView->makeVisual();
+        return;
+    }
+    auto* view = new TOscRTValViewdisplay(m_pOscControl, &m_pOscRTValView, nullptr);
+    m_pOscRTValView = view;
+    insertChildFrame(view);
+    view->bind(m_pDevControl);
+    view->makeVisual();
+}
+
+TCANdbViewdisplay* TMainWnd::candbView() const
+{
+    return static_cast<TCANdbViewdisplay*>(m_pCANdbView);
+}
+
+void TMainWnd::OnShowCANdb(TAction*)
+{
+    if (m_pCANdbView) {
+        m_pCANdbView->makeVisual();
+        return;
+    }
+    auto* view = new TCANdbViewdisplay(&m_pCANdbView, nullptr);
+    m_pCANdbView = view;
+    insertChildFrame(view);
+    view->initial(m_pDevControl->poolPhyvalDetail());
+    view->makeVisual();
+}
+
+void TMainWnd::OnShowConfig(TAction*)
+{
+    if (m_pConfigView) {
+        m_pConfigView->makeVisual();
+        return;
+    }
+    auto* view = new TConfigViewdisplay(&m_pConfigView, nullptr);
+    m_pConfigView = view;
+    insertChildFrame(view);
+    view->bind(m_pLogging, m_pPhyvalDetailOption, m_pDevControl);
+    view->makeVisual();
+}
+
+void TMainWnd::OnShowUtility(TAction*)
+{
+    if (m_pUtilityView) {
+        m_pUtilityView->makeVisual();
+        return;
+    }
+    auto* view = new TUtilityViewdisplay(&m_pUtilityView, nullptr);
+    m_pUtilityView = view;
+    insertChildFrame(view);
+    view->bind(m_pDevControl);
+    view->makeVisual();
+}
+
+QString TMainWnd::logViewerProgram()
+{
+    QString const name = app()->option(kOptGroup, kOptLogviewer).toString();
+    return name.isEmpty() ? QStringLiteral("Harnweld") : name;
+}
+
+QString TMainWnd::curveViewerProgram()
+{
+    return QStringLiteral("Lumacet");
+}
+
+bool TMainWnd::startProgram(QString const& name, QStringList const& arguments)
+{
+    QString const program = NS_Launcher::findProgram(name);
+    if (program.isEmpty()) {
+        app()->showErrMsg(tr("cannot find the program %1 in %2 or on PATH")
+                              .arg(name, QDir::toNativeSeparators(NS_Launcher::programFolder())),
+                          TMsgBox::MSG_PLAIN);
+        return false;
+    }
+    if (!NS_Launcher::startDetached(program, arguments)) {
+        app()->showErrMsg(tr("Failed to start program %1!").arg(QDir::toNativeSeparators(program)), TMsgBox::MSG_PLAIN);
+        return false;
+    }
+    return true;
+}
+
+void TMainWnd::OnOpenMonitorData(TAction*)
+{
+    QString const path = NS_GvxClass::TFileDialog::getOpenFileName(
+        this, tr("Open monitor data..."), app()->getCurPath(),
+        QStringLiteral("%1 (*.osc *.vykosc);;%2 (*.csv)").arg(tr("monitor data"), tr("csv file")));
+    if (path.isEmpty())
+        return;
+    startProgram(curveViewerProgram(), {QDir::toNativeSeparators(path)});
+}
+
+void TMainWnd::OnOpenLogFile(TAction*)
+{
+    QString const path = NS_CANDriver::TLogUnifyControl::showOpenDialog(tr("open can log file"), QString(), this);
+    if (path.isEmpty())
+        return;
+    startProgram(logViewerProgram(), {QDir::toNativeSeparators(path)});
+}
+
+void TMainWnd::OnBrvalDetect(TAction*)
+{
+    m_pTopToolDocking->syncToConfig();
+    TBrvalDetectDialog dialog(m_pCfgData->hardParameter.type, this);
+    dialog.exec();
+}
+
+void TMainWnd::OnAddToOscRTVal(TAction* action)
+{
+    auto* item = static_cast<NS_CANDriver::TApvDetail*>(action ? action->getUserObject() : nullptr);
+    if (!item)
+        return;
+    OnShowOscRTVal(nullptr);
+    m_pOscControl->appendApvDetail(item);
 }
 
 void TMainWnd::OnDevStopped_update(TAction* action)

@@ -21,6 +21,8 @@
 
 #include <bexwall/logwriter.h>
 
+#include <initializer_list>
+
 class QCloseEvent;
 
 namespace NS_CANDriver {
@@ -50,8 +52,13 @@ namespace N_PhyvalDetail {
 struct RDispOption;
 }
 class TOBDClientViewdisplay;
+class TOscRTValViewdisplay;
+class TCANdbViewdisplay;
 namespace N_OBDClient {
 struct ROBDClientData;
+}
+namespace N_OscRTVal {
+class TOscControl;
 }
 
 namespace N_MainWnd {
@@ -138,8 +145,25 @@ public:
     // null.
     N_OBDClient::ROBDClientData* obdClientData() const { return m_pOBDClientData; }
     TOBDClientViewdisplay* obdClientView() const;
+    // The real-time oscilloscope control of the work context.
+    N_OscRTVal::TOscControl* oscControl() const { return m_pOscControl; }
+    // The open log configuration view, tool launcher view, or null.
+    NS_GvxClass::TChildFrame* configView() const { return m_pConfigView; }
+    NS_GvxClass::TChildFrame* utilityView() const { return m_pUtilityView; }
+    // The open real-time oscilloscope view, CAN-database view, or null.
+    TOscRTValViewdisplay* oscRTValView() const;
+    TCANdbViewdisplay* candbView() const;
     // Whether the communication manager runs.
     bool isDevStarted() const;
+
+    // Starts the outside program `name` (the one in the program folder,
+    // else the one on PATH) detached, with `arguments` as they are; a
+    // program that is missing or does not start is reported.
+    static bool startProgram(QString const& name, QStringList const& arguments);
+    // The outside log viewer's program name: the option "logviewer" of the
+    // group "Brastel", "Harnweld" by default.
+    static QString logViewerProgram();
+    static QString curveViewerProgram();
 
     NS_GvxClass::TCFrmMeta* makeCFrmMeta() override;
     NS_GvxClass::TMsgTarget* getMsgTargetForEmptyWorkspace() const override;
@@ -154,6 +178,14 @@ public:
     static NS_GvxClass::TMenu* menuDataTx();
     // The physical-value view's Data menu.
     static NS_GvxClass::TMenu* menuPhyvalDetail();
+    // The real-time oscilloscope's Data menu (also shown by the tool
+    // launcher's kind).
+    static NS_GvxClass::TMenu* menuOscRTVal();
+    // A view kind's tool bar `toolBar` with the commands `tools` (0: a
+    // separator) and its menus: File, `dataMenu` when there is one, system,
+    // the window list and Help.
+    static void fillViewKind(NS_GvxClass::TCFrmMeta* kind, QString const& toolBar, NS_GvxClass::TMenu* dataMenu,
+                             std::initializer_list<unsigned int> tools);
 
     // Commands.
     void OnDevStart(NS_GvxClass::TAction* action);
@@ -177,6 +209,23 @@ public:
     // Opens the OBD client view (making its record when there is none), or
     // brings the open one forward.
     void OnShowOBDClient(NS_GvxClass::TAction* action);
+    // Opens the real-time oscilloscope view, or brings the open one forward.
+    void OnShowOscRTVal(NS_GvxClass::TAction* action);
+    // Opens the CAN-database view, or brings the open one forward.
+    void OnShowCANdb(NS_GvxClass::TAction* action);
+    // Opens the log configuration view, or brings the open one forward.
+    void OnShowConfig(NS_GvxClass::TAction* action);
+    // Opens the tool launcher view, or brings the open one forward.
+    void OnShowUtility(NS_GvxClass::TAction* action);
+    // Asks for an oscilloscope data file and opens it in the curve viewer.
+    void OnOpenMonitorData(NS_GvxClass::TAction* action);
+    // Asks for a log file and opens it in the outside log viewer.
+    void OnOpenLogFile(NS_GvxClass::TAction* action);
+    // Runs a fresh bit-rate detection dialog for the configured hardware.
+    void OnBrvalDetect(NS_GvxClass::TAction* action);
+    // The user object is a new NS_CANDriver::TApvDetail, which the
+    // oscilloscope control takes; the oscilloscope view opens first.
+    void OnAddToOscRTVal(NS_GvxClass::TAction* action);
     // The user object is an NS_UTLib::TMsgObj_uint64 holding a message key.
     void OnAddToFlowview(NS_GvxClass::TAction* action);
     // Enabled states.
@@ -214,6 +263,11 @@ private:
     NS_GvxClass::TChildFrame* m_pDataTxView = nullptr; // cleared by the view when it goes
     N_OBDClient::ROBDClientData* m_pOBDClientData = nullptr;
     NS_GvxClass::TChildFrame* m_pOBDClientView = nullptr; // cleared by the view when it goes
+    N_OscRTVal::TOscControl* m_pOscControl = nullptr;
+    NS_GvxClass::TChildFrame* m_pConfigView = nullptr;   // cleared by the view when it goes
+    NS_GvxClass::TChildFrame* m_pUtilityView = nullptr;  // cleared by the view when it goes
+    NS_GvxClass::TChildFrame* m_pOscRTValView = nullptr; // cleared by the view when it goes
+    NS_GvxClass::TChildFrame* m_pCANdbView = nullptr;    // cleared by the view when it goes
     QString m_strPath;
     // The default project file exists but was not read this run (it failed,
     // or a named project that failed stood in for it): it is kept as it is.

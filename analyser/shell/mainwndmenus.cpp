@@ -209,4 +209,42 @@ TMenu* TMainWnd::menuPhyvalDetail()
     return s_menu;
 }
 
+TMenu* TMainWnd::menuOscRTVal()
+{
+    static QPointer<TMenu> s_menu;
+    if (s_menu)
+        return s_menu;
+    s_menu = new TMenu(tr("Data(&D)"), mainFrame());
+    entry(s_menu, CMD_OSC_ADJUST_ITEM, tr("adjust item(O)"), "item_adjust");
+    entry(s_menu, CMD_OSC_ADD_ITEM, tr("add item(A)"), "add");
+    entry(s_menu, CMD_OSC_FRESH_WAY, tr("Fresh way(E)"), "sampling");
+    s_menu->insertSeparator();
+    entry(s_menu, CMD_OSC_AUTO_COLOR, tr("Auto color adjust"), "auto_color");
+    entry(s_menu, CMD_OSC_DIFF_AXIS_Y, tr("diff axis y"), "div_curve");
+    entry(s_menu, CMD_OSC_EXPAND_AXIS_Y, tr("expand axis y"), "expand_axis");
+    s_menu->insertSeparator();
+    entry(s_menu, CMD_OSC_CLEAR, tr("clear(&X)"), "clear");
+    return s_menu;
+}
+
+void TMainWnd::fillViewKind(NS_GvxClass::TCFrmMeta* kind, QString const& toolBar, TMenu* dataMenu,
+                            std::initializer_list<unsigned int> tools)
+{
+    NS_GvxClass::TToolBar* bar = kind->insertToolBar(toolBar, nullptr);
+    kind->insertMenu(menuFile());
+    if (dataMenu)
+        kind->insertMenu(dataMenu);
+    kind->insertMenu(menuSystem());
+    if (auto* frame = qobject_cast<NS_GvxClass::TMainFrame*>(mainFrame()))
+        kind->insertMenu(frame->getMenuOfChildList());
+    kind->insertMenu(menuHelp());
+    // The actions are those of the menus above.
+    for (unsigned int const id : tools) {
+        if (id == 0)
+            bar->insertSeparator();
+        else if (TAction* action = TAction::getAction(id))
+            bar->insertAction(action);
+    }
+}
+
 } // namespace NS_Brastel

@@ -1,5 +1,7 @@
 #include "views/phyvalitems.h"
 
+#include <bexwall/apvdetail.h>
+
 #include "views/phyvaloption.h"
 #include "views/phyvalview.h"
 
@@ -85,6 +87,13 @@ NS_GvxClass::TMenu* contextMenu(QPointer<NS_GvxClass::TMenu>& menu, char const* 
     return menu;
 }
 
+// The menu of the rows that plot in the real-time oscilloscope.
+NS_GvxClass::TMenu* oscMenu(QPointer<NS_GvxClass::TMenu>& menu, char const* context)
+{
+    return contextMenu(menu, context,
+                       {{TPhyvalDetailViewdisplay::CMD_ADD_TO_OSCRTVAL, "Add to OscRTVal(&A)", "osc_view"}});
+}
+
 NS_CANDriver::TCANdataDetail busSignal(char const* name, int bytePos, int bitPos, int len, QString const& unit)
 {
     NS_CANDriver::TCANdataDetail signal;
@@ -152,6 +161,16 @@ bool TTWitem::isFlowviewAddable() const
 }
 
 void TTWitem::popupMenu(QPoint const&) {}
+
+QList<NS_CANDriver::TApvDetail*> TTWitem::createApvDetails(bool) const
+{
+    return {};
+}
+
+bool TTWitem::isOscRTValAddable() const
+{
+    return false;
+}
 
 TTWitemGroup::TTWitemGroup(QTreeWidget* tree)
     : TTWitem(tree)
@@ -304,6 +323,21 @@ void TTWChildItem_normal::freshValue(QByteArray const& payload)
     setText(COL_VALUE, m_value);
 }
 
+QList<NS_CANDriver::TApvDetail*> TTWChildItem_normal::createApvDetails(bool takeval) const
+{
+    auto const* top = dynamic_cast<TTWTopItem const*>(parent());
+    if (!top)
+        return {};
+    return {new NS_CANDriver::TApvDetail(&m_signal, &top->message(), int(top->frame().channel), top->frame().direction,
+                                         takeval)};
+}
+
+void TTWChildItem_normal::popupMenu(QPoint const& pos)
+{
+    static QPointer<NS_GvxClass::TMenu> s_menu;
+    oscMenu(s_menu, "TTWChildItem_normal")->exec(pos);
+}
+
 // ------------------------------------------------------ TTWTopItem_status
 
 TTWTopItem_status::TTWTopItem_status(int channel, QTreeWidget* tree)
@@ -341,6 +375,21 @@ bool TTWTopItem_status::freshDisplay()
     return true;
 }
 
+QList<NS_CANDriver::TApvDetail*> TTWTopItem_status::createApvDetails(bool takeval) const
+{
+    auto* item = new NS_CANDriver::TApvDetail(&m_state, &m_message, m_channel, NS_Pandrel::CANMSG_DRCT_RX, takeval);
+    item->setName(QStringLiteral("%1-CAN%2")
+                      .arg(QCoreApplication::translate("TTWTopItem_status", "bscan bus status"))
+                      .arg(m_channel + 1));
+    return {item};
+}
+
+void TTWTopItem_status::popupMenu(QPoint const& pos)
+{
+    static QPointer<NS_GvxClass::TMenu> s_menu;
+    oscMenu(s_menu, "TTWTopItem_status")->exec(pos);
+}
+
 TTWChildItem_status::TTWChildItem_status(NS_CANDriver::TCANdataDetail const& signal, QTreeWidgetItem* parent)
     : TTWitem(parent)
     , m_signal(signal)
@@ -348,6 +397,23 @@ TTWChildItem_status::TTWChildItem_status(NS_CANDriver::TCANdataDetail const& sig
     static QIcon const icon = iconOf("bus_small");
     setText(COL_ID, signalLabel(signal));
     setIcon(COL_ID, icon);
+}
+
+QList<NS_CANDriver::TApvDetail*> TTWChildItem_status::createApvDetails(bool takeval) const
+{
+    auto const* top = dynamic_cast<TTWTopItem_status const*>(parent());
+    if (!top)
+        return {};
+    auto* item =
+        new NS_CANDriver::TApvDetail(&m_signal, &top->message(), top->channel(), NS_Pandrel::CANMSG_DRCT_RX, takeval);
+    item->setName(QStringLiteral("%1-CAN%2").arg(item->getName()).arg(top->channel() + 1));
+    return {item};
+}
+
+void TTWChildItem_status::popupMenu(QPoint const& pos)
+{
+    static QPointer<NS_GvxClass::TMenu> s_menu;
+    oscMenu(s_menu, "TTWChildItem_status")->exec(pos);
 }
 
 // -------------------------------------------------------- TTWTopItem_mask

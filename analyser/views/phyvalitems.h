@@ -29,6 +29,10 @@
 
 class QPoint;
 
+namespace NS_CANDriver {
+class TApvDetail;
+}
+
 namespace NS_Brastel {
 namespace N_PhyvalDetail {
 
@@ -55,6 +59,10 @@ public:
     explicit TTWitem(QTreeWidget* tree);
     explicit TTWitem(QTreeWidgetItem* parent);
 
+    // New real-time oscilloscope items of what the row shows (the caller
+    // owns them), in value mode with `takeval`; none by default.
+    virtual QList<NS_CANDriver::TApvDetail*> createApvDetails(bool takeval) const;
+    virtual bool isOscRTValAddable() const;
     virtual bool isFlowviewAddable() const;
     // Shows the row's context menu at a screen position; nothing by default.
     virtual void popupMenu(QPoint const& pos);
@@ -157,6 +165,10 @@ public:
     TTWChildItem_normal(NS_CANDriver::TCANdataDetail const& signal, QTreeWidgetItem* parent);
 
     NS_CANDriver::TCANdataDetail const& signal() const { return m_signal; }
+    // One item of the signal in the parent's message, channel and direction.
+    QList<NS_CANDriver::TApvDetail*> createApvDetails(bool takeval) const override;
+    bool isOscRTValAddable() const override { return true; }
+    void popupMenu(QPoint const& pos) override;
     // Shows the signal's value on the payload; without a value (a switch
     // that does not select the signal) the last text stays.
     void freshValue(QByteArray const& payload);
@@ -180,6 +192,10 @@ public:
 
     int channel() const { return m_channel; }
     NS_CANDriver::TCANdataID const& message() const { return m_message; }
+    // One item of the bus state, named "bscan bus status-CAN<n>".
+    QList<NS_CANDriver::TApvDetail*> createApvDetails(bool takeval) const override;
+    bool isOscRTValAddable() const override { return true; }
+    void popupMenu(QPoint const& pos) override;
 
 private:
     int m_channel;
@@ -194,6 +210,10 @@ public:
     TTWChildItem_status(NS_CANDriver::TCANdataDetail const& signal, QTreeWidgetItem* parent);
 
     NS_CANDriver::TCANdataDetail const& signal() const { return m_signal; }
+    // One item of the value on the parent's channel, named "<value>-CAN<n>".
+    QList<NS_CANDriver::TApvDetail*> createApvDetails(bool takeval) const override;
+    bool isOscRTValAddable() const override { return true; }
+    void popupMenu(QPoint const& pos) override;
 
 private:
     NS_CANDriver::TCANdataDetail m_signal;

@@ -28,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace NS_Brastel {
@@ -129,6 +130,7 @@ TPhyvalDetailViewdisplay::TMsgHandlerTable const& TPhyvalDetailViewdisplay::_ini
     mapMsg(CMD_UNFILTER_ID, &T::OnUnfilterId, &T::updateByCurrentItem);
     mapMsg(CMD_UNFILTER_ID_ALL, &T::OnUnfilterIdAll, &T::OnUnfilterIdAll_update);
     mapMsg(CMD_ADD_TO_FLOWVIEW, &T::OnAddToFlowview, &T::OnAddToFlowview_update);
+    mapMsg(CMD_ADD_TO_OSCRTVAL, &T::OnAddToOscRTVal, &T::OnAddToOscRTVal_update);
     return msgHandlers();
 }
 
@@ -507,6 +509,33 @@ void TPhyvalDetailViewdisplay::OnAddToFlowview_update(NS_GvxClass::TAction* acti
         return;
     auto const* row = dynamic_cast<N_PhyvalDetail::TTWitem const*>(m_tree->currentItem());
     action->setEnabled(row && row->isFlowviewAddable());
+}
+
+void TPhyvalDetailViewdisplay::OnAddToOscRTVal(NS_GvxClass::TAction* action)
+{
+    void const* const object = action ? action->getUserObject() : nullptr;
+    if (!object)
+        return;
+    // Compared by address only: the row may have gone since the update.
+    N_PhyvalDetail::TTWitem const* row = nullptr;
+    for (QTreeWidgetItemIterator it(m_tree); *it && !row; ++it) {
+        if (static_cast<void const*>(*it) == object)
+            row = dynamic_cast<N_PhyvalDetail::TTWitem const*>(*it);
+    }
+    if (!row || !row->isOscRTValAddable())
+        return;
+    // The main window takes each item.
+    for (NS_CANDriver::TApvDetail* item : row->createApvDetails(true))
+        NS_GvxClass::gvx_dispatch_message_ext(item, NS_Brastel::CMD_ADD_TO_OSCRTVAL);
+}
+
+void TPhyvalDetailViewdisplay::OnAddToOscRTVal_update(NS_GvxClass::TAction* action)
+{
+    updateByCurrentItem(action);
+    if (!action->isEnabled())
+        return;
+    auto const* row = dynamic_cast<N_PhyvalDetail::TTWitem const*>(m_tree->currentItem());
+    action->setEnabled(row && row->isOscRTValAddable());
 }
 
 } // namespace NS_Brastel

@@ -100,6 +100,7 @@ public:
         CMD_UNFILTER_ID = 10722,
         CMD_UNFILTER_ID_ALL = 10724,
         CMD_ADD_TO_FLOWVIEW = 10726,
+        CMD_ADD_TO_OSCRTVAL = 10728,
     };
 
     TPhyvalDetailViewdisplay(N_PhyvalDetail::RDispOption* option, NS_GvxClass::TChildFrame** backRef, QWidget* parent);
@@ -133,6 +134,10 @@ public:
     N_PhyvalDetail::TTWTopItem_status* statusItem(int channel) const { return m_status.at(size_t(channel)); }
     N_PhyvalDetail::TTWTopItem_mask* maskItem() const { return m_mask; }
 
+    // Hands the current row's oscilloscope items to the main window, one
+    // command each.
+    void OnAddToOscRTVal(NS_GvxClass::TAction* action);
+    void OnAddToOscRTVal_update(NS_GvxClass::TAction* action);
     void OnExpandItems(NS_GvxClass::TAction* action);
     void OnCollapseItems(NS_GvxClass::TAction* action);
     void OnFreezeDisplay(NS_GvxClass::TAction* action);

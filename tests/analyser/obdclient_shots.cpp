@@ -21,28 +21,11 @@
 #include <QHeaderView>
 #include <QScreen>
 
+#include "screenshots.h"
+
 using namespace NS_Brastel;
 
 namespace {
-
-void settle(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-// The whole screen, so that the workspace's windows show too.
-bool save(QString const& folder, QString const& name)
-{
-    QString const path = QDir(folder).filePath(name);
-    if (!QGuiApplication::primaryScreen()->grabWindow(0).save(path)) {
-        qWarning("cannot write %s", qPrintable(path));
-        return false;
-    }
-    return true;
-}
 
 N_OBDClient::ROBDClientTask* task(int sid, QByteArray const& optval, QString const& comment, bool functional = false,
                                   bool wanted = true)
@@ -100,12 +83,12 @@ int main(int argc, char** argv)
     settle(2500);
     view->makeVisual();
     settle(200);
-    bool ok = save(folder, QStringLiteral("obdclient_view.png"));
+    bool ok = saveScreen(folder, QStringLiteral("obdclient_view.png"));
 
     N_OBDClient::TNetoptDialog dialog(data, view);
     dialog.show();
     settle(200);
-    ok = save(folder, QStringLiteral("obdclient_netopt.png")) && ok;
+    ok = saveScreen(folder, QStringLiteral("obdclient_netopt.png")) && ok;
     dialog.close();
     NS_GvxClass::gvx_dispatch_message(CMD_DEV_STOP, true);
     return ok ? 0 : 1;

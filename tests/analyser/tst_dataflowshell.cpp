@@ -162,8 +162,8 @@ void TstDataFlowShell::launcherButton()
     TLeftToolDocking* launcher = window->leftToolDocking();
     QVERIFY(launcher->m_pBNFlwView->isVisible());
     QVERIFY(launcher->label_flwview->isVisible());
-    // A view that is not built keeps its button hidden.
-    QVERIFY(!launcher->m_pBNOptVal->isVisible());
+    // Every view has its button, the last one at the foot of the column.
+    QVERIFY(launcher->m_pBNOptVal->isVisible());
 
     // The ready step opens the physical-value view, not the trace.
     QVERIFY(!window->dataFlowView());

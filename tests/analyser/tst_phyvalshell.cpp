@@ -9,13 +9,20 @@
 #include "shell/mainwnd.h"
 #include "shell/simbench.h"
 #include "views/dataflowoption.h"
+#include "views/oscrtvalcontrol.h"
 #include "views/phyvalgroup.h"
 #include "views/phyvalitems.h"
 #include "views/phyvaloption.h"
 #include "views/phyvalview.h"
 
+#include <bexwall/apvdetail.h>
+#include <bexwall/candataid.h>
 #include <bexwall/canidkey.h>
+#include <bexwall/poolphyval.h>
+#include <gvxclass/action.h>
 #include <gvxclass/dispatch.h>
+#include <gvxclass/oscdata.h>
+#include <pandrel/bscaninfo.h>
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -49,6 +56,9 @@ private slots:
     void commandAndButton();
     void projectSection();
     void addToFlowview();
+    void addToOscRTVal_data();
+    void addToOscRTVal();
+    void oscItemsInProject();
     void liveTraffic();
 };
 
@@ -122,6 +132,115 @@ void TstPhyvalShell::addToFlowview()
     quint64 const key = NS_CANDriver::formatCANidWithDrctAndChannelAndType(message);
     QVERIFY(window->dataFlowOption()->ids.value(key).valid);
     view->tmntRecv(nullptr);
+}
+
+namespace {
+
+// The oscilloscope control's items, in curve order.
+QList<NS_CANDriver::TApvDetail*> oscItems(TMainWnd const& window)
+{
+    QList<NS_CANDriver::TApvDetail*> items;
+    for (auto const* curve : window.oscControl()->getOscData()->curves())
+        items << N_OscRTVal::TOscControl::itemOf(curve);
+    return items;
+}
+
+} // namespace
+
+void TstPhyvalShell::addToOscRTVal_data()
+{
+    QTest::addColumn<QString>("row"); // "signal", "bus", "bus value"
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<int>("drct");
+    QTest::newRow("signal row") << "signal"
+                                << "Low" << 1 << int(NS_Pandrel::CANMSG_DRCT_TX);
+    QTest::newRow("bus information") << "bus"
+                                     << "bscan bus status-CAN2" << 1 << int(NS_Pandrel::CANMSG_DRCT_RX);
+    QTest::newRow("bus value") << "bus value"
+                               << "-CAN2" << 1 << int(NS_Pandrel::CANMSG_DRCT_RX);
+}
+
+// "Add to OscRTVal(&A)" on a signal row or a bus-information row hands
+// the row's item to the main window's oscilloscope control; on a message
+// row it is disabled.
+void TstPhyvalShell::addToOscRTVal()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, name);
+    QFETCH(int, channel);
+    QFETCH(int, drct);
+    QString const dbc = m_dir.filePath("osc.dbc");
+    writeAll(dbc, "VERSION \"\"\n\nNS_ :\n\nBS_:\n\nBU_: ECU\n\nBO_ 288 Counter: 8 ECU\n"
+                  " SG_ Low : 0|8@1+ (1,0) [0|255] \"\" ECU\n");
+    auto window = readyWindow();
+    window->devControl()->loadAutoFormat(dbc);
+    TPhyvalDetailViewdisplay* view = window->phyvalDetailView();
+    view->initRecv();
+    NS_Pandrel::TAppcanRawpack message;
+    message.id = 0x120;
+    message.extended = false;
+    message.channel = 1;
+    message.direction = NS_Pandrel::CANMSG_DRCT_TX;
+    view->retvRecv(message);
+    NS_Pandrel::RBscanBusinfoChannel info;
+    info.channel = 1;
+    NS_Pandrel::TBscanRawpack const summary(info, NS_Pandrel::BUSINFO_FORMAT_SUMMARY);
+    view->notifyBscanBusinfo(info, summary, summary);
+    N_PhyvalDetail::TTWTopItem_normal* top = view->items().begin().value();
+    QTreeWidgetItem* current = row == "signal" ? top->child(0)
+                               : row == "bus"  ? static_cast<QTreeWidgetItem*>(view->statusItem(1))
+                                               : view->statusItem(1)->child(0);
+    QVERIFY(current);
+    NS_GvxClass::TAction command(TPhyvalDetailViewdisplay::CMD_ADD_TO_OSCRTVAL, QStringLiteral("add"));
+    NS_GvxClass::TAction* action = &command;
+    view->tree()->setCurrentItem(top);
+    view->OnAddToOscRTVal_update(action);
+    QVERIFY(!action->isEnabled());
+
+    view->tree()->setCurrentItem(current);
+    view->OnAddToOscRTVal_update(action);
+    QVERIFY(action->isEnabled());
+    view->OnAddToOscRTVal(action);
+    QList<NS_CANDriver::TApvDetail*> const items = oscItems(*window);
+    QCOMPARE(items.size(), 1);
+    QVERIFY2(items[0]->getName().endsWith(name), qPrintable(items[0]->getName()));
+    QCOMPARE(items[0]->getChannel(), channel);
+    QCOMPARE(int(items[0]->getDrct()), drct);
+    QVERIFY(items[0]->isTakeval());
+    if (row == "signal")
+        QCOMPARE(items[0]->getCANid(), 0x120u);
+    // A row that went since the update hands nothing over.
+    view->clearDisplay();
+    view->OnAddToOscRTVal(action);
+    QCOMPARE(oscItems(*window).size(), 1);
+    view->tmntRecv(nullptr);
+}
+
+// The control's items are the project's section "lumacet".
+void TstPhyvalShell::oscItemsInProject()
+{
+    QString const path = m_dir.filePath(QStringLiteral("osc/osc.vqz"));
+    {
+        auto window = readyWindow();
+        NS_CANDriver::TCANdataDetail signal;
+        signal.setName(QStringLiteral("Speed"));
+        signal.setLen(8);
+        NS_CANDriver::TApvDetail item(&signal, 0x321, false, QStringLiteral("Vehicle"), 1, NS_Pandrel::CANMSG_DRCT_RX,
+                                      true);
+        NS_GvxClass::gvx_dispatch_message_ext(item.clone(), CMD_ADD_TO_OSCRTVAL);
+        QCOMPARE(oscItems(*window).size(), 1);
+        QVERIFY(window->saveConfig(path, false));
+        QVERIFY(readAll(path).size() > 0);
+    }
+    auto window = readyWindow();
+    QCOMPARE(oscItems(*window).size(), 0);
+    QCOMPARE(window->loadConfig(path), TMainWnd::LOAD_OK);
+    QList<NS_CANDriver::TApvDetail*> const items = oscItems(*window);
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items[0]->getCANid(), 0x321u);
+    QCOMPARE(items[0]->getChannel(), 1);
+    QCOMPARE(items[0]->getName(), QStringLiteral("Speed"));
 }
 
 // "dev start" on the simulated board: rows of both channels, decoded

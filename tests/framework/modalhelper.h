@@ -84,21 +84,25 @@ inline QList<QComboBox*> combosTopDown(QWidget* dialog)
     return boxes;
 }
 
-// Chooses `choice` in the next file or folder dialog, or cancels it when
-// empty. Any other window ends the program: a test would hang on it.
+// Chooses `choice` in the file or folder dialog `widget`, or cancels it
+// when empty. Any other window ends the program: a test would hang on it.
+inline void chooseFile(QWidget* widget, QString const& choice)
+{
+    auto* dialog = qobject_cast<QFileDialog*>(widget);
+    if (!dialog)
+        qFatal("chooseFile: the modal window is no file dialog");
+    if (choice.isEmpty()) {
+        dialog->reject();
+        return;
+    }
+    dialog->selectFile(choice);
+    if (auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        nameEdit->setText(choice);
+    static_cast<QDialog*>(dialog)->accept();
+}
+
+// Chooses `choice` in the next file or folder dialog, or cancels it.
 inline void chooseInDialog(QString const& choice)
 {
-    onNextModal([choice](QWidget* widget) {
-        auto* dialog = qobject_cast<QFileDialog*>(widget);
-        if (!dialog)
-            qFatal("chooseInDialog: the next modal window is no file dialog");
-        if (choice.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        dialog->selectFile(choice);
-        if (auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-            nameEdit->setText(choice);
-        static_cast<QDialog*>(dialog)->accept();
-    });
+    onNextModal([choice](QWidget* widget) { chooseFile(widget, choice); });
 }

@@ -73,14 +73,7 @@ void rejectDialog(QWidget* dialog)
 // Chooses the file in a file dialog.
 std::function<void(QWidget*)> chooseFile(QString const& path)
 {
-    return [path](QWidget* widget) {
-        auto* dialog = qobject_cast<QFileDialog*>(widget);
-        QVERIFY(dialog);
-        dialog->selectFile(path);
-        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-            name->setText(path);
-        static_cast<QDialog*>(dialog)->accept();
-    };
+    return [path](QWidget* widget) { ::chooseFile(widget, path); };
 }
 
 // Sets the spin box of a one-number dialog and accepts it.

@@ -8,29 +8,21 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "recorderprogram.h"
+
 using namespace NS_Launcher;
 
 namespace {
 
-// A program that writes its arguments, one a line, to `out`.
 QString recorder(QTemporaryDir const& dir, QString const& name, QString const& out)
 {
-    QString const path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QString();
-    file.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + QFile::encodeName(out) + "'; done\n");
-    file.close();
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return path;
+    return writeRecorderProgram(dir.path(), name, out);
 }
 
+// The arguments the recorder got, without its "started" line.
 QStringList linesOf(QString const& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return recordedLines(path).mid(1);
 }
 
 } // namespace
@@ -74,6 +66,24 @@ private slots:
         QTRY_COMPARE(linesOf(out), QStringList{document});
         qputenv("PATH", path);
         QVERIFY(!openWithDesktop(QString()));
+    }
+
+    // A program beside ours wins over one of the same name on PATH; one
+    // that is only on PATH is found there; a missing one is empty.
+    void programsFoundBesideOursThenOnPath()
+    {
+        QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/with blank XXXXXX"));
+        QVERIFY(dir.isValid());
+        QString const out = dir.filePath(QStringLiteral("out.txt"));
+        QString const onPath = recorder(dir, QStringLiteral("tst_launcher_tool"), out);
+        QString const twin = recorder(dir, QFileInfo(QCoreApplication::applicationFilePath()).fileName(), out);
+        QByteArray const path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(dir.path()) + ':' + path);
+        QCOMPARE(findProgram(QStringLiteral("tst_launcher_tool")), onPath);
+        QCOMPARE(findProgram(QFileInfo(twin).fileName()), QCoreApplication::applicationFilePath());
+        QCOMPARE(findProgram(QStringLiteral("tst_launcher_no_such_tool")), QString());
+        QCOMPARE(findProgram(QString()), QString());
+        qputenv("PATH", path);
     }
 };
 

@@ -18,6 +18,14 @@ QString programPath(QString const& relative)
     return QStringLiteral("%1/%2").arg(programFolder(), relative);
 }
 
+QString findProgram(QString const& name)
+{
+    if (name.isEmpty())
+        return QString();
+    QString const beside = QStandardPaths::findExecutable(name, {programFolder()});
+    return beside.isEmpty() ? QStandardPaths::findExecutable(name) : beside;
+}
+
 bool startDetached(QString const& program, QStringList const& arguments, QString const& workingFolder)
 {
     if (program.isEmpty())

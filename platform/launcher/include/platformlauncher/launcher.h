@@ -20,6 +20,11 @@ PLATFORMLAUNCHER_EXPORT QString programFolder();
 // "<program folder>/<relative>", e.g. programPath("Corvane/Corvane").
 PLATFORMLAUNCHER_EXPORT QString programPath(QString const& relative);
 
+// The absolute path of the program `name`: the one in the program folder
+// when it is executable there, else the first one on PATH; empty when there
+// is none.
+PLATFORMLAUNCHER_EXPORT QString findProgram(QString const& name);
+
 // Starts a program detached from ours; false when it could not be started
 // (missing, not executable). `program` is a path or a name looked up on
 // PATH.

@@ -1,0 +1,42 @@
+#pragma once
+
+// The installer's application object and its frameless main window, whose
+// only content is the installer panel.
+
+#include <gvxclass/application.h>
+#include <gvxclass/maindialog.h>
+#include <gvxclass/msgtarget.h>
+
+namespace NS_Drvinstall {
+
+class TDrvinsDisplay;
+
+class TApplication : public NS_GvxClass::TApplication
+{
+public:
+    TApplication(int& argc, char** argv, unsigned int programKind, QString const& programName);
+};
+
+class TMainWnd : public NS_GvxClass::TMainToplevel
+{
+    Q_OBJECT
+    GVX_DECLARE_MSGMAP(TMainWnd)
+
+public:
+    explicit TMainWnd(NS_GvxClass::TApplication* app);
+
+    QSize sizeHint() const override;
+
+    TDrvinsDisplay* display() const { return m_pDisplay; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    TDrvinsDisplay* m_pDisplay;
+};
+
+// The program: start-up, window and event loop.
+int runFeldrake(int& argc, char** argv);
+
+} // namespace NS_Drvinstall

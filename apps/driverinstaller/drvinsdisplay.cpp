@@ -67,7 +67,7 @@ void TDrvinsDisplay::slotInstall()
         {QT_TR_NOOP("clear tmp dir content"),
          [&work] {
              return NS_UTLib::delDir(work->path(), false) ? QString()
-                                                           : QStringLiteral("%1 cannot be emptied").arg(work->path());
+                                                          : QStringLiteral("%1 cannot be emptied").arg(work->path());
          }},
         {QT_TR_NOOP("copy driver files"),
          [this, &work] {
@@ -77,7 +77,8 @@ void TDrvinsDisplay::slotInstall()
          }},
         {QT_TR_NOOP("register information"),
          [&work] {
-             const std::wstring inf = QDir::toNativeSeparators(work->filePath(QStringLiteral("zendrip.inf"))).toStdWString();
+             const std::wstring inf =
+                 QDir::toNativeSeparators(work->filePath(QStringLiteral("zendrip.inf"))).toStdWString();
              if (NS_DrvStore::SetupCopyOEMInfW(inf.c_str(), nullptr, NS_DrvStore::SPOST_PATH,
                                                NS_DrvStore::SP_COPY_NEWER, nullptr, 0, nullptr, nullptr))
                  return QString();
@@ -98,8 +99,7 @@ void TDrvinsDisplay::slotInstall()
         NS_GvxClass::TApplication::inst()->showErrMsg(failed, this, NS_UTLib::TMsgBox::MSG_PLAIN);
         return;
     }
-    const QString finished =
-        tr("drv install finished,press button to exit! if dev has cnnted,please re-insrt device");
+    const QString finished = tr("drv install finished,press button to exit! if dev has cnnted,please re-insrt device");
     m_pTVDisplay->appendLine(QStringLiteral("5.%1").arg(finished), NS_UTLib::TColor::s_blue);
     m_pBNInstall->setEnabled(false);
     NS_GvxClass::TApplication::inst()->showInfMsg(finished, nullptr);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -14,6 +15,8 @@
 namespace NS_DrvStore {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcDebug, "cansuite.driverstore", QtInfoMsg)
 
 // An information file is a few lines; anything larger is not one.
 constexpr qint64 kMaxInfBytes = 64 * 1024;
@@ -79,8 +82,8 @@ QString registeredInfPath(QString const& service)
 
 bool makePrivateFolder(QString const& path)
 {
-    return QDir().mkpath(path)
-           && QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return QDir().mkpath(path) &&
+           QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 // Puts the complete copy `staged` in the place of `target`: the earlier
@@ -101,8 +104,7 @@ bool replaceFolder(QString const& staged, QString const& target, QString const& 
 }
 
 // Hands the registered path to the caller's buffers.
-BOOL reportDestination(QString const& infPath, WCHAR* destination, DWORD size, DWORD* requiredSize,
-                       WCHAR** component)
+BOOL reportDestination(QString const& infPath, WCHAR* destination, DWORD size, DWORD* requiredSize, WCHAR** component)
 {
     const std::wstring wide = QDir::toNativeSeparators(infPath).toStdWString();
     const DWORD needed = DWORD(wide.size() + 1);
@@ -204,8 +206,8 @@ BOOL SetupCopyOEMInfW(LPCWSTR sourceInfFileName, LPCWSTR oemSourceMediaLocation,
         return fail(NS_Win32::ERROR_INVALID_PARAMETER, QStringLiteral("source media is not a path"));
     const QString infPath = QDir::fromNativeSeparators(QString::fromWCharArray(sourceInfFileName));
     const QString packageFolder = QFileInfo(infPath).absolutePath();
-    if (oemSourceMediaLocation && *oemSourceMediaLocation
-        && QFileInfo(QString::fromWCharArray(oemSourceMediaLocation)).absoluteFilePath() != packageFolder)
+    if (oemSourceMediaLocation && *oemSourceMediaLocation &&
+        QFileInfo(QString::fromWCharArray(oemSourceMediaLocation)).absoluteFilePath() != packageFolder)
         return fail(NS_Win32::ERROR_INVALID_PARAMETER, QStringLiteral("media elsewhere than the package"));
 
     RPackageInfo info;
@@ -220,12 +222,12 @@ BOOL SetupCopyOEMInfW(LPCWSTR sourceInfFileName, LPCWSTR oemSourceMediaLocation,
     const QString store = storeFolder();
     const QString target = QStringLiteral("%1/%2").arg(store, info.service);
     RPackageInfo registered;
-    if ((copyStyle & SP_COPY_NEWER) && readPackageInfo(registeredInfPath(info.service), &registered, nullptr)
-        && registered.version > info.version) {
-        qInfo().noquote() << "driver store: keeps" << info.service << registered.version.toString()
-                          << "over the older" << info.version.toString();
-        return reportDestination(registeredInfPath(info.service), destinationInfFileName,
-                                 destinationInfFileNameSize, requiredSize, destinationInfFileNameComponent);
+    if ((copyStyle & SP_COPY_NEWER) && readPackageInfo(registeredInfPath(info.service), &registered, nullptr) &&
+        registered.version > info.version) {
+        qCInfo(lcDebug).noquote() << "driver store: keeps" << info.service << registered.version.toString()
+                                  << "over the older" << info.version.toString();
+        return reportDestination(registeredInfPath(info.service), destinationInfFileName, destinationInfFileNameSize,
+                                 requiredSize, destinationInfFileNameComponent);
     }
 
     if (!makePrivateFolder(store))
@@ -248,7 +250,8 @@ BOOL SetupCopyOEMInfW(LPCWSTR sourceInfFileName, LPCWSTR oemSourceMediaLocation,
     const QString aside = staging.path() + QStringLiteral("-earlier");
     if (!replaceFolder(staging.path(), target, aside))
         return fail(ERROR_WRITE_FAULT, QStringLiteral("%1 could not be replaced").arg(target));
-    qInfo().noquote() << "driver store: registered" << info.service << info.version.toString() << "in" << target;
+    qCInfo(lcDebug).noquote() << "driver store: registered" << info.service << info.version.toString() << "in"
+                              << target;
     return reportDestination(registeredInfPath(info.service), destinationInfFileName, destinationInfFileNameSize,
                              requiredSize, destinationInfFileNameComponent);
 }

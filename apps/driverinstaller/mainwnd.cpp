@@ -42,9 +42,10 @@ TMainWnd::TMsgHandlerTable const& TMainWnd::_init_msg_handlers()
     return msgHandlers();
 }
 
-TMainWnd::TMainWnd(NS_GvxClass::TApplication* app)
+TMainWnd::TMainWnd(NS_GvxClass::TApplication* app, QString const& packageFolder)
     : TMainToplevel(app)
-    , m_pDisplay(new TDrvinsDisplay(nullptr))
+    , m_pDisplay(
+          new TDrvinsDisplay(nullptr, packageFolder.isEmpty() ? TDrvinsDisplay::defaultPackageFolder() : packageFolder))
 {
     setCentralWidget(m_pDisplay);
     NS_GvxClass::TWndMvctl::ACTV_MOVING(this, this, {m_pDisplay});

@@ -23,7 +23,9 @@ class TMainWnd : public NS_GvxClass::TMainToplevel
     GVX_DECLARE_MSGMAP(TMainWnd)
 
 public:
-    explicit TMainWnd(NS_GvxClass::TApplication* app);
+    // The panel installs the package in `packageFolder` (by default the one
+    // shipped beside the program).
+    explicit TMainWnd(NS_GvxClass::TApplication* app, QString const& packageFolder = QString());
 
     QSize sizeHint() const override;
 

@@ -31,7 +31,7 @@ const QString kFinished =
     QStringLiteral("drv install finished,press button to exit! if dev has cnnted,please re-insrt device");
 const QString kFailed = QStringLiteral("---failed,please retry or abort and install manual");
 const QStringList kSteps = {
-    QStringLiteral("+++++++++++++++++++"), QStringLiteral("1.make tmp dir"),
+    QStringLiteral("+++++++++++++++++++"),     QStringLiteral("1.make tmp dir"),
     QStringLiteral("2.clear tmp dir content"), QStringLiteral("3.copy driver files"),
     QStringLiteral("4.register information"),
 };
@@ -60,7 +60,8 @@ QList<RLine> lines(TTextView const& view)
     QList<RLine> found;
     QTextBlock block = view.document()->firstBlock();
     for (; block.isValid() && block.next().isValid(); block = block.next()) {
-        const QColor color = block.begin().atEnd() ? QColor() : block.begin().fragment().charFormat().foreground().color();
+        const QColor color =
+            block.begin().atEnd() ? QColor() : block.begin().fragment().charFormat().foreground().color();
         found.append({block.text(), color});
     }
     if (!block.text().isEmpty())
@@ -122,9 +123,9 @@ private slots:
 
     void init()
     {
-        const QString data = m_dir.filePath(QStringLiteral("data-%1-%2")
-                                                .arg(QString::fromLatin1(QTest::currentTestFunction()),
-                                                     QString::fromLatin1(QTest::currentDataTag())));
+        const QString data = m_dir.filePath(
+            QStringLiteral("data-%1-%2")
+                .arg(QString::fromLatin1(QTest::currentTestFunction()), QString::fromLatin1(QTest::currentDataTag())));
         qputenv("XDG_DATA_HOME", QFile::encodeName(data));
         app()->take();
         app()->infos.clear();
@@ -232,10 +233,13 @@ private slots:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("error");
-        QTest::newRow("no package beside the program") << "missing" << "ERROR = 2 (no information file ";
+        QTest::newRow("no package beside the program") << "missing"
+                                                       << "ERROR = 2 (no information file ";
         QTest::newRow("image does not match its hash")
-            << "hash" << "ERROR = 1392 (" + m_temp + "/feldrake-"; // the copy in the run's folder
-        QTest::newRow("store cannot be made") << "store" << "ERROR = 5 (the store ";
+            << "hash"
+            << "ERROR = 1392 (" + m_temp + "/feldrake-"; // the copy in the run's folder
+        QTest::newRow("store cannot be made") << "store"
+                                              << "ERROR = 5 (the store ";
     }
 
     // A failed run names its step and error in red, ends with the red

@@ -83,8 +83,8 @@ private slots:
     void init()
     {
         // Each case has a store of its own.
-        const QString data = m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) + "-"
-                                            + QString::fromLatin1(QTest::currentDataTag()));
+        const QString data = m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) + "-" +
+                                            QString::fromLatin1(QTest::currentDataTag()));
         qputenv("XDG_DATA_HOME", QFile::encodeName(data));
         m_store = data + "/cansuite/driverstore";
         QCOMPARE(storeFolder(), m_store);
@@ -95,10 +95,9 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("reason");
         const QByteArray hash = sha256(kImage).toLatin1();
-        QTest::newRow("no service") << "[Driver]\nImage=a.so\nVersion=1.0\n[Files]\na.so=" + hash
-                                    << "no service name";
-        QTest::newRow("service climbs out") << "[Driver]\nService=../x\nImage=a.so\nVersion=1\n[Files]\na.so=" + hash
-                                            << "no service name";
+        QTest::newRow("no service") << "[Driver]\nImage=a.so\nVersion=1.0\n[Files]\na.so=" + hash << "no service name";
+        QTest::newRow("service climbs out")
+            << "[Driver]\nService=../x\nImage=a.so\nVersion=1\n[Files]\na.so=" + hash << "no service name";
         QTest::newRow("image not a package file")
             << "[Driver]\nService=s\nImage=b.so\nVersion=1\n[Files]\na.so=" + hash << "the image is not one";
         QTest::newRow("file in another folder")
@@ -107,8 +106,8 @@ private slots:
                                      << "line 6 names no plain file";
         QTest::newRow("short hash") << QByteArray("[Driver]\nService=s\nImage=a.so\nVersion=1\n[Files]\na.so=abc")
                                     << "line 6 gives no SHA-256";
-        QTest::newRow("file twice") << "[Driver]\nService=s\nImage=a.so\nVersion=1\n[Files]\na.so=" + hash
-                                           + "\na.so=" + hash
+        QTest::newRow("file twice") << "[Driver]\nService=s\nImage=a.so\nVersion=1\n[Files]\na.so=" + hash +
+                                           "\na.so=" + hash
                                     << "line 7 names a.so again";
         QTest::newRow("no version") << "[Driver]\nService=s\nImage=a.so\n[Files]\na.so=" + hash << "no version";
         QTest::newRow("version with words")
@@ -138,8 +137,8 @@ private slots:
     {
         const QString folder = m_dir.filePath(QStringLiteral("known"));
         writeFile(folder + "/x.inf", "[Driver]\nService=zendrip\nImage=libzendrip.so\nVersion=1.2.3\nClass=USB\n"
-                                     "[Strings]\nMaker=someone\n[Files]\nlibzendrip.so="
-                                         + sha256(kImage).toUpper().toLatin1() + "\n");
+                                     "[Strings]\nMaker=someone\n[Files]\nlibzendrip.so=" +
+                                         sha256(kImage).toUpper().toLatin1() + "\n");
         RPackageInfo info;
         QString error;
         QVERIFY2(readPackageInfo(folder + "/x.inf", &info, &error), qPrintable(error));
@@ -229,10 +228,14 @@ private slots:
         QTest::addColumn<QString>("offered");
         QTest::addColumn<DWORD>("style");
         QTest::addColumn<bool>("replaced");
-        QTest::newRow("newer offered") << "1.0.0" << "1.1.0" << SP_COPY_NEWER << true;
-        QTest::newRow("same offered") << "1.1.0" << "1.1.0" << SP_COPY_NEWER << true;
-        QTest::newRow("older offered") << "1.2.0" << "1.1.0" << SP_COPY_NEWER << false;
-        QTest::newRow("older offered, any copy") << "1.2.0" << "1.1.0" << DWORD(0) << true;
+        QTest::newRow("newer offered") << "1.0.0"
+                                       << "1.1.0" << SP_COPY_NEWER << true;
+        QTest::newRow("same offered") << "1.1.0"
+                                      << "1.1.0" << SP_COPY_NEWER << true;
+        QTest::newRow("older offered") << "1.2.0"
+                                       << "1.1.0" << SP_COPY_NEWER << false;
+        QTest::newRow("older offered, any copy") << "1.2.0"
+                                                 << "1.1.0" << DWORD(0) << true;
     }
 
     // With SP_COPY_NEWER a newer registered package is kept (and the call
@@ -243,7 +246,8 @@ private slots:
         QFETCH(QString, offered);
         QFETCH(DWORD, style);
         QFETCH(bool, replaced);
-        QVERIFY(registerPackage(makePackage(m_dir.filePath("was-") + QTest::currentDataTag(), "old image", registered)));
+        QVERIFY(
+            registerPackage(makePackage(m_dir.filePath("was-") + QTest::currentDataTag(), "old image", registered)));
         QVERIFY(registerPackage(makePackage(m_dir.filePath("now-") + QTest::currentDataTag(), "new image", offered),
                                 style));
         QCOMPARE(readFile(m_store + "/zendrip/libzendrip.so"), QByteArray(replaced ? "new image" : "old image"));

@@ -74,11 +74,11 @@ QVariant TIDLstModel::data(QModelIndex const& index, int role) const
         return QVariant();
     QString info;
     if (m_infAssist)
-        info = QStringLiteral("-- %1ms, CH%2%3")
-                   .arg(message->getPeriod())
-                   .arg(message->getChannel() + 1)
-                   .arg(message->getComment().isEmpty() ? QString()
-                                                        : QStringLiteral(" ,%1").arg(message->getComment()));
+        info =
+            QStringLiteral("-- %1ms, CH%2%3")
+                .arg(message->getPeriod())
+                .arg(message->getChannel() + 1)
+                .arg(message->getComment().isEmpty() ? QString() : QStringLiteral(" ,%1").arg(message->getComment()));
     return QStringLiteral("%1%2 (%3%4, %5) %6")
         .arg(message->getTextOfFormatted(), message->isExtended() ? QStringLiteral("x") : QStringLiteral("s"))
         .arg(message->getByteCount(), 2)
@@ -336,8 +336,8 @@ TIDLstView::TIDLstView(QWidget* parent)
                                   &TIDLstView::copyAndInsCANid);
     m_actEdit = m_menu->addAction(TImgConvert::buildICONFrmQRC("edit"), tr("edit(&E)"), this, &TIDLstView::editCANid);
     m_menu->addSeparator();
-    m_actSortName =
-        m_menu->addAction(TImgConvert::buildICONFrmQRC("sort_inc"), tr("sort by name(&S)"), this, &TIDLstView::sortByName);
+    m_actSortName = m_menu->addAction(TImgConvert::buildICONFrmQRC("sort_inc"), tr("sort by name(&S)"), this,
+                                      &TIDLstView::sortByName);
     m_actSortID =
         m_menu->addAction(TImgConvert::buildICONFrmQRC("sortid"), tr("sort by ID(&I)"), this, &TIDLstView::sortByID);
     m_menu->addSeparator();

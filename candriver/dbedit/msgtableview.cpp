@@ -277,9 +277,10 @@ QModelIndex TMsgTableModel::copyAndInsCANMsg(QModelIndex const& current, QWidget
         return QModelIndex();
     }
     auto* copy = new TCANdataDetail(*source);
-    NS_UTLib::TByteOrder const* order = source->getByteOrder() == NS_UTLib::EBO_MSB
-                                            ? static_cast<NS_UTLib::TByteOrder const*>(NS_UTLib::TByteOrder_msb::getInst())
-                                            : NS_UTLib::TByteOrder_lsb::getInst();
+    NS_UTLib::TByteOrder const* order =
+        source->getByteOrder() == NS_UTLib::EBO_MSB
+            ? static_cast<NS_UTLib::TByteOrder const*>(NS_UTLib::TByteOrder_msb::getInst())
+            : NS_UTLib::TByteOrder_lsb::getInst();
     int const after = order->getAbsPos(source->getBytePos(), source->getBitPos(), source->getLen());
     copy->setBytePos(after / 8);
     copy->setBitPos(after % 8);
@@ -559,10 +560,11 @@ void TMsgTableView::initial(TPoolPhyvalDetail* db)
     m_menu->addSeparator();
     m_actAutoMnMx = m_menu->addAction(tr("auto max-min(&R)"), this, &TMsgTableView::autoMnMxCANMsg);
     m_menu->addSeparator();
-    m_actSort =
-        m_menu->addAction(TImgConvert::buildICONFrmQRC("sort_inc"), tr("sort by pos(&S)"), this, &TMsgTableView::sortCANMsg);
+    m_actSort = m_menu->addAction(TImgConvert::buildICONFrmQRC("sort_inc"), tr("sort by pos(&S)"), this,
+                                  &TMsgTableView::sortCANMsg);
     m_menu->addSeparator();
-    m_actDel = m_menu->addAction(TImgConvert::buildICONFrmQRC("delete"), tr("delete(&D)"), this, &TMsgTableView::delCANMsg);
+    m_actDel =
+        m_menu->addAction(TImgConvert::buildICONFrmQRC("delete"), tr("delete(&D)"), this, &TMsgTableView::delCANMsg);
     m_actClear = m_menu->addAction(TImgConvert::buildICONFrmQRC("clear"), tr("clear(&X)"), this,
                                    [this] { m_model->clearCANMsg(this); });
 }

@@ -47,6 +47,12 @@ void openHelpPage(QString const& program, QWidget* parent)
     (void)NS_Launcher::openLocalWithDesktop(page);
 }
 
+void applyNameAndVersion(RStartup const& startup)
+{
+    QCoreApplication::setApplicationName(QCoreApplication::translate(startup.nameContext, startup.name));
+    NS_GvxClass::TApplication::inst()->setVersion(startup.major, startup.minor, 0, 0);
+}
+
 QString aboutText()
 {
     return QStringLiteral("%1 %2").arg(QCoreApplication::applicationName(),

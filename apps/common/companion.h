@@ -37,9 +37,9 @@ void openHelpPage(QString const& program, QWidget* parent);
 // The "About" text: the application name and its formatted version.
 QString aboutText();
 
-// The kind of a child-frame class, made on first use with the application
-// object as parent. Its tool bars live on the main frame, so a later main
-// frame (in the tests) gets a kind of its own.
+// The kind of a child-frame class, made on first use. Its tool bars live on
+// the main frame, so the kind goes with that frame (a program has one) and
+// a later main frame gets a kind of its own.
 template <class TKind>
 TKind* kindOf()
 {
@@ -49,7 +49,7 @@ TKind* kindOf()
     QWidget* const frame = app->getMainFrame();
     if (!s_kind || s_frame != frame) {
         s_frame = frame;
-        s_kind = new TKind(app);
+        s_kind = new TKind(frame ? static_cast<QObject*>(frame) : app);
     }
     return s_kind;
 }
@@ -64,6 +64,9 @@ struct RStartup
     unsigned char major;
     unsigned char minor;
 };
+
+// The application name (translated) and version of the program.
+void applyNameAndVersion(RStartup const& startup);
 
 // High-DPI scaling, the application object, icon, translators, name and
 // version, then the main window titled with the name, shown; runs the
@@ -81,8 +84,7 @@ int runCompanion(int& argc, char** argv, RStartup const& startup)
         (void)translators[i].load(QLatin1String(startup.translations[i]));
         app.installTranslator(&translators[i]);
     }
-    app.setApplicationName(QCoreApplication::translate(startup.nameContext, startup.name));
-    app.setVersion(startup.major, startup.minor, 0, 0);
+    applyNameAndVersion(startup);
     int result = 0;
     {
         TWnd window(&app);

@@ -161,18 +161,22 @@ void TMainWnd::closeEvent(QCloseEvent* event)
     TMainWindow::closeEvent(event);
 }
 
+NS_Companion::RStartup const& startup()
+{
+    static const NS_Companion::RStartup s_startup{":/res/ico/Morsquet.ico",
+                                                  {":lang/qt_zh_CN", ":lang/UTLib_chs", ":lang/GvxClass_chs",
+                                                   ":lang/Nuvarix_chs", ":lang/CANDriver_chs", ":lang/Morsquet_chs"},
+                                                  "NS_Morsquet::TMainWnd",
+                                                  "Morsquet",
+                                                  1,
+                                                  1};
+    return s_startup;
+}
+
 int runMorsquet(int& argc, char** argv)
 {
     initMorsquetResources();
-    return NS_Companion::runCompanion<TApplication, TMainWnd>(
-        argc, argv,
-        {":/res/ico/Morsquet.ico",
-         {":lang/qt_zh_CN", ":lang/UTLib_chs", ":lang/GvxClass_chs", ":lang/Nuvarix_chs", ":lang/CANDriver_chs",
-          ":lang/Morsquet_chs"},
-         "NS_Morsquet::TMainWnd",
-         "Morsquet",
-         1,
-         1});
+    return NS_Companion::runCompanion<TApplication, TMainWnd>(argc, argv, startup());
 }
 
 } // namespace NS_Morsquet

@@ -11,6 +11,9 @@
 namespace NS_GvxClass {
 class TMenu;
 }
+namespace NS_Companion {
+struct RStartup;
+}
 
 namespace NS_Morsquet {
 
@@ -80,6 +83,8 @@ private:
     TEditViewdisplay* newFrame();
 };
 
+// How the program starts: icon, translations, name and version (1.10).
+NS_Companion::RStartup const& startup();
 // The program: start-up, window and event loop.
 int runMorsquet(int& argc, char** argv);
 

@@ -83,23 +83,6 @@ inline void writeAll(QString const& path, QByteArray const& bytes)
     file.write(bytes);
 }
 
-// Chooses `choice` in the next file or folder dialog, or cancels it.
-inline void chooseInDialog(QString const& choice)
-{
-    onNextModal([choice](QWidget* widget) {
-        auto* dialog = qobject_cast<QFileDialog*>(widget);
-        QVERIFY(dialog);
-        if (choice.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        dialog->selectFile(choice);
-        if (auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-            nameEdit->setText(choice);
-        static_cast<QDialog*>(dialog)->accept();
-    });
-}
-
 inline bool enabled(NS_Brastel::TMainWnd& window, unsigned int id)
 {
     NS_GvxClass::TAction* action = NS_GvxClass::TAction::getAction(id);

@@ -1,5 +1,6 @@
 // The companion programs on a real X server (Xvfb), shot with ImageMagick's
-// import: each program binary started as a user starts it, and the driver
+// import: each program binary started as a user starts it (the database
+// editor with two databases), and the driver
 // installer after a good and after a failed run. The test runs this
 // program once more under `xvfb-run` in its scenario mode and skips when
 // Xvfb or ImageMagick is missing. The pictures land in the folder named by
@@ -73,6 +74,14 @@ private slots:
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath("data")));
     }
 
+    // Morsquet with two databases of its command line.
+    void morsquetStarted()
+    {
+        const QString fixtures = QStringLiteral(CANSUITE_SOURCE "/tests/apps/fixtures/");
+        shootProgram(QStringLiteral(MORSQUET_PATH), {fixtures + "engine.dbc", fixtures + "body.dbc"}, "morsquet.png",
+                     {300, 300});
+    }
+
     void feldrakeStarted() { shootProgram(QStringLiteral(FELDRAKE_PATH), {}, "feldrake-start.png", {250, 25}); }
 
     void feldrakeRuns()
@@ -131,7 +140,7 @@ private slots:
         QVERIFY(child.waitForFinished(180000));
         const QString output = QString::fromLocal8Bit(child.readAll());
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
-        for (char const* shot : {"feldrake-start.png", "feldrake-good.png", "feldrake-failed.png"})
+        for (char const* shot : {"morsquet.png", "feldrake-start.png", "feldrake-good.png", "feldrake-failed.png"})
             QVERIFY(QFileInfo::exists(shotsDir() + "/" + shot));
     }
 };

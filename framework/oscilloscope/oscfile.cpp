@@ -185,7 +185,7 @@ bool RMntdata::initAll(QDataStream& stream, int version, ROscilloOption const* o
 
 // ---------------------------------------------------------------- data file
 
-void TOscData::saveAsBin(QFile& file, int first, int n) const
+void TOscData::saveAsBin(QIODevice& file, int first, int n) const
 {
     QDataStream stream(&file);
     NS_UTLib::TXmlWriter writer(QStringLiteral("option"));
@@ -299,7 +299,7 @@ void TOscData::adoptLoaded(TOscData& loaded)
 
 // ---------------------------------------------------------------- text form
 
-void TOscData::saveAsCsv(QFile& file, int first, int n) const
+void TOscData::saveAsCsv(QIODevice& file, int first, int n) const
 {
     QString heading = QStringLiteral("---index---,");
     QString hint = m_option->trigHint;

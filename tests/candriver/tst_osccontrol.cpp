@@ -1,12 +1,15 @@
 // The real-time oscilloscope control: items and curves, both trigger
 // methods, the dialogs, the XML form, and the whole road from the virtual
-// adapter through the communication manager.
+// adapter through the communication manager, also into the view bound to
+// the control.
 
 #include <bexwall/osccontrol.h>
 
 #include <bexwall/candataid.h>
 #include <bexwall/cfgdata.h>
 #include <bexwall/commng.h>
+#include <bexwall/lumacet.h>
+#include <bexwall/poolphyval.h>
 #include <bexwall/recvobserver.h>
 #include <bexwall/trsmsg.h>
 
@@ -17,6 +20,8 @@
 #include <quillon/xmlio.h>
 
 #include <QComboBox>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QtTest>
@@ -126,6 +131,61 @@ private:
     TComMng const& m_mng;
 };
 
+// The database the analyser's view picks from: one message with a scaled
+// level signal.
+struct RLevelDatabase
+{
+    RLevelDatabase()
+    {
+        auto* level = new TCANdataDetail;
+        level->setName(QStringLiteral("Level"));
+        level->setLen(8);
+        level->setLsb(0.5);
+        message->insert(level);
+        message->setByteCount(8);
+        db.insert(message);
+    }
+    TPoolPhyvalDetail db;
+    TCANdataID* message = new TCANdataID(0x321, false, QStringLiteral("tank"));
+};
+
+RLevelDatabase* g_levels = nullptr;
+
+// The selection dialog as the user answers it: the level signal on the
+// channel that receives what channel 0 sends.
+QList<TApvDetail*> pickLevel(TPoolPhyvalDetail const* database, QWidget*)
+{
+    if (database != &g_levels->db)
+        return {};
+    return {new TApvDetail(g_levels->message->at(0), g_levels->message, 1, NS_Pandrel::CANMSG_DRCT_RX, true)};
+}
+
+class TDatabaseControl : public TManagedControl
+{
+public:
+    using TManagedControl::TManagedControl;
+    TPoolPhyvalDetail const* getPoolPhyvalDetail() const override { return &g_levels->db; }
+};
+
+// The analyser derives its view from the library's, outside the library.
+class TAnalyserOscView : public TLumacet
+{
+    Q_OBJECT
+
+public:
+    using TLumacet::TLumacet;
+};
+
+// The dialog's combo boxes from top to bottom.
+QList<QComboBox*> combosOf(QWidget* dialog)
+{
+    QList<QComboBox*> boxes = dialog->findChildren<QComboBox*>();
+    std::sort(boxes.begin(), boxes.end(), [dialog](QComboBox* a, QComboBox* b) {
+        return a->mapTo(dialog, QPoint()).y() < b->mapTo(dialog, QPoint()).y();
+    });
+    return boxes;
+}
+
 } // namespace
 
 class TstOscControl : public QObject
@@ -154,6 +214,8 @@ private slots:
     void loadBounds();
     void endToEndThroughTheManager_data();
     void endToEndThroughTheManager();
+    void viewEndToEnd_data();
+    void viewEndToEnd();
 };
 
 void TstOscControl::defaults()
@@ -614,6 +676,106 @@ void TstOscControl::endToEndThroughTheManager()
     control.slotTimeout();
     QCOMPARE(data->count(), stored);
     mng.removeRecvObserver_j1939(&forwarder);
+}
+
+void TstOscControl::viewEndToEnd_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::newRow("on arrival") << 0;
+    QTest::newRow("by period") << 1;
+}
+
+void TstOscControl::viewEndToEnd()
+{
+    QFETCH(int, method);
+    RLevelDatabase levels;
+    g_levels = &levels;
+    TOscControl::setApvSelector(pickLevel);
+    TComMng mng;
+    TDatabaseControl control(mng);
+    loadInto(control, QStringLiteral("<doc><option frsh=\"%1\" interval=\"20\"/></doc>").arg(method));
+    TAnalyserOscView view(&control);
+    view.resize(900, 500);
+    QCoreApplication::processEvents();
+    QVERIFY(view.m_pBNAdd->isEnabled());
+    QVERIFY(view.m_pBNDel->isEnabled());
+
+    // Add through the view's button.
+    view.m_pBNAdd->clicked();
+    NS_GvxClass::TOscData* data = control.getOscData();
+    QCOMPARE(data->getCurveCount(), 1);
+    QCOMPARE(view.m_pMntsgnlNavn->topLevelItemCount(), 1);
+    QCOMPARE(view.m_pMntsgnlNavn->rowItem(0)->text(0), QStringLiteral("Level"));
+
+    TForwarder forwarder(control);
+    mng.insertRecvObserver_j1939(&forwarder);
+    RCfgData cfg(RAppProfile{});
+    cfg.bscanConfigs[0].roll_back = false;
+    cfg.bscanConfigs[1].roll_back = false;
+    mng.config(cfg);
+    QVERIFY(mng.devactv(nullptr));
+    // The view follows the model into the running state.
+    QVERIFY(!view.m_pBNJmpTo->isEnabled());
+    QVERIFY(!view.m_pBNCsaving->isEnabled());
+    RMntdata* curve = data->curve(0);
+    for (unsigned char raw : {10, 20, 30}) {
+        mng.transmit(RTrsMsg(false, 0x321, 0, QVector<unsigned char>{raw}));
+        QTRY_COMPARE(curve->oneval(data->count() - 1).value, raw * 0.5);
+    }
+    QTRY_COMPARE(view.m_pMntsgnlNavn->rowItem(0)->text(NS_GvxClass::N_OscilloView::TMntsgnlNavn::COL_NEWEST),
+                 QStringLiteral("15.00"));
+    mng.devinav();
+    mng.removeRecvObserver_j1939(&forwarder);
+    QVERIFY(view.m_pBNJmpTo->isEnabled());
+    const int stored = data->count();
+    if (method == 0)
+        QCOMPARE(stored, 3);
+    QCOMPARE(view.m_pSCBMoving->maximum(), stored - 1);
+
+    // Save, then reopen in a read-only view.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("levels.osc"));
+    QVERIFY(view.saveAsBin(QFileInfo(path), NS_GvxClass::TOscilloView::CSAV_ALL));
+    {
+        NS_GvxClass::TOscilloViewReadOnly reader;
+        reader.openOscDocument(QFileInfo(path));
+        NS_GvxClass::TOscData const* loaded = reader.getOscData();
+        QCOMPARE(loaded->count(), stored);
+        QCOMPARE(loaded->curve(0)->name, QStringLiteral("Level"));
+        QCOMPARE(loaded->curve(0)->oneval(stored - 1).value, 15.0);
+        QCOMPARE(reader.m_pMntsgnlNavn->topLevelItemCount(), 1);
+    }
+
+    // Edit Rx to Tx through the curve choice's edit button.
+    onEachModal({[](QWidget* dialog) {
+                     auto* choice = qobject_cast<NS_GvxClass::N_OscilloView::TOscilloDoselDialog*>(dialog);
+                     QVERIFY(choice);
+                     choice->m_pTWDosel->setCurrentItem(choice->m_pTWDosel->topLevelItem(0));
+                     choice->m_pBNEdit->click();
+                 },
+                 [](QWidget* dialog) {
+                     dialog->findChild<QLineEdit*>()->setText(QStringLiteral("Level Tx"));
+                     combosOf(dialog).at(1)->setCurrentIndex(1);
+                     static_cast<QDialog*>(dialog)->accept();
+                 },
+                 [](QWidget* dialog) { static_cast<QDialog*>(dialog)->accept(); }});
+    view.m_pBNAdjust->clicked();
+    TApvDetail* item = TOscControl::itemOf(curve);
+    QCOMPARE(item->getDrct(), NS_Pandrel::CANMSG_DRCT_TX);
+    QCOMPARE(curve->name, QStringLiteral("Level Tx"));
+    QCOMPARE(view.m_pMntsgnlNavn->rowItem(0)->text(0), QStringLiteral("Level Tx"));
+    QVERIFY(!curve->oneval(0).valid);
+
+    // Delete through the navigator.
+    view.m_pMntsgnlNavn->select(0);
+    QTest::keyClick(view.m_pMntsgnlNavn, Qt::Key_Delete);
+    QCOMPARE(data->getCurveCount(), 0);
+    QVERIFY(control.groups().isEmpty());
+    QCOMPARE(view.m_pMntsgnlNavn->topLevelItemCount(), 0);
+
+    view.handleClosing();
+    TOscControl::setApvSelector(nullptr);
+    g_levels = nullptr;
 }
 
 QTEST_MAIN(TstOscControl)

@@ -28,6 +28,7 @@
 #include <memory>
 
 class QFile;
+class QIODevice;
 
 namespace NS_GvxClass {
 
@@ -134,14 +135,14 @@ public:
     void initOptionOnly(NS_UTLib::TXmlLoader& loader, bool takeNames);
 
     // The data file of the n steps from logical index first (the caller
-    // keeps 0 <= first and first + n <= count); the file is open for
+    // keeps 0 <= first and first + n <= count); the device is open for
     // writing.
-    void saveAsBin(QFile& file, int first, int n) const;
+    void saveAsBin(QIODevice& file, int first, int n) const;
     // Reads a data file into the emptied model. A damaged, cut or unknown
     // file is refused with a message and leaves the model as it was.
     void loadAsBin(QFile& file);
     // The same range as comma-separated UTF-8 text, lines ending in "\n".
-    void saveAsCsv(QFile& file, int first, int n) const;
+    void saveAsCsv(QIODevice& file, int first, int n) const;
     // Reads the text form into the emptied model; first (may be null) gets
     // the first row's index. A file that is not valid is refused with a
     // message and changes nothing.

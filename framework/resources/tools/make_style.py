@@ -10,7 +10,8 @@
                               sheets refer to (check boxes, radio buttons,
                               arrows, tree branches, the tool-bar background
                               and its grip), and res/png/*_16.png, the menu
-                              icons of the window menu and the style entry.
+                              icons of the window menu, the style entry and
+                              a curve's vertical zoom.
                               Needs python3-pil.
 """
 
@@ -225,6 +226,19 @@ def menu_icons():
                               ("#4B7DC8", "#87B487", "#BE80FF", "#808080")):
         c.ellipse(x, y, x + 6, y + 6, fill=colour, outline="#263B53", width=0.8)
     c.save(os.path.join(out, "action_16.png"))
+
+    # A curve's vertical zoom: arrows away from (expand) or towards (shrink)
+    # the middle line.
+    for name, outward in (("expand_16.png", True), ("shrink_16.png", False)):
+        c = Canvas(16, 16)
+        c.rect(1, 7, 15, 9, fill=TITLE)
+        if outward:
+            c.poly([(8, 0), (12.5, 5), (3.5, 5)], FRAME)
+            c.poly([(8, 16), (12.5, 11), (3.5, 11)], FRAME)
+        else:
+            c.poly([(8, 6), (12.5, 1), (3.5, 1)], FRAME)
+            c.poly([(8, 10), (12.5, 15), (3.5, 15)], FRAME)
+        c.save(os.path.join(out, name))
 
 
 if __name__ == "__main__":

@@ -5,7 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" release Trevonix Feldrake Morsquet
+"$root/scripts/build.sh" release Trevonix Feldrake Morsquet Lumacet
 
 analyser="$root/build/release/bin/Trevonix"
 if [[ -x "$analyser" ]]; then

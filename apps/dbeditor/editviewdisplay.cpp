@@ -20,11 +20,12 @@ TCFrmMeta::TCFrmMeta(QObject* parent)
     : NS_GvxClass::TCFrmMeta(parent)
 {
     setIcon(NS_UTLib::TImgConvert::buildICONFrmQRC_LIGHT_ACTV(QStringLiteral("using")));
-    NS_Companion::fillToolBar(insertToolBar(QStringLiteral("edit_toolbar")),
-                              {TMainWnd::CMD_FILE_NEW, TMainWnd::CMD_FILE_OPEN, 0, TMainWnd::CMD_FILE_SAVE, 0});
     insertMenu(TMainWnd::fileMenu());
     insertMenu(NS_GvxClass::TApplication::inst()->getMainFrame()->getMenuOfChildList());
     insertMenu(TMainWnd::helpMenu());
+    // The actions are those of the menus built above.
+    NS_Companion::fillToolBar(insertToolBar(QStringLiteral("edit_toolbar")),
+                              {TMainWnd::CMD_FILE_NEW, TMainWnd::CMD_FILE_OPEN, 0, TMainWnd::CMD_FILE_SAVE, 0});
 }
 
 TCFrmMeta* TCFrmMeta::instance()

@@ -29,11 +29,12 @@ namespace N_MainWnd {
 TCFrmMeta::TCFrmMeta(QObject* parent)
     : NS_GvxClass::TCFrmMeta(parent)
 {
-    NS_Companion::fillToolBar(insertToolBar(QStringLiteral("main_toolbar")),
-                              {TMainWnd::CMD_FILE_NEW, TMainWnd::CMD_FILE_OPEN, 0, TMainWnd::CMD_FILE_SAVE, 0});
     insertMenu(TMainWnd::fileMenu());
     insertMenu(NS_GvxClass::TApplication::inst()->getMainFrame()->getMenuOfChildList());
     insertMenu(TMainWnd::helpMenu());
+    // The actions are those of the menus built above.
+    NS_Companion::fillToolBar(insertToolBar(QStringLiteral("main_toolbar")),
+                              {TMainWnd::CMD_FILE_NEW, TMainWnd::CMD_FILE_OPEN, 0, TMainWnd::CMD_FILE_SAVE, 0});
 }
 
 TCFrmMeta* TCFrmMeta::instance()

@@ -170,10 +170,12 @@ void TMntsgnlNavn::frshValue(int a, int b, int newest)
         item->setText(COL_DATA2, sB.valid ? valueText(curve, sB.value) : QString());
         if (working && sN.valid)
             item->setText(COL_NEWEST, valueText(curve, sN.value));
-        item->setText(COL_MIN, curve->rangeValid ? NS_UTLib::double2Text(curve->runningMin, curve->decimals) : QString());
-        item->setText(COL_MAX, curve->rangeValid ? NS_UTLib::double2Text(curve->runningMax, curve->decimals) : QString());
-        item->setText(COL_DIFF, sA.valid && sB.valid ? NS_UTLib::double2Text(sB.value - sA.value, curve->decimals)
-                                                     : QString());
+        item->setText(COL_MIN,
+                      curve->rangeValid ? NS_UTLib::double2Text(curve->runningMin, curve->decimals) : QString());
+        item->setText(COL_MAX,
+                      curve->rangeValid ? NS_UTLib::double2Text(curve->runningMax, curve->decimals) : QString());
+        item->setText(COL_DIFF,
+                      sA.valid && sB.valid ? NS_UTLib::double2Text(sB.value - sA.value, curve->decimals) : QString());
     }
 }
 

@@ -33,8 +33,7 @@ TMntsgnlProperty::TMntsgnlProperty(QWidget* parent)
     connect(m_pSBMin, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &TMntsgnlProperty::slotMinChanged);
     connect(m_pCBColor, &TColorCombox::sgnlColorNotify, this, &TMntsgnlProperty::slotColorChanged);
     connect(m_pSBThickness, QOverload<int>::of(&QSpinBox::valueChanged), this, &TMntsgnlProperty::slotThickChanged);
-    connect(m_pSBDecimals, QOverload<int>::of(&QSpinBox::valueChanged), this,
-            &TMntsgnlProperty::slotDecimalsChanged);
+    connect(m_pSBDecimals, QOverload<int>::of(&QSpinBox::valueChanged), this, &TMntsgnlProperty::slotDecimalsChanged);
     connect(m_pBNCurveMoveUp, &QToolButton::clicked, this, &TMntsgnlProperty::slotMoveCurveUp);
     connect(m_pBNCurveMoveDown, &QToolButton::clicked, this, &TMntsgnlProperty::slotMoveCurveDown);
     connect(m_pBNCurveExpand, &QToolButton::clicked, this, &TMntsgnlProperty::slotCurveExpand);

@@ -24,8 +24,8 @@ struct RRating
     int value;
 };
 RRating const kAxisRatings[] = {
-    {" 1 : 10", 1}, {" 2 : 10", 2}, {" 3 : 10", 3}, {" 4 : 10", 4}, {" 5 : 10", 5}, {" 6 : 10", 6}, {" 7 : 10", 7},
-    {" 8 : 10", 8}, {" 9 : 10", 9}, {" 1 : 1", 10}, {" 2 : 1", 20}, {" 3 : 1", 30}, {" 4 : 1", 40}, {" 5 : 1", 50},
+    {" 1 : 10", 1}, {" 2 : 10", 2}, {" 3 : 10", 3}, {" 4 : 10", 4}, {" 5 : 10", 5},  {" 6 : 10", 6}, {" 7 : 10", 7},
+    {" 8 : 10", 8}, {" 9 : 10", 9}, {" 1 : 1", 10}, {" 2 : 1", 20}, {" 3 : 1", 30},  {" 4 : 1", 40}, {" 5 : 1", 50},
     {" 6 : 1", 60}, {" 7 : 1", 70}, {" 8 : 1", 80}, {" 9 : 1", 90}, {"10 : 1", 100},
 };
 
@@ -110,8 +110,7 @@ void TOscilloView::initGUI()
     TMntsgnlProperty* panel = m_pMntsgnlProperty;
     connect(navi, &TMntsgnlNavn::sgnlCurrentMntdataChangedNotify, canvas, &TMntsgnlView::setMntdataCRT);
     connect(navi, &TMntsgnlNavn::sgnlCurrentMntdataChangedNotify, panel, &TMntsgnlProperty::setMntdataCRT);
-    connect(panel, &TMntsgnlProperty::sgnlMntdataCRTpropertyChangedNotify, navi,
-            &TMntsgnlNavn::frshMntdataCRTproperty);
+    connect(panel, &TMntsgnlProperty::sgnlMntdataCRTpropertyChangedNotify, navi, &TMntsgnlNavn::frshMntdataCRTproperty);
     connect(canvas, &TMntsgnlView::sgnlFrshIndex, navi, &TMntsgnlNavn::frshValue);
     connect(navi, &TMntsgnlNavn::sgnlRmvRequest, this, &TOscilloView::slotDelOscVal);
     connect(navi, &TMntsgnlNavn::sgnlOscValMenuRequest, this, &TOscilloView::slotOscValMenuContext);
@@ -196,8 +195,7 @@ void TOscilloView::initGUI()
     setupButton(m_pBNAdjust, QStringLiteral("item_adjust_black"), QStringLiteral("item_adjust"),
                 QStringLiteral("item_adjust_black_dis"));
     setupButton(m_pBNAdd, QStringLiteral("add_black"), QStringLiteral("add"), QStringLiteral("add_black_dis"));
-    setupButton(m_pBNDel, QStringLiteral("delete_black"), QStringLiteral("delete"),
-                QStringLiteral("delete_black_dis"));
+    setupButton(m_pBNDel, QStringLiteral("delete_black"), QStringLiteral("delete"), QStringLiteral("delete_black_dis"));
     setupButton(m_pBNAutoColor, QStringLiteral("auto_color"), QStringLiteral("auto_color"),
                 QStringLiteral("auto_color_dis"));
     setupButton(m_pBNDiffAxisY, QStringLiteral("div_curve_black"), QStringLiteral("div_curve"),
@@ -234,22 +232,22 @@ void TOscilloView::initMenu()
 {
     auto icon = [](char const* name) { return NS_UTLib::TImgConvert::buildICONFrmQRC(QLatin1String(name)); };
     m_pMenu = new QMenu(this);
-    m_pActAdjust = m_pMenu->addAction(icon("item_adjust"), tr("signal adjust(&A)"), this,
-                                      &TOscilloView::adjustCurveDrawing);
+    m_pActAdjust =
+        m_pMenu->addAction(icon("item_adjust"), tr("signal adjust(&A)"), this, &TOscilloView::adjustCurveDrawing);
     m_pActAdd = m_pMenu->addAction(icon("add"), tr("add signal(&N)"), this, &TOscilloView::doAdd);
     m_pActDel = m_pMenu->addAction(icon("delete"), tr("del signal(&X)"), this,
                                    [this] { slotDelOscVal(m_pMntsgnlView->getMntdataCRT()); });
     m_pMenu->addSeparator();
-    m_pActVisible = m_pMenu->addAction(tr("show/hide curve(&H)"), m_pMntsgnlNavn,
-                                       &TMntsgnlNavn::toggleVisibilityCurrent);
+    m_pActVisible =
+        m_pMenu->addAction(tr("show/hide curve(&H)"), m_pMntsgnlNavn, &TMntsgnlNavn::toggleVisibilityCurrent);
     m_pActVisible->setCheckable(true);
     m_pMenu->addSeparator();
     m_pActColumns = m_pMenu->addAction(tr("adjust column visibility(&V)"), this, &TOscilloView::slotNaviVisibility);
     m_pMenu->addSeparator();
     m_pActFill = m_pMenu->addAction(icon("expand_axis"), tr("maxinmum curve(&M)"), m_pMntsgnlProperty,
                                     &TMntsgnlProperty::fillCanvas);
-    m_pActMinmax = m_pMenu->addAction(tr("location min max val(&L)"), m_pMntsgnlProperty,
-                                      &TMntsgnlProperty::findMinmax);
+    m_pActMinmax =
+        m_pMenu->addAction(tr("location min max val(&L)"), m_pMntsgnlProperty, &TMntsgnlProperty::findMinmax);
     m_pMenu->addSeparator();
     m_pMenuMark = m_pMenu->addMenu(tr("mark and delta"));
     TMntsgnlProperty* panel = m_pMntsgnlProperty;
@@ -265,10 +263,10 @@ void TOscilloView::initMenu()
     m_pActShowDelta = m_pMenuMark->addAction(tr("show delta(&W)"), panel, &TMntsgnlProperty::showDelta);
     m_pActShowDelta->setCheckable(true);
     m_pMenuAll = m_pMenu->addMenu(tr("all curve"));
-    m_pActAutoColor = m_pMenuAll->addAction(icon("auto_color"), tr("auto color(&C)"), this,
-                                            &TOscilloView::autoColorAdjust);
-    m_pActAutoRange = m_pMenuAll->addAction(icon("expand_axis"), tr("auto range(&R)"), this,
-                                            &TOscilloView::expandAxisY);
+    m_pActAutoColor =
+        m_pMenuAll->addAction(icon("auto_color"), tr("auto color(&C)"), this, &TOscilloView::autoColorAdjust);
+    m_pActAutoRange =
+        m_pMenuAll->addAction(icon("expand_axis"), tr("auto range(&R)"), this, &TOscilloView::expandAxisY);
     m_pActDivCurve = m_pMenuAll->addAction(icon("div_curve"), tr("div curve(&D)"), this, &TOscilloView::diffAxisY);
     m_pActUnify = m_pMenuAll->addAction(tr("unify axis y(&U)"), this, &TOscilloView::unifyAxisY);
 }
@@ -399,9 +397,9 @@ void TOscilloView::start()
     m_pMntsgnlProperty->start();
     m_pSLDVslPointCount->setMaximum(std::max(getCurveCount() * 1000, 20000));
     m_pSLDVslPointCount->setValue(m_pMntsgnlView->axisX().pointsPerGrid);
-    for (QWidget* widget : {static_cast<QWidget*>(m_pSCBMoving), static_cast<QWidget*>(m_pBNJmpTo),
-                            static_cast<QWidget*>(m_pBNJmpLeft), static_cast<QWidget*>(m_pBNJmpRight),
-                            static_cast<QWidget*>(m_pCBJmpRating)})
+    for (QWidget* widget :
+         {static_cast<QWidget*>(m_pSCBMoving), static_cast<QWidget*>(m_pBNJmpTo), static_cast<QWidget*>(m_pBNJmpLeft),
+          static_cast<QWidget*>(m_pBNJmpRight), static_cast<QWidget*>(m_pCBJmpRating)})
         widget->setEnabled(false);
     m_pBNFrzDisplay->setEnabled(m_data && m_data->option()->bfm == BFM_LINE);
     m_pBNFrzDisplay->setChecked(m_data && m_data->isFrzDisplay());
@@ -415,9 +413,9 @@ void TOscilloView::stop()
 {
     const int count = m_data ? m_data->count() : 0;
     m_pSLDVslPointCount->setMaximum(std::max(count, 1));
-    for (QWidget* widget : {static_cast<QWidget*>(m_pSCBMoving), static_cast<QWidget*>(m_pBNJmpTo),
-                            static_cast<QWidget*>(m_pBNJmpLeft), static_cast<QWidget*>(m_pBNJmpRight),
-                            static_cast<QWidget*>(m_pCBJmpRating)})
+    for (QWidget* widget :
+         {static_cast<QWidget*>(m_pSCBMoving), static_cast<QWidget*>(m_pBNJmpTo), static_cast<QWidget*>(m_pBNJmpLeft),
+          static_cast<QWidget*>(m_pBNJmpRight), static_cast<QWidget*>(m_pCBJmpRating)})
         widget->setEnabled(true);
     {
         // The range is set before the canvas shows the whole recording.
@@ -444,9 +442,9 @@ void TOscilloView::freeze(bool frozen)
 {
     m_pMntsgnlView->freeze(frozen);
     m_pMntsgnlNavn->freeze(frozen);
-    for (QWidget* widget : {static_cast<QWidget*>(m_pSCBMoving), static_cast<QWidget*>(m_pBNJmpTo),
-                            static_cast<QWidget*>(m_pBNJmpLeft), static_cast<QWidget*>(m_pBNJmpRight),
-                            static_cast<QWidget*>(m_pCBJmpRating)})
+    for (QWidget* widget :
+         {static_cast<QWidget*>(m_pSCBMoving), static_cast<QWidget*>(m_pBNJmpTo), static_cast<QWidget*>(m_pBNJmpLeft),
+          static_cast<QWidget*>(m_pBNJmpRight), static_cast<QWidget*>(m_pCBJmpRating)})
         widget->setEnabled(frozen);
     if (frozen) {
         const int count = m_data ? m_data->count() : 0;

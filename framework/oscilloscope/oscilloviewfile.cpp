@@ -419,8 +419,7 @@ QImage TOscilloView::canvasImage() const
 {
     QImage image(m_pMntsgnlView->size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    m_pMntsgnlView->render(&image, QPoint(0, 0), QRegion(),
-                           QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    m_pMntsgnlView->render(&image, QPoint(0, 0), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
     return image;
 }
 

@@ -1,7 +1,7 @@
 // The companion programs on a real X server (Xvfb), shot with ImageMagick's
 // import: each program binary started as a user starts it (the database
-// editor with two databases), and the driver
-// installer after a good and after a failed run. The test runs this
+// editor with two databases, the curve viewer with a CSV curve file), and
+// the driver installer after a good and after a failed run. The test runs this
 // program once more under `xvfb-run` in its scenario mode and skips when
 // Xvfb or ImageMagick is missing. The pictures land in the folder named by
 // SHOTS_DIR (default: the test's own folder under the build tree).
@@ -82,6 +82,13 @@ private slots:
                      {300, 300});
     }
 
+    // Lumacet with a CSV curve file.
+    void lumacetStarted()
+    {
+        shootProgram(QStringLiteral(LUMACET_PATH), {QStringLiteral(CANSUITE_SOURCE "/tests/apps/fixtures/curves.csv")},
+                     "lumacet.png", {300, 300});
+    }
+
     void feldrakeStarted() { shootProgram(QStringLiteral(FELDRAKE_PATH), {}, "feldrake-start.png", {250, 25}); }
 
     void feldrakeRuns()
@@ -140,7 +147,8 @@ private slots:
         QVERIFY(child.waitForFinished(180000));
         const QString output = QString::fromLocal8Bit(child.readAll());
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
-        for (char const* shot : {"morsquet.png", "feldrake-start.png", "feldrake-good.png", "feldrake-failed.png"})
+        for (char const* shot :
+             {"morsquet.png", "lumacet.png", "feldrake-start.png", "feldrake-good.png", "feldrake-failed.png"})
             QVERIFY(QFileInfo::exists(shotsDir() + "/" + shot));
     }
 };

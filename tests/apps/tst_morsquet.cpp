@@ -8,20 +8,14 @@
 #include "editviewdisplay.h"
 #include "mainwnd.h"
 
-#include <gvxclass/action.h>
-#include <gvxclass/centralframe.h>
-#include <gvxclass/toolbar.h>
-#include <gvxclass/workspace.h>
-
 #include <bexwall/candbeditview.h>
 #include <bexwall/poolphyval.h>
 
-#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "../framework/catchapp.h"
 #include "../framework/modalhelper.h"
+#include "companionfixture.h"
 
 using NS_Morsquet::TEditViewdisplay;
 using NS_Morsquet::TMainWnd;
@@ -35,8 +29,8 @@ const QString kSecond = kFixtures + "/body.dbc";
 class TAskApp : public TCatchApp
 {
 public:
-    using TCatchApp::TCatchApp;
     using TCatchApp::showCfmMsg;
+    using TCatchApp::TCatchApp;
 
     bool showCfmMsg(QString const& message, QWidget*) override
     {
@@ -53,66 +47,20 @@ TAskApp* app()
     return static_cast<TAskApp*>(NS_GvxClass::TApplication::inst());
 }
 
-bool enabled(TMainWnd& window, unsigned int id)
-{
-    NS_GvxClass::TAction* action = NS_GvxClass::TAction::getAction(id);
-    window.NS_GvxClass::TMainFrame::update(action);
-    return action->isEnabled();
-}
-
-// The edit frames in the order they were made.
-QList<TEditViewdisplay*> frames(TMainWnd const& window)
-{
-    QList<TEditViewdisplay*> found;
-    for (QMdiSubWindow* sub : window.getCentralFrame()->workspace()->subWindowList(QMdiArea::CreationOrder)) {
-        if (auto* frame = qobject_cast<TEditViewdisplay*>(sub->widget()))
-            found.append(frame);
-    }
-    return found;
-}
-
-QStringList menuTitles(TMainWnd const& window)
-{
-    QStringList titles;
-    for (QAction* action : window.menuBar()->actions())
-        titles.append(action->text());
-    return titles;
-}
-
-QString shownToolBar(TMainWnd const& window)
-{
-    for (NS_GvxClass::TToolBar* bar : window.getFrmMetaCRT()->listOfToolBar()) {
-        if (bar->isVisibleTo(const_cast<TMainWnd*>(&window)))
-            return bar->windowTitle();
-    }
-    return QString();
-}
-
 QByteArray readFile(QString const& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A window past its ready step, which opened the command line's databases.
-std::unique_ptr<TMainWnd> readyWindow()
+QList<TEditViewdisplay*> frames(TMainWnd const& window)
 {
-    auto window = std::make_unique<TMainWnd>(app());
-    window->show();
-    [&] { QTRY_VERIFY(window->getFrmMetaCRT()); }();
-    return window;
+    return ::frames<TEditViewdisplay>(window);
 }
 
-// The same, with every frame closed.
 std::unique_ptr<TMainWnd> emptyWindow()
 {
-    auto window = readyWindow();
-    for (TEditViewdisplay* frame : frames(*window))
-        window->closeChildFrame(frame);
-    [&] { QTRY_VERIFY(window->listOfChildFrameAll().isEmpty()); }();
-    app()->take();
-    app()->infos.clear();
-    return window;
+    return ::emptyWindow<TMainWnd, TEditViewdisplay>();
 }
 
 } // namespace
@@ -136,7 +84,7 @@ private slots:
     // native path and not modified; the window is maximised.
     void commandLine()
     {
-        auto window = readyWindow();
+        auto window = readyWindow<TMainWnd>();
         const QList<TEditViewdisplay*> opened = frames(*window);
         QCOMPARE(opened.size(), 2);
         QCOMPARE(opened.at(0)->path(), kFirst);
@@ -169,9 +117,11 @@ private slots:
         auto window = emptyWindow();
         if (withFrame)
             NS_GvxClass::TAction::getAction(TMainWnd::CMD_FILE_NEW)->trigger();
-        QTRY_COMPARE(shownToolBar(*window), toolBar);
-        for (unsigned int id : {TMainWnd::CMD_FILE_NEW, TMainWnd::CMD_FILE_OPEN, TMainWnd::CMD_HELP_DOCUMENT,
-                                TMainWnd::CMD_ABOUT})
+        QTRY_COMPARE(shownToolBar(*window).first, toolBar);
+        QCOMPARE(shownToolBar(*window).second,
+                 (QList<unsigned int>{TMainWnd::CMD_FILE_NEW, TMainWnd::CMD_FILE_OPEN, 0, TMainWnd::CMD_FILE_SAVE, 0}));
+        for (unsigned int id :
+             {TMainWnd::CMD_FILE_NEW, TMainWnd::CMD_FILE_OPEN, TMainWnd::CMD_HELP_DOCUMENT, TMainWnd::CMD_ABOUT})
             QVERIFY(enabled(*window, id));
         for (unsigned int id : {TMainWnd::CMD_FILE_IMPORT, TMainWnd::CMD_FILE_SAVE, TMainWnd::CMD_FILE_SAVE_AS})
             QCOMPARE(enabled(*window, id), frameCommands);
@@ -281,8 +231,9 @@ private slots:
         app()->answer = answer;
         QCOMPARE(window->close(), closes);
         QCOMPARE(app()->questions,
-                 modified ? QStringList(QStringLiteral("%1 file modified,but not save,are you sure exit?").arg(modified))
-                          : QStringList());
+                 modified
+                     ? QStringList(QStringLiteral("%1 file modified,but not save,are you sure exit?").arg(modified))
+                     : QStringList());
         if (!closes) {
             QCOMPARE(frames(*window).size(), 4);
             QVERIFY(frames(*window).at(2)->isWndModified());
@@ -330,9 +281,9 @@ private slots:
     {
         auto window = emptyWindow();
         NS_GvxClass::TAction::getAction(TMainWnd::CMD_HELP_DOCUMENT)->trigger();
-        QCOMPARE(app()->take(), QStringList("No file existed: "
-                                            + QDir::toNativeSeparators(QCoreApplication::applicationDirPath()
-                                                                       + "/document/Morsquet/index.html")));
+        QCOMPARE(app()->take(),
+                 QStringList("No file existed: " + QDir::toNativeSeparators(QCoreApplication::applicationDirPath() +
+                                                                            "/document/Morsquet/index.html")));
     }
 };
 

@@ -20,10 +20,10 @@
 #include <quillon/xmlio.h>
 
 #include <QComboBox>
-#include <QPushButton>
-#include <QTemporaryDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "modalhelper.h"

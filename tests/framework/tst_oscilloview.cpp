@@ -773,11 +773,11 @@ void TstOscilloView::failedSaveKeepsTheOlderFile()
     const QString shot = dir.filePath(QStringLiteral("shot.xyz"));
     writeFile(shot, "older");
     onEachModal({chooseFile(shot), [](QWidget* widget) {
-                      // The file dialog asks before replacing.
-                      auto* box = qobject_cast<QMessageBox*>(widget);
-                      QVERIFY(box);
-                      box->button(QMessageBox::Yes)->click();
-                  }});
+                     // The file dialog asks before replacing.
+                     auto* box = qobject_cast<QMessageBox*>(widget);
+                     QVERIFY(box);
+                     box->button(QMessageBox::Yes)->click();
+                 }});
     fixture.view.saveScreenshotToDocument();
     QCOMPARE(app()->take(), QStringList{QStringLiteral("Failed to save file: ") + shot});
     QCOMPARE(contentOf(shot), QByteArray("older"));

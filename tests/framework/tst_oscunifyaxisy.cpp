@@ -115,8 +115,9 @@ void TstOscUnifyAxisY::form()
     QCOMPARE(f.dialog->m_pSBMin->minimum(), -99999999999.0);
     QVERIFY(f.dialog->testAttribute(Qt::WA_DeleteOnClose));
     // The focus chain as the form gives it.
-    QList<QWidget*> const chain{f.dialog->m_pTWOscval,   f.dialog->m_pSBMax,          f.dialog->m_pSBMin,
-                                f.dialog->m_pBNUseUsersel, f.dialog->m_pBNUnifyByCurrent, f.dialog->m_pBNUnifyByAll};
+    QList<QWidget*> const chain{
+        f.dialog->m_pTWOscval,         f.dialog->m_pSBMax,       f.dialog->m_pSBMin, f.dialog->m_pBNUseUsersel,
+        f.dialog->m_pBNUnifyByCurrent, f.dialog->m_pBNUnifyByAll};
     for (int i = 0; i + 1 < chain.size(); ++i) {
         QWidget* next = chain.at(i)->nextInFocusChain();
         while (next->focusProxy() || next->focusPolicy() == Qt::NoFocus)
@@ -183,7 +184,7 @@ void TstOscUnifyAxisY::noTarget()
             f.tick({0, 1, 2});
         QTest::mouseClick(f.dialog->m_pBNUnifyByCurrent, Qt::LeftButton);
     } else {
-        QPushButton* button = command == "confirm" ? f.dialog->m_pBNAccept
+        QPushButton* button = command == "confirm"   ? f.dialog->m_pBNAccept
                               : command == "current" ? f.dialog->m_pBNUseUsersel
                                                      : f.dialog->m_pBNUnifyByAll;
         QTest::mouseClick(button, Qt::LeftButton);

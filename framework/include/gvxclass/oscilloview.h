@@ -166,8 +166,7 @@ protected:
 private:
     void initGUI();
     void initMenu();
-    void setupButton(TPixmapPushButton* button, QString const& normal, QString const& pressed,
-                     QString const& inactive);
+    void setupButton(TPixmapPushButton* button, QString const& normal, QString const& pressed, QString const& inactive);
     // The deferred pass once the most derived class is complete.
     void applyEnabling();
     void frshSkipLabel();

@@ -11,6 +11,16 @@
 
 namespace NS_Companion {
 
+TCompanionApp::TCompanionApp(int& argc, char** argv)
+    : NS_GvxClass::TApplication(argc, argv, 0, QString())
+{
+}
+
+QStringList startupFiles()
+{
+    return NS_GvxClass::TApplication::inst()->getCstartupArguments().mid(1);
+}
+
 void insertEntry(NS_GvxClass::TMenu* menu, unsigned int cmdID, QString const& text, char const* icon)
 {
     QAction* action = menu->insertAction(cmdID, text);

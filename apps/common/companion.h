@@ -21,6 +21,17 @@ class TToolBar;
 
 namespace NS_Companion {
 
+// The application object of a companion program: program kind 0, no name.
+class TCompanionApp : public NS_GvxClass::TApplication
+{
+public:
+    TCompanionApp(int& argc, char** argv);
+};
+
+// The start-up arguments after the program name: the files to open, in
+// order.
+QStringList startupFiles();
+
 // One menu entry: the command, its text and its icon from the utility
 // library's images (none for a null name).
 void insertEntry(NS_GvxClass::TMenu* menu, unsigned int cmdID, QString const& text, char const* icon = nullptr);

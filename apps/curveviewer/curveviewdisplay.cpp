@@ -46,8 +46,7 @@ TCurveViewdisplay::TMsgHandlerTable const& TCurveViewdisplay::_init_msg_handlers
     mapMsg(TMainWnd::CMD_FILE_SAVE, &TCurveViewdisplay::OnFileSave, &TCurveViewdisplay::OnActionEnable_update);
     mapMsg(TMainWnd::CMD_AUTO_COLOR, &TCurveViewdisplay::OnAutoColor, &TCurveViewdisplay::OnActionEnable_update);
     mapMsg(TMainWnd::CMD_DIFF_AXIS_Y, &TCurveViewdisplay::OnDiffAxisY, &TCurveViewdisplay::OnActionEnable_update);
-    mapMsg(TMainWnd::CMD_EXPAND_AXIS_Y, &TCurveViewdisplay::OnExpandAxisY,
-           &TCurveViewdisplay::OnActionEnable_update);
+    mapMsg(TMainWnd::CMD_EXPAND_AXIS_Y, &TCurveViewdisplay::OnExpandAxisY, &TCurveViewdisplay::OnActionEnable_update);
     mapMsg(TMainWnd::CMD_ADJUST_ITEM, &TCurveViewdisplay::OnAdjustItem, &TCurveViewdisplay::OnActionEnable_update);
     return msgHandlers();
 }

@@ -17,11 +17,6 @@ static void initLumacetResources()
 
 namespace NS_Lumacet {
 
-TApplication::TApplication(int& argc, char** argv)
-    : NS_GvxClass::TApplication(argc, argv, 0, QString())
-{
-}
-
 namespace N_MainWnd {
 
 TCFrmMeta::TCFrmMeta(QObject* parent)
@@ -86,9 +81,8 @@ NS_GvxClass::TMenu* TMainWnd::helpMenu()
 void TMainWnd::hasReady()
 {
     TMainWindow::hasReady();
-    const QStringList arguments = NS_GvxClass::TApplication::inst()->getCstartupArguments();
-    for (int i = 1; i < arguments.size(); ++i)
-        openCurveView(arguments.at(i));
+    for (QString const& path : NS_Companion::startupFiles())
+        openCurveView(path);
 }
 
 NS_GvxClass::TCFrmMeta* TMainWnd::makeCFrmMeta()

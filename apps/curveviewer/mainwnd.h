@@ -4,25 +4,23 @@
 // data files read-only, one curve frame per file, with its application
 // object, main window and the main window's own child-frame kind.
 
-#include <gvxclass/application.h>
+#include "companion.h"
+
 #include <gvxclass/cfrmmeta.h>
 #include <gvxclass/mainwindow.h>
 
 namespace NS_GvxClass {
 class TMenu;
 }
-namespace NS_Companion {
-struct RStartup;
-}
 
 namespace NS_Lumacet {
 
 class TCurveViewdisplay;
 
-class TApplication : public NS_GvxClass::TApplication
+class TApplication : public NS_Companion::TCompanionApp
 {
 public:
-    TApplication(int& argc, char** argv);
+    using TCompanionApp::TCompanionApp;
 };
 
 namespace N_MainWnd {

@@ -19,11 +19,6 @@ static void initMorsquetResources()
 
 namespace NS_Morsquet {
 
-TApplication::TApplication(int& argc, char** argv)
-    : NS_GvxClass::TApplication(argc, argv, 0, QString())
-{
-}
-
 namespace N_MainWnd {
 
 TCFrmMeta::TCFrmMeta(QObject* parent)
@@ -94,9 +89,8 @@ NS_GvxClass::TMenu* TMainWnd::helpMenu()
 void TMainWnd::hasReady()
 {
     TMainWindow::hasReady();
-    const QStringList arguments = NS_GvxClass::TApplication::inst()->getCstartupArguments();
-    for (int i = 1; i < arguments.size(); ++i)
-        openDatabase(arguments.at(i));
+    for (QString const& path : NS_Companion::startupFiles())
+        openDatabase(path);
     showAsMaxwnd();
 }
 

@@ -9,6 +9,7 @@
 #include "drvinsdisplay.h"
 #include "mainwnd.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include <QtTest>
 
 #include "../framework/catchapp.h"
+#include "xvfbscenario.h"
 
 namespace {
 
@@ -25,19 +27,27 @@ QString shotsDir()
     return qEnvironmentVariable("SHOTS_DIR", QCoreApplication::applicationDirPath() + "/shots-companions");
 }
 
-// The whole screen into `name`; true when the picture shows more than the
-// empty (black) screen around the point.
+// The whole screen into `name`, again until the picture shows more than the
+// empty (black) screen at the point: a busy machine may take its time to
+// draw.
 void shoot(QString const& name, QPoint const& inside)
 {
     QDir().mkpath(shotsDir());
     const QString path = shotsDir() + "/" + name;
-    QProcess import;
-    import.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path});
-    QVERIFY(import.waitForFinished(30000));
-    QCOMPARE(import.exitCode(), 0);
-    const QImage image(path);
-    QVERIFY2(!image.isNull(), qPrintable(path));
-    QVERIFY2(image.pixelColor(inside) != QColor(Qt::black), qPrintable(name));
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        QProcess import;
+        import.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path});
+        QVERIFY(import.waitForFinished(30000));
+        QCOMPARE(import.exitCode(), 0);
+        const QImage image(path);
+        QVERIFY2(!image.isNull(), qPrintable(path));
+        if (image.pixelColor(inside) != QColor(Qt::black))
+            return;
+        QVERIFY2(waited.elapsed() < 30000, qPrintable(name + " shows nothing"));
+        QTest::qWait(500);
+    }
 }
 
 // Starts a program binary as a user does, waits until it has drawn, shoots
@@ -132,21 +142,12 @@ class TstCompanionsXvfb : public QObject
 private slots:
     void underXvfb()
     {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-        if (xvfb.isEmpty())
+        if (xvfbRunPath().isEmpty())
             QSKIP("xvfb-run is missing (Debian package xvfb): the programs are not shot on a real X server");
         if (QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
             QSKIP("import is missing (Debian package imagemagick): the programs are not shot");
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
-                           QCoreApplication::applicationFilePath(), QStringLiteral("--scenario")});
-        QVERIFY(child.waitForFinished(180000));
-        const QString output = QString::fromLocal8Bit(child.readAll());
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
+        QString output;
+        QVERIFY2(runScenarioUnderXvfb(&output), qPrintable(output));
         for (char const* shot :
              {"morsquet.png", "lumacet.png", "feldrake-start.png", "feldrake-good.png", "feldrake-failed.png"})
             QVERIFY(QFileInfo::exists(shotsDir() + "/" + shot));

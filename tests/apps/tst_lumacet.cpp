@@ -72,14 +72,18 @@ private slots:
         QTest::addColumn<QString>("toolBar");
         QTest::addColumn<QStringList>("menus");
         QTest::addColumn<QList<unsigned int>>("toolBarCommands");
-        QTest::newRow("empty workspace")
-            << false << "main_toolbar" << QStringList{"File(&F)", "WINDOW(&W)", "Help(&H)"}
-            << QList<unsigned int>{TMainWnd::CMD_FILE_OPEN, TMainWnd::CMD_FILE_SAVE};
+        QTest::newRow("empty workspace") << false << "main_toolbar" << QStringList{"File(&F)", "WINDOW(&W)", "Help(&H)"}
+                                         << QList<unsigned int>{TMainWnd::CMD_FILE_OPEN, TMainWnd::CMD_FILE_SAVE};
         QTest::newRow("curve frame active")
             << true << "edit_toolbar" << QStringList{"File(&F)", "Data(&D)", "WINDOW(&W)", "Help(&H)"}
-            << QList<unsigned int>{TMainWnd::CMD_FILE_OPEN,     TMainWnd::CMD_FILE_SAVE,  0,
-                                   TMainWnd::CMD_ADJUST_ITEM,   0,                        TMainWnd::CMD_AUTO_COLOR,
-                                   TMainWnd::CMD_DIFF_AXIS_Y,   TMainWnd::CMD_EXPAND_AXIS_Y};
+            << QList<unsigned int>{TMainWnd::CMD_FILE_OPEN,
+                                   TMainWnd::CMD_FILE_SAVE,
+                                   0,
+                                   TMainWnd::CMD_ADJUST_ITEM,
+                                   0,
+                                   TMainWnd::CMD_AUTO_COLOR,
+                                   TMainWnd::CMD_DIFF_AXIS_Y,
+                                   TMainWnd::CMD_EXPAND_AXIS_Y};
     }
 
     // Open, help and About always; save and the Data menu only while a
@@ -162,9 +166,9 @@ private slots:
     {
         auto window = emptyWindow();
         NS_GvxClass::TAction::getAction(TMainWnd::CMD_HELP_DOCUMENT)->trigger();
-        QCOMPARE(app()->take(), QStringList("No file existed: "
-                                            + QDir::toNativeSeparators(QCoreApplication::applicationDirPath()
-                                                                       + "/document/Lumacet/index.html")));
+        QCOMPARE(app()->take(),
+                 QStringList("No file existed: " + QDir::toNativeSeparators(QCoreApplication::applicationDirPath() +
+                                                                            "/document/Lumacet/index.html")));
     }
 };
 

@@ -23,7 +23,7 @@
 
 #include <memory>
 
-#include "../framework/modalhelper.h"
+#include "../framework/filechoice.h"
 
 class TTestApp : public NS_GvxClass::TApplication
 {

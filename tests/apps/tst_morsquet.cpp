@@ -14,7 +14,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "../framework/modalhelper.h"
+#include "../framework/filechoice.h"
 #include "companionfixture.h"
 
 using NS_Morsquet::TEditViewdisplay;

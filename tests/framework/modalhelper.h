@@ -4,12 +4,9 @@
 // dialog (or popup menu) once it is on screen.
 
 #include <QApplication>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
-#include <QtTest>
 
 #include <functional>
 
@@ -71,21 +68,4 @@ inline void onEachModal(QList<std::function<void(QWidget*)>> actions)
         });
     });
     runner->timer.start();
-}
-
-// Chooses `choice` in the next file or folder dialog, or cancels it.
-inline void chooseInDialog(QString const& choice)
-{
-    onNextModal([choice](QWidget* widget) {
-        auto* dialog = qobject_cast<QFileDialog*>(widget);
-        QVERIFY(dialog);
-        if (choice.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        dialog->selectFile(choice);
-        if (auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-            nameEdit->setText(choice);
-        static_cast<QDialog*>(dialog)->accept();
-    });
 }

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds what the analyser needs (not the tests and
-# benchmarks) in release mode and starts it.
+# Installs what is missing, builds the programs (the analyser and its
+# companions, not the tests and benchmarks) in release mode and starts the
+# analyser.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" release Trevonix
+"$root/scripts/build.sh" release Trevonix Feldrake Morsquet Lumacet
 
 analyser="$root/build/release/bin/Trevonix"
 if [[ -x "$analyser" ]]; then

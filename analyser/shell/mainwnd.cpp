@@ -111,7 +111,7 @@ TMainWnd::TMsgHandlerTable const& TMainWnd::_init_msg_handlers()
     mapMsg(CMD_CLOSE_CONFIG, &TMainWnd::OnCloseConfig, &TMainWnd::OnWithProject_update);
     mapMsg(CMD_SYNC_SAVE_CANDB, &TMainWnd::OnSyncSaveCandb, &TMainWnd::OnActionDisable_update);
     mapMsg(CMD_SAVE_CANDB_AS, nullptr, &TMainWnd::OnActionDisable_update);
-    mapMsg(CMD_INSTALL_DRIVER, nullptr, &TMainWnd::OnDevStopped_update);
+    mapMsg(CMD_INSTALL_DRIVER, &TMainWnd::OnInstallDriver, &TMainWnd::OnDevStopped_update);
     mapMsg(CMD_HELP_DOCUMENT, &TMainWnd::OnHelpDocument, &TMainWnd::OnActionEnable_update);
     mapMsg(CMD_OPEN_MONITOR_DATA, &TMainWnd::OnOpenMonitorData, nullptr);
     mapMsg(CMD_OPEN_LOG_FILE, &TMainWnd::OnOpenLogFile, nullptr);
@@ -563,6 +563,11 @@ void TMainWnd::OnHelpDocument(TAction*)
     }
     if (!NS_Launcher::openLocalWithDesktop(path))
         reportOpenFailed(path, tr("no program to open documents: install xdg-utils"));
+}
+
+void TMainWnd::OnInstallDriver(TAction*)
+{
+    NS_UTLib::startInstallDriver(this);
 }
 
 void TMainWnd::OnExplorer(TAction*)

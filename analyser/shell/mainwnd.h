@@ -199,6 +199,8 @@ public:
     void OnSaveConfigAs(NS_GvxClass::TAction* action);
     void OnCloseConfig(NS_GvxClass::TAction* action);
     void OnHelpDocument(NS_GvxClass::TAction* action);
+    // Starts the driver installer from the program folder.
+    void OnInstallDriver(NS_GvxClass::TAction* action);
     void OnExplorer(NS_GvxClass::TAction* action);
     // Opens the trace view, or brings the open one forward.
     void OnShowDataFlow(NS_GvxClass::TAction* action);

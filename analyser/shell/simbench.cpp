@@ -1,5 +1,6 @@
 #include "shell/simbench.h"
 
+#include <platformkmdf/usbbus.h>
 #include <platformlauncher/launcher.h>
 #include <platformusbsim/simadapter.h>
 #include <platformwin32/win32api.h>
@@ -33,7 +34,8 @@ constexpr int kStatisticsPeriodMs = 1000;
 
 QString TSimBench::defaultDriverPath()
 {
-    return NS_Launcher::programPath(QStringLiteral("libzendrip.so"));
+    const std::wstring beside = NS_Launcher::programPath(QStringLiteral("libzendrip.so")).toStdWString();
+    return QString::fromStdWString(NS_Kmdf::N_Pnp::driverImageFor(L"zendrip", beside));
 }
 
 TSimBench::TSimBench(QString const& driverPath)

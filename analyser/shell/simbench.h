@@ -1,7 +1,8 @@
 #pragma once
 
 // The adapter the analyser works with while no real one can be attached:
-// the kernel driver is loaded from the program folder and one simulated
+// the kernel driver is loaded (the one the driver installer registered in
+// the user's driver store, else the one in the program folder) and one simulated
 // two-channel board is plugged under the product id of the "Brastel-C1",
 // with a bus at 250 kbit/s and another node acknowledging on the first
 // channel (the one the "Brastel-C1" configures).
@@ -30,7 +31,8 @@ public:
     static constexpr unsigned short sc_nProductId = 0x0100;
     static constexpr unsigned int sc_nBusBitrate = 250000;
 
-    // The kernel driver's library in the program folder.
+    // The kernel driver's library: the one registered in the user's driver
+    // store, else the one in the program folder.
     static QString defaultDriverPath();
 
     // Loads the kernel driver at `driverPath` and plugs the board. When

@@ -21,13 +21,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "mainwndfixture.h"
+#include "xvfbscenario.h"
 
 using namespace NS_Brastel;
 using NS_GvxClass::gvx_dispatch_message;
@@ -156,19 +155,10 @@ class TstTrevonixXvfb : public QObject
 private slots:
     void underXvfb()
     {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-        if (xvfb.isEmpty())
+        if (xvfbRunPath().isEmpty())
             QSKIP("xvfb-run is missing (Debian package xvfb): the session on a real X server is not run");
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
-                           QCoreApplication::applicationFilePath(), QStringLiteral("--scenario")});
-        QVERIFY(child.waitForFinished(180000));
-        const QString output = QString::fromLocal8Bit(child.readAll());
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
+        QString output;
+        QVERIFY2(runScenarioUnderXvfb(&output), qPrintable(output));
         for (char const* shot : {"panel.png", "launcher.png", "small.png"})
             QVERIFY(QFileInfo::exists(shotsDir() + "/" + shot));
     }

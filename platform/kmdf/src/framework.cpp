@@ -1,5 +1,11 @@
 #include "fxobjects_p.h"
 
+#include <platformdriverstore/driverstore.h>
+
+#include <QString>
+
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -109,7 +115,14 @@ struct RPnp
     // manager runs them.
     std::mutex mutex;
     FxDriver* driver = nullptr;
-    std::vector<std::pair<std::wstring, DRIVER_INITIALIZE*>> pendingImages;
+    struct RImage
+    {
+        std::wstring serviceName;
+        DRIVER_INITIALIZE* entry;
+        std::wstring file;
+    };
+    std::vector<RImage> pendingImages;
+    std::wstring boundImage;
     std::map<int, RPnpDevice> devices;
     int nextId = 1;
 };
@@ -191,11 +204,14 @@ void runPendingDriverEntries()
     auto images = std::move(state.pendingImages);
     state.pendingImages.clear();
     for (auto const& image : images) {
-        DRIVER_OBJECT driverObject{image.first};
-        std::wstring path = L"\\Registry\\Machine\\System\\CurrentControlSet\\Services\\" + image.first;
+        DRIVER_OBJECT driverObject{image.serviceName};
+        std::wstring path = L"\\Registry\\Machine\\System\\CurrentControlSet\\Services\\" + image.serviceName;
         UNICODE_STRING registryPath;
         RtlInitUnicodeString(&registryPath, path.c_str());
-        image.second(&driverObject, &registryPath);
+        const bool hadDriver = state.driver != nullptr;
+        image.entry(&driverObject, &registryPath);
+        if (!hadDriver && state.driver)
+            state.boundImage = image.file;
     }
     if (!state.driver)
         return;
@@ -219,7 +235,12 @@ void registerDriverImage(const wchar_t* serviceName, DRIVER_INITIALIZE* entry)
 {
     auto& state = pnp();
     std::lock_guard<std::mutex> lock(state.mutex);
-    state.pendingImages.emplace_back(serviceName, entry);
+    // The file the entry point lies in: the image the loader is loading.
+    Dl_info where{};
+    std::wstring file;
+    if (dladdr(reinterpret_cast<void*>(entry), &where) && where.dli_fname)
+        file = QString::fromLocal8Bit(where.dli_fname).toStdWString();
+    state.pendingImages.push_back({serviceName, entry, file});
 }
 
 namespace N_Pnp {
@@ -268,6 +289,19 @@ void surpriseRemoval(int id)
     if (it->second.node)
         stopDevice(it->second, true);
     state.devices.erase(it);
+}
+
+std::wstring driverImageFor(const wchar_t* serviceName, std::wstring const& besideProgram)
+{
+    const QString registered = NS_DrvStore::registeredImage(QString::fromWCharArray(serviceName));
+    return registered.isEmpty() ? besideProgram : registered.toStdWString();
+}
+
+std::wstring boundDriverImage()
+{
+    auto& state = pnp();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return state.boundImage;
 }
 
 } // namespace N_Pnp

@@ -8,6 +8,7 @@
 #include <platformkmdf/usb.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace NS_Kmdf {
@@ -48,6 +49,14 @@ PLATFORMKMDF_EXPORT NTSTATUS requestRemoval(int id);
 // The device left the bus: no veto, open handles stay valid but their
 // requests fail; the framework deletes the device when the last one closes.
 PLATFORMKMDF_EXPORT void surpriseRemoval(int id);
+
+// The driver image to load for a service: the one registered in the user's
+// driver store when there is one and its file is whole, else
+// `besideProgram` (the image shipped beside the program).
+PLATFORMKMDF_EXPORT std::wstring driverImageFor(const wchar_t* serviceName, std::wstring const& besideProgram);
+// The file of the driver image that devices are bound to; empty while no
+// driver is loaded.
+PLATFORMKMDF_EXPORT std::wstring boundDriverImage();
 
 } // namespace N_Pnp
 

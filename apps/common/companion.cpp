@@ -1,0 +1,72 @@
+#include "companion.h"
+
+#include <gvxclass/action.h>
+#include <gvxclass/menu.h>
+#include <gvxclass/toolbar.h>
+#include <platformlauncher/launcher.h>
+#include <quillon/imgconvert.h>
+#include <quillon/msgbox.h>
+
+#include <QFileInfo>
+
+namespace NS_Companion {
+
+TCompanionApp::TCompanionApp(int& argc, char** argv)
+    : NS_GvxClass::TApplication(argc, argv, 0, QString())
+{
+}
+
+QStringList startupFiles()
+{
+    return NS_GvxClass::TApplication::inst()->getCstartupArguments().mid(1);
+}
+
+void insertEntry(NS_GvxClass::TMenu* menu, unsigned int cmdID, QString const& text, char const* icon)
+{
+    QAction* action = menu->insertAction(cmdID, text);
+    if (icon)
+        action->setIcon(NS_UTLib::TImgConvert::buildICONFrmQRC(QLatin1String(icon)));
+}
+
+void insertQuit(NS_GvxClass::TMenu* menu)
+{
+    NS_GvxClass::TAction* quit = NS_GvxClass::TAction::getQuitAction();
+    quit->setIcon(NS_UTLib::TImgConvert::buildICONFrmQRC(QStringLiteral("exit")));
+    menu->insertAction(quit);
+}
+
+void fillToolBar(NS_GvxClass::TToolBar* toolBar, std::initializer_list<unsigned int> cmdIDs)
+{
+    for (unsigned int const id : cmdIDs) {
+        if (id == 0)
+            toolBar->insertSeparator();
+        else if (NS_GvxClass::TAction* action = NS_GvxClass::TAction::getAction(id))
+            toolBar->insertAction(action);
+    }
+}
+
+void openHelpPage(QString const& program, QWidget* parent)
+{
+    const QString page =
+        QStringLiteral("%1/document/%2/index.html").arg(QCoreApplication::applicationDirPath(), program);
+    if (!QFileInfo(page).isFile()) {
+        NS_GvxClass::TApplication::inst()->showErrMsg(page, parent, NS_UTLib::TMsgBox::MSG_NO_FILE);
+        return;
+    }
+    // What the desktop does with the page is its own affair.
+    (void)NS_Launcher::openLocalWithDesktop(page);
+}
+
+void applyNameAndVersion(RStartup const& startup)
+{
+    QCoreApplication::setApplicationName(QCoreApplication::translate(startup.nameContext, startup.name));
+    NS_GvxClass::TApplication::inst()->setVersion(startup.major, startup.minor, 0, 0);
+}
+
+QString aboutText()
+{
+    return QStringLiteral("%1 %2").arg(QCoreApplication::applicationName(),
+                                       NS_GvxClass::TApplication::inst()->getVersionOfFormatted());
+}
+
+} // namespace NS_Companion

@@ -1,0 +1,3 @@
+#pragma once
+
+#define PLATFORMDRIVERSTORE_EXPORT __attribute__((visibility("default")))

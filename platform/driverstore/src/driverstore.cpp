@@ -1,0 +1,280 @@
+#include <platformdriverstore/driverstore.h>
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cwchar>
+
+namespace NS_DrvStore {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcDebug, "cansuite.driverstore", QtInfoMsg)
+
+// An information file is a few lines; anything larger is not one.
+constexpr qint64 kMaxInfBytes = 64 * 1024;
+constexpr int kMaxPackageFiles = 64;
+
+thread_local QString t_lastErrorText;
+
+BOOL fail(DWORD error, QString const& text)
+{
+    t_lastErrorText = text;
+    NS_Win32::SetLastError(error);
+    return NS_Win32::FALSE;
+}
+
+bool matchesWhole(QString const& pattern, QString const& text)
+{
+    return QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(text).hasMatch();
+}
+
+bool isServiceName(QString const& name)
+{
+    return matchesWhole(QStringLiteral("[A-Za-z0-9_]{1,64}"), name);
+}
+
+// A plain name inside the package folder: no folder part, no hidden name.
+bool isPackageFileName(QString const& name)
+{
+    return matchesWhole(QStringLiteral("[A-Za-z0-9_][A-Za-z0-9_.+-]{0,127}"), name);
+}
+
+// The file's SHA-256 in lower-case hexadecimal; empty when it cannot be read.
+QString sha256Of(QString const& path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return QString();
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+// Checks every file of the package in `folder`; false with the last error
+// set.
+bool checkFiles(RPackageInfo const& info, QString const& folder)
+{
+    for (auto it = info.files.cbegin(); it != info.files.cend(); ++it) {
+        const QString path = QDir(folder).filePath(it.key());
+        if (!QFileInfo(path).isFile()) {
+            fail(NS_Win32::ERROR_FILE_NOT_FOUND, QStringLiteral("missing package file %1").arg(path));
+            return false;
+        }
+        if (sha256Of(path) != it.value()) {
+            fail(ERROR_FILE_CORRUPT, QStringLiteral("%1 does not match its SHA-256").arg(path));
+            return false;
+        }
+    }
+    return true;
+}
+
+QString registeredInfPath(QString const& service)
+{
+    return QStringLiteral("%1/%2/%2.inf").arg(storeFolder(), service);
+}
+
+bool makePrivateFolder(QString const& path)
+{
+    return QDir().mkpath(path) &&
+           QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// Puts the complete copy `staged` in the place of `target`: the earlier
+// package is moved aside first and comes back when the move fails.
+bool replaceFolder(QString const& staged, QString const& target, QString const& aside)
+{
+    const bool hadEarlier = QFileInfo::exists(target);
+    if (hadEarlier && !QDir().rename(target, aside))
+        return false;
+    if (!QDir().rename(staged, target)) {
+        if (hadEarlier)
+            QDir().rename(aside, target);
+        return false;
+    }
+    if (hadEarlier)
+        QDir(aside).removeRecursively();
+    return true;
+}
+
+// Hands the registered path to the caller's buffers.
+BOOL reportDestination(QString const& infPath, WCHAR* destination, DWORD size, DWORD* requiredSize, WCHAR** component)
+{
+    const std::wstring wide = QDir::toNativeSeparators(infPath).toStdWString();
+    const DWORD needed = DWORD(wide.size() + 1);
+    if (requiredSize)
+        *requiredSize = needed;
+    if (!destination)
+        return NS_Win32::TRUE;
+    if (size < needed)
+        return fail(NS_Win32::ERROR_INSUFFICIENT_BUFFER,
+                    QStringLiteral("the registered path needs %1 units").arg(needed));
+    std::wmemcpy(destination, wide.c_str(), needed);
+    if (component)
+        *component = destination + (wide.rfind(L'/') + 1);
+    return NS_Win32::TRUE;
+}
+
+} // namespace
+
+bool readPackageInfo(QString const& infPath, RPackageInfo* info, QString* error)
+{
+    auto refuse = [error, &infPath](QString const& why) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(infPath, why);
+        return false;
+    };
+    QFile file(infPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(QStringLiteral("cannot be read (%1)").arg(file.errorString()));
+    if (file.size() > kMaxInfBytes)
+        return refuse(QStringLiteral("larger than an information file can be"));
+    RPackageInfo read;
+    QString section;
+    QString version;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    for (int number = 1; number <= lines.size(); ++number) {
+        const QString line = lines.at(number - 1).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            section = line.mid(1, line.size() - 2).trimmed().toLower();
+            continue;
+        }
+        const int equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            return refuse(QStringLiteral("line %1 is not \"key=value\"").arg(number));
+        const QString key = line.left(equals).trimmed();
+        const QString value = line.mid(equals + 1).trimmed();
+        if (section == QLatin1String("driver")) {
+            if (key.compare(QLatin1String("Service"), Qt::CaseInsensitive) == 0)
+                read.service = value;
+            else if (key.compare(QLatin1String("Image"), Qt::CaseInsensitive) == 0)
+                read.image = value;
+            else if (key.compare(QLatin1String("Version"), Qt::CaseInsensitive) == 0)
+                version = value;
+        } else if (section == QLatin1String("files")) {
+            if (!isPackageFileName(key))
+                return refuse(QStringLiteral("line %1 names no plain file").arg(number));
+            if (read.files.contains(key))
+                return refuse(QStringLiteral("line %1 names %2 again").arg(number).arg(key));
+            if (!matchesWhole(QStringLiteral("[0-9A-Fa-f]{64}"), value))
+                return refuse(QStringLiteral("line %1 gives no SHA-256").arg(number));
+            if (read.files.size() == kMaxPackageFiles)
+                return refuse(QStringLiteral("more than %1 files").arg(kMaxPackageFiles));
+            read.files.insert(key, value.toLower());
+        }
+    }
+    if (!isServiceName(read.service))
+        return refuse(QStringLiteral("no service name of letters, digits and '_'"));
+    if (!read.files.contains(read.image))
+        return refuse(QStringLiteral("the image is not one of the package's files"));
+    int end = 0;
+    read.version = QVersionNumber::fromString(version, &end);
+    if (read.version.isNull() || end != version.size())
+        return refuse(QStringLiteral("no version"));
+    if (info)
+        *info = read;
+    return true;
+}
+
+QString storeFolder()
+{
+    return QStringLiteral("%1/cansuite/driverstore")
+        .arg(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+}
+
+QString lastErrorText()
+{
+    return t_lastErrorText;
+}
+
+BOOL SetupCopyOEMInfW(LPCWSTR sourceInfFileName, LPCWSTR oemSourceMediaLocation, DWORD oemSourceMediaType,
+                      DWORD copyStyle, WCHAR* destinationInfFileName, DWORD destinationInfFileNameSize,
+                      DWORD* requiredSize, WCHAR** destinationInfFileNameComponent)
+{
+    t_lastErrorText.clear();
+    if (!sourceInfFileName || !*sourceInfFileName)
+        return fail(NS_Win32::ERROR_INVALID_PARAMETER, QStringLiteral("no information file"));
+    if (oemSourceMediaType != SPOST_PATH && oemSourceMediaType != SPOST_NONE)
+        return fail(NS_Win32::ERROR_INVALID_PARAMETER, QStringLiteral("source media is not a path"));
+    const QString infPath = QDir::fromNativeSeparators(QString::fromWCharArray(sourceInfFileName));
+    const QString packageFolder = QFileInfo(infPath).absolutePath();
+    if (oemSourceMediaLocation && *oemSourceMediaLocation &&
+        QFileInfo(QString::fromWCharArray(oemSourceMediaLocation)).absoluteFilePath() != packageFolder)
+        return fail(NS_Win32::ERROR_INVALID_PARAMETER, QStringLiteral("media elsewhere than the package"));
+
+    RPackageInfo info;
+    QString error;
+    if (!QFileInfo(infPath).isFile())
+        return fail(NS_Win32::ERROR_FILE_NOT_FOUND, QStringLiteral("no information file %1").arg(infPath));
+    if (!readPackageInfo(infPath, &info, &error))
+        return fail(ERROR_INVALID_DATA, error);
+    if (!checkFiles(info, packageFolder))
+        return NS_Win32::FALSE;
+
+    const QString store = storeFolder();
+    const QString target = QStringLiteral("%1/%2").arg(store, info.service);
+    RPackageInfo registered;
+    if ((copyStyle & SP_COPY_NEWER) && readPackageInfo(registeredInfPath(info.service), &registered, nullptr) &&
+        registered.version > info.version) {
+        qCInfo(lcDebug).noquote() << "driver store: keeps" << info.service << registered.version.toString()
+                                  << "over the older" << info.version.toString();
+        return reportDestination(registeredInfPath(info.service), destinationInfFileName, destinationInfFileNameSize,
+                                 requiredSize, destinationInfFileNameComponent);
+    }
+
+    if (!makePrivateFolder(store))
+        return fail(NS_Win32::ERROR_ACCESS_DENIED, QStringLiteral("the store %1 cannot be made").arg(store));
+    QTemporaryDir staging(QStringLiteral("%1/.%2-XXXXXX").arg(store, info.service));
+    if (!staging.isValid())
+        return fail(ERROR_WRITE_FAULT, QStringLiteral("no temporary folder in %1").arg(store));
+    for (auto it = info.files.cbegin(); it != info.files.cend(); ++it) {
+        if (!QFile::copy(QDir(packageFolder).filePath(it.key()), staging.filePath(it.key())))
+            return fail(ERROR_WRITE_FAULT, QStringLiteral("%1 could not be copied").arg(it.key()));
+    }
+    if (!QFile::copy(infPath, staging.filePath(info.service + QStringLiteral(".inf"))))
+        return fail(ERROR_WRITE_FAULT, QStringLiteral("%1 could not be copied").arg(infPath));
+    // What is registered is what was copied: it is checked once more.
+    RPackageInfo copied;
+    if (!readPackageInfo(staging.filePath(info.service + QStringLiteral(".inf")), &copied, &error))
+        return fail(ERROR_INVALID_DATA, error);
+    if (copied.files != info.files || !checkFiles(copied, staging.path()))
+        return fail(ERROR_FILE_CORRUPT, QStringLiteral("the copy in the store differs from the package"));
+    const QString aside = staging.path() + QStringLiteral("-earlier");
+    if (!replaceFolder(staging.path(), target, aside))
+        return fail(ERROR_WRITE_FAULT, QStringLiteral("%1 could not be replaced").arg(target));
+    qCInfo(lcDebug).noquote() << "driver store: registered" << info.service << info.version.toString() << "in"
+                              << target;
+    return reportDestination(registeredInfPath(info.service), destinationInfFileName, destinationInfFileNameSize,
+                             requiredSize, destinationInfFileNameComponent);
+}
+
+QString registeredImage(QString const& service)
+{
+    if (!isServiceName(service))
+        return QString();
+    const QString infPath = registeredInfPath(service);
+    if (!QFileInfo::exists(infPath))
+        return QString();
+    RPackageInfo info;
+    QString error;
+    if (!readPackageInfo(infPath, &info, &error) || info.service != service) {
+        qWarning().noquote() << "driver store: the registered package of" << service << "is damaged:" << error;
+        return QString();
+    }
+    const QString image = QFileInfo(infPath).dir().filePath(info.image);
+    if (sha256Of(image) != info.files.value(info.image)) {
+        qWarning().noquote() << "driver store:" << image << "does not match its SHA-256";
+        return QString();
+    }
+    return image;
+}
+
+} // namespace NS_DrvStore

@@ -1,0 +1,189 @@
+// The curve viewer in process: the data files of its command line shown in
+// order, the commands, menus and tool bar of each kind, the same file shown
+// twice, the data commands reaching the frame's view, frames and program
+// closing without a question, About and the help page that is not there.
+
+#include "companion.h"
+#include "curveviewdisplay.h"
+#include "mainwnd.h"
+
+#include <gvxclass/oscilloview.h>
+
+#include <QtTest>
+
+#include "../framework/modalhelper.h"
+#include "companionfixture.h"
+
+using NS_Lumacet::TCurveViewdisplay;
+using NS_Lumacet::TMainWnd;
+
+namespace {
+
+const QString kCurves = QStringLiteral(CANSUITE_SOURCE "/tests/apps/fixtures/curves.csv");
+const QString kMissing = QStringLiteral(CANSUITE_SOURCE "/tests/apps/fixtures/no such file.csv");
+
+TCatchApp* app()
+{
+    return static_cast<TCatchApp*>(NS_GvxClass::TApplication::inst());
+}
+
+QList<TCurveViewdisplay*> frames(TMainWnd const& window)
+{
+    return ::frames<TCurveViewdisplay>(window);
+}
+
+std::unique_ptr<TMainWnd> emptyWindow()
+{
+    return ::emptyWindow<TMainWnd, TCurveViewdisplay>();
+}
+
+} // namespace
+
+class TstLumacet : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        app()->take();
+        app()->infos.clear();
+    }
+
+    // The command line's files in its order, each titled with its native
+    // path; a file that is not there still gets its frame. The window is
+    // not maximised.
+    void commandLine()
+    {
+        auto window = readyWindow<TMainWnd>();
+        const QList<TCurveViewdisplay*> shown = frames(*window);
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.at(0)->windowTitle().remove("[*]"), QDir::toNativeSeparators(kCurves));
+        QCOMPARE(shown.at(0)->view()->getCurveCount(), 2);
+        QCOMPARE(shown.at(1)->windowTitle().remove("[*]"), QDir::toNativeSeparators(kMissing));
+        QCOMPARE(shown.at(1)->view()->getCurveCount(), 0);
+        QCOMPARE(app()->take().size(), 1);
+        QVERIFY(!window->isAppearAsMaxwnd());
+    }
+
+    void commandsPerKind_data()
+    {
+        QTest::addColumn<bool>("withFrame");
+        QTest::addColumn<QString>("toolBar");
+        QTest::addColumn<QStringList>("menus");
+        QTest::addColumn<QList<unsigned int>>("toolBarCommands");
+        QTest::newRow("empty workspace") << false << "main_toolbar" << QStringList{"File(&F)", "WINDOW(&W)", "Help(&H)"}
+                                         << QList<unsigned int>{TMainWnd::CMD_FILE_OPEN, TMainWnd::CMD_FILE_SAVE};
+        QTest::newRow("curve frame active")
+            << true << "edit_toolbar" << QStringList{"File(&F)", "Data(&D)", "WINDOW(&W)", "Help(&H)"}
+            << QList<unsigned int>{TMainWnd::CMD_FILE_OPEN,
+                                   TMainWnd::CMD_FILE_SAVE,
+                                   0,
+                                   TMainWnd::CMD_ADJUST_ITEM,
+                                   0,
+                                   TMainWnd::CMD_AUTO_COLOR,
+                                   TMainWnd::CMD_DIFF_AXIS_Y,
+                                   TMainWnd::CMD_EXPAND_AXIS_Y};
+    }
+
+    // Open, help and About always; save and the Data menu only while a
+    // curve frame is active.
+    void commandsPerKind()
+    {
+        QFETCH(bool, withFrame);
+        QFETCH(QString, toolBar);
+        QFETCH(QStringList, menus);
+        QFETCH(QList<unsigned int>, toolBarCommands);
+        auto window = emptyWindow();
+        if (withFrame)
+            window->openCurveView(kCurves);
+        QTRY_COMPARE(shownToolBar(*window).first, toolBar);
+        QCOMPARE(shownToolBar(*window).second, toolBarCommands);
+        QCOMPARE(menuTitles(*window), menus);
+        for (unsigned int id : {TMainWnd::CMD_FILE_OPEN, TMainWnd::CMD_HELP_DOCUMENT, TMainWnd::CMD_ABOUT})
+            QVERIFY(enabled(*window, id));
+        QCOMPARE(enabled(*window, TMainWnd::CMD_FILE_SAVE), withFrame);
+    }
+
+    // Two frames over two sets of curves: deleting from one leaves the
+    // other.
+    void sameFileTwice()
+    {
+        auto window = emptyWindow();
+        TCurveViewdisplay* first = window->openCurveView(kCurves);
+        TCurveViewdisplay* second = window->openCurveView(kCurves);
+        QVERIFY(first->view() != second->view());
+        first->view()->openOscDocument(QFileInfo(kMissing));
+        QCOMPARE(first->view()->getCurveCount(), 0);
+        QCOMPARE(second->view()->getCurveCount(), 2);
+    }
+
+    // The file commands reach the active frame's view: save asks what to
+    // save (a dialog, cancelled here), the curve choice opens its dialog.
+    void dialogCommands_data()
+    {
+        QTest::addColumn<unsigned int>("id");
+        QTest::newRow("save") << unsigned(TMainWnd::CMD_FILE_SAVE);
+        QTest::newRow("adjust item") << unsigned(TMainWnd::CMD_ADJUST_ITEM);
+    }
+
+    void dialogCommands()
+    {
+        QFETCH(unsigned int, id);
+        auto window = emptyWindow();
+        window->openCurveView(kCurves);
+        bool asked = false;
+        onNextModal([&asked](QWidget* dialog) {
+            asked = true;
+            static_cast<QDialog*>(dialog)->reject();
+        });
+        NS_GvxClass::TAction::getAction(id)->trigger();
+        QVERIFY(asked);
+        QVERIFY(app()->take().isEmpty());
+    }
+
+    // Frames close without a question, and so does the program.
+    void closing()
+    {
+        auto window = emptyWindow();
+        TCurveViewdisplay* frame = window->openCurveView(kCurves);
+        QVERIFY(frame->isClosePermitted());
+        window->openCurveView(kCurves);
+        QVERIFY(window->close());
+        QVERIFY(app()->take().isEmpty());
+    }
+
+    // About shows the name and 1.00.
+    void about()
+    {
+        NS_Companion::applyNameAndVersion(NS_Lumacet::startup());
+        auto window = emptyWindow();
+        NS_GvxClass::TAction::getAction(TMainWnd::CMD_ABOUT)->trigger();
+        QCOMPARE(app()->infos, QStringList("Lumacet 1.00"));
+    }
+
+    void helpPageMissing()
+    {
+        auto window = emptyWindow();
+        NS_GvxClass::TAction::getAction(TMainWnd::CMD_HELP_DOCUMENT)->trigger();
+        QCOMPARE(app()->take(),
+                 QStringList("No file existed: " + QDir::toNativeSeparators(QCoreApplication::applicationDirPath() +
+                                                                            "/document/Lumacet/index.html")));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    // The program's own command line: a curve file and one that is not
+    // there.
+    QByteArray first = kCurves.toLocal8Bit();
+    QByteArray second = kMissing.toLocal8Bit();
+    char* programArgs[] = {argv[0], first.data(), second.data(), nullptr};
+    int programArgc = 3;
+    TCatchApp app(programArgc, programArgs, 0, QString());
+    app.setQuitOnLastWindowClosed(false);
+    TstLumacet test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_lumacet.moc"

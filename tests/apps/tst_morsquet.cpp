@@ -1,0 +1,303 @@
+// The database editor in process: the databases of its command line opened
+// in order, the commands and tool bar of each kind, the same file opened
+// twice, Save falling back to Save As, the close questions of frames and
+// program, About, the help page that is not there, and a database that
+// could not be read, which Save must not overwrite.
+
+#include "companion.h"
+#include "editviewdisplay.h"
+#include "mainwnd.h"
+
+#include <bexwall/candbeditview.h>
+#include <bexwall/poolphyval.h>
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "../framework/modalhelper.h"
+#include "companionfixture.h"
+
+using NS_Morsquet::TEditViewdisplay;
+using NS_Morsquet::TMainWnd;
+
+namespace {
+
+const QString kFixtures = QStringLiteral(CANSUITE_SOURCE "/tests/apps/fixtures");
+const QString kFirst = kFixtures + "/engine.dbc";
+const QString kSecond = kFixtures + "/body.dbc";
+
+class TAskApp : public TCatchApp
+{
+public:
+    using TCatchApp::showCfmMsg;
+    using TCatchApp::TCatchApp;
+
+    bool showCfmMsg(QString const& message, QWidget*) override
+    {
+        questions.append(message);
+        return answer;
+    }
+
+    QStringList questions;
+    bool answer = true;
+};
+
+TAskApp* app()
+{
+    return static_cast<TAskApp*>(NS_GvxClass::TApplication::inst());
+}
+
+QByteArray readFile(QString const& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QList<TEditViewdisplay*> frames(TMainWnd const& window)
+{
+    return ::frames<TEditViewdisplay>(window);
+}
+
+std::unique_ptr<TMainWnd> emptyWindow()
+{
+    return ::emptyWindow<TMainWnd, TEditViewdisplay>();
+}
+
+} // namespace
+
+class TstMorsquet : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private slots:
+    void init()
+    {
+        app()->take();
+        app()->infos.clear();
+        app()->questions.clear();
+        app()->answer = true;
+    }
+
+    // The command line's databases open in its order, each titled with its
+    // native path and not modified; the window is maximised.
+    void commandLine()
+    {
+        auto window = readyWindow<TMainWnd>();
+        const QList<TEditViewdisplay*> opened = frames(*window);
+        QCOMPARE(opened.size(), 2);
+        QCOMPARE(opened.at(0)->path(), kFirst);
+        QCOMPARE(opened.at(1)->path(), kSecond);
+        QCOMPARE(opened.at(0)->windowTitle().remove("[*]"), QDir::toNativeSeparators(kFirst));
+        QVERIFY(opened.at(0)->document()->count() > 0);
+        QVERIFY(!opened.at(0)->isWndModified() && !opened.at(1)->isWndModified());
+        QVERIFY(window->isAppearAsMaxwnd());
+        QVERIFY(app()->take().isEmpty());
+        QVERIFY(app()->infos.isEmpty());
+    }
+
+    void commandsPerKind_data()
+    {
+        QTest::addColumn<bool>("withFrame");
+        QTest::addColumn<QString>("toolBar");
+        QTest::addColumn<bool>("frameCommands");
+        QTest::newRow("empty workspace") << false << "main_toolbar" << false;
+        QTest::newRow("edit frame active") << true << "edit_toolbar" << true;
+    }
+
+    // New, open, help and About always; import, save and save as only
+    // while an edit frame is active. Each kind shows its own tool bar and
+    // the menus File, window list and Help.
+    void commandsPerKind()
+    {
+        QFETCH(bool, withFrame);
+        QFETCH(QString, toolBar);
+        QFETCH(bool, frameCommands);
+        auto window = emptyWindow();
+        if (withFrame)
+            NS_GvxClass::TAction::getAction(TMainWnd::CMD_FILE_NEW)->trigger();
+        QTRY_COMPARE(shownToolBar(*window).first, toolBar);
+        QCOMPARE(shownToolBar(*window).second,
+                 (QList<unsigned int>{TMainWnd::CMD_FILE_NEW, TMainWnd::CMD_FILE_OPEN, 0, TMainWnd::CMD_FILE_SAVE, 0}));
+        for (unsigned int id :
+             {TMainWnd::CMD_FILE_NEW, TMainWnd::CMD_FILE_OPEN, TMainWnd::CMD_HELP_DOCUMENT, TMainWnd::CMD_ABOUT})
+            QVERIFY(enabled(*window, id));
+        for (unsigned int id : {TMainWnd::CMD_FILE_IMPORT, TMainWnd::CMD_FILE_SAVE, TMainWnd::CMD_FILE_SAVE_AS})
+            QCOMPARE(enabled(*window, id), frameCommands);
+        QCOMPARE(menuTitles(*window).size(), 3);
+        QCOMPARE(menuTitles(*window).first(), QStringLiteral("File(&F)"));
+        QCOMPARE(menuTitles(*window).last(), QStringLiteral("Help(&H)"));
+        if (withFrame)
+            QCOMPARE(frames(*window).value(0)->windowTitle().remove("[*]"), QStringLiteral("New CAN db"));
+    }
+
+    // Two frames over two documents: a change in one is not in the other.
+    void sameFileTwice()
+    {
+        auto window = emptyWindow();
+        TEditViewdisplay* first = window->openDatabase(kFirst);
+        TEditViewdisplay* second = window->openDatabase(kFirst);
+        QVERIFY(first != second);
+        QVERIFY(first->document() != second->document());
+        const int messages = second->document()->count();
+        first->document()->clear();
+        QCOMPARE(second->document()->count(), messages);
+    }
+
+    void saveFallsBackToSaveAs_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<bool>("modifiedAfter");
+        QTest::newRow("cancelled") << "" << false << true;
+        QTest::newRow("own format") << "saved.qzd" << true << false;
+        QTest::newRow("no known format") << "saved.unknown" << false << true;
+    }
+
+    // Save on a frame that was never saved asks where; cancelling leaves
+    // everything as it was, a name takes the path and title, and a name
+    // without a known format saves nothing and leaves the mark.
+    void saveFallsBackToSaveAs()
+    {
+        QFETCH(QString, choice);
+        QFETCH(bool, written);
+        QFETCH(bool, modifiedAfter);
+        auto window = emptyWindow();
+        NS_GvxClass::TAction::getAction(TMainWnd::CMD_FILE_NEW)->trigger();
+        TEditViewdisplay* frame = frames(*window).value(0);
+        emit frame->editView()->sgnlContentChanged();
+        QVERIFY(frame->isWndModified());
+        const QString path = choice.isEmpty() ? QString() : m_dir.filePath(QTest::currentDataTag() + choice);
+        chooseInDialog(path);
+        NS_GvxClass::TAction::getAction(TMainWnd::CMD_FILE_SAVE)->trigger();
+        QCOMPARE(frame->isWndModified(), modifiedAfter);
+        QCOMPARE(frame->path(), path);
+        QCOMPARE(QFileInfo::exists(path), written);
+        QCOMPARE(frame->windowTitle().remove("[*]"),
+                 path.isEmpty() ? QStringLiteral("New CAN db") : QDir::toNativeSeparators(path));
+    }
+
+    // A file that could not be read gives an empty frame titled with its
+    // path that does not keep the path: Save asks where to save instead of
+    // writing the empty database over the file.
+    void failedLoadNotAdopted()
+    {
+        const QString path = m_dir.filePath("damaged.qzd");
+        const QByteArray damaged = "<not a database";
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+        file.close();
+        auto window = emptyWindow();
+        TEditViewdisplay* frame = window->openDatabase(path);
+        QCOMPARE(app()->take(), QStringList("Failed to open file: " + QDir::toNativeSeparators(path)));
+        QCOMPARE(frame->windowTitle().remove("[*]"), QDir::toNativeSeparators(path));
+        QVERIFY(frame->path().isEmpty());
+        QVERIFY(!frame->isWndModified());
+
+        bool asked = false;
+        onNextModal([&asked](QWidget* dialog) {
+            asked = true;
+            static_cast<QDialog*>(dialog)->reject();
+        });
+        NS_GvxClass::TAction::getAction(TMainWnd::CMD_FILE_SAVE)->trigger();
+        QVERIFY(asked);
+        QCOMPARE(readFile(path), damaged);
+    }
+
+    void closeProgram_data()
+    {
+        QTest::addColumn<int>("modified");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("nothing modified") << 0 << false << true;
+        QTest::newRow("three modified, yes") << 3 << true << true;
+        QTest::newRow("three modified, no") << 3 << false << false;
+    }
+
+    // Closing asks once, with the number of modified frames, and only when
+    // there are any; no keeps every frame open and modified.
+    void closeProgram()
+    {
+        QFETCH(int, modified);
+        QFETCH(bool, answer);
+        QFETCH(bool, closes);
+        auto window = emptyWindow();
+        for (int i = 0; i < 4; ++i)
+            NS_GvxClass::TAction::getAction(TMainWnd::CMD_FILE_NEW)->trigger();
+        for (int i = 0; i < modified; ++i)
+            emit frames(*window).at(i)->editView()->sgnlContentChanged();
+        app()->answer = answer;
+        QCOMPARE(window->close(), closes);
+        QCOMPARE(app()->questions,
+                 modified
+                     ? QStringList(QStringLiteral("%1 file modified,but not save,are you sure exit?").arg(modified))
+                     : QStringList());
+        if (!closes) {
+            QCOMPARE(frames(*window).size(), 4);
+            QVERIFY(frames(*window).at(2)->isWndModified());
+        }
+    }
+
+    void closeFrame_data()
+    {
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("not modified") << false << false << true;
+        QTest::newRow("modified, yes") << true << true << true;
+        QTest::newRow("modified, no") << true << false << false;
+    }
+
+    // A frame asks before it closes only when it is modified.
+    void closeFrame()
+    {
+        QFETCH(bool, modified);
+        QFETCH(bool, answer);
+        QFETCH(bool, closes);
+        auto window = emptyWindow();
+        TEditViewdisplay* frame = window->openDatabase(kFirst);
+        if (modified)
+            emit frame->editView()->sgnlContentChanged();
+        app()->answer = answer;
+        QCOMPARE(frame->isClosePermitted(), closes);
+        QCOMPARE(app()->questions,
+                 modified ? QStringList(QStringLiteral("File has modified,are you to close?")) : QStringList());
+    }
+
+    // About shows the name and 1.10.
+    void about()
+    {
+        NS_Companion::applyNameAndVersion(NS_Morsquet::startup());
+        auto window = emptyWindow();
+        NS_GvxClass::TAction::getAction(TMainWnd::CMD_ABOUT)->trigger();
+        QCOMPARE(app()->infos, QStringList("Morsquet 1.10"));
+    }
+
+    // Beside the tests there is no help page: the user is told which file
+    // is missing.
+    void helpPageMissing()
+    {
+        auto window = emptyWindow();
+        NS_GvxClass::TAction::getAction(TMainWnd::CMD_HELP_DOCUMENT)->trigger();
+        QCOMPARE(app()->take(),
+                 QStringList("No file existed: " + QDir::toNativeSeparators(QCoreApplication::applicationDirPath() +
+                                                                            "/document/Morsquet/index.html")));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    // The program's own command line: two databases.
+    QByteArray first = kFirst.toLocal8Bit();
+    QByteArray second = kSecond.toLocal8Bit();
+    char* programArgs[] = {argv[0], first.data(), second.data(), nullptr};
+    int programArgc = 3;
+    TAskApp app(programArgc, programArgs, 0, QString());
+    app.setQuitOnLastWindowClosed(false);
+    TstMorsquet test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_morsquet.moc"

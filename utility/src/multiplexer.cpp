@@ -59,6 +59,18 @@ TMultiplexer::TMultiplexer(IDataDetail const& source)
 }
 
 TMultiplexer::TMultiplexer(TMultiplexer const& other) = default;
+
+double TMswValueCache::value(TMultiplexer const& coding, QVector<unsigned char> const& payload)
+{
+    for (int i = 0; i < m_count; ++i) {
+        if (m_entries[i].coding == &coding || m_entries[i].coding->isSameCoding(coding))
+            return m_entries[i].value;
+    }
+    double const switchValue = roundedSwitchValue(coding.value(payload));
+    if (m_count < Capacity)
+        m_entries[m_count++] = {&coding, switchValue};
+    return switchValue;
+}
 TMultiplexer& TMultiplexer::operator=(TMultiplexer const& other) = default;
 TMultiplexer::~TMultiplexer() = default;
 
@@ -326,6 +338,14 @@ double IDataDetail_multiplexer::value(QByteArray const& payload, double inactive
     return shouldActvForMswCondition(payload) ? value(payload) : inactiveValue;
 }
 
+double IDataDetail_multiplexer::value(QVector<unsigned char> const& payload, double inactiveValue,
+                                      TMswValueCache& switches) const
+{
+    if (m_type == DDT_TARGET && !holdsSwitchValue(switches.value(m_multiplexer, payload)))
+        return inactiveValue;
+    return value(payload);
+}
+
 template <class Payload>
 QString IDataDetail_multiplexer::gatedText(Payload const& payload, QString const& inactiveText) const
 {
@@ -389,8 +409,17 @@ bool IDataDetail_multiplexer::isPresent(double switchValue) const
 {
     if (getDataDetailType() != DDT_TARGET)
         return true;
-    return std::any_of(m_conditions.cbegin(), m_conditions.cend(),
-                       [switchValue](RMswCondition const& c) { return c.lo <= switchValue && switchValue <= c.hi; });
+    return holdsSwitchValue(switchValue);
+}
+
+bool IDataDetail_multiplexer::holdsSwitchValue(double switchValue) const
+{
+    // Every condition is tested, without a branch per bound: which one holds
+    // changes from frame to frame and would be guessed wrong.
+    bool holds = false;
+    for (RMswCondition const& c : m_conditions)
+        holds |= (c.lo <= switchValue) & (switchValue <= c.hi);
+    return holds;
 }
 
 bool IDataDetail_multiplexer::shouldActvForMswCondition(int switchValue) const

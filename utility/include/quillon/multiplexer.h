@@ -37,6 +37,13 @@ public:
     int hi;
 };
 
+} // namespace NS_UTLib
+
+// Kept inside the list's own array: a presence test reads no scattered nodes.
+Q_DECLARE_TYPEINFO(NS_UTLib::RMswCondition, Q_MOVABLE_TYPE);
+
+namespace NS_UTLib {
+
 // The coding of a switch as its targets see it. Stores every value as given;
 // the codec copes with odd stored values.
 class QUILLON_EXPORT TMultiplexer : public IDataDetail
@@ -302,5 +309,3 @@ private:
 } // namespace NS_UTLib
 
 Q_DECLARE_METATYPE(NS_UTLib::RMswCondition)
-// Kept inside the list's own array: a presence test reads no scattered nodes.
-Q_DECLARE_TYPEINFO(NS_UTLib::RMswCondition, Q_MOVABLE_TYPE);

@@ -197,36 +197,29 @@ void BM_MntReassembly(benchmark::State& state)
 }
 BENCHMARK(BM_MntReassembly);
 
-// The same message as BM_MntFrame as a DBC, and canmatrix decoding the
-// same frame; the time per decode comes from inside the interpreter.
+// canmatrix decoding a frame of the DBC's one message, timed inside its own
+// interpreter: argv[3] is the frame's first byte, which runs on masked by
+// argv[4] from decode to decode.
 char const* const canmatrixScript = R"PY(
 import sys, time
 import canmatrix.formats
 db = canmatrix.formats.loadp_flat(sys.argv[1])
 frame = db.frames[0]
-data = bytearray([0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88])
+data = bytearray([int(sys.argv[3]), 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88])
+mask = int(sys.argv[4])
 n = int(sys.argv[2])
 frame.decode(data)
 t = time.perf_counter()
 for i in range(n):
-    data[0] = (data[0] + 1) & 0xFF
+    data[0] = (data[0] + 1) & mask
     frame.decode(data)
 print((time.perf_counter() - t) / n)
 )PY";
 
-void BM_CanmatrixDecode(benchmark::State& state)
+void canmatrixDecode(benchmark::State& state, QByteArray const& dbc, int firstByte, int mask)
 {
-    int const n = int(state.range(0));
     QTemporaryDir dir;
     QString const path = dir.filePath(QStringLiteral("bench.dbc"));
-    QByteArray dbc = "VERSION \"\"\n\nBU_: ECU\n\nBO_ " + QByteArray::number(MsgId | 0x80000000u) + " EEC1: 8 ECU\n";
-    for (int i = 0; i < n; ++i) {
-        TCANdataDetail signal;
-        placeSignal(signal, i, n);
-        dbc += " SG_ S" + QByteArray::number(i) + " : " +
-               QByteArray::number(signal.getBytePos() * 8 + signal.getBitPos()) + "|" +
-               QByteArray::number(signal.getLen()) + "@1+ (0.5,-10) [0|0] \"\" ECU\n";
-    }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(dbc) != dbc.size()) {
         state.SkipWithError("cannot write the DBC");
@@ -236,7 +229,8 @@ void BM_CanmatrixDecode(benchmark::State& state)
     for (auto _ : state) {
         QProcess python;
         python.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral("-c"), QString::fromLatin1(canmatrixScript), path, QStringLiteral("20000")});
+                     {QStringLiteral("-c"), QString::fromLatin1(canmatrixScript), path, QStringLiteral("20000"),
+                      QString::number(firstByte), QString::number(mask)});
         if (!python.waitForFinished(-1) || python.exitCode() != 0) {
             state.SkipWithError("canmatrix (python3-canmatrix) did not run");
             return;
@@ -245,51 +239,33 @@ void BM_CanmatrixDecode(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
+
+// The same message and frame as BM_MntFrame.
+void BM_CanmatrixDecode(benchmark::State& state)
+{
+    int const n = int(state.range(0));
+    QByteArray dbc = "VERSION \"\"\n\nBU_: ECU\n\nBO_ " + QByteArray::number(MsgId | 0x80000000u) + " EEC1: 8 ECU\n";
+    for (int i = 0; i < n; ++i) {
+        TCANdataDetail signal;
+        placeSignal(signal, i, n);
+        dbc += " SG_ S" + QByteArray::number(i) + " : " +
+               QByteArray::number(signal.getBytePos() * 8 + signal.getBitPos()) + "|" +
+               QByteArray::number(signal.getLen()) + "@1+ (0.5,-10) [0|0] \"\" ECU\n";
+    }
+    canmatrixDecode(state, dbc, 0x11, 0xFF);
+}
 BENCHMARK(BM_CanmatrixDecode)->Arg(1)->Arg(8)->Arg(32)->UseManualTime()->Iterations(3)->Unit(benchmark::kMicrosecond);
 
-// canmatrix decoding the multiplexed message of BM_MntMultiplexed, the switch
-// running through 0..3 the same way.
-char const* const canmatrixMuxScript = R"PY(
-import sys, time
-import canmatrix.formats
-db = canmatrix.formats.loadp_flat(sys.argv[1])
-frame = db.frames[0]
-data = bytearray([0, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88])
-n = int(sys.argv[2])
-frame.decode(data)
-t = time.perf_counter()
-for i in range(n):
-    data[0] = (data[0] + 1) & 3
-    frame.decode(data)
-print((time.perf_counter() - t) / n)
-)PY";
-
+// The multiplexed message of BM_MntMultiplexed, its switch running through
+// 0..3 the same way.
 void BM_CanmatrixDecodeMultiplexed(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    QString const path = dir.filePath(QStringLiteral("mux.dbc"));
     QByteArray dbc = "VERSION \"\"\n\nBU_: ECU\n\nBO_ " + QByteArray::number(MsgId | 0x80000000u) +
                      " MUX: 8 ECU\n SG_ SW M : 0|8@1+ (1,0) [0|0] \"\" ECU\n";
     for (int i = 0; i < MuxTargets; ++i)
         dbc += " SG_ T" + QByteArray::number(i) + " m" + QByteArray::number(i / 4) + " : " +
                QByteArray::number(8 * (1 + i % 4)) + "|8@1+ (0.5,-10) [0|0] \"\" ECU\n";
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(dbc) != dbc.size()) {
-        state.SkipWithError("cannot write the DBC");
-        return;
-    }
-    file.close();
-    for (auto _ : state) {
-        QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral("-c"), QString::fromLatin1(canmatrixMuxScript), path, QStringLiteral("20000")});
-        if (!python.waitForFinished(-1) || python.exitCode() != 0) {
-            state.SkipWithError("canmatrix (python3-canmatrix) did not run");
-            return;
-        }
-        state.SetIterationTime(QString::fromLatin1(python.readAllStandardOutput()).trimmed().toDouble());
-    }
-    state.SetItemsProcessed(state.iterations());
+    canmatrixDecode(state, dbc, 0, 3);
 }
 BENCHMARK(BM_CanmatrixDecodeMultiplexed)->UseManualTime()->Iterations(3)->Unit(benchmark::kMicrosecond);
 

@@ -183,7 +183,7 @@ namespace {
 double targetValue(NS_UTLib::IDataDetail_multiplexer const* signal, QVector<unsigned char> const& payload,
                    double inactive, NS_UTLib::TMswValueCache* switches)
 {
-    return switches ? signal->value(payload, inactive, *switches) : signal->value(payload, inactive);
+    return switches ? switches->targetValue(*signal, payload, inactive) : signal->value(payload, inactive);
 }
 
 double targetValue(NS_UTLib::IDataDetail_multiplexer const* signal, QByteArray const& payload, double inactive,

@@ -56,8 +56,13 @@ public:
     }
     // Bytes the peak rose above the resident size at construction.
     qint64 rise() const { return qMax<qint64>(0, statusBytes("VmHWM") - m_base); }
-    // Bytes resident now above that size.
-    qint64 resident() const { return qMax<qint64>(0, statusBytes("VmRSS") - m_base); }
+    // Bytes resident now above that size, once the heap's free memory went
+    // back to the system.
+    qint64 resident() const
+    {
+        malloc_trim(0);
+        return qMax<qint64>(0, statusBytes("VmRSS") - m_base);
+    }
 
 private:
     qint64 m_base = 0;

@@ -59,18 +59,6 @@ TMultiplexer::TMultiplexer(IDataDetail const& source)
 }
 
 TMultiplexer::TMultiplexer(TMultiplexer const& other) = default;
-
-double TMswValueCache::value(TMultiplexer const& coding, QVector<unsigned char> const& payload)
-{
-    for (int i = 0; i < m_count; ++i) {
-        if (m_entries[i].coding == &coding || m_entries[i].coding->isSameCoding(coding))
-            return m_entries[i].value;
-    }
-    double const switchValue = roundedSwitchValue(coding.value(payload));
-    if (m_count < Capacity)
-        m_entries[m_count++] = {&coding, switchValue};
-    return switchValue;
-}
 TMultiplexer& TMultiplexer::operator=(TMultiplexer const& other) = default;
 TMultiplexer::~TMultiplexer() = default;
 
@@ -338,14 +326,6 @@ double IDataDetail_multiplexer::value(QByteArray const& payload, double inactive
     return shouldActvForMswCondition(payload) ? value(payload) : inactiveValue;
 }
 
-double IDataDetail_multiplexer::value(QVector<unsigned char> const& payload, double inactiveValue,
-                                      TMswValueCache& switches) const
-{
-    if (m_type == DDT_TARGET && !holdsSwitchValue(switches.value(m_multiplexer, payload)))
-        return inactiveValue;
-    return value(payload);
-}
-
 template <class Payload>
 QString IDataDetail_multiplexer::gatedText(Payload const& payload, QString const& inactiveText) const
 {
@@ -409,11 +389,6 @@ bool IDataDetail_multiplexer::isPresent(double switchValue) const
 {
     if (getDataDetailType() != DDT_TARGET)
         return true;
-    return holdsSwitchValue(switchValue);
-}
-
-bool IDataDetail_multiplexer::holdsSwitchValue(double switchValue) const
-{
     // Every condition is tested, without a branch per bound: which one holds
     // changes from frame to frame and would be guessed wrong.
     bool holds = false;

@@ -27,6 +27,8 @@
 #include <pandrel/appcanrawpack.h>
 #include <pandrel/bscanrawpack.h>
 
+#include <quillon/mswvaluecache.h>
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>

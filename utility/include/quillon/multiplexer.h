@@ -37,13 +37,6 @@ public:
     int hi;
 };
 
-} // namespace NS_UTLib
-
-// Kept inside the list's own array: a presence test reads no scattered nodes.
-Q_DECLARE_TYPEINFO(NS_UTLib::RMswCondition, Q_MOVABLE_TYPE);
-
-namespace NS_UTLib {
-
 // The coding of a switch as its targets see it. Stores every value as given;
 // the codec copes with odd stored values.
 class QUILLON_EXPORT TMultiplexer : public IDataDetail
@@ -89,14 +82,6 @@ public:
     void setByteOrder(EByteOrder order) override;
     void setBsNumType(EBsNumType type) override;
 
-    // Same field placement and scaling: both decode any payload alike.
-    bool isSameCoding(TMultiplexer const& other) const
-    {
-        return m_bytePos == other.m_bytePos && m_bitPos == other.m_bitPos && m_len == other.m_len &&
-               m_factor == other.m_factor && m_offset == other.m_offset && m_byteOrder == other.m_byteOrder &&
-               m_type == other.m_type;
-    }
-
 private:
     // The nine fields as attributes of the current element; the concrete
     // signal stores its coding in a TMultiplexer and writes the same ones.
@@ -113,28 +98,6 @@ private:
     double m_maxActivity = 255.0;
     EByteOrder m_byteOrder = EBO_LSB;
     EBsNumType m_type = BS_UINT;
-};
-
-// The switch values of one payload, each decoded once for all the targets
-// whose switch coding is the same; clear() before every new payload. Holds
-// no allocation: past a few distinct switches the rest decode each time.
-class QUILLON_EXPORT TMswValueCache
-{
-public:
-    void clear() { m_count = 0; }
-    // The switch value of `coding` in `payload`, rounded as a target's
-    // presence test rounds it.
-    double value(TMultiplexer const& coding, QVector<unsigned char> const& payload);
-
-private:
-    struct REntry
-    {
-        TMultiplexer const* coding;
-        double value;
-    };
-    static constexpr int Capacity = 4;
-    REntry m_entries[Capacity];
-    int m_count = 0;
 };
 
 // The multiplexing layer of one signal: its role, the switch id it has (a
@@ -158,8 +121,6 @@ public:
     // The decoded value while the signal is present, otherwise inactiveValue.
     virtual double value(QVector<unsigned char> const& payload, double inactiveValue) const;
     virtual double value(QByteArray const& payload, double inactiveValue) const;
-    // The same, with the switch value taken from the payload's cache.
-    double value(QVector<unsigned char> const& payload, double inactiveValue, TMswValueCache& switches) const;
     // The display's text while the signal is present, otherwise inactiveText.
     virtual QString getDispText(QVector<unsigned char> const& payload, QString const& inactiveText) const;
     virtual QString getDispText(QByteArray const& payload, QString const& inactiveText) const;
@@ -210,8 +171,6 @@ protected:
 
 private:
     bool isPresent(double switchValue) const;
-    // A target's conditions hold the value.
-    bool holdsSwitchValue(double switchValue) const;
     template <class Payload>
     bool isPresentIn(Payload const& payload) const;
     template <class Payload>

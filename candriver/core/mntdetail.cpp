@@ -176,26 +176,8 @@ bool TMntDetail::cycleInterval(unsigned long long timestamp, double& msec)
     return true;
 }
 
-namespace {
-
-// A target's value, or `inactive` while absent; frames' bytes take their
-// switch value from the group's cache when there is one.
-double targetValue(NS_UTLib::IDataDetail_multiplexer const* signal, QVector<unsigned char> const& payload,
-                   double inactive, NS_UTLib::TMswValueCache* switches)
-{
-    return switches ? switches->targetValue(*signal, payload, inactive) : signal->value(payload, inactive);
-}
-
-double targetValue(NS_UTLib::IDataDetail_multiplexer const* signal, QByteArray const& payload, double inactive,
-                   NS_UTLib::TMswValueCache*)
-{
-    return signal->value(payload, inactive);
-}
-
-} // namespace
-
 template <class Payload>
-void TMntDetail::calFrom(Payload const& payload, unsigned long long timestamp, NS_UTLib::TMswValueCache* switches)
+void TMntDetail::calFrom(Payload const& payload, unsigned long long timestamp)
 {
     if (!m_mntVal)
         return;
@@ -210,7 +192,7 @@ void TMntDetail::calFrom(Payload const& payload, unsigned long long timestamp, N
     // need not be asked.
     NS_UTLib::IDataDetail_multiplexer const* signal = m_decoder;
     m_mntVal->setMntVal(signal->getDataDetailType() == NS_UTLib::DDT_TARGET
-                            ? targetValue(signal, payload, m_mntVal->getMntVal(), switches)
+                            ? signal->value(payload, m_mntVal->getMntVal())
                             : signal->value(payload));
 }
 
@@ -229,10 +211,9 @@ void TMntDetail::tryCalResult(NS_Pandrel::TBscanRawpack const& frame)
     calFrom(m_frameBytes, static_cast<unsigned long long>(frame.timestamp));
 }
 
-void TMntDetail::tryCalResult(QVector<unsigned char> const& message, NS_Pandrel::TBscanRawpack const& frame,
-                              NS_UTLib::TMswValueCache* switches)
+void TMntDetail::tryCalResult(QVector<unsigned char> const& message, NS_Pandrel::TBscanRawpack const& frame)
 {
-    calFrom(message, static_cast<unsigned long long>(frame.timestamp), switches);
+    calFrom(message, static_cast<unsigned long long>(frame.timestamp));
 }
 
 void TMntDetail::notifyFullpackArrived(NS_Pandrel::TAppcanRawpack const& message)

@@ -127,11 +127,9 @@ void TMntGroup_normal::tryCalResult(NS_Pandrel::TBscanRawpack const& frame, EDoc
     m_frameBytes.resize(n);
     if (n > 0)
         std::memcpy(m_frameBytes.data(), frame.data.constData(), size_t(n));
-    // Targets of one switch take its value from the first that decodes it.
-    m_switches.clear();
     for (TMntDetail* item : qAsConst(m_items)) {
         if (selects(type, item->isDocalDirect()))
-            item->tryCalResult(m_frameBytes, frame, &m_switches);
+            item->tryCalResult(m_frameBytes, frame);
     }
 }
 

@@ -27,8 +27,6 @@
 #include <pandrel/appcanrawpack.h>
 #include <pandrel/bscanrawpack.h>
 
-#include <quillon/mswvaluecache.h>
-
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -124,11 +122,8 @@ public:
 
     // One frame (normal and single-frame J1939 kinds).
     void tryCalResult(NS_Pandrel::TBscanRawpack const& frame);
-    // A reassembled message, or a frame's bytes, and the frame that completed
-    // it; `switches` (may be null) holds the message's switch values, shared
-    // by the items of one group.
-    void tryCalResult(QVector<unsigned char> const& message, NS_Pandrel::TBscanRawpack const& frame,
-                      NS_UTLib::TMswValueCache* switches = nullptr);
+    // A reassembled message and the frame that completed it.
+    void tryCalResult(QVector<unsigned char> const& message, NS_Pandrel::TBscanRawpack const& frame);
     // An application message.
     void notifyFullpackArrived(NS_Pandrel::TAppcanRawpack const& message);
 
@@ -179,7 +174,7 @@ private:
     // and time went forward; the interval restarts either way.
     bool cycleInterval(unsigned long long timestamp, double& msec);
     template <class Payload>
-    void calFrom(Payload const& payload, unsigned long long timestamp, NS_UTLib::TMswValueCache* switches = nullptr);
+    void calFrom(Payload const& payload, unsigned long long timestamp);
 
     quint8 m_channel = 0;
     quint32 m_id = 0;
@@ -375,9 +370,8 @@ protected:
     QList<TMntDetail*> m_items;
 
 private:
-    // A frame's bytes as the items decode them, and its switch values.
+    // A frame's bytes as the items decode them.
     QVector<unsigned char> m_frameBytes;
-    NS_UTLib::TMswValueCache m_switches;
 };
 
 // The group of a single-frame J1939 message; behaves as the normal group.

@@ -2,9 +2,11 @@
 // save and load beside python-can's BLFWriter and BLFReader on the same
 // frames at the same zlib level (6) in the same run (skipped when
 // /usr/bin/python3 has no python-can). python-can reads the file our save
-// wrote.
+// wrote. CANSUITE_BENCH_FRAMES=10000000 runs the large rows; every row
+// reports the peak memory of one load or save (peak_MB, benchscale.h).
 
 #include "benchmain.h"
+#include "benchscale.h"
 #include <bexwall/brval.h>
 #include <bexwall/logblfformat.h>
 #include <bexwall/logqzhformat.h>
@@ -25,7 +27,7 @@ using NS_Pandrel::TBscanRawpack;
 
 namespace {
 
-constexpr int Frames = 1000000;
+int const Frames = NS_BenchScale::frames();
 QString const python = QStringLiteral("/usr/bin/python3");
 
 QDir const& folder()
@@ -66,39 +68,51 @@ QString ourBlf()
 
 void BM_SaveBlf(benchmark::State& state)
 {
+    qint64 memory = 0;
     for (auto _ : state) {
+        NS_BenchScale::TPeakMemory const rise;
         if (!TLogBLFFormat::save(record(), ourBlf(), nullptr).isEmpty()) {
             state.SkipWithError("save failed");
             return;
         }
+        memory = qMax(memory, rise.rise());
     }
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations() * Frames), benchmark::Counter::kIsRate);
+    NS_BenchScale::reportPeak(state, memory);
 }
 
 void BM_LoadBlf(benchmark::State& state)
 {
     if (!QFile::exists(ourBlf()))
         TLogBLFFormat::save(record(), ourBlf(), nullptr);
+    qint64 memory = 0;
     for (auto _ : state) {
+        NS_BenchScale::TPeakMemory const rise;
         NS_Pandrel::RBscanRawrecord back;
         if (!TLogBLFFormat::load(back, ourBlf(), nullptr).isEmpty() || back.frames.size() != Frames) {
             state.SkipWithError("load failed");
             return;
         }
+        memory = qMax(memory, rise.rise());
     }
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations() * Frames), benchmark::Counter::kIsRate);
+    NS_BenchScale::reportPeak(state, memory, qint64(Frames) * qint64(sizeof(TBscanRawpack)));
 }
 
 void BM_SaveQzh(benchmark::State& state)
 {
     QString const path = folder().filePath(QStringLiteral("ours.qzh"));
+    qint64 memory = 0;
     for (auto _ : state) {
+        NS_BenchScale::TPeakMemory const rise;
         if (!TLogQZHFormat::save(record(), TBrVal(), path, nullptr).isEmpty()) {
             state.SkipWithError("save failed");
             return;
         }
+        memory = qMax(memory, rise.rise());
     }
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations() * Frames), benchmark::Counter::kIsRate);
+    NS_BenchScale::reportPeak(state, memory);
 }
 
 void BM_LoadQzh(benchmark::State& state)
@@ -106,14 +120,18 @@ void BM_LoadQzh(benchmark::State& state)
     QString const path = folder().filePath(QStringLiteral("ours.qzh"));
     if (!QFile::exists(path))
         TLogQZHFormat::save(record(), TBrVal(), path, nullptr);
+    qint64 memory = 0;
     for (auto _ : state) {
+        NS_BenchScale::TPeakMemory const rise;
         NS_Pandrel::RBscanRawrecord back;
         if (!TLogQZHFormat::load(back, PASS_LOGFILTER_ALL, path, nullptr).isEmpty() || back.frames.size() != Frames) {
             state.SkipWithError("load failed");
             return;
         }
+        memory = qMax(memory, rise.rise());
     }
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations() * Frames), benchmark::Counter::kIsRate);
+    NS_BenchScale::reportPeak(state, memory, qint64(Frames) * qint64(sizeof(TBscanRawpack)));
 }
 
 BENCHMARK(BM_SaveBlf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -124,11 +142,13 @@ BENCHMARK(BM_LoadQzh)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // python-can on the same frames: the messages are built first, only the
 // writing (or the reading of our file) is timed.
 char const pythonScript[] = R"(
-import sys, time
+import sys, time, resource
 try:
     import can
 except ImportError:
     sys.exit(77)
+def peak():
+    return resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024
 kind, path, n = sys.argv[1], sys.argv[2], int(sys.argv[3])
 if kind == "write":
     msgs = []
@@ -137,21 +157,24 @@ if kind == "write":
         msgs.append(can.Message(timestamp=1.0 + i * 0.0001,
             arbitration_id=(i * 7919) & (0x1FFFFFFF if ext else 0x7FF), is_extended_id=ext,
             channel=i % 2, is_rx=i % 4 != 0, dlc=i % 9, data=bytes((i + k) & 0xFF for k in range(i % 9))))
+    before = peak()
     start = time.perf_counter()
     w = can.BLFWriter(path, compression_level=6)
     for m in msgs:
         w.on_message_received(m)
     w.stop()
-    print(n, time.perf_counter() - start)
+    print(n, time.perf_counter() - start, peak() - before)
 else:
+    before = peak()
     start = time.perf_counter()
     count = sum(1 for _ in can.BLFReader(path))
-    print(count, time.perf_counter() - start)
+    print(count, time.perf_counter() - start, peak() - before)
 )";
 
 void pythonBench(benchmark::State& state, char const* kind, QString const& path)
 {
     qint64 items = 0;
+    qint64 memory = 0;
     for (auto _ : state) {
         QProcess process;
         process.start(python, {QStringLiteral("-c"), QString::fromLatin1(pythonScript), QString::fromLatin1(kind), path,
@@ -161,14 +184,16 @@ void pythonBench(benchmark::State& state, char const* kind, QString const& path)
             return;
         }
         QList<QByteArray> const parts = process.readAllStandardOutput().trimmed().split(' ');
-        if (process.exitCode() != 0 || parts.size() != 2 || parts[0].toLongLong() != Frames) {
+        if (process.exitCode() != 0 || parts.size() != 3 || parts[0].toLongLong() != Frames) {
             state.SkipWithError("python-can failed");
             return;
         }
         items += parts[0].toLongLong();
         state.SetIterationTime(parts[1].toDouble());
+        memory = qMax(memory, parts[2].toLongLong());
     }
     state.counters["frames/s"] = benchmark::Counter(double(items), benchmark::Counter::kIsRate);
+    NS_BenchScale::reportPeak(state, memory);
 }
 
 void BM_PythonCanBlfWriter(benchmark::State& state)

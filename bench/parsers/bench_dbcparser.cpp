@@ -1,9 +1,12 @@
-// DBC parsing speed: `process` with its model on two corpus files and on a
-// generated ~20 MB file (renumbered copies of a corpus file), with
-// canmatrix loading the same files in the same run as the peer. canmatrix's
-// time is measured inside its own interpreter (the file load only).
-// Needs ../shared/corpus/dbc beside the source tree; canmatrix runs when
-// Debian's python3-canmatrix is installed.
+// DBC parsing speed: `process` with its model on three corpus files (69 KB,
+// 275 KB, 485 KB) and on generated files of 0.8 MB and 7.5 MB (renumbered
+// copies of a corpus file), with canmatrix loading the same files in the
+// same run as the peer. canmatrix's time is measured inside its own
+// interpreter (the file load only). Beside the time: the peak memory of one
+// load above what was resident before it (peak_MB) and what the model keeps
+// once the parser is done (model_MB); canmatrix's peak is its getrusage()
+// rise. Needs ../shared/corpus/dbc beside the source tree; canmatrix runs
+// when Debian's python3-canmatrix is installed.
 
 #include <nuvarix/dbcparser.h>
 #include <nuvarix/dbctotal.h>
@@ -17,6 +20,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include "benchscale.h"
 
 #include <cstdio>
 #include <memory>
@@ -84,7 +89,8 @@ struct RInputs
     RInputs()
     {
         for (QString const& name :
-             {QStringLiteral("opendbc/FORD_CADS_64.dbc"), QStringLiteral("savvycan/ThinkCity.dbc")}) {
+             {QStringLiteral("opendbc/FORD_CADS_64.dbc"), QStringLiteral("savvycan/ThinkCity.dbc"),
+              QStringLiteral("opendbc/ford_cgea1_2_ptcan_2011.dbc")}) {
             QString const path = corpusFile(name);
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly))
@@ -97,13 +103,14 @@ struct RInputs
         QFile source(inputs.first().path);
         source.open(QIODevice::ReadOnly);
         QByteArray const bytes = source.readAll();
-        for (int megabytes : {2, 20}) {
-            QByteArray const big = generate(bytes, megabytes << 20);
-            QString const path = dir.filePath(QStringLiteral("generated_%1MB.dbc").arg(megabytes));
+        for (int kilobytes : {800, 7500}) {
+            QByteArray const big = generate(bytes, kilobytes << 10);
+            QString const name = QStringLiteral("generated_%1KB").arg(kilobytes);
+            QString const path = dir.filePath(name + QStringLiteral(".dbc"));
             QFile file(path);
             file.open(QIODevice::WriteOnly);
             file.write(big);
-            inputs.append({QStringLiteral("generated_%1MB").arg(megabytes), path, QString::fromUtf8(big)});
+            inputs.append({name, path, QString::fromUtf8(big)});
         }
     }
 };
@@ -118,9 +125,22 @@ void BM_NuvarixProcess(benchmark::State& state)
 {
     RInput const& input = inputs().inputs.at(int(state.range(0)));
     state.SetLabel(input.name.toStdString());
+    // One untimed run first, from a trimmed heap, for the memory: its peak
+    // and what the model keeps once the parser and its tree are gone. The
+    // timed runs then reuse the memory it touched.
+    qint64 peak = 0;
+    qint64 model = 0;
+    {
+        NS_BenchScale::TPeakMemory const rise;
+        std::unique_ptr<NS_Nuvarix::TDBCTotal> total;
+        {
+            NS_Nuvarix::TDBCParser parser;
+            total.reset(parser.process(input.text));
+        }
+        peak = rise.rise();
+        model = rise.resident();
+    }
     NS_Nuvarix::TDBCParser parser;
-    // One untimed run first: the timed runs reuse the memory it touched.
-    delete parser.process(input.text);
     int messages = 0;
     for (auto _ : state) {
         std::unique_ptr<NS_Nuvarix::TDBCTotal> total(parser.process(input.text));
@@ -128,24 +148,28 @@ void BM_NuvarixProcess(benchmark::State& state)
         benchmark::DoNotOptimize(total.get());
     }
     state.counters["messages"] = messages;
+    NS_BenchScale::reportPeak(state, peak);
+    state.counters["model_MB"] = double(model) / (1 << 20);
     state.SetBytesProcessed(state.iterations() * qint64(input.text.toUtf8().size()));
 }
 
 char const canmatrixScript[] = R"(
-import sys, time, logging, contextlib
+import sys, time, logging, contextlib, resource
 logging.disable(logging.CRITICAL)
 import canmatrix.formats
 with contextlib.redirect_stdout(sys.stderr):
+    before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
     start = time.perf_counter()
     db = canmatrix.formats.loadp_flat(sys.argv[1], import_type="dbc", dbcImportEncoding="utf-8")
     seconds = time.perf_counter() - start
-print(seconds, len(db.frames))
+print(seconds, len(db.frames), (resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before) * 1024)
 )";
 
 void BM_CanmatrixLoad(benchmark::State& state)
 {
     RInput const& input = inputs().inputs.at(int(state.range(0)));
     state.SetLabel(input.name.toStdString());
+    qint64 peak = 0;
     for (auto _ : state) {
         QProcess python;
         python.start(QStringLiteral("/usr/bin/python3"),
@@ -157,7 +181,9 @@ void BM_CanmatrixLoad(benchmark::State& state)
         QStringList const out = QString::fromLatin1(python.readAllStandardOutput()).split(QLatin1Char(' '));
         state.SetIterationTime(out.value(0).toDouble());
         state.counters["messages"] = out.value(1).toDouble();
+        peak = qMax(peak, out.value(2).trimmed().toLongLong());
     }
+    NS_BenchScale::reportPeak(state, peak);
     state.SetBytesProcessed(state.iterations() * qint64(input.text.toUtf8().size()));
 }
 
@@ -165,7 +191,7 @@ void registerAll()
 {
     int const count = inputs().inputs.size();
     for (int i = 0; i < count; ++i) {
-        bool const big = inputs().inputs.at(i).name.startsWith(QLatin1String("generated_20"));
+        bool const big = inputs().inputs.at(i).name.startsWith(QLatin1String("generated_7500"));
         auto* ours =
             benchmark::RegisterBenchmark("BM_NuvarixProcess", BM_NuvarixProcess)->Arg(i)->Unit(benchmark::kMillisecond);
         auto* peer = benchmark::RegisterBenchmark("BM_CanmatrixLoad", BM_CanmatrixLoad)

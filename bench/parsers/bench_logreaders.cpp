@@ -2,10 +2,11 @@
 // our ASC reader beside python-can's ASCReader on the same 1,000,000-frame
 // file written by python-can, in the same run. The python-can figures are
 // skipped when /usr/bin/python3 has no python-can. Every rate is per second
-// of CPU time of the reading process.
+// of CPU time of the reading process. CANSUITE_BENCH_FRAMES=10000000 runs
+// the large rows (benchscale.h).
 //
-// Counters: frames/s (ASC) or lines/s, and the most syntax-tree nodes alive
-// at once during the run.
+// Counters: frames/s (ASC) or lines/s, the most syntax-tree nodes alive at
+// once during the run, and the peak memory of one read (peak_MB).
 
 #include <gantrel/ascformat.h>
 #include <gantrel/csvformat.h>
@@ -22,6 +23,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "benchscale.h"
+
 #include <memory>
 
 using namespace NS_Gantrel;
@@ -29,7 +32,7 @@ using namespace NS_Pandrel;
 
 namespace {
 
-constexpr int Lines = 1000000;
+int const Lines = NS_BenchScale::frames();
 QString const python = QStringLiteral("/usr/bin/python3");
 
 char const writerScript[] = R"(
@@ -47,14 +50,16 @@ with can.ASCWriter(sys.argv[1]) as w:
 // argv[2] "keep": the messages are kept in a list, as a loader keeps its
 // record; otherwise each is dropped once read.
 char const readerScript[] = R"(
-import sys, time
+import sys, time, resource
 import can
+before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
 start = time.process_time()
 if sys.argv[2] == "keep":
     n = len(list(can.ASCReader(sys.argv[1])))
 else:
     n = sum(1 for m in can.ASCReader(sys.argv[1]))
-print(n, time.process_time() - start)
+seconds = time.process_time() - start
+print(n, seconds, (resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before) * 1024)
 )";
 
 QTemporaryDir& folder()
@@ -159,7 +164,9 @@ void runReader(benchmark::State& state, QString const& path, char const* rate)
     }
     qint64 items = 0;
     int peak = 0;
+    qint64 memory = 0;
     for (auto _ : state) {
+        NS_BenchScale::TPeakMemory const rise;
         QFile file(path);
         file.open(QIODevice::ReadOnly | QIODevice::Text);
         RBscanRawrecord record;
@@ -172,10 +179,12 @@ void runReader(benchmark::State& state, QString const& path, char const* rate)
         }
         items += record.frames.size();
         peak = reader.peakAstCount();
+        memory = qMax(memory, rise.rise());
         benchmark::DoNotOptimize(record.frames.constData());
     }
     state.counters[rate] = benchmark::Counter(double(items), benchmark::Counter::kIsRate);
     state.counters["peak_nodes"] = peak;
+    NS_BenchScale::reportPeak(state, memory, qint64(Lines) * qint64(sizeof(TBscanRawpack)));
 }
 
 void BM_QztReader(benchmark::State& state)
@@ -206,6 +215,7 @@ void pythonCanReader(benchmark::State& state, char const* mode)
     }
     QString const path = ascFile();
     qint64 items = 0;
+    qint64 memory = 0;
     for (auto _ : state) {
         QProcess reader;
         reader.start(python, {QStringLiteral("-c"), QString::fromLatin1(readerScript), path, QLatin1String(mode)});
@@ -214,14 +224,16 @@ void pythonCanReader(benchmark::State& state, char const* mode)
             return;
         }
         QList<QByteArray> const parts = reader.readAllStandardOutput().trimmed().split(' ');
-        if (parts.size() != 2) {
+        if (parts.size() != 3) {
             state.SkipWithError("unexpected output of python-can's reader");
             return;
         }
         items += parts[0].toLongLong();
         state.SetIterationTime(parts[1].toDouble());
+        memory = qMax(memory, parts[2].toLongLong());
     }
     state.counters["frames/s"] = benchmark::Counter(double(items), benchmark::Counter::kIsRate);
+    NS_BenchScale::reportPeak(state, memory);
 }
 
 void BM_PythonCanAscReader(benchmark::State& state)

@@ -461,6 +461,50 @@ private slots:
         QVERIFY(hash.isEmpty());
     }
 
+    // Through a group the items of one frame share their switch values: two
+    // switches of one message (bytes 0 and 1; the second scaled by 0.5, so
+    // its value differs from its raw byte) each gate their own targets.
+    void groupTargetsOfTwoSwitches_data()
+    {
+        QTest::addColumn<QVector<unsigned char>>("bytes");
+        QTest::addColumn<QList<double>>("expected"); // A1, A3, B2, normal; -1: absent
+        QTest::newRow("A=1 B=2") << QVector<unsigned char>{1, 4, 10, 20, 30} << QList<double>{10, -1, 20, 30};
+        QTest::newRow("A=3 B=0") << QVector<unsigned char>{3, 0, 11, 21, 31} << QList<double>{-1, 11, -1, 31};
+        QTest::newRow("A=1 B=1 raw 2") << QVector<unsigned char>{1, 2, 12, 22, 32} << QList<double>{12, -1, -1, 32};
+    }
+    void groupTargetsOfTwoSwitches()
+    {
+        QFETCH(QVector<unsigned char>, bytes);
+        QFETCH(QList<double>, expected);
+        TCANdataDetail switchA = signalAt(0, QStringLiteral("A"));
+        TCANdataDetail switchB = signalAt(1, QStringLiteral("B"));
+        switchB.setLsb(0.5);
+        auto targetOf = [](TCANdataDetail const& sw, int byte, int condition) {
+            TCANdataDetail target = signalAt(byte, QStringLiteral("T%1").arg(byte));
+            target.setDataDetailType(NS_UTLib::DDT_TARGET);
+            target.freshMultiplexerNswitchValueCalInformation(sw);
+            target.setMswCondition(QList<QPair<int, int>>{{condition, condition}});
+            return target;
+        };
+        TCANdataDetail const details[] = {targetOf(switchA, 2, 1), targetOf(switchA, 2, 3), targetOf(switchB, 3, 2),
+                                          signalAt(4, QStringLiteral("N"))};
+        TCANdataID message(0x300, false, QStringLiteral("Two switches"));
+        std::vector<std::unique_ptr<TMntDetail_normal>> items;
+        TValueLog logs[4];
+        TMntGroupHash hash;
+        TMntGroup* group = nullptr;
+        for (int i = 0; i < 4; ++i) {
+            items.emplace_back(new TMntDetail_normal(&details[i], &message, 0, NS_Pandrel::CANMSG_DRCT_RX, true));
+            items.back()->setMntVal(&logs[i]);
+            logs[i].current = -1;
+            group = items.back()->setupMntGroup(hash, true);
+        }
+        group->tryCalResult(frameOf(0x300, bytes, 1, false), TMntGroup::DOCAL_ALL);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(logs[i].current, expected.at(i));
+        TMntGroup::clearMntGroup(hash);
+    }
+
     void docalType_data()
     {
         QTest::addColumn<int>("type");

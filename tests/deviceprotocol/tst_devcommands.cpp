@@ -566,6 +566,27 @@ private slots:
         QVERIFY(next[0] > 0 && next[1] > 0);
     }
 
+    // A stopped board builds no frames: a source set up 15 periods before
+    // the start begins its count with the start (the frame built as the
+    // board starts may be missed by the host while it turns delivery on);
+    // the generator wakes again for a second start.
+    void trafficGeneratorRestsWhileStopped()
+    {
+        m_board->startTraffic(0, 0x100, 2);
+        QTest::qWait(30);
+        QVERIFY(startDevice());
+        QTRY_VERIFY_WITH_TIMEOUT((m_driver->queryBscanRawpack(), !m_sink.frames.isEmpty()), 5000);
+        QCOMPARE(m_sink.frames.first().id, 0x100u);
+        QVERIFY2(m_sink.frames.first().data[0] <= 1 && m_sink.frames.first().data[1] == 0,
+                 qPrintable(QString::number(m_sink.frames.first().data[0])));
+        m_driver->devstop();
+        QVERIFY(!m_board->isStarted());
+        m_driver->queryBscanRawpack();
+        const int beforeRestart = m_sink.frames.size();
+        QVERIFY(m_driver->devstart(1));
+        QTRY_VERIFY_WITH_TIMEOUT((m_driver->queryBscanRawpack(), m_sink.frames.size() >= beforeRestart + 3), 5000);
+    }
+
     // The generator's periodic bus-tracing report counts the frames it sent
     // since the report before; stopping the generator ends the reports.
     void periodicBustracing()

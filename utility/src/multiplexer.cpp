@@ -389,8 +389,12 @@ bool IDataDetail_multiplexer::isPresent(double switchValue) const
 {
     if (getDataDetailType() != DDT_TARGET)
         return true;
-    return std::any_of(m_conditions.cbegin(), m_conditions.cend(),
-                       [switchValue](RMswCondition const& c) { return c.lo <= switchValue && switchValue <= c.hi; });
+    // Every condition is tested, without a branch per bound: which one holds
+    // changes from frame to frame and would be guessed wrong.
+    bool holds = false;
+    for (RMswCondition const& c : m_conditions)
+        holds |= (c.lo <= switchValue) & (switchValue <= c.hi);
+    return holds;
 }
 
 bool IDataDetail_multiplexer::shouldActvForMswCondition(int switchValue) const

@@ -282,17 +282,25 @@ std::optional<TSimBoard::Bytes> TSimBoard::RState::answer(std::uint8_t code, Byt
         return reply;
     }
     case 2: { // start
-        std::lock_guard<std::mutex> lock(data);
-        if (payload.size() != 5 || getU32(payload.data() + 1) != RDevHandshake::startCode(identity)) {
-            ++refused;
-            return std::nullopt;
+        {
+            std::lock_guard<std::mutex> lock(data);
+            if (payload.size() != 5 || getU32(payload.data() + 1) != RDevHandshake::startCode(identity)) {
+                ++refused;
+                return std::nullopt;
+            }
+            started = true;
+            mode = payload[0];
+            // The first statistics interval starts with the board.
+            statisticsSince = std::chrono::steady_clock::now();
+            for (auto& channel : statistics)
+                channel[0] = channel[1] = RCounters();
         }
-        started = true;
-        mode = payload[0];
-        // The first statistics interval starts with the board.
-        statisticsSince = std::chrono::steady_clock::now();
-        for (auto& channel : statistics)
-            channel[0] = channel[1] = RCounters();
+        // The generator rests while the board is stopped; taking its lock
+        // first means it is either before its check or already waiting.
+        {
+            std::lock_guard<std::mutex> lock(trafficLock);
+        }
+        trafficWake.notify_all();
         return Bytes();
     }
     case 3: { // stop
@@ -763,6 +771,13 @@ void TSimBoard::RState::trafficLoop()
 {
     std::unique_lock<std::mutex> lock(trafficLock);
     while (trafficRun) {
+        // A stopped board sends nothing: the generator waits for its start
+        // (or its end) instead of waking for sources whose frames would be
+        // dropped.
+        if (!isStarted()) {
+            trafficWake.wait(lock);
+            continue;
+        }
         auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
         for (RSource const& source : sources)
             next = std::min(next, source.due);

@@ -1,5 +1,6 @@
 #include "blffile_p.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -14,6 +15,47 @@
 namespace NS_PlatformBlf {
 
 namespace {
+
+// Whole containers deflate and inflate through libdeflate (the same zlib
+// streams, several times faster); each thread keeps its own state. A
+// container cut short by the end of the file still inflates through zlib,
+// which stops where the bytes stop.
+struct RDeflateState
+{
+    ~RDeflateState()
+    {
+        libdeflate_free_decompressor(decompressor);
+        libdeflate_free_compressor(compressor);
+    }
+    libdeflate_decompressor* decompressor = nullptr;
+    libdeflate_compressor* compressor = nullptr;
+    int level = 0;
+};
+
+RDeflateState& deflateState()
+{
+    thread_local RDeflateState state;
+    return state;
+}
+
+libdeflate_decompressor* decompressor()
+{
+    RDeflateState& state = deflateState();
+    if (!state.decompressor)
+        state.decompressor = libdeflate_alloc_decompressor();
+    return state.decompressor;
+}
+
+libdeflate_compressor* compressor(int level)
+{
+    RDeflateState& state = deflateState();
+    if (!state.compressor || state.level != level) {
+        libdeflate_free_compressor(state.compressor);
+        state.compressor = libdeflate_alloc_compressor(level);
+        state.level = level;
+    }
+    return state.compressor;
+}
 
 constexpr std::size_t FileHeadSize = 144;
 constexpr std::size_t MaxFileHeadSize = 4096;
@@ -215,6 +257,18 @@ void TBlfReader::recycle(std::unique_ptr<RSegment> segment)
 
 bool TBlfReader::inflateSegment(RSegment& segment)
 {
+    if (!segment.cut) {
+        libdeflate_decompressor* d = decompressor();
+        if (!d)
+            return false;
+        // Bytes after the stream's end are left as zlib leaves them; fewer
+        // bytes than the container's size fail as they do there.
+        std::size_t used = 0;
+        std::size_t out = 0;
+        return libdeflate_zlib_decompress_ex(d, segment.packed.data(), segment.packed.size(), segment.data.data(),
+                                             segment.data.size(), &used, &out) == LIBDEFLATE_SUCCESS &&
+               out == segment.rawSize;
+    }
     z_stream z{};
     if (inflateInit(&z) != Z_OK)
         return false;
@@ -614,10 +668,16 @@ void TBlfWriter::keepBuffer(std::vector<unsigned char>& buffer)
 
 void TBlfWriter::pack(RBatch& batch, std::size_t i)
 {
-    uLongf length = compressBound(uLong(batch.raw[i].size()));
-    batch.packed[i].resize(length);
-    batch.ok[i] = compress2(batch.packed[i].data(), &length, batch.raw[i].data(), uLong(batch.raw[i].size()),
-                            batch.level) == Z_OK;
+    libdeflate_compressor* c = compressor(batch.level);
+    if (!c) {
+        batch.ok[i] = false;
+        return;
+    }
+    std::size_t const bound = libdeflate_zlib_compress_bound(c, batch.raw[i].size());
+    batch.packed[i].resize(bound);
+    std::size_t const length =
+        libdeflate_zlib_compress(c, batch.raw[i].data(), batch.raw[i].size(), batch.packed[i].data(), bound);
+    batch.ok[i] = length != 0;
     batch.packed[i].resize(length);
 }
 

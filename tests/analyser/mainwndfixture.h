@@ -5,11 +5,13 @@
 // enabled state of a command through the window's update route, and a
 // window past its ready step.
 
+#include "shell/commandids.h"
 #include "shell/mainwnd.h"
 #include "shell/topdocking.h"
 
 #include <gvxclass/action.h>
 #include <gvxclass/application.h>
+#include <gvxclass/dispatch.h>
 #include <gvxclass/mainframe.h>
 
 #include <bexwall/cfgdata.h>
@@ -58,9 +60,11 @@ inline TTestApp* testApp()
     return static_cast<TTestApp*>(NS_GvxClass::TApplication::inst());
 }
 
-// No stored options, nothing caught, "yes" to every question.
+// No stored options or configuration, nothing caught, "yes" to every
+// question.
 inline void resetTestApp()
 {
+    QDir(QFileInfo(NS_Brastel::TMainWnd::defaultConfigPath()).absolutePath()).removeRecursively();
     testApp()->setOpt(QStringLiteral("Brastel"), QStringLiteral("default"), QVariant());
     testApp()->setOpt(QStringLiteral("Brastel"), QStringLiteral("lastconfig"), QVariant());
     testApp()->errors.clear();
@@ -110,6 +114,14 @@ inline std::unique_ptr<NS_Brastel::TMainWnd> readyWindow()
     auto window = std::make_unique<NS_Brastel::TMainWnd>(testApp());
     [&] { QTRY_VERIFY(window->getFrmMetaCRT()); }();
     return window;
+}
+
+// Stops the window's device if it runs, then closes the window.
+inline void closeWindow(std::unique_ptr<NS_Brastel::TMainWnd>& window)
+{
+    if (window->isDevStarted())
+        NS_GvxClass::gvx_dispatch_message(NS_Brastel::CMD_DEV_STOP, true);
+    window.reset();
 }
 
 // Each run starts without stored options; the application object is the

@@ -114,11 +114,7 @@ private slots:
         QVERIFY(m_bench->isPlugged());
     }
     void cleanupTestCase() { m_bench.reset(); }
-    void init()
-    {
-        QDir(QFileInfo(TMainWnd::defaultConfigPath()).absolutePath()).removeRecursively();
-        resetTestApp();
-    }
+    void init() { resetTestApp(); }
 
     void showOnceAndAgain();
     void launcherButton();

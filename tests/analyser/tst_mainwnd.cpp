@@ -89,11 +89,7 @@ class TstMainWnd : public QObject
     }
 
 private slots:
-    void init()
-    {
-        QDir(QFileInfo(TMainWnd::defaultConfigPath()).absolutePath()).removeRecursively();
-        resetTestApp();
-    }
+    void init() { resetTestApp(); }
 
     void firstStart()
     {

@@ -47,11 +47,7 @@ private slots:
 
     void cleanupTestCase() { m_bench.reset(); }
 
-    void init()
-    {
-        QDir(QFileInfo(TMainWnd::defaultConfigPath()).absolutePath()).removeRecursively();
-        resetTestApp();
-    }
+    void init() { resetTestApp(); }
 
     // "dev start" on the board: both channels' standard and extended
     // frames reach an observer; the commands follow the device's state.

@@ -116,16 +116,10 @@ private slots:
     void cleanupTestCase() { m_bench.reset(); }
     void init()
     {
-        QDir(QFileInfo(TMainWnd::defaultConfigPath()).absolutePath()).removeRecursively();
         resetTestApp();
         m_window = readyWindow();
     }
-    void cleanup()
-    {
-        if (m_window->isDevStarted())
-            gvx_dispatch_message(CMD_DEV_STOP, true);
-        m_window.reset();
-    }
+    void cleanup() { closeWindow(m_window); }
 
     void launcherButton();
     void recordOutlivesView();

@@ -62,7 +62,6 @@ private slots:
     void initTestCase()
     {
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        QDir(QFileInfo(TMainWnd::defaultConfigPath()).absolutePath()).removeRecursively();
         resetTestApp();
     }
 

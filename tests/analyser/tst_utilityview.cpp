@@ -83,7 +83,6 @@ private slots:
     void cleanupTestCase() { m_bench.reset(); }
     void init()
     {
-        QDir(QFileInfo(TMainWnd::defaultConfigPath()).absolutePath()).removeRecursively();
         resetTestApp();
         m_tools = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tool folder XXXXXX"));
         QVERIFY(m_tools->isValid());
@@ -94,9 +93,7 @@ private slots:
     }
     void cleanup()
     {
-        if (m_window->isDevStarted())
-            gvx_dispatch_message(CMD_DEV_STOP, true);
-        m_window.reset();
+        closeWindow(m_window);
         qputenv("PATH", m_path);
         m_tools.reset();
     }

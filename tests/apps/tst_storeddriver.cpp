@@ -34,7 +34,6 @@ private slots:
     // there is none (beside the tests), the user is told.
     void installCommandWithoutInstaller()
     {
-        QDir(QFileInfo(TMainWnd::defaultConfigPath()).absolutePath()).removeRecursively();
         resetTestApp();
         QVERIFY(!QFileInfo::exists(QCoreApplication::applicationDirPath() + "/Feldrake"));
         auto window = readyWindow();
@@ -46,7 +45,6 @@ private slots:
     void installThenBind()
     {
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath("data")));
-        QDir(QFileInfo(TMainWnd::defaultConfigPath()).absolutePath()).removeRecursively();
         resetTestApp();
         QVERIFY(NS_Kmdf::N_Pnp::boundDriverImage().empty());
 

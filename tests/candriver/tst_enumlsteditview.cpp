@@ -260,6 +260,9 @@ void TestEnumLstEditView::filter()
     TEnumLstEditView view;
     view.initial(&grouping, false);
     view.m_pBNCaseSensitive->setChecked(caseSensitive);
+    // The clear button's fade-in lives until an event loop runs it to its end,
+    // which this test has not: it would outlive the view.
+    view.m_pLEKeyword->setClearButtonEnabled(false);
     view.m_pLEKeyword->setText(keyword);
     QCOMPARE(names(view.m_pLVEnumLstEdit->model()), shown);
 }

@@ -188,6 +188,9 @@ void TestUnitLstEditView::filter()
     TUnitLstEditView view;
     view.initial(&list);
     view.m_pBNCaseSensitive->setChecked(caseSensitive);
+    // The clear button's fade-in lives until an event loop runs it to its end,
+    // which this test has not: it would outlive the view.
+    view.m_pLEKeyword->setClearButtonEnabled(false);
     view.m_pLEKeyword->setText(keyword);
     QCOMPARE(view.m_pLVUnitLstEdit->model()->rowCount(), shown);
     QCOMPARE(list.units.size(), 3);

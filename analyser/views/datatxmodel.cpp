@@ -8,6 +8,7 @@
 #include <bexwall/candataid.h>
 #include <bexwall/canidkey.h>
 #include <bexwall/commng.h>
+#include <bexwall/groupseldialogs.h>
 #include <bexwall/poolphyval.h>
 #include <gvxclass/action.h>
 #include <gvxclass/application.h>
@@ -28,6 +29,7 @@
 #include <QDebug>
 #include <QMap>
 #include <QMouseEvent>
+#include <QSet>
 
 #include <algorithm>
 #include <cstring>
@@ -62,7 +64,7 @@ TTMdataDetail::TMsgHandlerTable const& TTMdataDetail::_init_msg_handlers()
     mapMsg(CMD_TRST, &TTMdataDetail::OnTrst, &TTMdataDetail::OnTrst_update);
     mapMsg(CMD_NEW, &TTMdataDetail::OnNew, &TTMdataDetail::OnActionEnable_update);
     // The message selection of the project database is not built yet.
-    mapMsg(CMD_NEW_FROM_PROJECT_DB, nullptr, &TTMdataDetail::OnActionDisable_update);
+    mapMsg(CMD_NEW_FROM_PROJECT_DB, &TTMdataDetail::OnNewFromProjectDb, &TTMdataDetail::OnActionEnable_update);
     mapMsg(CMD_INSERT, &TTMdataDetail::OnInsert, &TTMdataDetail::OnItemRow_update);
     mapMsg(CMD_COPY_INSERT, &TTMdataDetail::OnCopyInsert, &TTMdataDetail::OnItemRow_update);
     mapMsg(CMD_ENABLE_ALL, &TTMdataDetail::OnEnableAll, &TTMdataDetail::OnActionEnable_update);
@@ -664,6 +666,24 @@ void TTMdataDetail::appendItemsFromMessages(QList<NS_CANDriver::TCANdataID const
     endInsertRows();
 }
 
+void TTMdataDetail::appendItemsFromDb(NS_CANDriver::TPoolPhyvalDetail const* database)
+{
+    QList<NS_CANDriver::TCANdataID const*> avail;
+    QList<NS_CANDriver::TCANdataID const*> chosen;
+    NS_CANDriver::TAppcanGroupMulselDialog dialog(database, false, avail, chosen);
+    if (dialog.exec() == QDialog::Accepted)
+        appendItemsFromMessages(chosen);
+    // The items hold copies. Messages the dialog read from a file or another
+    // database passed to us on accept; the database keeps its own.
+    QSet<NS_CANDriver::TCANdataID const*> spared;
+    if (database)
+        for (NS_CANDriver::TCANdataID const* message : database->values(NS_CANDriver::TPoolPhyvalDetail::FND_ALL))
+            spared.insert(message);
+    for (NS_CANDriver::TCANdataID const* message : avail + chosen)
+        if (!spared.contains(message))
+            delete message;
+}
+
 void TTMdataDetail::reportColumns(int row, int first, int last)
 {
     emit dataChanged(index(row, first), index(row, last));
@@ -710,6 +730,11 @@ void TTMdataDetail::OnNew(TAction*)
 {
     QModelIndex const current = currentIndex();
     insertItemAt(isItemRow(current) ? current.row() + 1 : m_list->items.size(), nullptr);
+}
+
+void TTMdataDetail::OnNewFromProjectDb(TAction*)
+{
+    appendItemsFromDb(pool());
 }
 
 void TTMdataDetail::OnInsert(TAction*)

@@ -126,6 +126,9 @@ public:
     // format, channel and data length, periodic when the message has a
     // period, linked to a copy of the message.
     void appendItemsFromMessages(QList<NS_CANDriver::TCANdataID const*> const& messages);
+    // Lets the user pick messages of the database and appends items for
+    // them; a cancelled or empty choice adds nothing.
+    void appendItemsFromDb(NS_CANDriver::TPoolPhyvalDetail const* database);
 
     bool isDevStarted() const;
     bool isJ1939Mode() const;
@@ -133,6 +136,7 @@ public:
 
     void OnTrst(NS_GvxClass::TAction* action);
     void OnNew(NS_GvxClass::TAction* action);
+    void OnNewFromProjectDb(NS_GvxClass::TAction* action);
     void OnInsert(NS_GvxClass::TAction* action);
     void OnCopyInsert(NS_GvxClass::TAction* action);
     void OnEnableAll(NS_GvxClass::TAction* action);

@@ -10,6 +10,7 @@
 #include <bexwall/candataid.h>
 #include <bexwall/cfgdata.h>
 #include <bexwall/commng.h>
+#include <bexwall/groupseldialogs.h>
 #include <bexwall/poolphyval.h>
 #include <bexwall/trsmsg.h>
 #include <gvxclass/action.h>
@@ -20,6 +21,7 @@
 
 #include <QtTest>
 
+#include "../framework/modalhelper.h"
 #include "msgcatcher.h"
 
 using namespace NS_Brastel;
@@ -152,6 +154,8 @@ private slots:
     void trstCommand();
     void updatersWithDeviceStopped();
     void itemsFromMessages();
+    void itemsFromProjectDb_data();
+    void itemsFromProjectDb();
     void receptionSendsNothingWithoutTriggers();
 };
 
@@ -697,8 +701,7 @@ void TstDataTxModel::updatersWithDeviceStopped()
     QVERIFY(bench.enabled(M::CMD_NEW) && bench.enabled(M::CMD_SORT) && bench.enabled(M::CMD_ENABLE_ALL) &&
             bench.enabled(M::CMD_DISABLE_ALL) && bench.enabled(M::CMD_CLEAR));
     QVERIFY(!bench.enabled(M::CMD_INSERT) && !bench.enabled(M::CMD_DEL) && !bench.enabled(M::CMD_COPY_INSERT));
-    // The message selection of the project database is not there yet.
-    QVERIFY(!bench.enabled(M::CMD_NEW_FROM_PROJECT_DB));
+    QVERIFY(bench.enabled(M::CMD_NEW_FROM_PROJECT_DB));
     bench.makeCurrent(0, 3);
     QVERIFY(bench.enabled(M::CMD_INSERT) && bench.enabled(M::CMD_DEL) && bench.enabled(M::CMD_COPY_INSERT));
     QVERIFY(!bench.enabled(M::CMD_TRST));
@@ -759,4 +762,43 @@ void TstDataTxModel::receptionSendsNothingWithoutTriggers()
 }
 
 QTEST_MAIN(TstDataTxModel)
+// "new item from project db" offers the project database's messages; the
+// chosen ones become items linked to copies, a cancelled choice adds none.
+void TstDataTxModel::itemsFromProjectDb_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<QStringList>("items");
+
+    QTest::newRow("all chosen") << true << QStringList{"0x00000100 [Engine]", "0x18FEF100 [Speed]"};
+    QTest::newRow("cancelled") << false << QStringList{};
+}
+
+void TstDataTxModel::itemsFromProjectDb()
+{
+    QFETCH(bool, accept);
+    QFETCH(QStringList, items);
+
+    RBench bench;
+    bench.addDatabaseMessage(0x100, false, "Engine", {signalOf("rpm", 0, 0, 16)});
+    bench.addDatabaseMessage(0x18FEF100, true, "Speed", {});
+    bench.makeModel();
+    onNextModal([accept](QWidget* widget) {
+        auto* dialog = qobject_cast<NS_CANDriver::TAppcanGroupMulselDialog*>(widget);
+        QVERIFY(dialog);
+        dialog->m_pMulselDisplay->m_pBNDoselAll->click();
+        (accept ? dialog->m_pBNOK : dialog->m_pBNCancel)->click();
+    });
+    bench.model->OnNewFromProjectDb(nullptr);
+    QStringList shown;
+    for (int row = 0; row < bench.model->rowCount(); ++row)
+        shown << bench.model->data(bench.cell(row, 0)).toString();
+    QCOMPARE(shown, items);
+    QCOMPARE(bench.control.poolPhyvalDetail()->count(), 2);
+    if (accept) {
+        QCOMPARE(bench.model->rowCount(bench.cell(0, 0)), 1);
+        QVERIFY(bench.list.items[0]->dbMessage() !=
+                bench.control.poolPhyvalDetail()->values(NS_CANDriver::TPoolPhyvalDetail::FND_ALL)[0]);
+    }
+}
+
 #include "tst_datatxmodel.moc"

@@ -12,8 +12,6 @@
 #include <bexwall/commng.h>
 #include <gvxclass/action.h>
 #include <gvxclass/application.h>
-#include <gvxclass/mainframe.h>
-#include <gvxclass/toolbar.h>
 #include <quillon/color.h>
 #include <quillon/conversions.h>
 #include <quillon/imgconvert.h>
@@ -34,17 +32,8 @@ TCFrmMeta::TCFrmMeta(QObject* parent)
     : NS_GvxClass::TCFrmMeta(parent)
 {
     setIcon(NS_UTLib::TImgConvert::buildICONFrmQRC_LIGHT_ACTV(QStringLiteral("obd")));
-    NS_GvxClass::TToolBar* toolBar = insertToolBar(QStringLiteral("obdclient_toolbar"), nullptr);
-    insertMenu(TMainWnd::menuFile());
-    insertMenu(TMainWnd::menuSystem());
-    NS_GvxClass::TApplication* const app = NS_GvxClass::TApplication::inst();
-    if (NS_GvxClass::TMainFrame* frame = app ? app->getMainFrame() : nullptr)
-        insertMenu(frame->getMenuOfChildList());
-    insertMenu(TMainWnd::menuHelp());
-    for (unsigned int const id : {unsigned(CMD_DEV_START), unsigned(CMD_DEV_STOP)}) {
-        if (NS_GvxClass::TAction* action = NS_GvxClass::TAction::getAction(id))
-            toolBar->insertAction(action);
-    }
+    TMainWnd::fillViewKind(this, QStringLiteral("obdclient_toolbar"), TMainWnd::menuOscRTVal(),
+                           {CMD_DEV_START, CMD_DEV_STOP});
 }
 
 } // namespace N_OBDClient

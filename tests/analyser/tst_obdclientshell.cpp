@@ -148,6 +148,8 @@ void TstOBDClientShell::launcherButton()
     QVERIFY(record());
     QTest::qWait(50);
     QCOMPARE(m_window->getActiveChildFrame(), static_cast<NS_GvxClass::TChildFrame*>(first));
+    // Its kind shows the oscilloscope's Data menu, as the launcher's does.
+    QVERIFY(N_OBDClient::TCFrmMeta::getInst()->listOfMenu().contains(TMainWnd::menuOscRTVal()));
     QCOMPARE(first->m_pLEOptval->text(),
              QString("use channel = CAN1, request id  = 0x18DA00F1, dev rsp id  = 0x18DAF100, ex id"));
     QTest::mouseClick(docking->m_pBNOBDClient, Qt::LeftButton);

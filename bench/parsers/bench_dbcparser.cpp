@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include "benchscale.h"
+#include "corpus.h"
 
 #include <cstdio>
 #include <memory>
@@ -37,12 +38,9 @@ struct RInput
 
 QString corpusFile(QString const& name)
 {
-    QString const source = QStringLiteral(CANSUITE_SOURCE_DIR);
-    for (QString const& dir :
-         {source + QStringLiteral("/../shared/corpus/dbc"), source + QStringLiteral("/../../shared/corpus/dbc")})
-        if (QFileInfo(dir + QLatin1Char('/') + name).isFile())
-            return dir + QLatin1Char('/') + name;
-    return QString();
+    QString const dir = sharedCorpusDir(QStringLiteral("dbc"), QStringLiteral(CANSUITE_SOURCE_DIR));
+    QString const path = dir + QLatin1Char('/') + name;
+    return !dir.isEmpty() && QFileInfo(path).isFile() ? path : QString();
 }
 
 // Copies of a DBC text until it holds at least `size` bytes: the first copy
@@ -93,7 +91,7 @@ struct RInputs
               QStringLiteral("opendbc/ford_cgea1_2_ptcan_2011.dbc")}) {
             QString const path = corpusFile(name);
             QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
+            if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
                 continue;
             QByteArray const bytes = file.readAll();
             inputs.append({name, path, QString::fromUtf8(bytes)});

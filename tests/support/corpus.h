@@ -10,10 +10,9 @@
 #include <QStringList>
 
 // The corpus's folder of one kind ("dbc", "logs"), or empty when the tree
-// has none beside it.
-inline QString sharedCorpusDir(QString const& kind)
+// has none beside it. The tests find the source tree in their environment.
+inline QString sharedCorpusDir(QString const& kind, QString const& source = qEnvironmentVariable("CANSUITE_SOURCE_DIR"))
 {
-    QString const source = qEnvironmentVariable("CANSUITE_SOURCE_DIR");
     for (QString const& up : {QStringLiteral("/../shared/corpus/"), QStringLiteral("/../../shared/corpus/")}) {
         QFileInfo const dir(source + up + kind);
         if (!source.isEmpty() && dir.isDir())

@@ -1,13 +1,15 @@
-// Whole-file BLF and adapter-logger (.qzh) logs of 1,000,000 frames: our
-// save and load beside python-can's BLFWriter and BLFReader on the same
-// frames at the same zlib level (6) in the same run (skipped when
-// /usr/bin/python3 has no python-can). python-can reads the file our save
-// wrote. CANSUITE_BENCH_FRAMES=10000000 runs the large rows; every row
-// reports the peak memory of one load or save (peak_MB, benchscale.h).
+// Whole-file binary logs of 1,000,000 frames, BLF, adapter-logger (.qzh) and
+// own binary (.qzb): our save and load beside python-can's BLFWriter and
+// BLFReader on the same frames at the same zlib level (6) in the same run
+// (skipped when /usr/bin/python3 has no python-can). python-can reads the
+// BLF file our save wrote. CANSUITE_BENCH_FRAMES=10000000 runs the large
+// rows; every row reports the peak memory of one load or save (peak_MB,
+// benchscale.h), the frames are built before any row is timed.
 
 #include "benchmain.h"
 #include "benchscale.h"
 #include <bexwall/brval.h>
+#include <bexwall/logbinformat.h>
 #include <bexwall/logblfformat.h>
 #include <bexwall/logqzhformat.h>
 
@@ -68,10 +70,11 @@ QString ourBlf()
 
 void BM_SaveBlf(benchmark::State& state)
 {
+    NS_Pandrel::RBscanRawrecord const& frames = record();
     qint64 memory = 0;
     for (auto _ : state) {
         NS_BenchScale::TPeakMemory const rise;
-        if (!TLogBLFFormat::save(record(), ourBlf(), nullptr).isEmpty()) {
+        if (!TLogBLFFormat::save(frames, ourBlf(), nullptr).isEmpty()) {
             state.SkipWithError("save failed");
             return;
         }
@@ -99,13 +102,20 @@ void BM_LoadBlf(benchmark::State& state)
     NS_BenchScale::reportPeak(state, memory, qint64(Frames) * qint64(sizeof(TBscanRawpack)));
 }
 
-void BM_SaveQzh(benchmark::State& state)
+using SaveFunction = QString (*)(NS_Pandrel::RBscanRawrecord const&, TBrVal const&, QString const&,
+                                 NS_Gantrel::TCsavNotifyForward*);
+using LoadFunction = QString (*)(NS_Pandrel::RBscanRawrecord&, EPassLogfilter, QString const&,
+                                 NS_Gantrel::TLoadNotifyForward*);
+
+template <SaveFunction Save>
+void saveBench(benchmark::State& state, char const* name)
 {
-    QString const path = folder().filePath(QStringLiteral("ours.qzh"));
+    NS_Pandrel::RBscanRawrecord const& frames = record();
+    QString const path = folder().filePath(QString::fromLatin1(name));
     qint64 memory = 0;
     for (auto _ : state) {
         NS_BenchScale::TPeakMemory const rise;
-        if (!TLogQZHFormat::save(record(), TBrVal(), path, nullptr).isEmpty()) {
+        if (!Save(frames, TBrVal(), path, nullptr).isEmpty()) {
             state.SkipWithError("save failed");
             return;
         }
@@ -115,16 +125,17 @@ void BM_SaveQzh(benchmark::State& state)
     NS_BenchScale::reportPeak(state, memory);
 }
 
-void BM_LoadQzh(benchmark::State& state)
+template <SaveFunction Save, LoadFunction Load>
+void loadBench(benchmark::State& state, char const* name)
 {
-    QString const path = folder().filePath(QStringLiteral("ours.qzh"));
+    QString const path = folder().filePath(QString::fromLatin1(name));
     if (!QFile::exists(path))
-        TLogQZHFormat::save(record(), TBrVal(), path, nullptr);
+        Save(record(), TBrVal(), path, nullptr);
     qint64 memory = 0;
     for (auto _ : state) {
         NS_BenchScale::TPeakMemory const rise;
         NS_Pandrel::RBscanRawrecord back;
-        if (!TLogQZHFormat::load(back, PASS_LOGFILTER_ALL, path, nullptr).isEmpty() || back.frames.size() != Frames) {
+        if (!Load(back, PASS_LOGFILTER_ALL, path, nullptr).isEmpty() || back.frames.size() != Frames) {
             state.SkipWithError("load failed");
             return;
         }
@@ -134,10 +145,30 @@ void BM_LoadQzh(benchmark::State& state)
     NS_BenchScale::reportPeak(state, memory, qint64(Frames) * qint64(sizeof(TBscanRawpack)));
 }
 
+void BM_SaveQzh(benchmark::State& state)
+{
+    saveBench<&TLogQZHFormat::save>(state, "ours.qzh");
+}
+void BM_LoadQzh(benchmark::State& state)
+{
+    loadBench<&TLogQZHFormat::save, &TLogQZHFormat::load>(state, "ours.qzh");
+}
+void BM_SaveQzb(benchmark::State& state)
+{
+    saveBench<static_cast<SaveFunction>(&TLogBINFormat::save)>(state, "ours.qzb");
+}
+void BM_LoadQzb(benchmark::State& state)
+{
+    loadBench<static_cast<SaveFunction>(&TLogBINFormat::save), static_cast<LoadFunction>(&TLogBINFormat::load)>(
+        state, "ours.qzb");
+}
+
 BENCHMARK(BM_SaveBlf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LoadBlf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SaveQzh)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LoadQzh)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SaveQzb)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LoadQzb)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // python-can on the same frames: the messages are built first, only the
 // writing (or the reading of our file) is timed.

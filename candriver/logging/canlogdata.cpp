@@ -3,6 +3,7 @@
 #include <bexwall/logbinformat.h>
 
 #include "logcommon_p.h"
+#include "rawpackblock_p.h"
 
 #include <quillon/msgbox.h>
 #include <quillon/safesave.h>
@@ -252,13 +253,16 @@ void TCANdataID::saveAsBin(RCANLogData const& data, QString const& path)
 void TCANdataID::saveAsBin(RCANLogData const& data, QDataStream& stream)
 {
     saveBinHeader(stream, data.bitRate0, data.bitRate1);
+    N_Logging::TRawpackWriter writer(stream);
     for (NS_Pandrel::TBscanRawpack const& frame : data.frames)
-        frame >> stream;
+        writer.write(frame);
+    writer.flush();
 }
 
 void TCANdataID::saveBinHeader(QDataStream& stream, unsigned int bitRate0, unsigned int bitRate1)
 {
     stream.setVersion(TLogBINFormat::StreamVersion);
+    stream.setByteOrder(QDataStream::BigEndian);
     stream << Magic << FormNumber << QCoreApplication::applicationName() << N_Logging::appVersionText()
            << qint32(bitRate0) << qint32(bitRate1);
 }
@@ -275,6 +279,7 @@ QString TCANdataID::loadBinary(RCANLogData& data, QString const& path)
 QString TCANdataID::loadBinary(RCANLogData& data, QDataStream& stream)
 {
     stream.setVersion(TLogBINFormat::StreamVersion);
+    stream.setByteOrder(QDataStream::BigEndian);
     QString magic;
     stream >> magic;
     if (stream.status() != QDataStream::Ok || magic != Magic)
@@ -289,17 +294,21 @@ QString TCANdataID::loadBinary(RCANLogData& data, QDataStream& stream)
         return formatErrorText();
     data.bitRate0 = quint32(rate0);
     data.bitRate1 = quint32(rate1);
-    // Record by record, each checked: no count from the file sizes anything.
+    // Record by record, each checked: no count from the file sizes anything;
+    // the room reserved is what the file's bytes can hold.
+    QIODevice* const device = stream.device();
+    if (device && !device->isSequential())
+        N_Logging::reserveFrames(data.frames,
+                                 (device->size() - device->pos()) / N_Logging::TRawpackReader::MinRecordBytes);
+    N_Logging::TRawpackReader reader(stream);
     NS_Pandrel::TBscanRawpack frame;
-    while (!stream.atEnd()) {
-        frame << stream;
-        if (stream.status() == QDataStream::ReadPastEnd) // the last record was cut short
-            break;
-        if (stream.status() != QDataStream::Ok)
-            return formatErrorText();
-        data.frames.append(frame);
+    for (;;) {
+        switch (reader.next(frame)) {
+        case N_Logging::TRawpackReader::Record: data.frames.append(frame); break;
+        case N_Logging::TRawpackReader::Damaged: return formatErrorText();
+        default: return QString(); // the end, or a last record cut short
+        }
     }
-    return QString();
 }
 
 QString TCANdataID::loadText(RCANLogData& data, QString const& path)

@@ -1,6 +1,7 @@
 #include <bexwall/logbinformat.h>
 
 #include "logcommon_p.h"
+#include "rawpackblock_p.h"
 
 #include <gantrel/gantrel.h>
 #include <pandrel/bscanrawpack.h>
@@ -19,13 +20,9 @@ QString invalidFormatText()
     return QStringLiteral("log file format is invalid!");
 }
 
-// How far into the file the load is: the device's position, or an estimate
-// of 40 bytes a record where the device cannot tell.
-int progressOf(QDataStream const& stream, qint64 count)
+int clampToInt(qint64 value)
 {
-    QIODevice const* device = stream.device();
-    qint64 const position = device && !device->isSequential() ? device->pos() : count * 40;
-    return position < INT_MAX ? int(position) : INT_MAX;
+    return value < INT_MAX ? int(value) : INT_MAX;
 }
 
 } // namespace
@@ -36,6 +33,7 @@ void TLogBINFormat::saveHead(QDataStream& stream, QList<QString> const& userText
                              QDateTime const& dateTime)
 {
     stream.setVersion(StreamVersion);
+    stream.setByteOrder(QDataStream::BigEndian);
     stream << QStringLiteral("###PELWIN") << HeadVersion << N_Logging::appName() << N_Logging::appVersionValue()
            << dateTime << qint32(userTexts.size());
     for (QString const& text : userTexts)
@@ -47,7 +45,7 @@ void TLogBINFormat::saveHead(QDataStream& stream, QList<QString> const& userText
 
 void TLogBINFormat::saveBscanRawpack(QDataStream& stream, NS_Pandrel::TBscanRawpack const& frame)
 {
-    frame >> stream;
+    N_Logging::TRawpackWriter::writeOne(stream, frame);
 }
 
 QString TLogBINFormat::save(NS_Pandrel::RBscanRawrecord const& record, TBrVal const& brval, QDataStream& stream,
@@ -60,11 +58,13 @@ QString TLogBINFormat::save(NS_Pandrel::RBscanRawrecord const& record, TBrVal co
         notify->notifyCsavLogCapacity(count);
         notify->notifyCsavLogProgress(0);
     }
+    N_Logging::TRawpackWriter writer(stream);
     for (int i = 0; i < count; ++i) {
         if (notify && step > 0 && (i + 1) % step == 0)
             notify->notifyCsavLogProgress(i + 1);
-        saveBscanRawpack(stream, record.frames.at(i));
+        writer.write(record.frames.at(i));
     }
+    writer.flush();
     if (notify) {
         notify->notifyCsavLogProgress(count);
         notify->notifyCsavLogFinished();
@@ -85,6 +85,7 @@ QString TLogBINFormat::load(NS_Pandrel::RBscanRawrecord& record, EPassLogfilter 
                             NS_Gantrel::TLoadNotifyForward* notify)
 {
     stream.setVersion(StreamVersion);
+    stream.setByteOrder(QDataStream::BigEndian);
     QString magic;
     qint32 version = 0;
     stream >> magic >> version;
@@ -138,34 +139,41 @@ QString TLogBINFormat::load(NS_Pandrel::RBscanRawrecord& record, EPassLogfilter 
         return invalidFormatText();
     }
 
+    QIODevice* const device = stream.device();
+    bool const sized = device && !device->isSequential();
+    // Where the records start: the positions reported count the head too.
+    qint64 const start = sized ? device->pos() : 0;
     int const step = notify ? notify->stepOfLoadLogDisplay() : 0;
     if (notify) {
-        qint64 const size = stream.device() ? stream.device()->size() : 0;
-        notify->notifyLoadLogCapacity(size < INT_MAX ? int(size) : INT_MAX);
+        notify->notifyLoadLogCapacity(device ? clampToInt(device->size()) : 0);
         notify->notifyLoadLogProgress(0, 0);
     }
+    if (sized)
+        N_Logging::reserveFrames(record.frames, (device->size() - start) / N_Logging::TRawpackReader::MinRecordBytes);
+    N_Logging::TRawpackReader reader(stream);
+    auto progress = [&](qint64 count) {
+        notify->notifyLoadLogProgress(clampToInt(start + reader.consumed()), clampToInt(count));
+    };
     qint64 count = 0;
     QString result;
     NS_Pandrel::TBscanRawpack frame;
-    while (!stream.atEnd()) {
-        frame << stream;
-        if (stream.status() == QDataStream::ReadPastEnd) { // the last record was cut short
+    for (;;) {
+        N_Logging::TRawpackReader::EResult const got = reader.next(frame);
+        if (got == N_Logging::TRawpackReader::CutShort)
             result = N_Logging::markCutShort(record);
-            break;
-        }
-        if (stream.status() != QDataStream::Ok) {
+        else if (got == N_Logging::TRawpackReader::Damaged)
             result = invalidFormatText();
+        if (got != N_Logging::TRawpackReader::Record)
             break;
-        }
         if (filter != PASS_LOGFILTER_ALL && frame.id > 0x1FFFFFFFu)
             continue;
         ++count;
         if (notify && step > 0 && count % step == 0)
-            notify->notifyLoadLogProgress(progressOf(stream, count), int(qMin<qint64>(count, INT_MAX)));
+            progress(count);
         record.frames.append(frame);
     }
     if (notify) {
-        notify->notifyLoadLogProgress(progressOf(stream, count), int(qMin<qint64>(count, INT_MAX)));
+        progress(count);
         notify->notifyLoadLogFinsihed();
     }
     return result;

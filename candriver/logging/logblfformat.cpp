@@ -20,8 +20,6 @@
 #include <cstring>
 #include <type_traits>
 
-#include <sys/mman.h>
-
 namespace NS_CANDriver {
 
 namespace N_LogBLFFormat {
@@ -97,10 +95,8 @@ constexpr std::size_t MessageSize = 48;
 constexpr std::size_t Message2Size = 56;
 constexpr std::size_t StatisticSize = 64;
 // Deflated CAN messages take some 10 to 20 bytes of file each; reserving for
-// one per 8 bytes rarely falls short. At most 8 M frames (some 450 MB) are
-// reserved ahead; a larger file regrows the list from there.
+// one per 8 bytes rarely falls short.
 constexpr qint64 FileBytesPerFrameEstimate = 8;
-constexpr qint64 MaxReservedFrames = 8 << 20;
 
 QString openFailureText()
 {
@@ -157,23 +153,6 @@ void putHead(unsigned char* object, std::uint32_t size, std::uint32_t type, qint
     qToLittleEndian<quint64>(quint64(std::max<qint64>(microseconds, 0)) * 1000, object + 24);
 }
 
-// Asks for large pages behind the frame list's reserved room: filled 4 KB at
-// a time, a million frames cost some 14,000 page faults, more than all the
-// rest of a load. Only a hint; without it the pages come as before.
-void adviseLargePages(void const* begin, void const* end)
-{
-#ifdef MADV_HUGEPAGE
-    std::uintptr_t const huge = std::uintptr_t(2) << 20;
-    std::uintptr_t const from = (reinterpret_cast<std::uintptr_t>(begin) + huge - 1) & ~(huge - 1);
-    std::uintptr_t const to = reinterpret_cast<std::uintptr_t>(end) & ~(huge - 1);
-    if (to > from)
-        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#else
-    (void)begin;
-    (void)end;
-#endif
-}
-
 int clampToInt(std::uint64_t value)
 {
     return value < std::uint64_t(INT_MAX) ? int(value) : INT_MAX;
@@ -198,12 +177,7 @@ QString TLogBLFFormat::load(NS_Pandrel::RBscanRawrecord& record, QString const& 
     // regrow on the way. Only the file's size counts: it bounds the estimate
     // (a stored count could claim anything), and room reserved beyond what
     // is filled is never touched.
-    qint64 const estimate =
-        std::min<qint64>(std::max<qint64>(fileSize, 0) / FileBytesPerFrameEstimate, MaxReservedFrames);
-    if (record.frames.size() + estimate > record.frames.capacity()) {
-        record.frames.reserve(int(record.frames.size() + estimate));
-        adviseLargePages(record.frames.data() + record.frames.size(), record.frames.data() + record.frames.capacity());
-    }
+    N_Logging::reserveFrames(record.frames, std::max<qint64>(fileSize, 0) / FileBytesPerFrameEstimate);
 
     int const step = notify ? notify->stepOfLoadLogDisplay() : 0;
     if (notify) {

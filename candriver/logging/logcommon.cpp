@@ -9,6 +9,11 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <climits>
+#include <cstdint>
+
+#include <sys/mman.h>
+
 namespace NS_CANDriver {
 namespace N_Logging {
 
@@ -67,6 +72,24 @@ QString saveWholeText(QString const& path, std::function<void(QTextStream&)> con
         stream.flush();
         return stream.status() == QTextStream::Ok;
     });
+}
+
+void reserveFrames(QVector<NS_Pandrel::TBscanRawpack>& frames, qint64 more)
+{
+    // A list holds less than 2 GB.
+    constexpr qint64 MaxFrames = (INT_MAX - 64) / qint64(sizeof(NS_Pandrel::TBscanRawpack));
+    qint64 const wanted = qMin(qint64(frames.size()) + qMax<qint64>(more, 0), MaxFrames);
+    if (wanted <= frames.capacity())
+        return;
+    frames.reserve(int(wanted));
+#ifdef MADV_HUGEPAGE
+    std::uintptr_t const huge = std::uintptr_t(2) << 20;
+    std::uintptr_t const from =
+        (reinterpret_cast<std::uintptr_t>(frames.data() + frames.size()) + huge - 1) & ~(huge - 1);
+    std::uintptr_t const to = reinterpret_cast<std::uintptr_t>(frames.data() + frames.capacity()) & ~(huge - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
 }
 
 QString markCutShort(NS_Pandrel::RBscanRawrecord& record)

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QTextStream>
+#include <QVector>
 
 #include <functional>
 #include <memory>
@@ -20,7 +21,8 @@ class QIODevice;
 
 namespace NS_Pandrel {
 class RBscanRawrecord;
-}
+class TBscanRawpack;
+} // namespace NS_Pandrel
 
 namespace NS_CANDriver {
 namespace N_Logging {
@@ -37,6 +39,13 @@ QString writeFailureText();
 // its warnings; the load returns it. The dialogs go on with such a record.
 QString markCutShort(NS_Pandrel::RBscanRawrecord& record);
 bool isCutShort(NS_Pandrel::RBscanRawrecord const& record, QString const& loadResult);
+
+// Room in a whole-file load's frame list for `more` frames after those it
+// holds, as many as the file can hold and no more than a list can: the list
+// then fills without regrowing (a regrowth copies it whole). The room is
+// asked for in large pages, which spares the system a page fault every 4 KB
+// of frames; only advice. Room never filled is never touched.
+void reserveFrames(QVector<NS_Pandrel::TBscanRawpack>& frames, qint64 more);
 
 // Replaces `path` with what `write` puts on the device: nothing is written in
 // place, and a failed write or flush leaves the old file. Returns the empty

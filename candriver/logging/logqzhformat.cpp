@@ -200,11 +200,8 @@ QString TLogQZHFormat::load(NS_Pandrel::RBscanRawrecord& record, EPassLogfilter 
         notify->notifyLoadLogProgress(0, 0);
     }
     // The room the file's own bytes can fill, no more.
-    if (stream.device() && !stream.device()->isSequential()) {
-        qint64 const left = (stream.device()->size() - stream.device()->pos()) / RecordSize;
-        if (left > 0 && left < INT_MAX - record.frames.size())
-            record.frames.reserve(record.frames.size() + int(left));
-    }
+    if (stream.device() && !stream.device()->isSequential())
+        N_Logging::reserveFrames(record.frames, (stream.device()->size() - stream.device()->pos()) / RecordSize);
     qint64 count = 0;
     QString result;
     std::vector<uchar> block(size_t(RecordsPerBlock) * RecordSize);

@@ -1,16 +1,19 @@
 #pragma once
 
-// Helpers of the log-format tests: files as text and lines, and a recorded
-// log with a few frames of every kind.
+// Helpers of the log-format tests: files as text and lines, a recorded log
+// with a few frames of every kind, random records and their stream forms.
 
 #include "testframes.h"
 
 #include <pandrel/bscaninfo.h>
 #include <pandrel/bscanrawrecord.h>
 
+#include <QDataStream>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 inline QByteArray fileBytes(QString const& path)
 {
@@ -71,4 +74,61 @@ inline QVector<NS_Pandrel::TBscanRawpack> mixedRecords()
         makeStatisticsRecord(2100000, 0),
         makeFrame(0x123, false, 3999999, 1, CANMSG_DRCT_TX, 1, "5A"),
     };
+}
+
+// Records with every field drawn at random from a fixed seed: identifier
+// words of every kind, channels 0 to 255, stamps over the whole range,
+// direction words besides 0 and 1, DLC 0 to 8 and 0 to 12 data bytes.
+inline QVector<NS_Pandrel::TBscanRawpack> randomRecords(int count, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QVector<NS_Pandrel::TBscanRawpack> frames;
+    for (int i = 0; i < count; ++i) {
+        NS_Pandrel::TBscanRawpack f;
+        f.id = random.generate();
+        f.extended = random.bounded(2) != 0;
+        f.timestamp = qint64(random.generate64());
+        f.channel = quint8(random.bounded(256));
+        f.direction = NS_Pandrel::ECANMsgDrct(random.bounded(4) == 0 ? qint32(random.generate()) : random.bounded(2));
+        f.dlc = random.bounded(9);
+        f.data = NS_Pandrel::TCANBytes(random.bounded(13));
+        for (int k = 0; k < f.data.size(); ++k)
+            f.data[k] = uchar(random.bounded(256));
+        f.opt1 = quint8(random.bounded(256));
+        f.opt2 = quint16(random.bounded(65536));
+        frames.append(f);
+    }
+    return frames;
+}
+
+// Each record's stream form, as the record itself writes it on a data
+// stream; `ends` (when given) gets where each record ends.
+inline QByteArray streamForms(QVector<NS_Pandrel::TBscanRawpack> const& frames, QList<int>* ends = nullptr)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_5_15);
+    for (NS_Pandrel::TBscanRawpack const& f : frames) {
+        f >> stream;
+        if (ends)
+            ends->append(bytes.size());
+    }
+    return bytes;
+}
+
+// The records the stream forms in `bytes` hold, read as the record itself
+// reads them, up to the end or the first one it refuses.
+inline QVector<NS_Pandrel::TBscanRawpack> readStreamForms(QByteArray const& bytes)
+{
+    QVector<NS_Pandrel::TBscanRawpack> frames;
+    QDataStream stream(bytes);
+    stream.setVersion(QDataStream::Qt_5_15);
+    while (!stream.atEnd()) {
+        NS_Pandrel::TBscanRawpack f;
+        f << stream;
+        if (stream.status() != QDataStream::Ok)
+            break;
+        frames.append(f);
+    }
+    return frames;
 }

@@ -319,6 +319,47 @@ private slots:
         QCOMPARE(log.frames.size(), 1 + frames);
     }
 
+    // Thousands of records of every size, one longer than a block: the file
+    // is the head and each record's own stream form, and loads as that form
+    // reads, whole or cut inside a record past the first block.
+    void binaryRecordsAreTheirStreamForm_data()
+    {
+        QTest::addColumn<int>("cutRecord");
+        QTest::newRow("whole") << -1;
+        QTest::newRow("cut past the first block") << 5000;
+        QTest::newRow("cut in the long record") << 3000;
+    }
+    void binaryRecordsAreTheirStreamForm()
+    {
+        QFETCH(int, cutRecord);
+        RCANLogData log;
+        log.bitRate0 = 1000000;
+        log.bitRate1 = 33333;
+        log.frames = randomRecords(6000, 17);
+        log.frames[3000].data = TCANBytes(200000, 0x77);
+        QTemporaryDir dir;
+        QString const path = dir.filePath("forms.log");
+        TCANdataID::saveAsBin(log, path);
+
+        QByteArray head;
+        QDataStream headStream(&head, QIODevice::WriteOnly);
+        TCANdataID::saveBinHeader(headStream, log.bitRate0, log.bitRate1);
+        QList<int> ends;
+        QByteArray const forms = streamForms(log.frames, &ends);
+        QVERIFY(fileBytes(path) == head + forms);
+
+        int whole = log.frames.size();
+        if (cutRecord >= 0) {
+            QVERIFY(writeBytes(path, head + forms.left(ends.at(cutRecord) - 20)));
+            whole = cutRecord;
+        }
+        RCANLogData back;
+        QCOMPARE(TCANdataID::loadBinary(back, path), QString());
+        QCOMPARE(back.bitRate0, log.bitRate0);
+        QCOMPARE(back.bitRate1, log.bitRate1);
+        QCOMPARE(back.frames, readStreamForms(forms).mid(0, whole));
+    }
+
     void damagedBinaryHead()
     {
         QTemporaryDir dir;

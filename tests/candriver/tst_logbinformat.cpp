@@ -1,5 +1,6 @@
-// The own binary log: the head against a fixture, round trips of every
-// field, the older head version, the filter, and files that end early or are
+// The own binary log: the head and a file of an earlier build against
+// fixtures, round trips of every field, records against their own stream
+// form, the older head version, the filter, and files that end early or are
 // damaged.
 
 #include <bexwall/brval.h>
@@ -10,6 +11,8 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <climits>
 
 using namespace NS_CANDriver;
 using namespace NS_Pandrel;
@@ -25,6 +28,38 @@ QString fixture(QString const& name)
 // DLC sits 18 bytes into a record.
 constexpr int RecordSize = 37;
 constexpr int DlcOffset = 18;
+
+// Records of every kind and size, in the file of an earlier build
+// (records_v2.qzb, written with headRecord()'s head and headBrVal()).
+QVector<TBscanRawpack> earlierBuildFrames()
+{
+    QVector<TBscanRawpack> frames = mixedRecords();
+    frames << makeFrame(0xFFFFFFFF, true, LLONG_MIN, 255, 7, 8, "0001020304050607", 0xFF, 0xFFFF)
+           << makeFrame(0x0, false, LLONG_MAX, 254, -1, 0, "")
+           << makeFrame(0x1FFFFFFF, true, -1, 3, CANMSG_DRCT_TX, 4, "112233445566778899AABBCC", 0x80, 0x8000);
+    return frames;
+}
+
+// The records as a load returns them: always 8 data bytes.
+QVector<TBscanRawpack> asLoaded(QVector<TBscanRawpack> frames)
+{
+    for (TBscanRawpack& f : frames) {
+        f.data.resize(8);
+        f.direction = f.direction != CANMSG_DRCT_RX ? CANMSG_DRCT_TX : CANMSG_DRCT_RX;
+    }
+    return frames;
+}
+
+// The first byte where two files differ, -1 when they are the same.
+int firstDifference(QByteArray const& a, QByteArray const& b)
+{
+    int const n = qMin(a.size(), b.size());
+    for (int i = 0; i < n; ++i) {
+        if (a.at(i) != b.at(i))
+            return i;
+    }
+    return a.size() == b.size() ? -1 : n;
+}
 
 } // namespace
 
@@ -42,6 +77,14 @@ private:
         record.startTime = QDateTime(QDate(2024, 1, 31), QTime(14, 3, 5, 7), Qt::UTC);
         record.userTexts = QStringList{QStringLiteral("abc")};
         return record;
+    }
+    // Some 340 KB of records, one near the end longer than a block.
+    static constexpr int LongRecord = 3900;
+    static QVector<TBscanRawpack> cutFrames()
+    {
+        QVector<TBscanRawpack> frames = randomRecords(4000, 7);
+        frames[LongRecord].data = TCANBytes(200000, 0x5A);
+        return frames;
     }
     static TBrVal headBrVal()
     {
@@ -107,6 +150,105 @@ private slots:
         QCOMPARE(back.frames, expected);
         for (TBscanRawpack const& g : back.frames)
             QCOMPARE(g.data.size(), 8);
+    }
+
+    // A file of an earlier build, which wrote field by field: read as it was
+    // written, and written again to the same bytes.
+    void earlierBuildsFile()
+    {
+        QByteArray const earlier = fileBytes(fixture(QStringLiteral("records_v2.qzb")));
+        RBscanRawrecord record = headRecord();
+        record.frames = earlierBuildFrames();
+        QString const file = path(QStringLiteral("again.qzb"));
+        QCOMPARE(TLogBINFormat::save(record, headBrVal(), file, nullptr), QString());
+        QCOMPARE(fileBytes(file).toHex(), earlier.toHex());
+
+        RBscanRawrecord back;
+        QCOMPARE(TLogBINFormat::load(back, PASS_LOGFILTER_ALL, fixture(QStringLiteral("records_v2.qzb")), nullptr),
+                 QString());
+        QCOMPARE(back.frames, asLoaded(earlierBuildFrames()));
+    }
+
+    // Thousands of records of every size, one longer than the writer's and
+    // the reader's blocks: the file is the head and each record's own stream
+    // form, and loads as that form reads.
+    void recordsAreTheirStreamForm()
+    {
+        RBscanRawrecord record = headRecord();
+        record.frames = randomRecords(6000, 55);
+        TBscanRawpack longer = makeFrame(0x321, false, 5, 1, CANMSG_DRCT_RX, 8, "");
+        longer.data = TCANBytes(300000, 0xA5);
+        record.frames.insert(3000, longer);
+        QString const file = path(QStringLiteral("forms.qzb"));
+        QCOMPARE(TLogBINFormat::save(record, headBrVal(), file, nullptr), QString());
+
+        QByteArray head;
+        QDataStream headStream(&head, QIODevice::WriteOnly);
+        TLogBINFormat::saveHead(headStream, record.userTexts, headBrVal(), record.startTime);
+        QByteArray const forms = streamForms(record.frames);
+        QByteArray const bytes = fileBytes(file);
+        QCOMPARE(firstDifference(bytes, head + forms), -1);
+
+        RBscanRawrecord back;
+        QCOMPARE(TLogBINFormat::load(back, PASS_LOGFILTER_ALL, file, nullptr), QString());
+        QVector<TBscanRawpack> const expected = readStreamForms(forms);
+        QCOMPARE(expected.size(), record.frames.size());
+        QCOMPARE(back.frames, expected);
+        QCOMPARE(back.frames, asLoaded(record.frames));
+    }
+
+    // Files cut at any byte of a record, at the end of the reader's first
+    // block or inside a record longer than a block, and a damaged record
+    // far into the file: every whole record before the place is kept.
+    void cutOrDamagedAnywhere_data()
+    {
+        QTest::addColumn<int>("cut");
+        QTest::addColumn<int>("damagedRecord");
+        QVector<TBscanRawpack> const frames = cutFrames();
+        QList<int> ends;
+        int const size = streamForms(frames, &ends).size();
+        for (int cut = ends.at(ends.size() - 3); cut < size; ++cut)
+            QTest::addRow("cut at %d", cut) << cut << -1;
+        for (int cut = (1 << 17) - 40; cut < (1 << 17) + 40; ++cut)
+            QTest::addRow("cut at %d", cut) << cut << -1;
+        // The long record's head, first bytes, passed-over bytes and tail.
+        for (int at : {0, 1, 25, 26, 34, 150000, 200026, 200028})
+            QTest::addRow("cut %d into the long record", at) << ends.at(LongRecord - 1) + at << -1;
+        int firstInSecondBlock = 0;
+        while (ends.at(firstInSecondBlock) < (1 << 17))
+            ++firstInSecondBlock;
+        QTest::newRow("damaged in the second block") << size << firstInSecondBlock + 1;
+        QTest::newRow("damaged after the long record") << size << LongRecord + 1;
+    }
+    void cutOrDamagedAnywhere()
+    {
+        QFETCH(int, cut);
+        QFETCH(int, damagedRecord);
+        QVector<TBscanRawpack> const frames = cutFrames();
+        QList<int> ends;
+        QByteArray forms = streamForms(frames, &ends);
+        forms.truncate(cut);
+        if (damagedRecord >= 0)
+            forms[ends.at(damagedRecord - 1) + DlcOffset + 3] = char(9);
+        QByteArray head;
+        QDataStream headStream(&head, QIODevice::WriteOnly);
+        TLogBINFormat::saveHead(headStream, {}, headBrVal(), headRecord().startTime);
+        QString const file = path(QStringLiteral("cut.qzb"));
+        QVERIFY(writeBytes(file, head + forms));
+
+        int whole = 0;
+        while (whole < ends.size() && ends.at(whole) <= cut)
+            ++whole;
+        QString expected;
+        if (damagedRecord >= 0) {
+            whole = damagedRecord;
+            expected = QStringLiteral("log file format is invalid!");
+        } else if (whole < ends.size() && (whole == 0 ? 0 : ends.at(whole - 1)) < cut) {
+            expected = QStringLiteral("log file is cut short: every entry before the cut is read");
+        }
+        RBscanRawrecord back;
+        QCOMPARE(TLogBINFormat::load(back, PASS_LOGFILTER_ALL, file, nullptr), expected);
+        QCOMPARE(back.frames, asLoaded(frames.mid(0, whole)));
     }
 
     void versionOneHead()

@@ -55,6 +55,7 @@ TLibrary::TLibrary()
     checkSameType(writeObject, &NS_PlatformBlf::BLWriteObject);
     checkSameType(streamDamaged, &NS_PlatformBlf::BLStreamDamaged);
     checkSameType(filePosition, &NS_PlatformBlf::BLFilePosition);
+    checkSameType(objectCount, &NS_PlatformBlf::BLObjectCount);
 }
 
 TLibrary::TLibrary(Resolver const& resolve)
@@ -70,6 +71,7 @@ TLibrary::TLibrary(Resolver const& resolve)
     , writeObject(entry<WriteObject>(resolve, "BLWriteObject"))
     , streamDamaged(entry<StreamDamaged>(resolve, "BLStreamDamaged"))
     , filePosition(entry<FilePosition>(resolve, "BLFilePosition"))
+    , objectCount(entry<ObjectCount>(resolve, "BLObjectCount"))
 {
 }
 
@@ -174,10 +176,14 @@ QString TLogBLFFormat::load(NS_Pandrel::RBscanRawrecord& record, QString const& 
 
     qint64 const fileSize = QFileInfo(path).size();
     // Room for the frames the file is likely to hold, so the list does not
-    // regrow on the way. Only the file's size counts: it bounds the estimate
-    // (a stored count could claim anything), and room reserved beyond what
-    // is filled is never touched.
-    N_Logging::reserveFrames(record.frames, std::max<qint64>(fileSize, 0) / FileBytesPerFrameEstimate);
+    // regrow on the way: an estimate from the file's size, or the count of
+    // objects its head claims where that is more (logs of steady traffic
+    // deflate to fewer than 8 bytes a frame). The file's size bounds both:
+    // the count is believed up to one object per byte of file, whatever it
+    // claims. Room reserved beyond what is filled is never touched.
+    qint64 const bytes = std::max<qint64>(fileSize, 0);
+    qint64 const claimed = lib.objectCount ? qint64(lib.objectCount(handle)) : 0;
+    N_Logging::reserveFrames(record.frames, std::max(bytes / FileBytesPerFrameEstimate, std::min(claimed, bytes)));
 
     int const step = notify ? notify->stepOfLoadLogDisplay() : 0;
     if (notify) {

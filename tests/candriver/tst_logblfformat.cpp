@@ -1,9 +1,9 @@
 // BLF logs: round trips through our layer, what is dropped or summed, hand-
 // made files (10-µs stamps, remote frames, unknown objects, other head
-// versions, damage), a missing entry point, failed saves, progress, and
-// python-can on both sides: its BLFReader reads our files, we read its
-// BLFWriter's, and every BLF of the shared corpus (and of EXTRA_CORPUS_DIR)
-// agrees with its reading.
+// versions, damage), the room a load reserves, a missing entry point, failed
+// saves, progress, and python-can on both sides: its BLFReader reads our
+// files, we read its BLFWriter's, and every BLF of the shared corpus (and of
+// EXTRA_CORPUS_DIR) agrees with its reading.
 
 #include <bexwall/logblfformat.h>
 
@@ -310,6 +310,40 @@ private slots:
         back.frames.clear();
         QCOMPARE(TLogBLFFormat::load(back, path, nullptr), QStringLiteral("log file format is invalid!"));
         QVERIFY(back.frames.isEmpty());
+    }
+
+    // Steady traffic deflates to fewer than 8 bytes a frame: the room comes
+    // from the count of objects the head gives, believed up to one object
+    // per byte of file whatever it claims.
+    void roomFromTheHeadsCount_data()
+    {
+        QTest::addColumn<quint32>("claimed");
+        QTest::newRow("as written") << quint32(0);
+        QTest::newRow("four thousand million") << quint32(0xFFFFFFFFu);
+    }
+    void roomFromTheHeadsCount()
+    {
+        QFETCH(quint32, claimed);
+        constexpr int Count = 40000;
+        RBscanRawrecord record;
+        for (int i = 0; i < Count; ++i) {
+            QByteArray const data = QByteArray::fromHex("0012340000000080") + char(i / 20);
+            record.frames.append(
+                makeFrame(0x100 + i % 20, false, qint64(i) * 500, 0, CANMSG_DRCT_RX, 8, data.right(8).toHex()));
+        }
+        QTemporaryDir dir;
+        QString const path = dir.filePath(QStringLiteral("steady.blf"));
+        QCOMPARE(TLogBLFFormat::save(record, path, nullptr), QString());
+        QByteArray bytes = fileBytes(path);
+        QVERIFY2(bytes.size() / 8 < Count && bytes.size() >= Count, qPrintable(QString::number(bytes.size())));
+        if (claimed != 0) {
+            qToLittleEndian<quint32>(claimed, bytes.data() + 32);
+            QVERIFY(writeBytes(path, bytes));
+        }
+        RBscanRawrecord back;
+        QCOMPARE(TLogBLFFormat::load(back, path, nullptr), QString());
+        QCOMPARE(back.frames.size(), Count);
+        QCOMPARE(back.frames.capacity(), claimed != 0 ? bytes.size() : Count);
     }
 
     void missingEntryPointCallsNothing()

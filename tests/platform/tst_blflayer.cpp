@@ -101,6 +101,17 @@ std::u16string pathOf(QString const& path)
     return path.toStdU16String();
 }
 
+// The count of objects a file's head claims, as a reader tells it.
+quint32 objectCountOf(QString const& path)
+{
+    BLHANDLE h = BLCreateFileW(pathOf(path).c_str(), AccessRead);
+    if (h == invalidHandle())
+        return quint32(-1);
+    quint32 const count = BLObjectCount(h);
+    BLCloseHandle(h);
+    return count;
+}
+
 // Every object of a file as the reader gives it (read whole, up to 4 KiB),
 // and whether reading ended on damage.
 QList<QByteArray> readAll(QString const& path, bool* damaged)
@@ -251,6 +262,8 @@ private slots:
         QCOMPARE(qFromLittleEndian<quint16>(p + 46), quint16(14));
         f.close();
 
+        QCOMPARE(objectCountOf(path), quint32(count));
+
         bool damaged = true;
         QList<QByteArray> const back = readAll(path, &damaged);
         QVERIFY(!damaged);
@@ -376,6 +389,7 @@ private slots:
         bool damaged = false;
         QVERIFY(readAll(path, &damaged).isEmpty());
         QVERIFY(damaged);
+        QCOMPARE(objectCountOf(path), 0u);
         QCOMPARE(BLCreateFileW(pathOf(dir.filePath(QStringLiteral("missing.blf"))).c_str(), AccessRead),
                  invalidHandle());
         QCOMPARE(BLCreateFileW(pathOf(dir.filePath(QStringLiteral("no/such/folder.blf"))).c_str(), AccessWrite),
@@ -413,9 +427,9 @@ private slots:
 
     void resolvesTheEntryPoints()
     {
-        for (char const* name :
-             {"BLCreateFileW", "BLPeekObject", "BLReadObjectSecure", "BLSkipObject", "BLFreeObject", "BLCloseHandle",
-              "BLSetApplication", "BLSetMeasurementStartTime", "BLSetWriteOptions", "BLWriteObject"})
+        for (char const* name : {"BLCreateFileW", "BLPeekObject", "BLReadObjectSecure", "BLSkipObject", "BLFreeObject",
+                                 "BLCloseHandle", "BLSetApplication", "BLSetMeasurementStartTime", "BLSetWriteOptions",
+                                 "BLWriteObject", "BLStreamDamaged", "BLFilePosition", "BLObjectCount"})
             QVERIFY2(BLResolve(name), name);
         QVERIFY(!BLResolve("BLNoSuchEntry"));
     }
@@ -502,6 +516,7 @@ private slots:
         }
         QCOMPARE(messages, count);
         QCOMPARE(others, 1); // the error frame
+        QCOMPARE(objectCountOf(path), quint32(count + 1));
     }
 };
 

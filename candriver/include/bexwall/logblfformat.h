@@ -56,6 +56,7 @@ public:
     using WriteObject = int (*)(Handle, void const*);
     using StreamDamaged = int (*)(Handle);
     using FilePosition = std::uint64_t (*)(Handle);
+    using ObjectCount = std::uint32_t (*)(Handle);
     using Resolver = std::function<void*(char const*)>;
 
     // The entry points of our compiled-in BLF layer.
@@ -77,10 +78,11 @@ public:
     SetMeasurementStartTime setMeasurementStartTime = nullptr;
     SetWriteOptions setWriteOptions = nullptr;
     WriteObject writeObject = nullptr;
-    // Optional: told apart a damaged stream from its end, and the bytes read
-    // so far for load progress.
+    // Optional: told apart a damaged stream from its end, the bytes read so
+    // far for load progress, and the objects the file's head counts.
     StreamDamaged streamDamaged = nullptr;
     FilePosition filePosition = nullptr;
+    ObjectCount objectCount = nullptr;
 };
 
 } // namespace N_LogBLFFormat

@@ -155,6 +155,12 @@ std::uint64_t BLFilePosition(BLHANDLE handle)
     return reader ? reader->position() : 0;
 }
 
+std::uint32_t BLObjectCount(BLHANDLE handle)
+{
+    TBlfReader* reader = readerOf(handle);
+    return reader ? reader->objectCount() : 0;
+}
+
 void* BLResolve(char const* name)
 {
     struct Entry
@@ -175,6 +181,7 @@ void* BLResolve(char const* name)
         {"BLWriteObject", reinterpret_cast<void*>(&BLWriteObject)},
         {"BLStreamDamaged", reinterpret_cast<void*>(&BLStreamDamaged)},
         {"BLFilePosition", reinterpret_cast<void*>(&BLFilePosition)},
+        {"BLObjectCount", reinterpret_cast<void*>(&BLObjectCount)},
     };
     if (!name)
         return nullptr;

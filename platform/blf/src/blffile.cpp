@@ -59,6 +59,8 @@ libdeflate_compressor* compressor(int level)
 
 constexpr std::size_t FileHeadSize = 144;
 constexpr std::size_t MaxFileHeadSize = 4096;
+// Where the file's head holds its count of objects.
+constexpr std::size_t ObjectCountAt = 32;
 constexpr std::size_t ContainerHeadSize = 32;
 constexpr std::size_t ContainerRawSize = 128 * 1024;
 // Batches of full containers being packed before the oldest is written.
@@ -213,14 +215,22 @@ bool TBlfReader::open(std::string const& path)
     m_file = std::fopen(path.c_str(), "rb");
     if (!m_file)
         return false;
-    unsigned char head[8];
-    if (!fileRead(head, sizeof head) || u32(head) != FileSignature || u32(head + 4) < 8 ||
-        u32(head + 4) > MaxFileHeadSize || std::fseek(m_file, long(u32(head + 4)), SEEK_SET) != 0) {
+    unsigned char head[ObjectCountAt + 4];
+    if (!fileRead(head, 8) || u32(head) != FileSignature || u32(head + 4) < 8 || u32(head + 4) > MaxFileHeadSize) {
+        m_damaged = true;
+        m_end = true;
+        m_fileEnd = true;
+        return true;
+    }
+    std::uint32_t const headEnd = u32(head + 4);
+    if (headEnd >= sizeof head && fileRead(head + 8, sizeof head - 8))
+        m_objectCount = u32(head + ObjectCountAt);
+    if (std::fseek(m_file, long(headEnd), SEEK_SET) != 0) {
         m_damaged = true;
         m_end = true;
         m_fileEnd = true;
     } else {
-        m_headEnd = u32(head + 4);
+        m_headEnd = headEnd;
     }
     return true;
 }
@@ -596,7 +606,7 @@ std::vector<unsigned char> TBlfWriter::fileHead() const
     head[13] = 1;
     put64(head.data() + 16, m_fileSize > FileHeadSize ? m_fileSize : FileHeadSize);
     put64(head.data() + 24, m_rawSize + FileHeadSize);
-    put32(head.data() + 32, m_count);
+    put32(head.data() + ObjectCountAt, m_count);
     putTime(head.data() + 40, m_start);
     putTime(head.data() + 56, m_last);
     return head;

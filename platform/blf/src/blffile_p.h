@@ -35,6 +35,7 @@ public:
     bool skip();
     bool damaged() const { return m_damaged; }
     std::uint64_t position() const;
+    std::uint32_t objectCount() const { return m_objectCount; }
 
 private:
     // One piece of the objects' byte stream as the file holds it: a
@@ -72,6 +73,7 @@ private:
     std::unique_ptr<RSegment> m_current; // the segment being taken from
     std::size_t m_pos = 0;
     std::uint64_t m_headEnd = 0;
+    std::uint32_t m_objectCount = 0;
     unsigned char m_head[16] = {};
     bool m_peeked = false;
     bool m_damaged = false;

@@ -86,6 +86,10 @@ int BLWriteObject(BLHANDLE handle, void const* object);
 int BLStreamDamaged(BLHANDLE handle);
 // The bytes of the file read so far (0 for a writer).
 std::uint64_t BLFilePosition(BLHANDLE handle);
+// The count of objects the file's head claims (0 for a writer, or when the
+// head is too short to hold one). Only a claim: a damaged or foreign file
+// may say anything.
+std::uint32_t BLObjectCount(BLHANDLE handle);
 
 // The entry point of that name, as a run-time loader would resolve it; null
 // for an unknown name.

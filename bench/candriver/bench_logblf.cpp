@@ -4,7 +4,10 @@
 // (skipped when /usr/bin/python3 has no python-can). python-can reads the
 // BLF file our save wrote. CANSUITE_BENCH_FRAMES=10000000 runs the large
 // rows; every row reports the peak memory of one load or save (peak_MB,
-// benchscale.h), the frames are built before any row is timed.
+// benchscale.h), the frames are built before any row is timed. On a busy
+// machine compare CPU times: our rows' CPU column counts every thread of the
+// process (the BLF layer packs and unpacks on worker threads), python-can's
+// rows give its process CPU time as their time.
 
 #include "benchmain.h"
 #include "benchscale.h"
@@ -163,12 +166,12 @@ void BM_LoadQzb(benchmark::State& state)
         state, "ours.qzb");
 }
 
-BENCHMARK(BM_SaveBlf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_LoadBlf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_SaveQzh)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_LoadQzh)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_SaveQzb)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_LoadQzb)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SaveBlf)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime();
+BENCHMARK(BM_LoadBlf)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime();
+BENCHMARK(BM_SaveQzh)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime();
+BENCHMARK(BM_LoadQzh)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime();
+BENCHMARK(BM_SaveQzb)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime();
+BENCHMARK(BM_LoadQzb)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime();
 
 // python-can on the same frames: the messages are built first, only the
 // writing (or the reading of our file) is timed.
@@ -189,17 +192,17 @@ if kind == "write":
             arbitration_id=(i * 7919) & (0x1FFFFFFF if ext else 0x7FF), is_extended_id=ext,
             channel=i % 2, is_rx=i % 4 != 0, dlc=i % 9, data=bytes((i + k) & 0xFF for k in range(i % 9))))
     before = peak()
-    start = time.perf_counter()
+    start = time.process_time()
     w = can.BLFWriter(path, compression_level=6)
     for m in msgs:
         w.on_message_received(m)
     w.stop()
-    print(n, time.perf_counter() - start, peak() - before)
+    print(n, time.process_time() - start, peak() - before)
 else:
     before = peak()
-    start = time.perf_counter()
+    start = time.process_time()
     count = sum(1 for _ in can.BLFReader(path))
-    print(count, time.perf_counter() - start, peak() - before)
+    print(count, time.process_time() - start, peak() - before)
 )";
 
 void pythonBench(benchmark::State& state, char const* kind, QString const& path)

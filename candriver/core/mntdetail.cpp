@@ -176,15 +176,20 @@ bool TMntDetail::cycleInterval(unsigned long long timestamp, double& msec)
     return true;
 }
 
+void TMntDetail::calCycle(unsigned long long timestamp)
+{
+    double msec = 0.0;
+    if (cycleInterval(timestamp, msec))
+        m_mntVal->setMntVal(msec);
+}
+
 template <class Payload>
 void TMntDetail::calFrom(Payload const& payload, unsigned long long timestamp)
 {
     if (!m_mntVal)
         return;
     if (!m_takeval) {
-        double msec = 0.0;
-        if (cycleInterval(timestamp, msec))
-            m_mntVal->setMntVal(msec);
+        calCycle(timestamp);
         return;
     }
     // A multiplexed signal absent from these bytes keeps the receiver's
@@ -214,6 +219,17 @@ void TMntDetail::tryCalResult(NS_Pandrel::TBscanRawpack const& frame)
 void TMntDetail::tryCalResult(QVector<unsigned char> const& message, NS_Pandrel::TBscanRawpack const& frame)
 {
     calFrom(message, static_cast<unsigned long long>(frame.timestamp));
+}
+
+void TMntDetail::tryCalResult(QVector<unsigned char> const& message, NS_Pandrel::TBscanRawpack const& frame,
+                              bool present)
+{
+    if (!m_mntVal)
+        return;
+    if (!m_takeval)
+        calCycle(static_cast<unsigned long long>(frame.timestamp));
+    else
+        m_mntVal->setMntVal(present ? m_decoder->value(message) : m_mntVal->getMntVal());
 }
 
 void TMntDetail::notifyFullpackArrived(NS_Pandrel::TAppcanRawpack const& message)

@@ -221,17 +221,6 @@ void TMntDetail::tryCalResult(QVector<unsigned char> const& message, NS_Pandrel:
     calFrom(message, static_cast<unsigned long long>(frame.timestamp));
 }
 
-void TMntDetail::tryCalResult(QVector<unsigned char> const& message, NS_Pandrel::TBscanRawpack const& frame,
-                              bool present)
-{
-    if (!m_mntVal)
-        return;
-    if (!m_takeval)
-        calCycle(static_cast<unsigned long long>(frame.timestamp));
-    else
-        m_mntVal->setMntVal(present ? m_decoder->value(message) : m_mntVal->getMntVal());
-}
-
 void TMntDetail::notifyFullpackArrived(NS_Pandrel::TAppcanRawpack const& message)
 {
     calFrom(message.data, message.timestamp);

@@ -151,7 +151,7 @@ struct RMessageRun
 {
     TCANdataID const* message = nullptr;
     bool canmatrixFollowsPart = false; // SG_MUL_VAL_ lines or several switches
-    QStringList names; // compared signals, in item order
+    QStringList names;                 // compared signals, in item order
     std::vector<std::unique_ptr<TMntDetail_normal>> items;
     std::vector<std::unique_ptr<TValueLog>> logs;
     TMntGroupHash groups;
@@ -231,9 +231,9 @@ private slots:
     {
         TMsgCatcher quiet;
         QStringList const corpus = dbcFilesUnder(corpusDbcDir(), {QStringLiteral("*.dbc"), QStringLiteral("*.DBC")});
-        QStringList const files = corpus + dbcFilesUnder(QFINDTESTDATA("dbcfixtures"),
-                                                         {QStringLiteral("mux_scaled_switch.dbc"),
-                                                          QStringLiteral("mux_cascaded.dbc")});
+        QStringList const files =
+            corpus + dbcFilesUnder(QFINDTESTDATA("dbcfixtures"),
+                                   {QStringLiteral("mux_scaled_switch.dbc"), QStringLiteral("mux_cascaded.dbc")});
         QVERIFY(!files.isEmpty());
         QTemporaryDir dir;
         QRandomGenerator random(5501);
@@ -364,12 +364,10 @@ private slots:
                 }
             }
         }
-        QVERIFY2(differences.isEmpty(),
-                 qPrintable(QStringLiteral("%1 differences:\n").arg(differences.size()) +
-                            differences.mid(0, 30).join(QLatin1Char('\n'))));
+        QVERIFY2(differences.isEmpty(), qPrintable(QStringLiteral("%1 differences:\n").arg(differences.size()) +
+                                                   differences.mid(0, 30).join(QLatin1Char('\n'))));
         qInfo("%d multiplexed messages, %d targets of scaled switches, %lld signal values compared, %lld present",
-              messages,
-              scaled, compared, present);
+              messages, scaled, compared, present);
         if (!unreached.isEmpty())
             qInfo("not reached by canmatrix: %s", qPrintable(unreached.join(QStringLiteral(", "))));
         if (!unreadable.isEmpty())

@@ -448,11 +448,6 @@ bool IDataDetail_multiplexer::isPresent(double switchValue) const
     return holds;
 }
 
-double IDataDetail_multiplexer::roundedSwitchValue(double decoded)
-{
-    return std::floor(decoded + 0.5);
-}
-
 bool IDataDetail_multiplexer::shouldActvForMswCondition(int switchValue) const
 {
     return isPresent(switchValue);

@@ -24,6 +24,7 @@
 #include <bexwall/candataid.h>
 #include <bexwall/j1939item.h>
 
+#include <gvxclass/mntval.h>
 #include <pandrel/appcanrawpack.h>
 #include <pandrel/bscanrawpack.h>
 
@@ -34,10 +35,6 @@
 #include <QList>
 #include <QString>
 #include <QVector>
-
-namespace NS_GvxClass {
-class RMntVal;
-}
 
 namespace NS_UTLib {
 class IDetailGroup;
@@ -129,7 +126,15 @@ public:
     // A frame's bytes through the item's group, which has worked out from the
     // switch values it decoded whether the signal is present; an absent
     // signal keeps the receiver's current value, as above.
-    void tryCalResult(QVector<unsigned char> const& message, NS_Pandrel::TBscanRawpack const& frame, bool present);
+    void tryCalResult(QVector<unsigned char> const& message, NS_Pandrel::TBscanRawpack const& frame, bool present)
+    {
+        if (!m_mntVal)
+            return;
+        if (!m_takeval)
+            calCycle(static_cast<unsigned long long>(frame.timestamp));
+        else
+            m_mntVal->setMntVal(present ? m_decoder->value(message) : m_mntVal->getMntVal());
+    }
     // An application message.
     void notifyFullpackArrived(NS_Pandrel::TAppcanRawpack const& message);
 

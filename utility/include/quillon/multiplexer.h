@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <cmath>
 #include <vector>
 
 class QWidget;
@@ -176,7 +177,7 @@ public:
     // A decoded switch value as the conditions are compared with: rounded,
     // halves upward (2.5 to 3, -2.5 to -2); kept as a double, so a value
     // beyond the int range lies outside every condition and a NaN inside none.
-    static double roundedSwitchValue(double decoded);
+    static double roundedSwitchValue(double decoded) { return std::floor(decoded + 0.5); }
 
     // Presence: always for normal signals and switches; for a target, when
     // the switch value lies in one of its conditions.

@@ -176,15 +176,20 @@ bool TMntDetail::cycleInterval(unsigned long long timestamp, double& msec)
     return true;
 }
 
+void TMntDetail::calCycle(unsigned long long timestamp)
+{
+    double msec = 0.0;
+    if (cycleInterval(timestamp, msec))
+        m_mntVal->setMntVal(msec);
+}
+
 template <class Payload>
 void TMntDetail::calFrom(Payload const& payload, unsigned long long timestamp)
 {
     if (!m_mntVal)
         return;
     if (!m_takeval) {
-        double msec = 0.0;
-        if (cycleInterval(timestamp, msec))
-            m_mntVal->setMntVal(msec);
+        calCycle(timestamp);
         return;
     }
     // A multiplexed signal absent from these bytes keeps the receiver's

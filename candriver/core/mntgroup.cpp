@@ -78,6 +78,37 @@ TMntGroup_normal::~TMntGroup_normal() = default;
 void TMntGroup_normal::insert(TMntDetail* item, unsigned long long)
 {
     m_items.append(item);
+    prepare(item);
+}
+
+void TMntGroup_normal::prepare(TMntDetail* item)
+{
+    NS_UTLib::IDataDetail_multiplexer const* signal = item->getDataDetail();
+    if (signal->getDataDetailType() != NS_UTLib::DDT_TARGET) {
+        m_gated.append(RGatedItem{item, -1, NS_UTLib::TMswConditionSet()});
+        return;
+    }
+    // Targets whose switch codings agree read the same switch value.
+    NS_UTLib::TMultiplexer const& coding = signal->getMultiplexer();
+    int index = 0;
+    while (index < m_switchCodings.size() && !m_switchCodings.at(index).sameCoding(coding))
+        ++index;
+    if (index == m_switchCodings.size()) {
+        m_switchCodings.append(coding);
+        m_switches.append(signal->getSwitchDecoder());
+        m_switchValues.append(0.0);
+    }
+    m_gated.append(RGatedItem{item, index, NS_UTLib::TMswConditionSet(signal->getMswCondition())});
+}
+
+void TMntGroup_normal::prepareAll()
+{
+    m_gated.clear();
+    m_switchCodings.clear();
+    m_switches.clear();
+    m_switchValues.clear();
+    for (TMntDetail* item : qAsConst(m_items))
+        prepare(item);
 }
 
 void TMntGroup_normal::tryCalResult(TMntDetail* item)
@@ -92,7 +123,8 @@ unsigned long long TMntGroup_normal::getIdentifier() const
 
 void TMntGroup_normal::remove(TMntDetail const* item)
 {
-    m_items.removeAll(const_cast<TMntDetail*>(item));
+    if (m_items.removeAll(const_cast<TMntDetail*>(item)) > 0)
+        prepareAll();
 }
 
 bool TMntGroup_normal::isDocalTimingCanCtrlByManual() const
@@ -127,9 +159,14 @@ void TMntGroup_normal::tryCalResult(NS_Pandrel::TBscanRawpack const& frame, EDoc
     m_frameBytes.resize(n);
     if (n > 0)
         std::memcpy(m_frameBytes.data(), frame.data.constData(), size_t(n));
-    for (TMntDetail* item : qAsConst(m_items)) {
-        if (selects(type, item->isDocalDirect()))
-            item->tryCalResult(m_frameBytes, frame);
+    unsigned char const* data = m_frameBytes.constData();
+    for (int i = 0; i < m_switches.size(); ++i)
+        m_switchValues[i] = NS_UTLib::IDataDetail_multiplexer::roundedSwitchValue(m_switches.at(i).value(data, n));
+    for (RGatedItem const& gated : qAsConst(m_gated)) {
+        if (!selects(type, gated.item->isDocalDirect()))
+            continue;
+        bool const present = gated.switchIndex < 0 || gated.conditions.holds(m_switchValues.at(gated.switchIndex));
+        gated.item->tryCalResult(m_frameBytes, frame, present);
     }
 }
 

@@ -18,6 +18,9 @@ using NS_Pandrel::TBscanRawpack;
 
 namespace {
 
+// Switch conditions as (lo, hi) pairs.
+using TRanges = QList<QPair<int, int>>;
+
 class TCountingListener : public TMntCanCalNotify
 {
 public:
@@ -502,6 +505,100 @@ private slots:
         group->tryCalResult(frameOf(0x300, bytes, 1, false), TMntGroup::DOCAL_ALL);
         for (int i = 0; i < 4; ++i)
             QCOMPARE(logs[i].current, expected.at(i));
+        TMntGroup::clearMntGroup(hash);
+    }
+
+    // A group decodes each switch once per frame and tests each target's
+    // prepared conditions: the target T at byte 2 is present for exactly the
+    // switch values its conditions hold, as a lone item finds (the switch a
+    // 16-bit field at bytes 0-1, scaled). A decoy D with the same conditions
+    // and scaling reads another switch (bytes 4-5, raw 0x8000): it must not
+    // take T's switch value. After D leaves the group, T still agrees.
+    void groupGatesTargets_data()
+    {
+        QTest::addColumn<double>("factor");
+        QTest::addColumn<double>("offset");
+        QTest::addColumn<TRanges>("conditions");
+        QTest::addColumn<QList<int>>("raws");
+        QTest::addColumn<QList<bool>>("present");
+        QTest::newRow("range ends") << 1.0 << 0.0 << TRanges{{2, 5}} << QList<int>{1, 2, 5, 6}
+                                    << QList<bool>{false, true, true, false};
+        QTest::newRow("several ranges") << 1.0 << 0.0 << TRanges{{10, 10}, {1, 1}, {4, 6}}
+                                        << QList<int>{0, 1, 2, 3, 4, 6, 7, 9, 10, 11}
+                                        << QList<bool>{false, true,  false, false, true,
+                                                       true,  false, false, true,  false};
+        QTest::newRow("scaled switch") << 2.0 << 10.0 << TRanges{{16, 16}, {20, 24}}
+                                       << QList<int>{2, 3, 4, 5, 7, 8} // 14, 16, 18, 20, 24, 26
+                                       << QList<bool>{false, true, false, true, true, false};
+        QTest::newRow("negative factor") << -1.0 << 0.0 << TRanges{{-5, -3}} << QList<int>{2, 3, 5, 6}
+                                         << QList<bool>{false, true, true, false};
+        QTest::newRow("halves round upward")
+            << 0.5 << 0.0 << TRanges{{3, 3}} << QList<int>{4, 5, 6, 7} // 2, 2.5, 3, 3.5
+            << QList<bool>{false, true, true, false};
+        QTest::newRow("wide ranges") << 1.0 << 0.0 << TRanges{{0, 100}, {200, 65535}}
+                                     << QList<int>{0, 100, 101, 199, 200, 65535}
+                                     << QList<bool>{true, true, false, false, true, true};
+        QTest::newRow("near and beyond int")
+            << 100000.0 << 83637.0 << TRanges{{INT_MAX - 10, INT_MAX}}
+            << QList<int>{21473, 21474, 21475} // INT_MAX - 100010, INT_MAX - 10, INT_MAX + 99990
+            << QList<bool>{false, true, false};
+    }
+    void groupGatesTargets()
+    {
+        QFETCH(double, factor);
+        QFETCH(double, offset);
+        QFETCH(TRanges, conditions);
+        QFETCH(QList<int>, raws);
+        QFETCH(QList<bool>, present);
+        auto switchAt = [&](int byte) {
+            TCANdataDetail sw = signalAt(byte, QStringLiteral("S%1").arg(byte));
+            sw.setLen(16);
+            sw.setLsb(factor);
+            sw.setOffset(offset);
+            return sw;
+        };
+        auto targetOf = [&](TCANdataDetail const& sw) {
+            TCANdataDetail target = signalAt(2, QStringLiteral("T"));
+            target.setDataDetailType(NS_UTLib::DDT_TARGET);
+            target.freshMultiplexerNswitchValueCalInformation(sw);
+            target.setMswCondition(conditions);
+            return target;
+        };
+        TCANdataDetail const decoyTarget = targetOf(switchAt(4));
+        TCANdataDetail const target = targetOf(switchAt(0));
+        TCANdataID message(0x300, false, QStringLiteral("Gated"));
+        TMntDetail_normal decoy(&decoyTarget, &message, 0, NS_Pandrel::CANMSG_DRCT_RX, true);
+        TMntDetail_normal item(&target, &message, 0, NS_Pandrel::CANMSG_DRCT_RX, true);
+        TMntDetail_normal lone(&target, &message, 0, NS_Pandrel::CANMSG_DRCT_RX, true);
+        TMntDetail_normal loneDecoy(&decoyTarget, &message, 0, NS_Pandrel::CANMSG_DRCT_RX, true);
+        TValueLog decoyLog, log, loneLog, loneDecoyLog;
+        decoy.setMntVal(&decoyLog);
+        item.setMntVal(&log);
+        lone.setMntVal(&loneLog);
+        loneDecoy.setMntVal(&loneDecoyLog);
+        TMntGroupHash hash;
+        decoy.setupMntGroup(hash, true);
+        TMntGroup* group = item.setupMntGroup(hash, true);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int i = 0; i < raws.size(); ++i) {
+                unsigned char const lo = static_cast<unsigned char>(raws.at(i) & 0xFF);
+                unsigned char const hi = static_cast<unsigned char>(raws.at(i) >> 8);
+                TBscanRawpack const frame =
+                    frameOf(0x300, {lo, hi, static_cast<unsigned char>(40 + i), 0, 0, 0x80}, 1, false);
+                log.current = decoyLog.current = loneLog.current = loneDecoyLog.current = -1;
+                group->tryCalResult(frame, TMntGroup::DOCAL_ALL);
+                lone.tryCalResult(frame);
+                loneDecoy.tryCalResult(frame);
+                QString const where = QStringLiteral("pass %1, raw %2").arg(pass).arg(raws.at(i));
+                QVERIFY2(log.current == (present.at(i) ? 40 + i : -1), qPrintable(where));
+                QVERIFY2(loneLog.current == log.current, qPrintable(where));
+                if (pass == 0)
+                    QVERIFY2(decoyLog.current == loneDecoyLog.current, qPrintable(where));
+            }
+            group->remove(&decoy);
+            decoyLog.values.clear();
+        }
+        QVERIFY(decoyLog.values.isEmpty());
         TMntGroup::clearMntGroup(hash);
     }
 

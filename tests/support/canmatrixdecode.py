@@ -2,17 +2,22 @@
 """Decodes frames with canmatrix, the independent reference of the
 physical-value tests and benchmarks.
 
-Usage: canmatrixdecode.py DBC FRAMES [--time ROUNDS]
+Usage: canmatrixdecode.py DBC FRAMES [--time ROUNDS | --phys]
 FRAMES holds one frame a line: the identifier word (bit 31 set for an
 extended identifier) and the payload in hexadecimal. Prints a JSON list with
 one object per frame: signal name -> [text] for a value-table text or
 [number] for a physical value, the signals canmatrix decodes for that frame
-(the switch and the signals it selects). With --time, prints instead the
-mean microseconds (CPU time) of one Frame.decode over all frames, ROUNDS times each.
+(the switch and the signals it selects); with --phys, always [number], or
+["nan"], ["inf"], ["-inf"] for what JSON has no number for, and null for a
+frame canmatrix fails to decode (it read the message wrong). With
+--time, prints instead the mean microseconds (CPU time) of one Frame.decode
+over all frames, ROUNDS times each.
 """
 
+import contextlib
 import json
 import logging
+import math
 import sys
 import time
 
@@ -22,7 +27,9 @@ from canmatrix import formats  # noqa: E402
 
 
 def load(dbc, frames_path):
-    db = formats.loadp_flat(dbc)
+    # canmatrix prints what it cannot read of a file: not on the output.
+    with contextlib.redirect_stdout(sys.stderr):
+        db = formats.loadp_flat(dbc)
     by_word = {}
     for frame in db.frames:
         word = frame.arbitration_id.id | (0x80000000 if frame.arbitration_id.extended else 0)
@@ -46,12 +53,24 @@ def main():
         elapsed = time.process_time() - start
         print(json.dumps({"us_per_decode": elapsed * 1e6 / (rounds * len(frames))}))
         return
+    phys = len(sys.argv) > 3 and sys.argv[3] == "--phys"
     out = []
     for frame, payload in frames:
+        try:
+            signals = frame.decode(payload)
+        except ValueError:
+            if not phys:
+                raise
+            out.append(None)
+            continue
         decoded = {}
-        for name, signal in frame.decode(payload).items():
+        for name, signal in signals.items():
             named = signal.named_value
-            decoded[name] = [named] if isinstance(named, str) else [float(signal.phys_value)]
+            value = float(signal.phys_value)
+            if phys:
+                decoded[name] = [value if math.isfinite(value) else str(value)]
+            else:
+                decoded[name] = [named] if isinstance(named, str) else [value]
         out.append(decoded)
     print(json.dumps(out))
 

@@ -9,6 +9,7 @@
 #include <QScopedPointer>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,9 @@ using namespace NS_UTLib;
 namespace {
 
 using TSignalPtr = std::unique_ptr<TDataDetail>;
+
+// Switch conditions as (lo, hi) pairs.
+using TRanges = QList<QPair<int, int>>;
 
 // A message owning its signals, with a look into the relation tables.
 class TTestMessage : public IDetailGroup_multiplexer
@@ -276,6 +280,83 @@ private slots:
         for (int v : {-1, 0, 1, 255})
             QVERIFY(!target.shouldActvForMswCondition(v));
         QVERIFY(!target.shouldActvForMswCondition(QByteArray(1, '\0')));
+    }
+
+    // The conditions prepared for many switch values hold for exactly the
+    // values the conditions hold for: around every bound, at the edges of
+    // the 64-value bit set, at the int limits and beyond them.
+    void preparedConditionsAgree_data()
+    {
+        QTest::addColumn<TRanges>("conditions");
+        QTest::newRow("none") << TRanges{};
+        QTest::newRow("one value") << TRanges{{5, 5}};
+        QTest::newRow("one range") << TRanges{{2, 5}};
+        QTest::newRow("several ranges") << TRanges{{10, 10}, {1, 1}, {4, 6}};
+        QTest::newRow("64 values as bits") << TRanges{{0, 0}, {63, 63}};
+        QTest::newRow("65 values as ranges") << TRanges{{0, 0}, {64, 64}};
+        QTest::newRow("overlapping and adjacent") << TRanges{{3, 8}, {5, 6}, {9, 70}, {100, 120}};
+        QTest::newRow("one inside another") << TRanges{{0, 300}, {20, 30}};
+        QTest::newRow("negative") << TRanges{{-40, -30}, {-2, 2}};
+        QTest::newRow("int limits") << TRanges{{INT_MIN, INT_MIN + 1}, {INT_MAX - 1, INT_MAX}};
+        QTest::newRow("whole int") << TRanges{{INT_MIN, INT_MAX}};
+    }
+    void preparedConditionsAgree()
+    {
+        QFETCH(TRanges, conditions);
+        TDataDetail target(EBO_LSB);
+        target.setDataDetailType(DDT_TARGET);
+        target.setMswCondition(conditions);
+        TMswConditionSet const prepared(target.getMswCondition());
+
+        QList<double> values;
+        for (int v = -100; v <= 400; ++v)
+            values << v;
+        for (QPair<int, int> const& c : conditions)
+            for (double bound : {double(c.first), double(c.second)})
+                values << bound - 1 << bound << bound + 1;
+        double const inf = std::numeric_limits<double>::infinity();
+        values << INT_MIN << INT_MAX << -2147483649.0 << 2147483648.0 << -1e12 << 1e12 << -inf << inf
+               << std::numeric_limits<double>::quiet_NaN();
+        for (double v : values) {
+            bool expected = false;
+            for (QPair<int, int> const& c : conditions)
+                expected = expected || (c.first <= v && v <= c.second);
+            QVERIFY2(prepared.holds(v) == expected, qPrintable(QString::number(v, 'g', 17)));
+            if (v >= INT_MIN && v <= INT_MAX)
+                QCOMPARE(target.shouldActvForMswCondition(int(v)), expected);
+        }
+        QVERIFY(!TMswConditionSet().holds(0.0));
+    }
+
+    // A target decodes its switch with the coding it holds now: the one it
+    // was last given, copied or loaded.
+    void switchDecodingFollowsTheCoding()
+    {
+        TDataDetail const switchA = makeDetail(EBO_LSB, BS_UINT, 0, 0, 8);
+        TDataDetail const switchB = makeDetail(EBO_LSB, BS_UINT, 1, 0, 8, 2.0, 1.0);
+        QByteArray const payload = QByteArray::fromHex("0302");
+        auto targetOf = [](TDataDetail const& switchSignal) {
+            TDataDetail target(EBO_LSB);
+            target.setDataDetailType(DDT_TARGET);
+            target.setMswCondition(QList<QPair<int, int>>{{5, 5}});
+            target.freshMultiplexerNswitchValueCalInformation(switchSignal);
+            return target;
+        };
+        TDataDetail target = targetOf(switchA); // switch 3
+        QVERIFY(!target.shouldActvForMswCondition(payload));
+        target.freshMultiplexerNswitchValueCalInformation(switchB); // switch 2 x 2 + 1
+        QVERIFY(target.shouldActvForMswCondition(payload));
+
+        TDataDetail const copy(target);
+        QVERIFY(copy.shouldActvForMswCondition(payload));
+        TDataDetail assigned = targetOf(switchA);
+        assigned = target;
+        QVERIFY(assigned.shouldActvForMswCondition(payload));
+        TSignalPtr loaded(new TDataDetail(targetOf(switchA)));
+        QVERIFY(!loaded->shouldActvForMswCondition(payload));
+        TXmlLoader loader(xmlOf(target));
+        loaded->IDataDetail_multiplexer::load(loader);
+        QVERIFY(loaded->shouldActvForMswCondition(payload));
     }
 
     void gatedValueOfNormalSignalsIsTheDecodedValue()

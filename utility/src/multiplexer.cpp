@@ -18,14 +18,6 @@ const QString kConditionTag = QStringLiteral("msw_condition");
 const QString kTextDisplayTag = QStringLiteral("text_display");
 const QString kGroupMarkerTag = QStringLiteral("i_detail_group");
 
-// Switch values are rounded halves upward (2.5 to 3, -2.5 to -2). Kept as a
-// double: a value beyond the int range lies outside every condition, and a
-// NaN inside none.
-inline double roundedSwitchValue(double x)
-{
-    return std::floor(x + 0.5);
-}
-
 // A missing attribute reads as the default written as text (doubles with six
 // significant digits); text that is no number reads as 0.
 int attrInt(TXmlLoader const& loader, QString const& name, int defaultValue)
@@ -46,6 +38,48 @@ RMswCondition::RMswCondition(int a, int b)
     : lo(qMin(a, b))
     , hi(qMax(a, b))
 {
+}
+
+// ---- prepared conditions ----
+
+TMswConditionSet::TMswConditionSet(QList<RMswCondition> const& conditions)
+{
+    if (conditions.isEmpty())
+        return;
+    long long lowest = conditions.first().lo;
+    long long highest = conditions.first().hi;
+    for (RMswCondition const& c : conditions) {
+        lowest = qMin<long long>(lowest, c.lo);
+        highest = qMax<long long>(highest, c.hi);
+    }
+    if (highest - lowest < 64) {
+        m_base = double(lowest);
+        for (RMswCondition const& c : conditions)
+            for (long long v = c.lo; v <= c.hi; ++v)
+                m_bits |= quint64(1) << (v - lowest);
+        return;
+    }
+    m_ranges.assign(conditions.begin(), conditions.end());
+    std::sort(m_ranges.begin(), m_ranges.end(),
+              [](RMswCondition const& a, RMswCondition const& b) { return a.lo < b.lo; });
+    // Overlapping and adjacent ranges joined: each value lies in at most one.
+    std::size_t kept = 0;
+    for (std::size_t i = 1; i < m_ranges.size(); ++i) {
+        RMswCondition& last = m_ranges[kept];
+        if (static_cast<long long>(m_ranges[i].lo) <= static_cast<long long>(last.hi) + 1)
+            last.hi = qMax(last.hi, m_ranges[i].hi);
+        else
+            m_ranges[++kept] = m_ranges[i];
+    }
+    m_ranges.resize(kept + 1);
+}
+
+bool TMswConditionSet::holdsInRanges(double switchValue) const
+{
+    // The last range starting at or below the value.
+    auto const after = std::upper_bound(m_ranges.begin(), m_ranges.end(), switchValue,
+                                        [](double v, RMswCondition const& c) { return v < c.lo; });
+    return after != m_ranges.begin() && switchValue <= std::prev(after)->hi;
 }
 
 // ---- switch coding ----
@@ -73,6 +107,19 @@ void TMultiplexer::update(IDataDetail const& source)
     m_maxActivity = source.getMaxActivity();
     m_byteOrder = source.getByteOrder();
     m_type = source.getBsNumType();
+}
+
+bool TMultiplexer::sameCoding(TMultiplexer const& other) const
+{
+    return m_bytePos == other.m_bytePos && m_bitPos == other.m_bitPos && m_len == other.m_len &&
+           m_factor == other.m_factor && m_offset == other.m_offset && m_byteOrder == other.m_byteOrder &&
+           m_type == other.m_type;
+}
+
+TBitFieldDecoder TMultiplexer::decoder() const
+{
+    // As IDataDetail::value chooses the byte order.
+    return TBitFieldDecoder(m_byteOrder != EBO_LSB, m_bytePos, m_bitPos, m_len, m_factor, m_offset, m_type);
 }
 
 void TMultiplexer::save(TXmlWriter& writer) const
@@ -213,13 +260,15 @@ void TMultiplexer::setBsNumType(EBsNumType type)
 // ---- multiplexing layer of a signal ----
 
 IDataDetail_multiplexer::IDataDetail_multiplexer()
-    : m_conditions{RMswCondition(0, 0)}
+    : m_switchDecoder(m_multiplexer.decoder())
+    , m_conditions{RMswCondition(0, 0)}
 {
 }
 
 IDataDetail_multiplexer::IDataDetail_multiplexer(IDataDetail_multiplexer const& other)
     : IDataDetail(other)
     , m_multiplexer(other.m_multiplexer)
+    , m_switchDecoder(other.m_switchDecoder)
     , m_mswId(other.m_mswId)
     , m_conditions(other.m_conditions)
     , m_display(other.m_display ? other.m_display->clone() : nullptr)
@@ -233,6 +282,7 @@ IDataDetail_multiplexer& IDataDetail_multiplexer::operator=(IDataDetail_multiple
         return *this;
     IDataDetail::operator=(other);
     m_multiplexer = other.m_multiplexer;
+    m_switchDecoder = other.m_switchDecoder;
     m_mswId = other.m_mswId;
     m_conditions = other.m_conditions;
     TTextDisplay* display = other.m_display ? other.m_display->clone() : nullptr;
@@ -281,6 +331,7 @@ void IDataDetail_multiplexer::load(TXmlLoader& loader)
         return;
     IDataDetail::load(loader);
     m_multiplexer.load(loader);
+    m_switchDecoder = m_multiplexer.decoder();
     m_mswId = attrInt(loader, QStringLiteral("msw_id"), -1);
 
     if (loader.entry(kConditionTag, TXmlLoader::HINT_SILENT)) {
@@ -407,7 +458,8 @@ bool IDataDetail_multiplexer::isPresentIn(Payload const& payload) const
 {
     if (getDataDetailType() != DDT_TARGET)
         return true; // the switch need not be decoded
-    return isPresent(roundedSwitchValue(m_multiplexer.value(payload)));
+    auto const* data = reinterpret_cast<unsigned char const*>(payload.constData());
+    return isPresent(roundedSwitchValue(m_switchDecoder.value(data, payload.size())));
 }
 
 bool IDataDetail_multiplexer::shouldActvForMswCondition(QVector<unsigned char> const& payload) const
@@ -485,6 +537,7 @@ TMultiplexer const& IDataDetail_multiplexer::getMultiplexer() const
 void IDataDetail_multiplexer::freshMultiplexerNswitchValueCalInformation(IDataDetail const& switchSignal)
 {
     m_multiplexer.update(switchSignal);
+    m_switchDecoder = m_multiplexer.decoder();
 }
 
 QStringList IDataDetail_multiplexer::getDispOption() const

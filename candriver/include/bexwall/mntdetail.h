@@ -24,18 +24,17 @@
 #include <bexwall/candataid.h>
 #include <bexwall/j1939item.h>
 
+#include <gvxclass/mntval.h>
 #include <pandrel/appcanrawpack.h>
 #include <pandrel/bscanrawpack.h>
+
+#include <quillon/multiplexer.h>
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QVector>
-
-namespace NS_GvxClass {
-class RMntVal;
-}
 
 namespace NS_UTLib {
 class IDetailGroup;
@@ -124,6 +123,18 @@ public:
     void tryCalResult(NS_Pandrel::TBscanRawpack const& frame);
     // A reassembled message and the frame that completed it.
     void tryCalResult(QVector<unsigned char> const& message, NS_Pandrel::TBscanRawpack const& frame);
+    // A frame's bytes through the item's group, which has worked out from the
+    // switch values it decoded whether the signal is present; an absent
+    // signal keeps the receiver's current value, as above.
+    void tryCalResult(QVector<unsigned char> const& message, NS_Pandrel::TBscanRawpack const& frame, bool present)
+    {
+        if (!m_mntVal)
+            return;
+        if (!m_takeval)
+            calCycle(static_cast<unsigned long long>(frame.timestamp));
+        else
+            m_mntVal->setMntVal(present ? m_decoder->value(message) : m_mntVal->getMntVal());
+    }
     // An application message.
     void notifyFullpackArrived(NS_Pandrel::TAppcanRawpack const& message);
 
@@ -173,6 +184,8 @@ private:
     // Cycle mode: true with the interval when there was a previous message
     // and time went forward; the interval restarts either way.
     bool cycleInterval(unsigned long long timestamp, double& msec);
+    // Cycle mode: the interval to the receiver, when there is one.
+    void calCycle(unsigned long long timestamp);
     template <class Payload>
     void calFrom(Payload const& payload, unsigned long long timestamp);
 
@@ -345,7 +358,11 @@ private:
     TMntGroup& operator=(TMntGroup const&) = delete;
 };
 
-// The group of a CAN database message: its owner asks it to compute.
+// The group of a CAN database message: its owner asks it to compute. When
+// its items are filed it prepares their switches: each distinct switch coding
+// is decoded once per frame, and each multiplexed item tests its prepared
+// conditions against that one value. An item's signal is read when the item
+// is filed; an item whose signal changes is filed again.
 class BEXWALL_EXPORT TMntGroup_normal : public TMntGroup
 {
 public:
@@ -370,8 +387,25 @@ protected:
     QList<TMntDetail*> m_items;
 
 private:
+    // One item as a frame reaches it: the switch it is multiplexed by
+    // (-1: always present) and the switch values that select it.
+    struct RGatedItem
+    {
+        TMntDetail* item;
+        int switchIndex;
+        NS_UTLib::TMswConditionSet conditions;
+    };
+    void prepare(TMntDetail* item);
+    void prepareAll();
+
     // A frame's bytes as the items decode them.
     QVector<unsigned char> m_frameBytes;
+    // The items in filing order; their distinct switch codings, and room
+    // for one frame's value of each.
+    QVector<RGatedItem> m_gated;
+    QVector<NS_UTLib::TMultiplexer> m_switchCodings;
+    QVector<TBitFieldDecoder> m_switches;
+    QVector<double> m_switchValues;
 };
 
 // The group of a single-frame J1939 message; behaves as the normal group.

@@ -21,6 +21,9 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <cmath>
+#include <vector>
+
 class QWidget;
 
 namespace NS_UTLib {
@@ -35,6 +38,37 @@ public:
 
     int lo;
     int hi;
+};
+
+// A target's conditions prepared for testing many switch values: the values
+// they select as bits above the lowest one when they span at most 64 values,
+// otherwise as ordered ranges, overlapping ones joined. Built once (that may
+// allocate); testing allocates nothing. Holds for the values the conditions
+// hold for, the way IDataDetail_multiplexer::shouldActvForMswCondition tests
+// them: a value outside int and NaN lie in none.
+class QUILLON_EXPORT TMswConditionSet
+{
+public:
+    // Holds for no value.
+    TMswConditionSet() = default;
+    explicit TMswConditionSet(QList<RMswCondition> const& conditions);
+
+    // For a switch value as IDataDetail_multiplexer::roundedSwitchValue
+    // gives it.
+    bool holds(double switchValue) const
+    {
+        if (!m_ranges.empty())
+            return holdsInRanges(switchValue);
+        double const above = switchValue - m_base;
+        return above >= 0.0 && above < 64.0 && ((m_bits >> unsigned(above)) & 1u) != 0;
+    }
+
+private:
+    bool holdsInRanges(double switchValue) const;
+
+    double m_base = 0.0;
+    quint64 m_bits = 0;
+    std::vector<RMswCondition> m_ranges;
 };
 
 // The coding of a switch as its targets see it. Stores every value as given;
@@ -81,6 +115,12 @@ public:
     void setMaxActivity(double value) override;
     void setByteOrder(EByteOrder order) override;
     void setBsNumType(EBsNumType type) override;
+
+    // Same position, length, scaling, byte order and number type: the same
+    // value from every payload.
+    bool sameCoding(TMultiplexer const& other) const;
+    // The decoding of the coding as it stands, prepared for many payloads.
+    TBitFieldDecoder decoder() const;
 
 private:
     // The nine fields as attributes of the current element; the concrete
@@ -134,6 +174,11 @@ public:
     virtual void setTextDisplay(TTextDisplay* display);
     virtual TTextDisplay* getTextDisplay() const;
 
+    // A decoded switch value as the conditions are compared with: rounded,
+    // halves upward (2.5 to 3, -2.5 to -2); kept as a double, so a value
+    // beyond the int range lies outside every condition and a NaN inside none.
+    static double roundedSwitchValue(double decoded) { return std::floor(decoded + 0.5); }
+
     // Presence: always for normal signals and switches; for a target, when
     // the switch value lies in one of its conditions.
     bool shouldActvForMswCondition(int switchValue) const;
@@ -156,6 +201,8 @@ public:
     int getMswID() const;
     void setMswID(int id);
     TMultiplexer const& getMultiplexer() const;
+    // The switch coding's decoding, prepared whenever the coding is taken.
+    TBitFieldDecoder const& getSwitchDecoder() const { return m_switchDecoder; }
     // Takes the switch coding from the switch signal.
     void freshMultiplexerNswitchValueCalInformation(IDataDetail const& switchSignal);
 
@@ -177,6 +224,7 @@ private:
     QString gatedText(Payload const& payload, QString const& inactiveText) const;
 
     TMultiplexer m_multiplexer;
+    TBitFieldDecoder m_switchDecoder;
     int m_mswId = -1;
     QList<RMswCondition> m_conditions;
     TTextDisplay* m_display = nullptr;

@@ -22,6 +22,8 @@ TDBCParser::TDBCParser() = default;
 TDBCParser::~TDBCParser()
 {
     clearRun();
+    for (char* block : qAsConst(nodeBlocks))
+        ::operator delete(block);
 }
 
 void TDBCParser::clearRun()
@@ -32,11 +34,9 @@ void TDBCParser::clearRun()
     for (TAst const* node : qAsConst(nodes))
         node->~TAst();
     nodes.clear();
-    for (char* block : qAsConst(nodeBlocks))
-        ::operator delete(block);
-    nodeBlocks.clear();
+    // The blocks stay for the next run, which fills them from the first.
+    nodeBlock = -1;
     nodeBlockUsed = 0;
-    nodeBlockSize = 0;
     warnings.clear();
     stringBuffer.clear();
 }
@@ -49,7 +49,7 @@ TDBCTotal* TDBCParser::process(QString const& input)
     clearRun();
     try {
         scanner = new N_Dbc::TScanner(this, input.toUtf8());
-        nodes.reserve(text.size() / 4 + 16); // about one node per token
+        nodes.reserve(text.size() / 16 + 16); // about one node per kept token
         N_Dbc::TGrammar grammar(this, scanner);
         grammar.parse();
         std::unique_ptr<TDBCTotal> total(new TDBCTotal);
@@ -69,11 +69,6 @@ TAst_dbctotal const* TDBCParser::getRoot() const
     return root;
 }
 
-QString TDBCParser::getCstringOfCurrent() const
-{
-    return QString::fromUtf8(stringBuffer);
-}
-
 void TDBCParser::setRoot(TAst_dbctotal* node)
 {
     root = node;
@@ -87,16 +82,21 @@ void TDBCParser::appendAst(TAst const* node)
 void* TDBCParser::allocateAst(size_t size)
 {
     // Nodes come and go with the run: one allocation per block, not per
-    // node. Blocks grow from 16 KiB to 1 MiB, so short texts stay small.
-    size = (size + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
-    if (nodeBlocks.isEmpty() || nodeBlockUsed + size > nodeBlockSize) {
-        size_t const capacity = std::max(size_t(16384) << std::min(nodeBlocks.size(), 6), size);
-        nodeBlocks.reserve(nodeBlocks.size() + 1);
-        nodeBlocks.append(static_cast<char*>(::operator new(capacity)));
-        nodeBlockSize = capacity;
+    // node, and the blocks of a run are filled again by the next one.
+    // Blocks grow from 16 KiB to 1 MiB, so short texts stay small. Nodes
+    // hold pointers and 64-bit numbers at most: 8-byte alignment.
+    size = (size + 7) & ~size_t(7);
+    auto capacity = [](int block) { return size_t(16384) << std::min(block, 6); };
+    Q_ASSERT(size <= capacity(0));
+    if (nodeBlock < 0 || nodeBlockUsed + size > capacity(nodeBlock)) {
+        ++nodeBlock;
+        if (nodeBlock == nodeBlocks.size()) {
+            nodeBlocks.reserve(nodeBlocks.size() + 1);
+            nodeBlocks.append(static_cast<char*>(::operator new(capacity(nodeBlock))));
+        }
         nodeBlockUsed = 0;
     }
-    void* memory = nodeBlocks.last() + nodeBlockUsed;
+    void* memory = nodeBlocks.at(nodeBlock) + nodeBlockUsed;
     nodeBlockUsed += size;
     return memory;
 }

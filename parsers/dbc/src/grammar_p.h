@@ -19,6 +19,7 @@ class TAstNumAll;
 class TAstNumN64;
 class TAst_attr_value;
 class TAst_dbctotal;
+class TAst_multiplexer;
 class TAst_signal;
 class TAst_value_desc_table;
 
@@ -38,11 +39,19 @@ private:
     // Skips to the next line that opens a statement (in a message, an SG_
     // line too).
     void recover(RToken const& start, bool inMessage);
-    TAst* take(); // the lookahead's node, then the next token
+    // The lookahead's node, then the next token; the skipping forms make no
+    // node, for tokens the tree does not keep.
+    TAst* take();
+    void skip();
     TAst* expect(int kind);
+    void need(int kind);
     bool isName() const;
     TAstFlag* name();
+    void skipName();
+    // The node of a name token read earlier (the type words get one too).
+    TAstFlag* nameNode(RToken const& token);
     TAstNumAll* number(bool integerOnly);
+    void skipNumber(bool integerOnly);
 
     TAstAtBison* statement(); // null: read, but nothing for the root
     TAstAtBison* version();
@@ -50,6 +59,7 @@ private:
     TAstAtBison* bsSection();
     TAstAtBison* nodeList();
     TAst_value_desc_table* valueDescList();
+    void skipValueDescList();
     TAstAtBison* valueTable();
     TAstAtBison* valueDesc();
     TAstAtBison* message();
@@ -64,6 +74,7 @@ private:
     TAstAtBison* attrDef();
     TAstAtBison* attrDefRel();
     TAst_attr_value* attrValue();
+    void skipAttrValue();
     TAstAtBison* attrDefDef();
     TAstAtBison* attrAssign();
     TAstAtBison* signalValueType();
@@ -75,6 +86,7 @@ private:
     TAst_dbctotal* m_root = nullptr;
     RToken m_la;
     bool m_versionAllowed = true;
+    TAst_multiplexer* m_unmarked = nullptr; // shared by the signals without a mark
 };
 
 } // namespace N_Dbc

@@ -38,13 +38,13 @@ public:
     // the first run.
     TAst_dbctotal const* getRoot() const;
 
-    // Used while a text is read: the string literal just scanned, decoded as
-    // UTF-8; the root of the tree; every node of the run, owned from then on.
-    QString getCstringOfCurrent() const;
+    // Used while a text is read: the root of the tree; every node of the
+    // run, owned from then on.
     void setRoot(TAst_dbctotal* node);
     void appendAst(TAst const* node);
-    // Room for one node of the run; the node placed there is registered with
-    // appendAst and destroyed with the run.
+    // Room for one node of the run (at most 16 KiB, aligned to 8 bytes); a
+    // node placed there that owns memory is registered with appendAst and
+    // destroyed with the run.
     void* allocateAst(size_t size);
     bool isNsOver() const;
     void setNsOver();
@@ -65,12 +65,12 @@ private:
     N_Dbc::TScanner* scanner = nullptr;
     bool nsOver = false; // the NS_ list has been read
     TAst_dbctotal* root = nullptr;
-    QByteArray stringBuffer; // bytes of the current string literal
+    QByteArray stringBuffer; // the last string literal that had to be rewritten
     QVector<TAst const*> nodes;
     QStringList warnings;
-    QVector<char*> nodeBlocks; // the nodes' memory, in large blocks
-    size_t nodeBlockUsed = 0;  // bytes used of the last block
-    size_t nodeBlockSize = 0;  // size of the last block
+    QVector<char*> nodeBlocks; // the nodes' memory, in large blocks kept from run to run
+    int nodeBlock = -1;        // the block being filled
+    size_t nodeBlockUsed = 0;  // bytes used of it
 };
 
 // The text of a DBC file's bytes and the name of the codec that decodes

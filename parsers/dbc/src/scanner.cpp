@@ -9,6 +9,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include <QHash>
+
 namespace NS_Nuvarix {
 namespace N_Dbc {
 
@@ -142,11 +144,35 @@ QString TScanner::textOf(char const* text, int size)
 {
     if (size > 64)
         return QString::fromUtf8(text, size);
-    std::string_view const key(text, size_t(size));
-    auto it = m_texts.find(key);
-    if (it == m_texts.end())
-        it = m_texts.emplace(key, QString::fromUtf8(text, size)).first;
-    return it->second;
+    if (2 * (m_textCount + 1) > int(m_texts.size())) {
+        // Twice the room, every text in its new place.
+        std::vector<RText> old(std::max<size_t>(1024, 2 * m_texts.size()));
+        old.swap(m_texts);
+        size_t const mask = m_texts.size() - 1;
+        for (RText& entry : old) {
+            if (!entry.bytes)
+                continue;
+            size_t i = entry.hash & mask;
+            while (m_texts[i].bytes)
+                i = (i + 1) & mask;
+            m_texts[i] = std::move(entry);
+        }
+    }
+    uint const hash = qHashBits(text, size_t(size));
+    size_t const mask = m_texts.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        RText& entry = m_texts[i];
+        if (!entry.bytes) {
+            entry.bytes = text;
+            entry.size = size;
+            entry.hash = hash;
+            entry.text = QString::fromUtf8(text, size);
+            ++m_textCount;
+            return entry.text;
+        }
+        if (entry.hash == hash && entry.size == size && std::memcmp(entry.bytes, text, size_t(size)) == 0)
+            return entry.text;
+    }
 }
 
 RToken TScanner::make(int kind, int col, int start, int size)

@@ -12,7 +12,7 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace NS_Nuvarix {
 
@@ -150,7 +150,8 @@ private:
     RToken scanString();
     RToken scanNumber();
     RToken scanWord();
-    // The token's text; short texts shared between equal tokens.
+    // The token's text (bytes of the parser's text); short texts shared
+    // between equal tokens.
     QString textOf(char const* text, int size);
 
     TDBCParser* m_parser;
@@ -161,7 +162,17 @@ private:
     bool m_atLineStart = true;
     int m_lastLine = 1; // location of the token returned last
     int m_lastCol = 1;
-    std::unordered_map<std::string_view, QString> m_texts;
+    // The shared texts: an open-addressed table (a power of two in size,
+    // at most half full) keyed by the bytes in the text.
+    struct RText
+    {
+        char const* bytes = nullptr; // null: a free slot
+        int size = 0;
+        uint hash = 0;
+        QString text;
+    };
+    std::vector<RText> m_texts;
+    int m_textCount = 0;
     TAst* m_signs[2] = {}; // the shared "+" and "-" nodes, made on first use
 };
 

@@ -7,7 +7,8 @@
 // peak memory of one load above what was resident before it (peak_MB) and
 // what the model keeps once the parser is done (model_MB), the first load
 // of a new parser on a trimmed heap (its time as first_ms: the pages it
-// touches are new to the process, as in a program that loads one file);
+// touches are new to the process, as in a program that loads one file).
+// The timed loads run on a parser that has loaded the file once before;
 // canmatrix's peak is its getrusage() rise. Needs ../shared/corpus/dbc
 // beside the source tree; canmatrix runs when Debian's python3-canmatrix is
 // installed.
@@ -53,8 +54,7 @@ void BM_NuvarixProcess(benchmark::State& state)
     RInput const& input = inputs().at(int(state.range(0)));
     state.SetLabel(input.name.toStdString());
     // One untimed run first, from a trimmed heap, for the memory: its peak
-    // and what the model keeps once the parser and its tree are gone. The
-    // timed runs then reuse the memory it touched.
+    // and what the model keeps once the parser and its tree are gone.
     qint64 peak = 0;
     qint64 model = 0;
     double first = 0;
@@ -72,6 +72,7 @@ void BM_NuvarixProcess(benchmark::State& state)
         model = rise.resident();
     }
     NS_Nuvarix::TDBCParser parser;
+    delete parser.process(input.text);
     int messages = 0;
     for (auto _ : state) {
         std::unique_ptr<NS_Nuvarix::TDBCTotal> total(parser.process(input.text));

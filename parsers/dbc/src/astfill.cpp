@@ -163,6 +163,7 @@ void TAst_value_desc_table::fillDBCTotal(TDBCTotal*, TDBCDetail* detail) const
     if (pairs.isEmpty())
         return;
     QHash<long long, NS_UTLib::N_TextDisplay::RValData*> table;
+    table.reserve(pairs.size());
     try {
         for (auto const& pair : pairs) {
             long long const value = pair.first->getValue_I64();
@@ -172,7 +173,8 @@ void TAst_value_desc_table::fillDBCTotal(TDBCTotal*, TDBCDetail* detail) const
             else
                 table.insert(value, new NS_UTLib::N_TextDisplay::RValData(value, pair.second->text));
         }
-        detail->textDisplay = new NS_UTLib::TTextDisplay_enum(table, false, false, QString());
+        // The display takes the entries as they are.
+        detail->textDisplay = new NS_UTLib::TTextDisplay_enum(std::move(table), false, false, QString());
     } catch (...) {
         qDeleteAll(table);
         throw;

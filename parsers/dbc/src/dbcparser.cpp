@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -43,19 +44,26 @@ void TDBCParser::clearRun()
 
 TDBCTotal* TDBCParser::process(QString const& input)
 {
+    return processUtf8(input.toUtf8());
+}
+
+TDBCTotal* TDBCParser::processUtf8(QByteArray const& input, bool keepTree)
+{
     nsOver = false;
     readPos = 0;
     root = nullptr;
     clearRun();
     try {
-        scanner = new N_Dbc::TScanner(this, input.toUtf8());
-        nodes.reserve(text.size() / 16 + 16); // about one node per kept token
-        N_Dbc::TGrammar grammar(this, scanner);
-        grammar.parse();
+        scanner = new N_Dbc::TScanner(this, input);
+        if (keepTree)
+            nodes.reserve(text.size() / 16 + 16); // about one node per kept token
         std::unique_ptr<TDBCTotal> total(new TDBCTotal);
-        total->warnings = warnings;
-        if (root)
+        N_Dbc::TGrammar grammar(this, scanner, keepTree ? nullptr : total.get());
+        grammar.parse();
+        if (keepTree && root)
             root->fillDBCTotal(total.get());
+        // The warnings of the reading before those of the fill.
+        total->warnings = warnings + total->warnings;
         return total.release();
     } catch (std::bad_alloc const&) {
         // Out of memory reads as an error of the text where it happened.
@@ -99,6 +107,20 @@ void* TDBCParser::allocateAst(size_t size)
     void* memory = nodeBlocks.at(nodeBlock) + nodeBlockUsed;
     nodeBlockUsed += size;
     return memory;
+}
+
+TDBCParser::RNodeMark TDBCParser::nodeMark() const
+{
+    return {nodeBlock, nodeBlockUsed, nodes.size()};
+}
+
+void TDBCParser::releaseNodes(RNodeMark const& mark)
+{
+    for (int i = nodes.size() - 1; i >= mark.registered; --i)
+        nodes.at(i)->~TAst();
+    nodes.resize(mark.registered);
+    nodeBlock = mark.block;
+    nodeBlockUsed = mark.used;
 }
 
 bool TDBCParser::isNsOver() const
@@ -153,6 +175,34 @@ QString decodeDbcBytes(QByteArray const& bytes, QByteArray* codecName)
     if (codecName)
         *codecName = name;
     return text;
+}
+
+QByteArray dbcBytesAsUtf8(QByteArray bytes, QByteArray* codecName)
+{
+    // Plain ASCII reads the same in every encoding here: no decoding.
+    char const* const data = bytes.constData();
+    int const size = bytes.size();
+    quint64 high = 0;
+    int i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, 8);
+        high |= word;
+    }
+    for (; i < size; ++i)
+        high |= uchar(data[i]);
+    bool const ascii = (high & 0x8080808080808080ULL) == 0;
+    QByteArray name = QByteArrayLiteral("UTF-8");
+    if (!ascii) {
+        QString const text = decodeDbcBytes(bytes, &name);
+        if (name != "UTF-8")
+            bytes = text.toUtf8();
+        else if (bytes.startsWith("\xEF\xBB\xBF"))
+            bytes.remove(0, 3);
+    }
+    if (codecName)
+        *codecName = name;
+    return bytes;
 }
 
 QString TAcsData::open(QString const& path)

@@ -92,9 +92,10 @@ bool isNestedMuxMark(std::string_view text)
 
 } // namespace
 
-TGrammar::TGrammar(TDBCParser* parser, TScanner* scanner)
+TGrammar::TGrammar(TDBCParser* parser, TScanner* scanner, TDBCTotal* model)
     : m_parser(parser)
     , m_scanner(scanner)
+    , m_model(model)
 {
 }
 
@@ -197,20 +198,32 @@ void TGrammar::parse()
 {
     m_la = m_scanner->next();
     m_root = newAst_dbctotal(m_parser);
+    // The nodes shared by every statement, made before the first one.
+    m_scanner->makeSignNodes();
+    m_unmarked = newAst_multiplexer(newAstFlag(0, 0, QString(), m_parser), m_parser);
     QString firstError;
+    int statements = 0;
     while (m_la.kind != TOK_END) {
         RToken const start = m_la;
+        TDBCParser::RNodeMark const mark = m_parser->nodeMark();
         try {
-            if (TAstAtBison* node = statement())
-                dbctotal_append(node, m_root, m_parser);
+            if (TAstAtBison* node = statement()) {
+                ++statements;
+                if (m_model)
+                    node->fillDBCTotal(m_model);
+                else
+                    dbctotal_append(node, m_root, m_parser);
+            }
         } catch (QString const& error) {
             if (firstError.isNull())
                 firstError = error;
             m_parser->parseWarning(m_la.line - 1, m_la.col, errorText());
             recover(start, false);
         }
+        if (m_model)
+            m_parser->releaseNodes(mark);
     }
-    if (m_root->statements.isEmpty()) {
+    if (statements == 0) {
         if (!firstError.isNull())
             throw firstError;
         syntaxError();
@@ -412,8 +425,6 @@ TAst_signal* TGrammar::signal()
         multiplexer = newAst_multiplexer(static_cast<TAstFlag*>(take()), m_parser);
     } else {
         // No mark: an empty one at row 0, column 0, the same for every signal.
-        if (!m_unmarked)
-            m_unmarked = newAst_multiplexer(newAstFlag(0, 0, QString(), m_parser), m_parser);
         multiplexer = m_unmarked;
     }
     need(TOK_COLON);

@@ -22,13 +22,16 @@ class TAst_dbctotal;
 class TAst_multiplexer;
 class TAst_signal;
 class TAst_value_desc_table;
+class TDBCTotal;
 
 namespace N_Dbc {
 
 class TGrammar
 {
 public:
-    TGrammar(TDBCParser* parser, TScanner* scanner);
+    // With a model, each statement fills it as soon as it is read and its
+    // nodes are released then: the root keeps no statements.
+    TGrammar(TDBCParser* parser, TScanner* scanner, TDBCTotal* model = nullptr);
 
     // Throws the parser's error text when no statement reads.
     void parse();
@@ -83,6 +86,7 @@ private:
 
     TDBCParser* m_parser;
     TScanner* m_scanner;
+    TDBCTotal* m_model;
     TAst_dbctotal* m_root = nullptr;
     RToken m_la;
     bool m_versionAllowed = true;

@@ -264,13 +264,10 @@ TAst* TScanner::node(RToken const& token)
             row, token.col, token.start < 0 ? QString::fromUtf8(m_parser->stringBuffer) : textOf(bytes, token.size),
             m_parser);
     case TOK_MINUS:
-    case TOK_PLUS: {
+    case TOK_PLUS:
         // A sign has no position: one node of each serves the run.
-        TAst*& sign = m_signs[token.kind == TOK_MINUS];
-        if (!sign)
-            sign = N_DbcBuild::newAst_value_type(token.kind == TOK_MINUS ? '-' : '+', m_parser);
-        return sign;
-    }
+        makeSignNodes();
+        return m_signs[token.kind == TOK_MINUS];
     case TOK_MUX_M:
     case TOK_MUX_VAL:
     case TOK_IDENT: return N_DbcBuild::newAstFlag(row, token.col, textOf(bytes, token.size), m_parser);
@@ -280,6 +277,14 @@ TAst* TScanner::node(RToken const& token)
             return N_DbcBuild::newAstFlag(row, token.col, textOf(bytes, token.size), m_parser);
         return nullptr;
     }
+}
+
+void TScanner::makeSignNodes()
+{
+    if (m_signs[0])
+        return;
+    m_signs[0] = N_DbcBuild::newAst_value_type('+', m_parser);
+    m_signs[1] = N_DbcBuild::newAst_value_type('-', m_parser);
 }
 
 RToken TScanner::scanString()

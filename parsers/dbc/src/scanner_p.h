@@ -135,6 +135,8 @@ public:
     // parser; null for tokens without one. A rewritten string literal must
     // be the token returned last.
     TAst* node(RToken const& token);
+    // Makes the nodes of the signs, which every "+" and "-" token shares.
+    void makeSignNodes();
     // The token's bytes in the text (not for a rewritten string literal).
     std::string_view bytes(RToken const& token) const
     {
@@ -173,7 +175,7 @@ private:
     };
     std::vector<RText> m_texts;
     int m_textCount = 0;
-    TAst* m_signs[2] = {}; // the shared "+" and "-" nodes, made on first use
+    TAst* m_signs[2] = {}; // the shared "+" and "-" nodes
 };
 
 } // namespace N_Dbc

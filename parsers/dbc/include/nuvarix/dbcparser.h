@@ -33,6 +33,12 @@ public:
 
     // A new model owned by the caller; throws the error text as above.
     TDBCTotal* process(QString const& text);
+    // The same for a text already encoded as UTF-8 (dbcBytesAsUtf8), read
+    // where it stands. Without the tree, each statement fills the model as
+    // soon as it is read and its nodes are freed then, so the run never
+    // holds the tree of the whole text: the same model and warnings, and a
+    // root without statements.
+    TDBCTotal* processUtf8(QByteArray const& text, bool keepTree = true);
 
     // The syntax tree of the last run, valid until the next run; null before
     // the first run.
@@ -46,6 +52,16 @@ public:
     // node placed there that owns memory is registered with appendAst and
     // destroyed with the run.
     void* allocateAst(size_t size);
+    // Where the nodes of the run stand now, and the release of the nodes
+    // made since (their room serves the next ones).
+    struct RNodeMark
+    {
+        int block;
+        size_t used;
+        int registered;
+    };
+    RNodeMark nodeMark() const;
+    void releaseNodes(RNodeMark const& mark);
     bool isNsOver() const;
     void setNsOver();
     // Throws "<row+1,col+1>message"; row and col are 0-based.
@@ -79,6 +95,11 @@ private:
 // character (both bytes 0xA1 to 0xFE); "windows-1252" otherwise, which the
 // common DBC tools write. Never fails.
 NUVARIX_EXPORT QString decodeDbcBytes(QByteArray const& bytes, QByteArray* codecName = nullptr);
+
+// The text of a DBC file's bytes as decodeDbcBytes reads it, encoded as
+// UTF-8 for processUtf8: the bytes themselves (without a byte-order mark)
+// when they are UTF-8 already, which costs no copy of the file.
+NUVARIX_EXPORT QByteArray dbcBytesAsUtf8(QByteArray bytes, QByteArray* codecName = nullptr);
 
 // Checks that a DBC file can be read.
 class NUVARIX_EXPORT TAcsData

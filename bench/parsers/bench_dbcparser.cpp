@@ -1,4 +1,6 @@
-// DBC parsing speed: `process` with its model on the load benchmarks' files
+// DBC parsing speed: `process` with its model and its tree, and
+// `processUtf8` of the file's bytes without the tree (as the database's
+// import reads), on the load benchmarks' files
 // (tests/support/dbcloadfiles.h: three corpus files, renumbered copies of
 // 0.8 MB and 7.5 MB, files of 0.7 MB and 7 MB heavy in comments, value
 // tables, attributes and multiplexer ranges), with canmatrix loading the
@@ -33,7 +35,7 @@ struct RInput
     QString name;
     QString path;
     QString text;
-    qint64 bytes = 0;
+    QByteArray bytes;
 };
 
 QVector<RInput> const& inputs()
@@ -43,13 +45,20 @@ QVector<RInput> const& inputs()
     static QVector<RInput> const all = [] {
         QVector<RInput> list;
         for (RDbcLoadFile const& file : files.files())
-            list.append({file.name, file.path, QString::fromUtf8(file.bytes), file.bytes.size()});
+            list.append({file.name, file.path, QString::fromUtf8(file.bytes), file.bytes});
         return list;
     }();
     return all;
 }
 
-void BM_NuvarixProcess(benchmark::State& state)
+// One parser's run on the input: with the tree, from the decoded text; or
+// without, from the file's bytes.
+NS_Nuvarix::TDBCTotal* run(NS_Nuvarix::TDBCParser& parser, RInput const& input, bool tree)
+{
+    return tree ? parser.process(input.text) : parser.processUtf8(NS_Nuvarix::dbcBytesAsUtf8(input.bytes), false);
+}
+
+void nuvarix(benchmark::State& state, bool tree)
 {
     RInput const& input = inputs().at(int(state.range(0)));
     state.SetLabel(input.name.toStdString());
@@ -65,17 +74,17 @@ void BM_NuvarixProcess(benchmark::State& state)
             QElapsedTimer timer;
             timer.start();
             NS_Nuvarix::TDBCParser parser;
-            total.reset(parser.process(input.text));
+            total.reset(run(parser, input, tree));
             first = timer.nsecsElapsed() / 1e6;
         }
         peak = rise.rise();
         model = rise.resident();
     }
     NS_Nuvarix::TDBCParser parser;
-    delete parser.process(input.text);
+    delete run(parser, input, tree);
     int messages = 0;
     for (auto _ : state) {
-        std::unique_ptr<NS_Nuvarix::TDBCTotal> total(parser.process(input.text));
+        std::unique_ptr<NS_Nuvarix::TDBCTotal> total(run(parser, input, tree));
         messages = total->messages.size();
         benchmark::DoNotOptimize(total.get());
     }
@@ -83,7 +92,17 @@ void BM_NuvarixProcess(benchmark::State& state)
     state.counters["first_ms"] = first;
     NS_BenchScale::reportPeak(state, peak);
     state.counters["model_MB"] = double(model) / (1 << 20);
-    state.SetBytesProcessed(state.iterations() * input.bytes);
+    state.SetBytesProcessed(state.iterations() * input.bytes.size());
+}
+
+void BM_NuvarixProcess(benchmark::State& state)
+{
+    nuvarix(state, true);
+}
+
+void BM_NuvarixModel(benchmark::State& state)
+{
+    nuvarix(state, false);
 }
 
 void BM_CanmatrixLoad(benchmark::State& state)
@@ -104,23 +123,27 @@ void BM_CanmatrixLoad(benchmark::State& state)
         peak = qMax(peak, rise);
     }
     NS_BenchScale::reportPeak(state, peak);
-    state.SetBytesProcessed(state.iterations() * input.bytes);
+    state.SetBytesProcessed(state.iterations() * input.bytes.size());
 }
 
 void registerAll()
 {
     int const count = inputs().size();
     for (int i = 0; i < count; ++i) {
-        bool const big = inputs().at(i).bytes > (4 << 20);
+        bool const big = inputs().at(i).bytes.size() > (4 << 20);
         auto* ours =
             benchmark::RegisterBenchmark("BM_NuvarixProcess", BM_NuvarixProcess)->Arg(i)->Unit(benchmark::kMillisecond);
+        auto* model =
+            benchmark::RegisterBenchmark("BM_NuvarixModel", BM_NuvarixModel)->Arg(i)->Unit(benchmark::kMillisecond);
         auto* peer = benchmark::RegisterBenchmark("BM_CanmatrixLoad", BM_CanmatrixLoad)
                          ->Arg(i)
                          ->UseManualTime()
                          ->Unit(benchmark::kMillisecond);
         // canmatrix runs in a fresh interpreter each time.
-        if (big)
+        if (big) {
             ours->Iterations(3);
+            model->Iterations(3);
+        }
         peer->Iterations(big ? 1 : 3);
     }
 }

@@ -55,7 +55,7 @@ void TAst_dbctotal::fillDBCTotal(TDBCTotal* total) const
         statement->fillDBCTotal(total);
 }
 
-void TAst_messages::fillDBCTotal(TDBCTotal* total) const
+TDBCMessage* TAst_messages::newDBCMessage() const
 {
     auto* message = new TDBCMessage;
     message->row = getTkRow();
@@ -63,6 +63,12 @@ void TAst_messages::fillDBCTotal(TDBCTotal* total) const
     message->name = name->text;
     message->id = id;
     message->dlc = quint32(size);
+    return message;
+}
+
+void TAst_messages::fillDBCTotal(TDBCTotal* total) const
+{
+    TDBCMessage* message = newDBCMessage();
     try {
         signalList->fillDBCTotal(total, message);
     } catch (...) {

@@ -5,7 +5,11 @@
 #include <nuvarix/dbcast.h>
 #include <nuvarix/dbcparser.h>
 
+#include <nuvarix/dbctotal.h>
+
 #include <QCoreApplication>
+
+#include <memory>
 
 namespace NS_Nuvarix {
 namespace N_Dbc {
@@ -209,10 +213,10 @@ void TGrammar::parse()
         try {
             if (TAstAtBison* node = statement()) {
                 ++statements;
-                if (m_model)
-                    node->fillDBCTotal(m_model);
-                else
+                if (!m_model)
                     dbctotal_append(node, m_root, m_parser);
+                else if (node != m_filledMessage)
+                    node->fillDBCTotal(m_model);
             }
         } catch (QString const& error) {
             if (firstError.isNull())
@@ -402,17 +406,32 @@ TAstAtBison* TGrammar::message()
     TAstNumN64* size = static_cast<TAstNumN64*>(expect(TOK_INTEGER));
     TAstFlag* transmitter = name();
     TAst_signals* signalList = newAst_signals(m_parser);
+    TAst_messages* node = newAst_messages(keyword, id, messageName, size, transmitter, signalList, m_parser);
+    // Without the tree each signal fills the message as soon as it is read.
+    std::unique_ptr<TDBCMessage> filled(m_model ? node->newDBCMessage() : nullptr);
     while (m_la.kind == TOK_SG) {
         RToken const start = m_la;
+        TDBCParser::RNodeMark const mark = m_parser->nodeMark();
         try {
-            appendToAst_signals(signal(), signalList, m_parser);
+            TAst_signal* signalNode = signal();
+            if (filled)
+                signalNode->fillDBCTotal(m_model, filled.get());
+            else
+                appendToAst_signals(signalNode, signalList, m_parser);
         } catch (QString const&) {
             // One bad SG_ line costs that signal only.
             m_parser->parseWarning(m_la.line - 1, m_la.col, errorText());
             recover(start, true);
         }
+        if (filled)
+            m_parser->releaseNodes(mark);
     }
-    return newAst_messages(keyword, id, messageName, size, transmitter, signalList, m_parser);
+    if (filled) {
+        m_model->append(filled.get(), filled->row, filled->col);
+        filled.release();
+        m_filledMessage = node;
+    }
+    return node;
 }
 
 TAst_signal* TGrammar::signal()

@@ -19,6 +19,7 @@ class TAstNumAll;
 class TAstNumN64;
 class TAst_attr_value;
 class TAst_dbctotal;
+class TAst_messages;
 class TAst_multiplexer;
 class TAst_signal;
 class TAst_value_desc_table;
@@ -90,7 +91,8 @@ private:
     TAst_dbctotal* m_root = nullptr;
     RToken m_la;
     bool m_versionAllowed = true;
-    TAst_multiplexer* m_unmarked = nullptr; // shared by the signals without a mark
+    TAst_multiplexer* m_unmarked = nullptr;         // shared by the signals without a mark
+    TAst_messages const* m_filledMessage = nullptr; // filled as it was read
 };
 
 } // namespace N_Dbc

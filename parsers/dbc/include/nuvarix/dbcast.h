@@ -209,6 +209,8 @@ public:
     QString dump() const override;
     QString dumpDbc() const override;
     void fillDBCTotal(TDBCTotal* total) const override;
+    // A new message of this statement without its signals.
+    TDBCMessage* newDBCMessage() const;
     // The low 32 bits of the numbers.
     void setAstNumN64_id(TAstNumN64 const* number);
     void setAstNumN64_length(TAstNumN64 const* number);

@@ -210,6 +210,7 @@ void TGrammar::parse()
     while (m_la.kind != TOK_END) {
         RToken const start = m_la;
         TDBCParser::RNodeMark const mark = m_parser->nodeMark();
+        m_filledMessage = nullptr;
         try {
             if (TAstAtBison* node = statement()) {
                 ++statements;

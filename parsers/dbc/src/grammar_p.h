@@ -92,7 +92,7 @@ private:
     RToken m_la;
     bool m_versionAllowed = true;
     TAst_multiplexer* m_unmarked = nullptr;         // shared by the signals without a mark
-    TAst_messages const* m_filledMessage = nullptr; // filled as it was read
+    TAst_messages const* m_filledMessage = nullptr; // the statement just read, filled as it was read
 };
 
 } // namespace N_Dbc

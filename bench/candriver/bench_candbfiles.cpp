@@ -209,22 +209,7 @@ void BM_DbcFileImport(benchmark::State& state)
 void BM_CanmatrixFileLoad(benchmark::State& state)
 {
     RDbcLoadFile const& input = loadFiles().files().at(int(state.range(0)));
-    state.SetLabel(input.name.toStdString());
-    qint64 peak = 0;
-    for (auto _ : state) {
-        double seconds = 0;
-        int messages = 0;
-        qint64 rise = 0;
-        if (!canmatrixDbcLoad(input.path, seconds, messages, rise)) {
-            state.SkipWithError("canmatrix (python3-canmatrix) did not run");
-            return;
-        }
-        state.SetIterationTime(seconds);
-        state.counters["messages"] = messages;
-        peak = qMax(peak, rise);
-    }
-    NS_BenchScale::reportPeak(state, peak);
-    state.SetBytesProcessed(state.iterations() * qint64(input.bytes.size()));
+    canmatrixDbcLoadBenchmark(state, input.name, input.path, input.bytes.size());
 }
 
 // Ours and canmatrix file by file; the large files three times, canmatrix

@@ -108,22 +108,7 @@ void BM_NuvarixModel(benchmark::State& state)
 void BM_CanmatrixLoad(benchmark::State& state)
 {
     RInput const& input = inputs().at(int(state.range(0)));
-    state.SetLabel(input.name.toStdString());
-    qint64 peak = 0;
-    for (auto _ : state) {
-        double seconds = 0;
-        int messages = 0;
-        qint64 rise = 0;
-        if (!canmatrixDbcLoad(input.path, seconds, messages, rise)) {
-            state.SkipWithError("canmatrix (python3-canmatrix) did not run");
-            return;
-        }
-        state.SetIterationTime(seconds);
-        state.counters["messages"] = messages;
-        peak = qMax(peak, rise);
-    }
-    NS_BenchScale::reportPeak(state, peak);
-    state.SetBytesProcessed(state.iterations() * input.bytes.size());
+    canmatrixDbcLoadBenchmark(state, input.name, input.path, input.bytes.size());
 }
 
 void registerAll()

@@ -9,6 +9,7 @@
 // each), for the scaling from one size to ten times it. The generated
 // files live in a temporary folder as long as the object.
 
+#include "benchscale.h"
 #include "corpus.h"
 
 #include <QByteArray>
@@ -132,10 +133,10 @@ private:
 };
 
 // canmatrix loading the file in a fresh interpreter (python3-canmatrix from
-// Debian), timed inside it: its seconds, its message count and its peak
-// memory's rise in bytes (its peak cannot be reset: read before and after).
-// False when it did not run.
-inline bool canmatrixDbcLoad(QString const& path, double& seconds, int& messages, qint64& peak)
+// Debian), timed inside it: its seconds, its message count, its peak
+// memory's rise in bytes (its peak cannot be reset: read before and after)
+// and its processor seconds. False when it did not run.
+inline bool canmatrixDbcLoad(QString const& path, double& seconds, int& messages, qint64& peak, double& cpuSeconds)
 {
     static char const script[] = R"(
 import sys, time, logging, contextlib, resource
@@ -144,9 +145,11 @@ import canmatrix.formats
 with contextlib.redirect_stdout(sys.stderr):
     before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
     start = time.perf_counter()
+    cpu = time.process_time()
     db = canmatrix.formats.loadp_flat(sys.argv[1], import_type="dbc", dbcImportEncoding="utf-8")
+    cpu = time.process_time() - cpu
     seconds = time.perf_counter() - start
-print(seconds, len(db.frames), (resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before) * 1024)
+print(seconds, len(db.frames), (resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before) * 1024, cpu)
 )";
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), path});
@@ -155,6 +158,34 @@ print(seconds, len(db.frames), (resource.getrusage(resource.RUSAGE_SELF).ru_maxr
     QStringList const out = QString::fromLatin1(python.readAllStandardOutput()).split(QLatin1Char(' '));
     seconds = out.value(0).toDouble();
     messages = out.value(1).toInt();
-    peak = out.value(2).trimmed().toLongLong();
+    peak = out.value(2).toLongLong();
+    cpuSeconds = out.value(3).trimmed().toDouble();
     return true;
+}
+
+// The benchmark of canmatrix loading one file: its time inside the
+// interpreter as the iteration's, its peak and its processor time (cpu_ms,
+// the figure to compare on a loaded machine) beside it.
+inline void canmatrixDbcLoadBenchmark(benchmark::State& state, QString const& name, QString const& path, qint64 bytes)
+{
+    state.SetLabel(name.toStdString());
+    qint64 peak = 0;
+    double cpu = 0;
+    for (auto _ : state) {
+        double seconds = 0;
+        int messages = 0;
+        qint64 rise = 0;
+        double cpuSeconds = 0;
+        if (!canmatrixDbcLoad(path, seconds, messages, rise, cpuSeconds)) {
+            state.SkipWithError("canmatrix (python3-canmatrix) did not run");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        state.counters["messages"] = messages;
+        peak = qMax(peak, rise);
+        cpu += cpuSeconds;
+    }
+    NS_BenchScale::reportPeak(state, peak);
+    state.counters["cpu_ms"] = cpu * 1000 / qMax<qint64>(1, state.iterations());
+    state.SetBytesProcessed(state.iterations() * bytes);
 }

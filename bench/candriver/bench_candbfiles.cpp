@@ -1,7 +1,12 @@
 // Database files: DBC import (parse and mapping) and export, XML save and
 // load, on a generated database of 2,000 messages with 8 signals each; and
 // canmatrix loading and writing the same DBC file in the same run as the
-// peer (its time measured inside its own interpreter).
+// peer (its time measured inside its own interpreter). Then the whole DBC
+// import, from the file's bytes to the database, of the DBC load files
+// (tests/support/dbcloadfiles.h) beside canmatrix loading each: time, the
+// peak memory of one import above what was resident before it (peak_MB)
+// and what the database keeps (db_MB). Needs ../shared/corpus/dbc beside
+// the source tree for those rows.
 
 #include <bexwall/poolphyval.h>
 
@@ -15,6 +20,9 @@
 #include <QTextCodec>
 
 #include <benchmark/benchmark.h>
+
+#include "benchscale.h"
+#include "dbcloadfiles.h"
 
 #include <memory>
 
@@ -149,6 +157,78 @@ void BM_CanmatrixWrite(benchmark::State& state)
 {
     canmatrix(state, "write");
 }
+
+TDbcLoadFiles const& loadFiles()
+{
+    static TDbcLoadFiles const files{QStringLiteral(CANSUITE_SOURCE_DIR)};
+    return files;
+}
+
+// The import as the database's DBC load runs it, without its dialogs.
+int importFile(QString const& path, TPoolPhyvalDetail& db)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    NS_Nuvarix::TDBCTotal* total = nullptr;
+    {
+        QByteArray const text = NS_Nuvarix::dbcBytesAsUtf8(file.readAll());
+        file.close();
+        total = NS_Nuvarix::TDBCParser().processUtf8(text, false);
+    }
+    int imported = 0;
+    db.loadAsDBCFormat(total, nullptr, &imported);
+    return imported;
+}
+
+void BM_DbcFileImport(benchmark::State& state)
+{
+    RDbcLoadFile const& input = loadFiles().files().at(int(state.range(0)));
+    state.SetLabel(input.name.toStdString());
+    qint64 peak = 0;
+    qint64 kept = 0;
+    {
+        NS_BenchScale::TPeakMemory const rise;
+        TPoolPhyvalDetail db;
+        importFile(input.path, db);
+        peak = rise.rise();
+        kept = rise.resident();
+    }
+    int messages = 0;
+    for (auto _ : state) {
+        TPoolPhyvalDetail db;
+        messages = importFile(input.path, db);
+        benchmark::DoNotOptimize(db.count());
+    }
+    state.counters["messages"] = messages;
+    NS_BenchScale::reportPeak(state, peak);
+    state.counters["db_MB"] = double(kept) / (1 << 20);
+    state.SetBytesProcessed(state.iterations() * qint64(input.bytes.size()));
+}
+
+void BM_CanmatrixFileLoad(benchmark::State& state)
+{
+    RDbcLoadFile const& input = loadFiles().files().at(int(state.range(0)));
+    canmatrixDbcLoadBenchmark(state, input.name, input.path, input.bytes.size());
+}
+
+// Ours and canmatrix file by file; the large files three times, canmatrix
+// once on them.
+int const registered = [] {
+    for (int i = 0; i < loadFiles().files().size(); ++i) {
+        bool const big = loadFiles().files().at(i).bytes.size() > (4 << 20);
+        auto* ours =
+            benchmark::RegisterBenchmark("BM_DbcFileImport", BM_DbcFileImport)->Arg(i)->Unit(benchmark::kMillisecond);
+        auto* peer = benchmark::RegisterBenchmark("BM_CanmatrixFileLoad", BM_CanmatrixFileLoad)
+                         ->Arg(i)
+                         ->UseManualTime()
+                         ->Unit(benchmark::kMillisecond);
+        if (big)
+            ours->Iterations(3);
+        peer->Iterations(big ? 1 : 3);
+    }
+    return 0;
+}();
 
 } // namespace
 

@@ -300,13 +300,17 @@ QStringList TPoolPhyvalDetail::loadAsDBCFormat(QString const& path, QHash<TCANda
     if (!file.open(QIODevice::ReadOnly)) {
         warnings << tr("CAN NOT OPEN DBCFILE:%1").arg(path);
     } else {
-        QString const text = NS_Nuvarix::decodeDbcBytes(file.readAll(), &m_dbcCodec);
-        file.close();
         NS_Nuvarix::TDBCTotal* total = nullptr;
         int imported = 0;
         try {
-            NS_Nuvarix::TDBCParser parser;
-            total = parser.process(text);
+            {
+                // The model alone, read statement by statement; the text
+                // goes before the mapping.
+                QByteArray const text = NS_Nuvarix::dbcBytesAsUtf8(file.readAll(), &m_dbcCodec);
+                file.close();
+                NS_Nuvarix::TDBCParser parser;
+                total = parser.processUtf8(text, false);
+            }
             if (total)
                 warnings = loadAsDBCFormat(total, spns, &imported);
         } catch (QString const& error) {
@@ -480,7 +484,9 @@ QStringList TPoolPhyvalDetail::loadAsDBCFormat(NS_Nuvarix::TDBCTotal const* tota
             } else {
                 signal->setDataDetailType(NS_UTLib::DDT_NORMAL);
             }
-            signal->setTextDisplay(detail->textDisplay ? detail->textDisplay->clone() : nullptr);
+            // The model is the import's own: its value table moves over.
+            signal->setTextDisplay(detail->textDisplay);
+            const_cast<NS_Nuvarix::TDBCDetail*>(detail)->textDisplay = nullptr;
             if (detail->motorola) {
                 setMotorolaStart(signal, detail->startBit, detail->bitLength);
             } else {

@@ -51,6 +51,7 @@
 #include <QtTest>
 
 #include "corpus.h"
+#include "dbcmodeltext.h"
 
 #include "debianpython.h"
 #include <memory>
@@ -476,6 +477,33 @@ private slots:
             return;
         }
         QCOMPARE(result.total->warnings, m_storedWarnings.value(relative(file)));
+    }
+
+    // The model read statement by statement without the tree, from the
+    // file's bytes as they stand, is the model of the whole tree: every
+    // field, every warning.
+    void modelWithoutTree_data() { loads_data(); }
+
+    void modelWithoutTree()
+    {
+        QFETCH(QString, file);
+        RResult const& result = *m_results.value(file);
+        QFile in(file);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        TDBCParser parser;
+        std::unique_ptr<TDBCTotal> total;
+        QString error;
+        try {
+            total.reset(parser.processUtf8(dbcBytesAsUtf8(in.readAll()), false));
+        } catch (QString const& thrown) {
+            error = thrown;
+        }
+        QCOMPARE(error, result.error);
+        if (!total)
+            return;
+        QVERIFY(parser.getRoot()->statements.isEmpty());
+        QCOMPARE(total->warnings, result.total->warnings);
+        QCOMPARE(dbcModelText(*total), dbcModelText(*result.total));
     }
 
     void canmatrixAgrees_data() { loads_data(); }

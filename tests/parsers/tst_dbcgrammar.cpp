@@ -366,6 +366,18 @@ private slots:
                    "\"t\";"
             << "<1,1> VERSION \"\"\n<2,1> SIG_VALTYPE_ 1 S 1;\n<3,1> VAL_ 1 S  -1 \"a\"  2 \"b\" ;\n"
                "<4,1> BA_ \"SPN\" SG_ 1 S -5;\n<5,1> BA_ \"X\" SG_ 1 S \"t\";\n";
+        // An attribute's name becomes a node once its target is read: a
+        // rewritten name keeps its own text beside a rewritten value.
+        QTest::newRow("attribute names read before their target")
+            << V + "BA_ \"a\\\"b\" SG_ 1 S \"c\\\"d\";\nBA_ \"n\" BO_ 1 \"v\";\nBA_ \"e\" SG_ 1 S \"f\\\"g\";"
+            << "<1,1> VERSION \"\"\n<2,1> BA_ \"a\"b\" SG_ 1 S \"c\"d\";\n<4,1> BA_ \"e\" SG_ 1 S \"f\"g\";\n";
+        // The signs and the empty mark are shared nodes: each signal still
+        // shows its own.
+        QTest::newRow("signs and marks of several signals")
+            << V + "BO_ 1 A: 8 X\n SG_ P : 0|8@1- (-1,+2) [-3|4] \"\" X\n SG_ Q m2 : 8|8@0+ (1,-0.5) [0|+1] \"u\" X\n"
+                   " SG_ R : 16|8@1+ (1,0) [-1|1] \"\" X\n"
+            << "<1,1> VERSION \"\"\n<2,1> BO_ 1 A : 8 X\n\tSG_ P  : 0 | 8 @ 1 -(-1,+2) [-3 | 4] \"\"\n"
+               "\tSG_ Q m2 : 8 | 8 @ 0 +(1,-0.5) [0 | +1] \"u\"\n\tSG_ R  : 16 | 8 @ 1 +(1,0) [-1 | 1] \"\"\n\n";
         QTest::newRow("multiplexer ranges")
             << V + "SG_MUL_VAL_ 1 S Sw 3-3;\nSG_MUL_VAL_ 1 T Sw 0-1, 4-4,6-9;"
             << "<1,1> VERSION \"\"\n<2,1> SG_MUL_VAL_ 1 S Sw 3-3;\n<3,1> SG_MUL_VAL_ 1 T Sw 0-1,4-4,6-9;\n";

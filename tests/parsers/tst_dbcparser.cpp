@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "dbcmodeltext.h"
+
+#include <functional>
 #include <memory>
 
 using namespace NS_Nuvarix;
@@ -263,6 +266,95 @@ private slots:
         QCOMPARE(first->messages.at(0)->dlc, 8u);
         std::unique_ptr<TDBCTotal> third(parser.process(QStringLiteral("VERSION \"\"")));
         QVERIFY(third->messages.isEmpty());
+    }
+
+    // The file's bytes as UTF-8, passed as they stand where they are UTF-8
+    // already: the text, the codec and the positions of the warnings as
+    // through the decoded text.
+    void bytesAsUtf8_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("codec");
+        QByteArray const bad = "VERSION \"\" BO_ ;\nBO_ 1 A: 8 X\n SG_ \xC3\xA9 : 0|8@1+ (1,0) [0|1] \"";
+        QTest::newRow("ASCII") << QByteArray("VERSION \"\" BO_ ;\nBO_ 1 A: 8 X\n") << QByteArray("UTF-8");
+        QTest::newRow("empty") << QByteArray() << QByteArray("UTF-8");
+        QTest::newRow("UTF-8") << bad + "\xE2\x82\xAC\"\n" << QByteArray("UTF-8");
+        QTest::newRow("UTF-8 with mark: positions on its line as without") << "\xEF\xBB\xBF" + bad + "\xE2\x82\xAC\"\n"
+                                                                           << QByteArray("UTF-8");
+        QTest::newRow("GB18030") << QByteArray(bad).replace("\xC3\xA9", "\xB0\xA1") + "\xC4\xE3\"\n"
+                                 << QByteArray("GB18030");
+        QTest::newRow("windows-1252") << QByteArray(bad).replace("\xC3\xA9", "\xE9") + "\x80\"\n"
+                                      << QByteArray("windows-1252");
+        static char const zero[] = "VERSION \"\"\nBO_ 1 A: 8 X\n SG_ S : 0|8@1+ (1,0) [0|1] \"a\0b\xE9\"\n";
+        QTest::newRow("a zero byte") << QByteArray(zero, sizeof zero - 1) << QByteArray("windows-1252");
+    }
+
+    void bytesAsUtf8()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, codec);
+        QByteArray decodedCodec;
+        QString const decoded = decodeDbcBytes(bytes, &decodedCodec);
+        QByteArray utf8Codec;
+        QByteArray const utf8 = dbcBytesAsUtf8(bytes, &utf8Codec);
+        QCOMPARE(decodedCodec, codec);
+        QCOMPARE(utf8Codec, codec);
+        QCOMPARE(utf8, decoded.toUtf8());
+        auto outcome = [](std::function<TDBCTotal*(TDBCParser&)> const& run) {
+            TDBCParser parser;
+            try {
+                std::unique_ptr<TDBCTotal> total(run(parser));
+                QStringList out = total->warnings;
+                for (TDBCMessage const* message : total->messages)
+                    for (TDBCDetail const* detail : message->details)
+                        out << detail->name + QLatin1Char('/') + detail->unit;
+                return out;
+            } catch (QString const& error) {
+                return QStringList{error};
+            }
+        };
+        QStringList const through = outcome([&](TDBCParser& p) { return p.process(decoded); });
+        QCOMPARE(outcome([&](TDBCParser& p) { return p.processUtf8(utf8); }), through);
+        if (!bytes.isEmpty())
+            QVERIFY(!through.isEmpty());
+    }
+
+    // Without the tree each statement fills the model once read: the same
+    // model, the same warnings in the same order (those of the reading
+    // first), the same error when nothing reads.
+    void modelWithoutTree_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QByteArray const v = "VERSION \"\"\nNS_ :\n\tCM_\nBS_:\nBU_: X\n";
+        QTest::newRow("warnings of reading and of filling")
+            << v + "BO_ 1 A: 8 X\n SG_ S : 0|16@1+ (1,0) [0|1] \"\" X\n SG_ bad : x\n"
+                   "SIG_VALTYPE_ 1 S : 1;\nBO_ 1 Again: 8 X\nCM_ BO_ ;\nSIG_VALTYPE_ 1 S : 2;\nBA_ ;\n";
+        QTest::newRow("statements before their message, renames")
+            << v + "CM_ SG_ 2 S \"early\";\nVAL_ 2 S 1 \"one\";\nBO_ 2 B: 8 X\n"
+                   " SG_ S m1 : 0|8@1- (-0.5,+2) [-1|1e3] \"u\" X\n SG_ Sw M : 8|8@1+ (1,0) [0|0] \"\" X\n"
+                   "BA_ \"SystemSignalLongSymbol\" SG_ 2 S \"Long\";\nVAL_ 2 Long 1 \"a\" 1 \"b\" -2 \"c\";\n"
+                   "VAL_ 2 Sw 0 \"z\";\nVAL_ 2 Sw 1 \"y\";\nBA_ \"SPN\" SG_ 2 Long 61444;\n"
+                   "SG_MUL_VAL_ 2 Long Sw 1-1,3-4;\nCM_ SG_ 2 Long \"late \\\"quoted\\\"\nline\";\n";
+        QTest::newRow("attributes of messages only") << v + "BO_ 1 A: 8 X\nBA_ \"GenMsgCycleTime\" BO_ 1 100;\n";
+        QTest::newRow("nothing reads") << QByteArray("BO_ 1 A: 8\nCM_ ;");
+        QTest::newRow("empty") << QByteArray();
+    }
+
+    void modelWithoutTree()
+    {
+        QFETCH(QByteArray, text);
+        auto outcome = [&text](bool keepTree) {
+            TDBCParser parser;
+            try {
+                std::unique_ptr<TDBCTotal> total(parser.processUtf8(text, keepTree));
+                return total->warnings + dbcModelText(*total);
+            } catch (QString const& error) {
+                return QStringList{error};
+            }
+        };
+        QStringList const withTree = outcome(true);
+        QCOMPARE(outcome(false), withTree);
+        QVERIFY(!withTree.isEmpty());
     }
 
     // A failed run leaves its nodes to the next run or the destructor; the

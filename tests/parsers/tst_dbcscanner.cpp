@@ -70,17 +70,18 @@ QStringList scan(QByteArray const& text, bool nsOver = true)
     QStringList out;
     for (;;) {
         RToken const token = scanner.next();
+        TAst const* const node = scanner.node(token);
         QString item = kindName(token.kind);
-        if (auto const* flag = dynamic_cast<TAstFlag const*>(token.node))
+        if (auto const* flag = dynamic_cast<TAstFlag const*>(node))
             item += QLatin1Char(' ') + flag->text;
-        else if (auto const* string = dynamic_cast<TAstCstring const*>(token.node))
+        else if (auto const* string = dynamic_cast<TAstCstring const*>(node))
             item += QLatin1Char(' ') + string->text;
-        else if (auto const* n64 = dynamic_cast<TAstNumN64 const*>(token.node))
+        else if (auto const* n64 = dynamic_cast<TAstNumN64 const*>(node))
             item += QStringLiteral(" %1=%2").arg(n64->text).arg(n64->value);
-        else if (auto const* f64 = dynamic_cast<TAstNumF64 const*>(token.node))
+        else if (auto const* f64 = dynamic_cast<TAstNumF64 const*>(node))
             item += QStringLiteral(" %1=%2").arg(f64->text).arg(f64->value);
         item += QStringLiteral(" @%1:%2").arg(token.line).arg(token.col);
-        if (auto const* lex = dynamic_cast<TAstAtLex const*>(token.node)) {
+        if (auto const* lex = dynamic_cast<TAstAtLex const*>(node)) {
             if (!dynamic_cast<TAst_value_type const*>(lex) && (lex->row != token.line - 1 || lex->col != token.col))
                 item += QStringLiteral(" node@%1:%2").arg(lex->row).arg(lex->col);
         }
@@ -144,6 +145,19 @@ private slots:
         QTest::newRow("line break in a string is kept and counted")
             << QByteArray("\"ab\ncd\" \"e\r\nf\" X")
             << QStringList{"QSTRING ab\ncd @2:2", "QSTRING e\nf @3:1", "IDENT X @3:3", "END @3:3"};
+        // Literals as written are read in place, the others rewritten: each
+        // keeps its own text, repeated or long.
+        QTest::newRow("strings in place and rewritten")
+            << QByteArray("\"ab\" \"c\\\"d\" \"ab\" \"\" \"c\\\"d\" \"" + QByteArray(70, 'x') + "\" \"" +
+                          QByteArray(70, 'x') + "y\"")
+            << QStringList{"QSTRING ab @1:3",
+                           "QSTRING c\"d @1:10",
+                           "QSTRING ab @1:15",
+                           "QSTRING  @1:18",
+                           "QSTRING c\"d @1:25",
+                           "QSTRING " + QString(70, 'x') + " @1:98",
+                           "QSTRING " + QString(70, 'x') + "y @1:172",
+                           "END @1:172"};
         QTest::newRow("string node at its closing quote")
             << QByteArray("  \"unit\"") << QStringList{"QSTRING unit @1:7", "END @1:7"};
         QTest::newRow("unterminated string ends the text")

@@ -287,6 +287,23 @@ private slots:
         QVERIFY(fromProperty.getVslNumber());
     }
 
+    // The moving constructor takes the entries themselves and frees them
+    // (the sanitizer build's leak check sees each freed once).
+    void constructorTakesTheTable()
+    {
+        QHash<long long, RValData*> entries{{1, new RValData(1, QStringLiteral("one"))},
+                                            {-2, new RValData(-2, QStringLiteral("minus two"))}};
+        RValData const* one = entries.value(1);
+        TTextDisplay_enum display(std::move(entries), false, true, QStringLiteral("dflt"));
+        QVERIFY(entries.isEmpty());
+        QCOMPARE(display.getEnumProperty().entries.value(1), one);
+        QCOMPARE(entryTexts(display), (QStringList{"-2:minus two", "1:one"}));
+        QCOMPARE(display.dispText(-2.0), QStringLiteral("minus two"));
+        QVERIFY(!display.getRawAsCond());
+        QVERIFY(display.getNumOnDefault());
+        QCOMPARE(display.getEnumProperty().defaultText, QStringLiteral("dflt"));
+    }
+
     void enumClone()
     {
         RTable table{{1, "one"}, {2, "two"}};

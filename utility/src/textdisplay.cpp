@@ -403,6 +403,15 @@ TTextDisplay_enum::TTextDisplay_enum(QHash<long long, RValData*> const& entries,
     m_property.defaultText = defaultText;
 }
 
+TTextDisplay_enum::TTextDisplay_enum(QHash<long long, RValData*>&& entries, bool rawAsCond, bool numOnDefault,
+                                     QString const& defaultText)
+    : m_rawAsCond(rawAsCond)
+    , m_numOnDefault(numOnDefault)
+{
+    m_property.entries.swap(entries);
+    m_property.defaultText = defaultText;
+}
+
 TTextDisplay_enum::TTextDisplay_enum(REnumProperty const& property)
 {
     copyEntries(m_property.entries, property.entries);

@@ -41,12 +41,6 @@ TAstAtLex const* TAstAtLex::getAstAtLex() const
 
 void TAstAtLex::fillDBCTotal(TDBCTotal*) const {}
 
-void TAstCstring::setDBCParser(TDBCParser* p)
-{
-    TAst::setDBCParser(p);
-    text = p->getCstringOfCurrent();
-}
-
 QString TAstCstring::getTextOnly() const
 {
     return text;
@@ -258,17 +252,57 @@ namespace N_DbcBuild {
 
 namespace {
 
+// Nodes whose members own memory (texts, lists) are destroyed one by one
+// with the run; the others hold numbers and pointers only and go with the
+// parser's blocks, unregistered.
+template <class T>
+constexpr bool ownsMemory = true;
+template <>
+constexpr bool ownsMemory<TAst_value_type> = false;
+template <>
+constexpr bool ownsMemory<TAstNumAll> = false;
+template <>
+constexpr bool ownsMemory<TAst_version> = false;
+template <>
+constexpr bool ownsMemory<TAst_unusing> = false;
+template <>
+constexpr bool ownsMemory<TAst_messages> = false;
+template <>
+constexpr bool ownsMemory<TAst_multiplexer> = false;
+template <>
+constexpr bool ownsMemory<TAst_msg_comment> = false;
+template <>
+constexpr bool ownsMemory<TAst_sgnl_comment> = false;
+template <>
+constexpr bool ownsMemory<TAst_signal_ex_valuetype> = false;
+template <>
+constexpr bool ownsMemory<TAst_value_desc> = false;
+template <>
+constexpr bool ownsMemory<TAst_attr_values> = false;
+template <>
+constexpr bool ownsMemory<TAst_signal_attr> = false;
+template <>
+constexpr bool ownsMemory<TAst_attr_value_number> = false;
+template <>
+constexpr bool ownsMemory<TAst_attr_value_string> = false;
+template <>
+constexpr bool ownsMemory<TAst_sg_mul_val> = false;
+
 // Every builder's first steps: the node in the parser's memory, its
-// registration (from then on the parser destroys it), its parser.
+// registration where it owns memory (from then on the parser destroys it),
+// its parser.
 template <class T>
 T* make(TDBCParser* parser)
 {
+    static_assert(alignof(T) <= 8, "the parser's blocks align nodes to 8 bytes");
     T* node = new (parser->allocateAst(sizeof(T))) T;
-    try {
-        parser->appendAst(node);
-    } catch (...) {
-        node->~T();
-        throw;
+    if constexpr (ownsMemory<T>) {
+        try {
+            parser->appendAst(node);
+        } catch (...) {
+            node->~T();
+            throw;
+        }
     }
     node->setDBCParser(parser);
     return node;
@@ -292,11 +326,12 @@ TAstFlag* newAstFlag(int row, int col, QString const& text, TDBCParser* parser)
     return done(node);
 }
 
-TAstCstring* newAstCstring(int row, int col, TDBCParser* parser)
+TAstCstring* newAstCstring(int row, int col, QString const& text, TDBCParser* parser)
 {
     TAstCstring* node = make<TAstCstring>(parser);
     node->row = row;
     node->col = col;
+    node->text = text;
     return done(node);
 }
 

@@ -55,7 +55,7 @@ void TAst_dbctotal::fillDBCTotal(TDBCTotal* total) const
         statement->fillDBCTotal(total);
 }
 
-void TAst_messages::fillDBCTotal(TDBCTotal* total) const
+TDBCMessage* TAst_messages::newDBCMessage() const
 {
     auto* message = new TDBCMessage;
     message->row = getTkRow();
@@ -63,6 +63,12 @@ void TAst_messages::fillDBCTotal(TDBCTotal* total) const
     message->name = name->text;
     message->id = id;
     message->dlc = quint32(size);
+    return message;
+}
+
+void TAst_messages::fillDBCTotal(TDBCTotal* total) const
+{
+    TDBCMessage* message = newDBCMessage();
     try {
         signalList->fillDBCTotal(total, message);
     } catch (...) {
@@ -163,6 +169,7 @@ void TAst_value_desc_table::fillDBCTotal(TDBCTotal*, TDBCDetail* detail) const
     if (pairs.isEmpty())
         return;
     QHash<long long, NS_UTLib::N_TextDisplay::RValData*> table;
+    table.reserve(pairs.size());
     try {
         for (auto const& pair : pairs) {
             long long const value = pair.first->getValue_I64();
@@ -172,7 +179,8 @@ void TAst_value_desc_table::fillDBCTotal(TDBCTotal*, TDBCDetail* detail) const
             else
                 table.insert(value, new NS_UTLib::N_TextDisplay::RValData(value, pair.second->text));
         }
-        detail->textDisplay = new NS_UTLib::TTextDisplay_enum(table, false, false, QString());
+        // The display takes the entries as they are.
+        detail->textDisplay = new NS_UTLib::TTextDisplay_enum(std::move(table), false, false, QString());
     } catch (...) {
         qDeleteAll(table);
         throw;

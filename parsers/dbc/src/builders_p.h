@@ -11,7 +11,7 @@ namespace NS_Nuvarix {
 namespace N_DbcBuild {
 
 TAstFlag* newAstFlag(int row, int col, QString const& text, TDBCParser* parser);
-TAstCstring* newAstCstring(int row, int col, TDBCParser* parser);
+TAstCstring* newAstCstring(int row, int col, QString const& text, TDBCParser* parser);
 TAstNumN64* newAstNumN64(int row, int col, QString const& text, qint64 value, bool aboveSigned, TDBCParser* parser);
 // The value is read from the token's bytes.
 TAstNumF64* newAstNumF64(int row, int col, QString const& text, char const* bytes, int size, TDBCParser* parser);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -22,6 +23,8 @@ TDBCParser::TDBCParser() = default;
 TDBCParser::~TDBCParser()
 {
     clearRun();
+    for (char* block : qAsConst(nodeBlocks))
+        ::operator delete(block);
 }
 
 void TDBCParser::clearRun()
@@ -32,30 +35,35 @@ void TDBCParser::clearRun()
     for (TAst const* node : qAsConst(nodes))
         node->~TAst();
     nodes.clear();
-    for (char* block : qAsConst(nodeBlocks))
-        ::operator delete(block);
-    nodeBlocks.clear();
+    // The blocks stay for the next run, which fills them from the first.
+    nodeBlock = -1;
     nodeBlockUsed = 0;
-    nodeBlockSize = 0;
     warnings.clear();
     stringBuffer.clear();
 }
 
 TDBCTotal* TDBCParser::process(QString const& input)
 {
+    return processUtf8(input.toUtf8());
+}
+
+TDBCTotal* TDBCParser::processUtf8(QByteArray const& input, bool keepTree)
+{
     nsOver = false;
     readPos = 0;
     root = nullptr;
     clearRun();
     try {
-        scanner = new N_Dbc::TScanner(this, input.toUtf8());
-        nodes.reserve(text.size() / 4 + 16); // about one node per token
-        N_Dbc::TGrammar grammar(this, scanner);
-        grammar.parse();
+        scanner = new N_Dbc::TScanner(this, input);
+        if (keepTree)
+            nodes.reserve(text.size() / 16 + 16); // about one node per kept token
         std::unique_ptr<TDBCTotal> total(new TDBCTotal);
-        total->warnings = warnings;
-        if (root)
+        N_Dbc::TGrammar grammar(this, scanner, keepTree ? nullptr : total.get());
+        grammar.parse();
+        if (keepTree && root)
             root->fillDBCTotal(total.get());
+        // The warnings of the reading before those of the fill.
+        total->warnings = warnings + total->warnings;
         return total.release();
     } catch (std::bad_alloc const&) {
         // Out of memory reads as an error of the text where it happened.
@@ -67,11 +75,6 @@ TDBCTotal* TDBCParser::process(QString const& input)
 TAst_dbctotal const* TDBCParser::getRoot() const
 {
     return root;
-}
-
-QString TDBCParser::getCstringOfCurrent() const
-{
-    return QString::fromUtf8(stringBuffer);
 }
 
 void TDBCParser::setRoot(TAst_dbctotal* node)
@@ -87,18 +90,37 @@ void TDBCParser::appendAst(TAst const* node)
 void* TDBCParser::allocateAst(size_t size)
 {
     // Nodes come and go with the run: one allocation per block, not per
-    // node. Blocks grow from 16 KiB to 1 MiB, so short texts stay small.
-    size = (size + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
-    if (nodeBlocks.isEmpty() || nodeBlockUsed + size > nodeBlockSize) {
-        size_t const capacity = std::max(size_t(16384) << std::min(nodeBlocks.size(), 6), size);
-        nodeBlocks.reserve(nodeBlocks.size() + 1);
-        nodeBlocks.append(static_cast<char*>(::operator new(capacity)));
-        nodeBlockSize = capacity;
+    // node, and the blocks of a run are filled again by the next one.
+    // Blocks grow from 16 KiB to 1 MiB, so short texts stay small. Nodes
+    // hold pointers and 64-bit numbers at most: 8-byte alignment.
+    size = (size + 7) & ~size_t(7);
+    auto capacity = [](int block) { return size_t(16384) << std::min(block, 6); };
+    Q_ASSERT(size <= capacity(0));
+    if (nodeBlock < 0 || nodeBlockUsed + size > capacity(nodeBlock)) {
+        ++nodeBlock;
+        if (nodeBlock == nodeBlocks.size()) {
+            nodeBlocks.reserve(nodeBlocks.size() + 1);
+            nodeBlocks.append(static_cast<char*>(::operator new(capacity(nodeBlock))));
+        }
         nodeBlockUsed = 0;
     }
-    void* memory = nodeBlocks.last() + nodeBlockUsed;
+    void* memory = nodeBlocks.at(nodeBlock) + nodeBlockUsed;
     nodeBlockUsed += size;
     return memory;
+}
+
+TDBCParser::RNodeMark TDBCParser::nodeMark() const
+{
+    return {nodeBlock, nodeBlockUsed, nodes.size()};
+}
+
+void TDBCParser::releaseNodes(RNodeMark const& mark)
+{
+    for (int i = nodes.size() - 1; i >= mark.registered; --i)
+        nodes.at(i)->~TAst();
+    nodes.resize(mark.registered);
+    nodeBlock = mark.block;
+    nodeBlockUsed = mark.used;
 }
 
 bool TDBCParser::isNsOver() const
@@ -153,6 +175,34 @@ QString decodeDbcBytes(QByteArray const& bytes, QByteArray* codecName)
     if (codecName)
         *codecName = name;
     return text;
+}
+
+QByteArray dbcBytesAsUtf8(QByteArray bytes, QByteArray* codecName)
+{
+    // Plain ASCII reads the same in every encoding here: no decoding.
+    char const* const data = bytes.constData();
+    int const size = bytes.size();
+    quint64 high = 0;
+    int i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, 8);
+        high |= word;
+    }
+    for (; i < size; ++i)
+        high |= uchar(data[i]);
+    bool const ascii = (high & 0x8080808080808080ULL) == 0;
+    QByteArray name = QByteArrayLiteral("UTF-8");
+    if (!ascii) {
+        QString const text = decodeDbcBytes(bytes, &name);
+        if (name != "UTF-8")
+            bytes = text.toUtf8();
+        else if (bytes.startsWith("\xEF\xBB\xBF"))
+            bytes.remove(0, 3);
+    }
+    if (codecName)
+        *codecName = name;
+    return bytes;
 }
 
 QString TAcsData::open(QString const& path)

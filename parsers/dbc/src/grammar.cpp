@@ -5,7 +5,11 @@
 #include <nuvarix/dbcast.h>
 #include <nuvarix/dbcparser.h>
 
+#include <nuvarix/dbctotal.h>
+
 #include <QCoreApplication>
+
+#include <memory>
 
 namespace NS_Nuvarix {
 namespace N_Dbc {
@@ -80,23 +84,22 @@ bool isOnlyStatementStart(int kind)
 }
 
 // "m<digits>M": multiplexed and itself a switch.
-bool isNestedMuxMark(TAst const* node)
+bool isNestedMuxMark(std::string_view text)
 {
-    auto const* flag = static_cast<TAstFlag const*>(node);
-    QString const& text = flag->text;
-    if (text.size() < 3 || text.at(0) != QLatin1Char('m') || text.at(text.size() - 1) != QLatin1Char('M'))
+    if (text.size() < 3 || text.front() != 'm' || text.back() != 'M')
         return false;
-    for (int i = 1; i < text.size() - 1; ++i)
-        if (text.at(i) < QLatin1Char('0') || text.at(i) > QLatin1Char('9'))
+    for (size_t i = 1; i + 1 < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9')
             return false;
     return true;
 }
 
 } // namespace
 
-TGrammar::TGrammar(TDBCParser* parser, TScanner* scanner)
+TGrammar::TGrammar(TDBCParser* parser, TScanner* scanner, TDBCTotal* model)
     : m_parser(parser)
     , m_scanner(scanner)
+    , m_model(model)
 {
 }
 
@@ -112,9 +115,14 @@ QString TGrammar::errorText()
 
 TAst* TGrammar::take()
 {
-    TAst* node = m_la.node;
+    TAst* node = m_scanner->node(m_la);
     m_la = m_scanner->next();
     return node;
+}
+
+void TGrammar::skip()
+{
+    m_la = m_scanner->next();
 }
 
 TAst* TGrammar::expect(int kind)
@@ -122,6 +130,13 @@ TAst* TGrammar::expect(int kind)
     if (m_la.kind != kind)
         syntaxError();
     return take();
+}
+
+void TGrammar::need(int kind)
+{
+    if (m_la.kind != kind)
+        syntaxError();
+    skip();
 }
 
 bool TGrammar::isName() const
@@ -143,13 +158,25 @@ TAstFlag* TGrammar::name()
 {
     if (!isName())
         syntaxError();
-    if (m_la.node)
-        return static_cast<TAstFlag*>(take());
+    TAstFlag* flag = nameNode(m_la);
+    skip();
+    return flag;
+}
+
+void TGrammar::skipName()
+{
+    if (!isName())
+        syntaxError();
+    skip();
+}
+
+TAstFlag* TGrammar::nameNode(RToken const& token)
+{
+    if (token.kind < TOK_INT || token.kind > TOK_ENUM)
+        return static_cast<TAstFlag*>(m_scanner->node(token));
     // The type words carry no node: the name is the word itself.
     static char const* const words[] = {"INT", "HEX", "FLOAT", "STRING", "ENUM"};
-    TAstFlag* flag = newAstFlag(m_la.line - 1, m_la.col, QString::fromLatin1(words[m_la.kind - TOK_INT]), m_parser);
-    take();
-    return flag;
+    return newAstFlag(token.line - 1, token.col, QString::fromLatin1(words[token.kind - TOK_INT]), m_parser);
 }
 
 TAstNumAll* TGrammar::number(bool integerOnly)
@@ -162,24 +189,46 @@ TAstNumAll* TGrammar::number(bool integerOnly)
     return newAstNumAll(sign, static_cast<TAstNumVal*>(take()), m_parser);
 }
 
+void TGrammar::skipNumber(bool integerOnly)
+{
+    if (m_la.kind == TOK_PLUS || m_la.kind == TOK_MINUS)
+        skip();
+    if (m_la.kind != TOK_INTEGER && (integerOnly || m_la.kind != TOK_REAL))
+        syntaxError();
+    skip();
+}
+
 void TGrammar::parse()
 {
     m_la = m_scanner->next();
     m_root = newAst_dbctotal(m_parser);
+    // The nodes shared by every statement, made before the first one.
+    m_scanner->makeSignNodes();
+    m_unmarked = newAst_multiplexer(newAstFlag(0, 0, QString(), m_parser), m_parser);
     QString firstError;
+    int statements = 0;
     while (m_la.kind != TOK_END) {
         RToken const start = m_la;
+        TDBCParser::RNodeMark const mark = m_parser->nodeMark();
+        m_filledMessage = nullptr;
         try {
-            if (TAstAtBison* node = statement())
-                dbctotal_append(node, m_root, m_parser);
+            if (TAstAtBison* node = statement()) {
+                ++statements;
+                if (!m_model)
+                    dbctotal_append(node, m_root, m_parser);
+                else if (node != m_filledMessage)
+                    node->fillDBCTotal(m_model);
+            }
         } catch (QString const& error) {
             if (firstError.isNull())
                 firstError = error;
             m_parser->parseWarning(m_la.line - 1, m_la.col, errorText());
             recover(start, false);
         }
+        if (m_model)
+            m_parser->releaseNodes(mark);
     }
-    if (m_root->statements.isEmpty()) {
+    if (statements == 0) {
         if (!firstError.isNull())
             throw firstError;
         syntaxError();
@@ -191,11 +240,11 @@ void TGrammar::recover(RToken const& start, bool inMessage)
     // The offending token itself may open the next statement; a statement
     // that failed at its own keyword loses that keyword.
     if (m_la.kind != TOK_END && m_la.line == start.line && m_la.col == start.col)
-        take();
+        skip();
     while (m_la.kind != TOK_END) {
         if (m_la.lineStart && (isStatementStart(m_la.kind) || (inMessage && m_la.kind == TOK_SG)))
             return;
-        take();
+        skip();
     }
 }
 
@@ -245,8 +294,10 @@ TAstAtBison* TGrammar::version()
 
 TAstAtBison* TGrammar::nsSection()
 {
-    TAst* last = take();
-    expect(TOK_COLON);
+    // Only the last word listed is kept, for the statement's position.
+    RToken last = m_la;
+    skip();
+    need(TOK_COLON);
     for (;;) {
         switch (m_la.kind) {
         case TOK_NS_DESC:
@@ -262,15 +313,15 @@ TAstAtBison* TGrammar::nsSection()
         case TOK_BA_REL:
         case TOK_BU_SG_REL:
         case TOK_BU_EV_REL:
-        case TOK_BU_BO_REL: last = take(); continue;
+        case TOK_BU_BO_REL:
+            last = m_la;
+            skip();
+            continue;
         default: break;
         }
-        if (m_la.kind >= TOK_NS_CM && m_la.kind <= TOK_NS_SG_MUL_VAL) {
-            last = take();
-            continue;
-        }
-        if (isName()) {
-            last = name();
+        if ((m_la.kind >= TOK_NS_CM && m_la.kind <= TOK_NS_SG_MUL_VAL) || isName()) {
+            last = m_la;
+            skip();
             continue;
         }
         break;
@@ -278,19 +329,19 @@ TAstAtBison* TGrammar::nsSection()
     // The token after the list was scanned in NS_ mode; from the next one on
     // the dual keywords are statement keywords.
     m_parser->setNsOver();
-    return newAst_unusing(last, m_parser);
+    return newAst_unusing(nameNode(last), m_parser);
 }
 
 TAstAtBison* TGrammar::bsSection()
 {
     TAst* keyword = take();
-    expect(TOK_COLON);
+    need(TOK_COLON);
     if (m_la.kind == TOK_INTEGER) {
-        take();
-        expect(TOK_COLON);
-        expect(TOK_INTEGER);
-        expect(TOK_COMMA);
-        expect(TOK_INTEGER);
+        skip();
+        need(TOK_COLON);
+        need(TOK_INTEGER);
+        need(TOK_COMMA);
+        need(TOK_INTEGER);
     }
     return newAst_unusing(keyword, m_parser);
 }
@@ -298,7 +349,7 @@ TAstAtBison* TGrammar::bsSection()
 TAstAtBison* TGrammar::nodeList()
 {
     TAst_node* node = newAst_node(static_cast<TAstFlag*>(take()), m_parser);
-    expect(TOK_COLON);
+    need(TOK_COLON);
     while (isName())
         append_to_node(name(), node, m_parser);
     return node;
@@ -314,12 +365,20 @@ TAst_value_desc_table* TGrammar::valueDescList()
     return table;
 }
 
+void TGrammar::skipValueDescList()
+{
+    while (m_la.kind == TOK_INTEGER || m_la.kind == TOK_PLUS || m_la.kind == TOK_MINUS) {
+        skipNumber(true);
+        need(TOK_QSTRING);
+    }
+}
+
 TAstAtBison* TGrammar::valueTable()
 {
     TAst* keyword = take();
-    name();
-    valueDescList();
-    expect(TOK_SEMICOLON);
+    skipName();
+    skipValueDescList();
+    need(TOK_SEMICOLON);
     return newAst_unusing(keyword, m_parser);
 }
 
@@ -330,12 +389,12 @@ TAstAtBison* TGrammar::valueDesc()
         TAstNumVal* id = static_cast<TAstNumVal*>(take());
         TAstFlag* signalName = name();
         TAst_value_desc_table* table = valueDescList();
-        expect(TOK_SEMICOLON);
+        need(TOK_SEMICOLON);
         return newAst_value_desc_for_signal(keyword, id, signalName, table, m_parser);
     }
-    name();
-    valueDescList();
-    expect(TOK_SEMICOLON);
+    skipName();
+    skipValueDescList();
+    need(TOK_SEMICOLON);
     return newAst_unusing(keyword, m_parser);
 }
 
@@ -344,52 +403,69 @@ TAstAtBison* TGrammar::message()
     TAstFlag* keyword = static_cast<TAstFlag*>(take());
     TAstNumN64* id = static_cast<TAstNumN64*>(expect(TOK_INTEGER));
     TAstFlag* messageName = name();
-    expect(TOK_COLON);
+    need(TOK_COLON);
     TAstNumN64* size = static_cast<TAstNumN64*>(expect(TOK_INTEGER));
     TAstFlag* transmitter = name();
     TAst_signals* signalList = newAst_signals(m_parser);
+    TAst_messages* node = newAst_messages(keyword, id, messageName, size, transmitter, signalList, m_parser);
+    // Without the tree each signal fills the message as soon as it is read.
+    std::unique_ptr<TDBCMessage> filled(m_model ? node->newDBCMessage() : nullptr);
     while (m_la.kind == TOK_SG) {
         RToken const start = m_la;
+        TDBCParser::RNodeMark const mark = m_parser->nodeMark();
         try {
-            appendToAst_signals(signal(), signalList, m_parser);
+            TAst_signal* signalNode = signal();
+            if (filled)
+                signalNode->fillDBCTotal(m_model, filled.get());
+            else
+                appendToAst_signals(signalNode, signalList, m_parser);
         } catch (QString const&) {
             // One bad SG_ line costs that signal only.
             m_parser->parseWarning(m_la.line - 1, m_la.col, errorText());
             recover(start, true);
         }
+        if (filled)
+            m_parser->releaseNodes(mark);
     }
-    return newAst_messages(keyword, id, messageName, size, transmitter, signalList, m_parser);
+    if (filled) {
+        m_model->append(filled.get(), filled->row, filled->col);
+        filled.release();
+        m_filledMessage = node;
+    }
+    return node;
 }
 
 TAst_signal* TGrammar::signal()
 {
     TAstFlag* keyword = static_cast<TAstFlag*>(take());
     TAstFlag* signalName = name();
-    TAstFlag* marker = nullptr;
-    if (m_la.kind == TOK_MUX_M || m_la.kind == TOK_MUX_VAL || (m_la.kind == TOK_IDENT && isNestedMuxMark(m_la.node)))
-        marker = static_cast<TAstFlag*>(take());
-    else
-        marker = newAstFlag(0, 0, QString(), m_parser);
-    TAst_multiplexer* multiplexer = newAst_multiplexer(marker, m_parser);
-    expect(TOK_COLON);
+    TAst_multiplexer* multiplexer = nullptr;
+    if (m_la.kind == TOK_MUX_M || m_la.kind == TOK_MUX_VAL ||
+        (m_la.kind == TOK_IDENT && isNestedMuxMark(m_scanner->bytes(m_la)))) {
+        multiplexer = newAst_multiplexer(static_cast<TAstFlag*>(take()), m_parser);
+    } else {
+        // No mark: an empty one at row 0, column 0, the same for every signal.
+        multiplexer = m_unmarked;
+    }
+    need(TOK_COLON);
     TAstNumVal* start = static_cast<TAstNumVal*>(expect(TOK_INTEGER));
-    expect(TOK_BAR);
+    need(TOK_BAR);
     TAstNumVal* length = static_cast<TAstNumVal*>(expect(TOK_INTEGER));
-    expect(TOK_AT);
+    need(TOK_AT);
     TAstNumVal* byteOrder = static_cast<TAstNumVal*>(expect(TOK_INTEGER));
     if (m_la.kind != TOK_PLUS && m_la.kind != TOK_MINUS)
         syntaxError();
     TAst_value_type* valueType = static_cast<TAst_value_type*>(take());
-    expect(TOK_LPAREN);
+    need(TOK_LPAREN);
     TAstNumAll* factor = number(false);
-    expect(TOK_COMMA);
+    need(TOK_COMMA);
     TAstNumAll* offset = number(false);
-    expect(TOK_RPAREN);
-    expect(TOK_LBRACKET);
+    need(TOK_RPAREN);
+    need(TOK_LBRACKET);
     TAstNumAll* minimum = number(false);
-    expect(TOK_BAR);
+    need(TOK_BAR);
     TAstNumAll* maximum = number(false);
-    expect(TOK_RBRACKET);
+    need(TOK_RBRACKET);
     TAstCstring* unit = static_cast<TAstCstring*>(expect(TOK_QSTRING));
     TAst_signal* node = newAst_signal(keyword, signalName, multiplexer, start, length, byteOrder, valueType, factor,
                                       offset, minimum, maximum, unit, m_parser);
@@ -397,7 +473,7 @@ TAst_signal* TGrammar::signal()
     if (isName()) {
         node->receivers.append(name());
         while (m_la.kind == TOK_COMMA) {
-            take();
+            skip();
             node->receivers.append(name());
         }
     }
@@ -407,48 +483,48 @@ TAst_signal* TGrammar::signal()
 TAstAtBison* TGrammar::messageTransmitters()
 {
     TAst* keyword = take();
-    expect(TOK_INTEGER);
-    expect(TOK_COLON);
-    name();
+    need(TOK_INTEGER);
+    need(TOK_COLON);
+    skipName();
     while (m_la.kind == TOK_COMMA) {
-        take();
-        name();
+        skip();
+        skipName();
     }
-    expect(TOK_SEMICOLON);
+    need(TOK_SEMICOLON);
     return newAst_unusing(keyword, m_parser);
 }
 
 TAstAtBison* TGrammar::envVar()
 {
     TAst* keyword = take();
-    name();
-    expect(TOK_COLON);
-    expect(TOK_INTEGER);
-    expect(TOK_LBRACKET);
-    number(false);
-    expect(TOK_BAR);
-    number(false);
-    expect(TOK_RBRACKET);
-    expect(TOK_QSTRING);
-    number(false);
-    expect(TOK_INTEGER);
-    name();
-    name();
+    skipName();
+    need(TOK_COLON);
+    need(TOK_INTEGER);
+    need(TOK_LBRACKET);
+    skipNumber(false);
+    need(TOK_BAR);
+    skipNumber(false);
+    need(TOK_RBRACKET);
+    need(TOK_QSTRING);
+    skipNumber(false);
+    need(TOK_INTEGER);
+    skipName();
+    skipName();
     while (m_la.kind == TOK_COMMA) {
-        take();
-        name();
+        skip();
+        skipName();
     }
-    expect(TOK_SEMICOLON);
+    need(TOK_SEMICOLON);
     return newAst_unusing(keyword, m_parser);
 }
 
 TAstAtBison* TGrammar::envVarData()
 {
     TAst* keyword = take();
-    name();
-    expect(TOK_COLON);
-    expect(TOK_INTEGER);
-    expect(TOK_SEMICOLON);
+    skipName();
+    need(TOK_COLON);
+    need(TOK_INTEGER);
+    need(TOK_SEMICOLON);
     return newAst_unusing(keyword, m_parser);
 }
 
@@ -456,49 +532,49 @@ TAstAtBison* TGrammar::signalType()
 {
     TAst* keyword = take();
     if (m_la.kind == TOK_INTEGER) {
-        take();
-        name();
-        expect(TOK_COLON);
-        name();
-        expect(TOK_SEMICOLON);
+        skip();
+        skipName();
+        need(TOK_COLON);
+        skipName();
+        need(TOK_SEMICOLON);
         return newAst_unusing(keyword, m_parser);
     }
-    name();
-    expect(TOK_COLON);
-    expect(TOK_INTEGER);
-    expect(TOK_AT);
-    expect(TOK_INTEGER);
+    skipName();
+    need(TOK_COLON);
+    need(TOK_INTEGER);
+    need(TOK_AT);
+    need(TOK_INTEGER);
     if (m_la.kind != TOK_PLUS && m_la.kind != TOK_MINUS)
         syntaxError();
-    take();
-    expect(TOK_LPAREN);
-    number(false);
-    expect(TOK_COMMA);
-    number(false);
-    expect(TOK_RPAREN);
-    expect(TOK_LBRACKET);
-    number(false);
-    expect(TOK_BAR);
-    number(false);
-    expect(TOK_RBRACKET);
-    expect(TOK_QSTRING);
-    number(false);
-    expect(TOK_COMMA);
-    name();
-    expect(TOK_SEMICOLON);
+    skip();
+    need(TOK_LPAREN);
+    skipNumber(false);
+    need(TOK_COMMA);
+    skipNumber(false);
+    need(TOK_RPAREN);
+    need(TOK_LBRACKET);
+    skipNumber(false);
+    need(TOK_BAR);
+    skipNumber(false);
+    need(TOK_RBRACKET);
+    need(TOK_QSTRING);
+    skipNumber(false);
+    need(TOK_COMMA);
+    skipName();
+    need(TOK_SEMICOLON);
     return newAst_unusing(keyword, m_parser);
 }
 
 TAstAtBison* TGrammar::signalGroup()
 {
     TAst* keyword = take();
-    expect(TOK_INTEGER);
-    name();
-    expect(TOK_INTEGER);
-    expect(TOK_COLON);
+    need(TOK_INTEGER);
+    skipName();
+    need(TOK_INTEGER);
+    need(TOK_COLON);
     while (isName())
-        name();
-    expect(TOK_SEMICOLON);
+        skip();
+    need(TOK_SEMICOLON);
     return newAst_unusing(keyword, m_parser);
 }
 
@@ -506,31 +582,31 @@ TAstAtBison* TGrammar::comment()
 {
     TAst* keyword = take();
     switch (m_la.kind) {
-    case TOK_QSTRING: take(); break;
+    case TOK_QSTRING: skip(); break;
     case TOK_BU:
     case TOK_EV:
-        take();
-        name();
-        expect(TOK_QSTRING);
+        skip();
+        skipName();
+        need(TOK_QSTRING);
         break;
     case TOK_BO: {
-        take();
+        skip();
         TAstNumVal* id = static_cast<TAstNumVal*>(expect(TOK_INTEGER));
         TAstCstring* text = static_cast<TAstCstring*>(expect(TOK_QSTRING));
-        expect(TOK_SEMICOLON);
+        need(TOK_SEMICOLON);
         return newAst_msg_comment(id, text, m_parser);
     }
     case TOK_SG: {
-        take();
+        skip();
         TAstNumVal* id = static_cast<TAstNumVal*>(expect(TOK_INTEGER));
         TAstFlag* signalName = name();
         TAstCstring* text = static_cast<TAstCstring*>(expect(TOK_QSTRING));
-        expect(TOK_SEMICOLON);
+        need(TOK_SEMICOLON);
         return newAst_sgnl_comment(id, signalName, text, m_parser);
     }
     default: syntaxError();
     }
-    expect(TOK_SEMICOLON);
+    need(TOK_SEMICOLON);
     return newAst_unusing(keyword, m_parser);
 }
 
@@ -540,18 +616,18 @@ void TGrammar::attrValueType()
     case TOK_INT:
     case TOK_HEX:
     case TOK_FLOAT:
-        take();
-        number(false);
-        number(false);
+        skip();
+        skipNumber(false);
+        skipNumber(false);
         return;
-    case TOK_STRING: take(); return;
+    case TOK_STRING: skip(); return;
     case TOK_ENUM:
-        take();
+        skip();
         if (m_la.kind == TOK_QSTRING) {
-            take();
+            skip();
             while (m_la.kind == TOK_COMMA) {
-                take();
-                expect(TOK_QSTRING);
+                skip();
+                need(TOK_QSTRING);
             }
         }
         return;
@@ -563,10 +639,10 @@ TAstAtBison* TGrammar::attrDef()
 {
     TAst* keyword = take();
     if (m_la.kind == TOK_BU || m_la.kind == TOK_BO || m_la.kind == TOK_SG || m_la.kind == TOK_EV)
-        take();
-    expect(TOK_QSTRING);
+        skip();
+    need(TOK_QSTRING);
     attrValueType();
-    expect(TOK_SEMICOLON);
+    need(TOK_SEMICOLON);
     return newAst_unusing(keyword, m_parser);
 }
 
@@ -575,10 +651,10 @@ TAstAtBison* TGrammar::attrDefRel()
     TAst* keyword = take();
     if (m_la.kind != TOK_BU_EV_REL && m_la.kind != TOK_BU_BO_REL && m_la.kind != TOK_BU_SG_REL)
         syntaxError();
-    take();
-    expect(TOK_QSTRING);
+    skip();
+    need(TOK_QSTRING);
     attrValueType();
-    expect(TOK_SEMICOLON);
+    need(TOK_SEMICOLON);
     return newAst_unusing(keyword, m_parser);
 }
 
@@ -589,44 +665,63 @@ TAst_attr_value* TGrammar::attrValue()
     return newAst_attr_value_number(number(false), m_parser);
 }
 
+void TGrammar::skipAttrValue()
+{
+    if (m_la.kind == TOK_QSTRING)
+        skip();
+    else
+        skipNumber(false);
+}
+
 TAstAtBison* TGrammar::attrDefDef()
 {
     TAst* keyword = take();
-    expect(TOK_QSTRING);
-    attrValue();
-    expect(TOK_SEMICOLON);
+    need(TOK_QSTRING);
+    skipAttrValue();
+    need(TOK_SEMICOLON);
     return newAst_unusing(keyword, m_parser);
 }
 
 TAstAtBison* TGrammar::attrAssign()
 {
-    TAstFlag* keyword = static_cast<TAstFlag*>(take());
-    TAstCstring* attribute = static_cast<TAstCstring*>(expect(TOK_QSTRING));
-    TAst_signal_attr* target = nullptr;
+    // Only a signal target is kept: the keyword and the attribute's name
+    // become nodes once the target is known (a rewritten name at once, as
+    // the next string literal takes its place).
+    RToken const keyword = m_la;
+    skip();
+    if (m_la.kind != TOK_QSTRING)
+        syntaxError();
+    RToken const attribute = m_la;
+    TAstCstring* attributeNode = attribute.start < 0 ? static_cast<TAstCstring*>(take()) : nullptr;
+    if (!attributeNode)
+        skip();
+    TAst_attr_values* node = nullptr;
     switch (m_la.kind) {
     case TOK_BU:
     case TOK_EV:
-        take();
-        name();
-        attrValue();
+        skip();
+        skipName();
+        skipAttrValue();
         break;
     case TOK_BO:
-        take();
-        expect(TOK_INTEGER);
-        attrValue();
+        skip();
+        need(TOK_INTEGER);
+        skipAttrValue();
         break;
     case TOK_SG: {
         TAstFlag* targetKeyword = static_cast<TAstFlag*>(take());
         TAstNumVal* id = static_cast<TAstNumVal*>(expect(TOK_INTEGER));
         TAstFlag* signalName = name();
-        target = newAst_signal_attr(targetKeyword, id, signalName, attrValue(), m_parser);
+        TAst_signal_attr* target = newAst_signal_attr(targetKeyword, id, signalName, attrValue(), m_parser);
+        if (!attributeNode)
+            attributeNode = static_cast<TAstCstring*>(m_scanner->node(attribute));
+        node = newAst_attr_values(static_cast<TAstFlag*>(m_scanner->node(keyword)), attributeNode, target, m_parser);
         break;
     }
-    default: attrValue(); break;
+    default: skipAttrValue(); break;
     }
-    expect(TOK_SEMICOLON);
-    // Only signal attributes reach the model.
-    return target ? newAst_attr_values(keyword, attribute, target, m_parser) : nullptr;
+    need(TOK_SEMICOLON);
+    return node;
 }
 
 TAstAtBison* TGrammar::signalValueType()
@@ -634,9 +729,9 @@ TAstAtBison* TGrammar::signalValueType()
     TAstFlag* keyword = static_cast<TAstFlag*>(take());
     TAstNumVal* id = static_cast<TAstNumVal*>(expect(TOK_INTEGER));
     TAstFlag* signalName = name();
-    expect(TOK_COLON);
+    need(TOK_COLON);
     TAstNumVal* type = static_cast<TAstNumVal*>(expect(TOK_INTEGER));
-    expect(TOK_SEMICOLON);
+    need(TOK_SEMICOLON);
     return newAst_signal_ex_valuetype(keyword, id, signalName, type, m_parser);
 }
 
@@ -649,14 +744,14 @@ TAstAtBison* TGrammar::signalMuxValue()
     TAst_sg_mul_val_map* map = newAst_sg_mul_val_map(m_parser);
     for (;;) {
         TAstNumN64* low = static_cast<TAstNumN64*>(expect(TOK_INTEGER));
-        expect(TOK_MINUS);
+        need(TOK_MINUS);
         TAstNumN64* high = static_cast<TAstNumN64*>(expect(TOK_INTEGER));
         appendToAst_sg_mul_val_map(low, high, map, m_parser);
         if (m_la.kind != TOK_COMMA)
             break;
-        take();
+        skip();
     }
-    expect(TOK_SEMICOLON);
+    need(TOK_SEMICOLON);
     return newAst_sg_mul_val(keyword, id, muxedName, switchName, map, m_parser);
 }
 
@@ -666,9 +761,9 @@ TAstAtBison* TGrammar::ignoredStatement()
     while (m_la.kind != TOK_SEMICOLON) {
         if (m_la.kind == TOK_END || isOnlyStatementStart(m_la.kind) || (m_la.lineStart && isStatementStart(m_la.kind)))
             syntaxError();
-        take();
+        skip();
     }
-    take();
+    skip();
     return newAst_unusing(keyword, m_parser);
 }
 

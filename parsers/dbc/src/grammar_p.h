@@ -19,15 +19,20 @@ class TAstNumAll;
 class TAstNumN64;
 class TAst_attr_value;
 class TAst_dbctotal;
+class TAst_messages;
+class TAst_multiplexer;
 class TAst_signal;
 class TAst_value_desc_table;
+class TDBCTotal;
 
 namespace N_Dbc {
 
 class TGrammar
 {
 public:
-    TGrammar(TDBCParser* parser, TScanner* scanner);
+    // With a model, each statement fills it as soon as it is read and its
+    // nodes are released then: the root keeps no statements.
+    TGrammar(TDBCParser* parser, TScanner* scanner, TDBCTotal* model = nullptr);
 
     // Throws the parser's error text when no statement reads.
     void parse();
@@ -38,11 +43,19 @@ private:
     // Skips to the next line that opens a statement (in a message, an SG_
     // line too).
     void recover(RToken const& start, bool inMessage);
-    TAst* take(); // the lookahead's node, then the next token
+    // The lookahead's node, then the next token; the skipping forms make no
+    // node, for tokens the tree does not keep.
+    TAst* take();
+    void skip();
     TAst* expect(int kind);
+    void need(int kind);
     bool isName() const;
     TAstFlag* name();
+    void skipName();
+    // The node of a name token read earlier (the type words get one too).
+    TAstFlag* nameNode(RToken const& token);
     TAstNumAll* number(bool integerOnly);
+    void skipNumber(bool integerOnly);
 
     TAstAtBison* statement(); // null: read, but nothing for the root
     TAstAtBison* version();
@@ -50,6 +63,7 @@ private:
     TAstAtBison* bsSection();
     TAstAtBison* nodeList();
     TAst_value_desc_table* valueDescList();
+    void skipValueDescList();
     TAstAtBison* valueTable();
     TAstAtBison* valueDesc();
     TAstAtBison* message();
@@ -64,6 +78,7 @@ private:
     TAstAtBison* attrDef();
     TAstAtBison* attrDefRel();
     TAst_attr_value* attrValue();
+    void skipAttrValue();
     TAstAtBison* attrDefDef();
     TAstAtBison* attrAssign();
     TAstAtBison* signalValueType();
@@ -72,9 +87,12 @@ private:
 
     TDBCParser* m_parser;
     TScanner* m_scanner;
+    TDBCTotal* m_model;
     TAst_dbctotal* m_root = nullptr;
     RToken m_la;
     bool m_versionAllowed = true;
+    TAst_multiplexer* m_unmarked = nullptr;         // shared by the signals without a mark
+    TAst_messages const* m_filledMessage = nullptr; // the statement just read, filled as it was read
 };
 
 } // namespace N_Dbc

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include <QHash>
+
 namespace NS_Nuvarix {
 namespace N_Dbc {
 
@@ -142,20 +144,45 @@ QString TScanner::textOf(char const* text, int size)
 {
     if (size > 64)
         return QString::fromUtf8(text, size);
-    std::string_view const key(text, size_t(size));
-    auto it = m_texts.find(key);
-    if (it == m_texts.end())
-        it = m_texts.emplace(key, QString::fromUtf8(text, size)).first;
-    return it->second;
+    if (2 * (m_textCount + 1) > int(m_texts.size())) {
+        // Twice the room, every text in its new place.
+        std::vector<RText> old(std::max<size_t>(1024, 2 * m_texts.size()));
+        old.swap(m_texts);
+        size_t const mask = m_texts.size() - 1;
+        for (RText& entry : old) {
+            if (!entry.bytes)
+                continue;
+            size_t i = entry.hash & mask;
+            while (m_texts[i].bytes)
+                i = (i + 1) & mask;
+            m_texts[i] = std::move(entry);
+        }
+    }
+    uint const hash = qHashBits(text, size_t(size));
+    size_t const mask = m_texts.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        RText& entry = m_texts[i];
+        if (!entry.bytes) {
+            entry.bytes = text;
+            entry.size = size;
+            entry.hash = hash;
+            entry.text = QString::fromUtf8(text, size);
+            ++m_textCount;
+            return entry.text;
+        }
+        if (entry.hash == hash && entry.size == size && std::memcmp(entry.bytes, text, size_t(size)) == 0)
+            return entry.text;
+    }
 }
 
-RToken TScanner::make(int kind, int col, TAst* node)
+RToken TScanner::make(int kind, int col, int start, int size)
 {
     RToken token;
     token.kind = kind;
     token.line = m_line;
     token.col = col;
-    token.node = node;
+    token.start = start;
+    token.size = size;
     token.lineStart = m_atLineStart;
     m_atLineStart = false;
     m_lastLine = m_line;
@@ -176,17 +203,17 @@ RToken TScanner::next()
             m_lineStart = pos;
             m_atLineStart = true;
             continue;
-        case ':': ++pos; return make(TOK_COLON, col);
-        case ',': ++pos; return make(TOK_COMMA, col);
-        case ';': ++pos; return make(TOK_SEMICOLON, col);
-        case '(': ++pos; return make(TOK_LPAREN, col);
-        case ')': ++pos; return make(TOK_RPAREN, col);
-        case '[': ++pos; return make(TOK_LBRACKET, col);
-        case ']': ++pos; return make(TOK_RBRACKET, col);
-        case '@': ++pos; return make(TOK_AT, col);
-        case '|': ++pos; return make(TOK_BAR, col);
-        case '-': ++pos; return make(TOK_MINUS, col, N_DbcBuild::newAst_value_type('-', m_parser));
-        case '+': ++pos; return make(TOK_PLUS, col, N_DbcBuild::newAst_value_type('+', m_parser));
+        case ':': return make(TOK_COLON, col, pos++, 1);
+        case ',': return make(TOK_COMMA, col, pos++, 1);
+        case ';': return make(TOK_SEMICOLON, col, pos++, 1);
+        case '(': return make(TOK_LPAREN, col, pos++, 1);
+        case ')': return make(TOK_RPAREN, col, pos++, 1);
+        case '[': return make(TOK_LBRACKET, col, pos++, 1);
+        case ']': return make(TOK_RBRACKET, col, pos++, 1);
+        case '@': return make(TOK_AT, col, pos++, 1);
+        case '|': return make(TOK_BAR, col, pos++, 1);
+        case '-': return make(TOK_MINUS, col, pos++, 1);
+        case '+': return make(TOK_PLUS, col, pos++, 1);
         case '"': return scanString();
         case '/':
             if (pos + 1 < m_size && m_text[pos + 1] == '/') {
@@ -219,15 +246,67 @@ RToken TScanner::next()
     end.line = m_lastLine;
     end.col = m_lastCol;
     end.lineStart = m_atLineStart;
+    end.start = pos;
     return end;
+}
+
+TAst* TScanner::node(RToken const& token)
+{
+    int const row = token.line - 1;
+    char const* const bytes = m_text + token.start;
+    switch (token.kind) {
+    case TOK_INTEGER:
+        return N_DbcBuild::newAstNumN64(row, token.col, textOf(bytes, token.size), token.value, token.above, m_parser);
+    case TOK_REAL:
+        return N_DbcBuild::newAstNumF64(row, token.col, textOf(bytes, token.size), bytes, token.size, m_parser);
+    case TOK_QSTRING:
+        return N_DbcBuild::newAstCstring(
+            row, token.col, token.start < 0 ? QString::fromUtf8(m_parser->stringBuffer) : textOf(bytes, token.size),
+            m_parser);
+    case TOK_MINUS:
+    case TOK_PLUS:
+        // A sign has no position: one node of each serves the run.
+        makeSignNodes();
+        return m_signs[token.kind == TOK_MINUS];
+    case TOK_MUX_M:
+    case TOK_MUX_VAL:
+    case TOK_IDENT: return N_DbcBuild::newAstFlag(row, token.col, textOf(bytes, token.size), m_parser);
+    default:
+        // Keywords carry a node, the type words and the punctuation none.
+        if (token.kind >= TOK_VERSION && token.kind <= TOK_NS_SG_MUL_VAL)
+            return N_DbcBuild::newAstFlag(row, token.col, textOf(bytes, token.size), m_parser);
+        return nullptr;
+    }
+}
+
+void TScanner::makeSignNodes()
+{
+    if (m_signs[0])
+        return;
+    m_signs[0] = N_DbcBuild::newAst_value_type('+', m_parser);
+    m_signs[1] = N_DbcBuild::newAst_value_type('-', m_parser);
 }
 
 RToken TScanner::scanString()
 {
     int& pos = m_parser->readPos;
+    ++pos; // the opening quote
+    // Most literals are their bytes as written: a view into the text.
+    int const contentStart = pos;
+    while (pos < m_size) {
+        char const c = m_text[pos];
+        if (c == '"' || c == '\\' || c == '\n' || c == '\0')
+            break;
+        ++pos;
+    }
+    if (pos < m_size && m_text[pos] == '"') {
+        int const col = pos - m_lineStart;
+        ++pos;
+        return make(TOK_QSTRING, col, contentStart, pos - 1 - contentStart);
+    }
     QByteArray& buffer = m_parser->stringBuffer;
     buffer.clear();
-    ++pos; // the opening quote
+    buffer.append(m_text + contentStart, pos - contentStart);
     while (pos < m_size) {
         // Plain bytes in one run.
         int runStart = pos;
@@ -245,7 +324,7 @@ RToken TScanner::scanString()
         if (c == '"') {
             int const col = pos - m_lineStart;
             ++pos;
-            return make(TOK_QSTRING, col, N_DbcBuild::newAstCstring(m_line - 1, col, m_parser));
+            return make(TOK_QSTRING, col, -1, buffer.size());
         }
         if (c == '\\') {
             if (pos + 1 < m_size && m_text[pos + 1] == '"') {
@@ -292,8 +371,10 @@ RToken TScanner::scanNumber()
         return i;
     };
 
+    bool hex = false;
     if (m_text[pos] == '0' && pos + 2 < m_size && (m_text[pos + 1] == 'x' || m_text[pos + 1] == 'X') &&
         isHexDigit(uchar(m_text[pos + 2]))) {
+        hex = true;
         pos += 2;
         while (pos < m_size && isHexDigit(uchar(m_text[pos])))
             ++pos;
@@ -318,22 +399,13 @@ RToken TScanner::scanNumber()
             return scanWord();
         }
         if (real)
-            return make(TOK_REAL, col,
-                        N_DbcBuild::newAstNumF64(m_line - 1, col, textOf(m_text + start, pos - start), m_text + start,
-                                                 pos - start, m_parser));
+            return make(TOK_REAL, col, start, pos - start);
     }
-    qint64 value = 0;
-    bool above = false;
-    if (!parseInteger(m_text + start, pos - start, value, above)) {
+    RToken token = make(TOK_INTEGER, col, start, pos - start);
+    if (!parseInteger(m_text + start, pos - start, token.value, token.above))
         // A decimal integer beyond 64 bits reads as a real.
-        if (m_text[start + 1] != 'x' && m_text[start + 1] != 'X')
-            return make(TOK_REAL, col,
-                        N_DbcBuild::newAstNumF64(m_line - 1, col, textOf(m_text + start, pos - start), m_text + start,
-                                                 pos - start, m_parser));
-        return make(TOK_BAD_NUMBER, col);
-    }
-    return make(TOK_INTEGER, col,
-                N_DbcBuild::newAstNumN64(m_line - 1, col, textOf(m_text + start, pos - start), value, above, m_parser));
+        token.kind = hex ? TOK_BAD_NUMBER : TOK_REAL;
+    return token;
 }
 
 RToken TScanner::scanWord()
@@ -348,23 +420,20 @@ RToken TScanner::scanWord()
 
     if (uchar(word[0]) >= 'A' && uchar(word[0]) <= 'Z') {
         if (size == 1 && word[0] == 'M')
-            return make(TOK_MUX_M, col, N_DbcBuild::newAstFlag(m_line - 1, col, textOf(word, size), m_parser));
+            return make(TOK_MUX_M, col, start, size);
         auto const it = keywordMap().find(std::string_view(word, size_t(size)));
         if (it != keywordMap().end()) {
             RKeyword const* k = it->second;
-            int const kind = m_parser->isNsOver() ? k->kind : k->nsKind;
-            if (k->kind >= TOK_INT && k->kind <= TOK_ENUM)
-                return make(kind, col);
-            return make(kind, col, N_DbcBuild::newAstFlag(m_line - 1, col, textOf(word, size), m_parser));
+            return make(m_parser->isNsOver() ? k->kind : k->nsKind, col, start, size);
         }
     } else if (word[0] == 'm' && size > 1) {
         int i = 1;
         while (i < size && isDigit(uchar(word[i])))
             ++i;
         if (i == size)
-            return make(TOK_MUX_VAL, col, N_DbcBuild::newAstFlag(m_line - 1, col, textOf(word, size), m_parser));
+            return make(TOK_MUX_VAL, col, start, size);
     }
-    return make(TOK_IDENT, col, N_DbcBuild::newAstFlag(m_line - 1, col, textOf(word, size), m_parser));
+    return make(TOK_IDENT, col, start, size);
 }
 
 } // namespace N_Dbc

@@ -1,9 +1,10 @@
 #pragma once
 
 // The DBC scanner: splits the parser's UTF-8 text into tokens, longest match
-// first and, among matches of equal length, the earlier rule. Tokens that
-// carry a value come with their syntax-tree node. No input is rejected here:
-// bytes that start no token are skipped.
+// first and, among matches of equal length, the earlier rule. A token is a
+// view into the text (an integer comes with its value); the syntax-tree node
+// of a token that carries a value is made only when the grammar keeps it.
+// No input is rejected here: bytes that start no token are skipped.
 
 #include <QByteArray>
 
@@ -11,7 +12,7 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace NS_Nuvarix {
 
@@ -108,10 +109,16 @@ int statementKind(int kind);
 struct RToken
 {
     int kind = TOK_END;
-    int line = 1; // 1-based
-    int col = 1;  // 0-based
-    TAst* node = nullptr;
+    int line = 1;           // 1-based
+    int col = 1;            // 0-based
     bool lineStart = false; // no token before it on its line
+    bool above = false;     // an integer above the signed 64-bit range
+    // The token's bytes in the parser's text; a string literal's content
+    // without its quotes, or start -1 when the literal had to be rewritten
+    // (escapes, line breaks): then only the scanner's last literal holds it.
+    int start = 0;
+    int size = 0;
+    qint64 value = 0; // an integer's value
 };
 
 class TScanner
@@ -124,16 +131,29 @@ public:
     // position of the token returned last.
     RToken next();
 
+    // The syntax-tree node the token carries, made now and owned by the
+    // parser; null for tokens without one. A rewritten string literal must
+    // be the token returned last.
+    TAst* node(RToken const& token);
+    // Makes the nodes of the signs, which every "+" and "-" token shares.
+    void makeSignNodes();
+    // The token's bytes in the text (not for a rewritten string literal).
+    std::string_view bytes(RToken const& token) const
+    {
+        return std::string_view(m_text + token.start, size_t(token.size));
+    }
+
     // Where the scanner stands: 1-based line, 0-based column.
     int line() const { return m_line; }
     int column() const;
 
 private:
-    RToken make(int kind, int col, TAst* node = nullptr);
+    RToken make(int kind, int col, int start, int size);
     RToken scanString();
     RToken scanNumber();
     RToken scanWord();
-    // The token's text; short texts shared between equal tokens.
+    // The token's text (bytes of the parser's text); short texts shared
+    // between equal tokens.
     QString textOf(char const* text, int size);
 
     TDBCParser* m_parser;
@@ -144,7 +164,18 @@ private:
     bool m_atLineStart = true;
     int m_lastLine = 1; // location of the token returned last
     int m_lastCol = 1;
-    std::unordered_map<std::string_view, QString> m_texts;
+    // The shared texts: an open-addressed table (a power of two in size,
+    // at most half full) keyed by the bytes in the text.
+    struct RText
+    {
+        char const* bytes = nullptr; // null: a free slot
+        int size = 0;
+        uint hash = 0;
+        QString text;
+    };
+    std::vector<RText> m_texts;
+    int m_textCount = 0;
+    TAst* m_signs[2] = {}; // the shared "+" and "-" nodes
 };
 
 } // namespace N_Dbc

@@ -167,6 +167,10 @@ public:
     // Deep copies; the caller keeps its entries.
     TTextDisplay_enum(QHash<long long, N_TextDisplay::RValData*> const& entries, bool rawAsCond, bool numOnDefault,
                       QString const& defaultText);
+    // Takes the entries (and frees them with the display); `entries` is left
+    // empty.
+    TTextDisplay_enum(QHash<long long, N_TextDisplay::RValData*>&& entries, bool rawAsCond, bool numOnDefault,
+                      QString const& defaultText);
     explicit TTextDisplay_enum(N_TextDisplay::REnumProperty const& property);
     // The text form "[count]<key:text><key:text>...": at least two items,
     // exactly `count` of them; anything else leaves the table empty.

@@ -1,7 +1,9 @@
 #pragma once
 
-// The syntax tree of a DBC text: one node per significant token and one per
-// statement, under one root. Every node belongs to the parser that built it
+// The syntax tree of a DBC text: one node per significant token the tree
+// keeps and one per statement, under one root. The nodes that carry no
+// position of their own (the two signs, the empty multiplexer mark) are made
+// once per run and shared. Every node belongs to the parser that built it
 // and lives until that parser's next run or its destruction; a node's
 // destructor frees only its own texts and lists, never the nodes it points
 // to. After a run the tree is only read: it fills the result model and can
@@ -15,6 +17,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QVector>
 
 namespace NS_Nuvarix {
 
@@ -75,8 +78,6 @@ public:
 class NUVARIX_EXPORT TAstCstring : public TAstAtLex
 {
 public:
-    // Also takes the string literal the scanner has just completed.
-    void setDBCParser(TDBCParser* parser) override;
     QString dump() const override;
     QString getTextOnly() const;
 
@@ -208,6 +209,8 @@ public:
     QString dump() const override;
     QString dumpDbc() const override;
     void fillDBCTotal(TDBCTotal* total) const override;
+    // A new message of this statement without its signals.
+    TDBCMessage* newDBCMessage() const;
     // The low 32 bits of the numbers.
     void setAstNumN64_id(TAstNumN64 const* number);
     void setAstNumN64_length(TAstNumN64 const* number);
@@ -319,7 +322,7 @@ public:
     virtual void fillDBCTotal(TDBCTotal* total, TDBCDetail* detail) const;
     void append(TAstNumAll const* value, TAstCstring const* text);
 
-    QList<QPair<TAstNumAll const*, TAstCstring const*>> pairs;
+    QVector<QPair<TAstNumAll const*, TAstCstring const*>> pairs;
 };
 
 // VAL_ of a signal.

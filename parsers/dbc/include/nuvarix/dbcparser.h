@@ -33,19 +33,35 @@ public:
 
     // A new model owned by the caller; throws the error text as above.
     TDBCTotal* process(QString const& text);
+    // The same for a text already encoded as UTF-8 (dbcBytesAsUtf8), read
+    // where it stands. Without the tree, each statement fills the model as
+    // soon as it is read and its nodes are freed then, so the run never
+    // holds the tree of the whole text: the same model and warnings, and a
+    // root without statements.
+    TDBCTotal* processUtf8(QByteArray const& text, bool keepTree = true);
 
     // The syntax tree of the last run, valid until the next run; null before
     // the first run.
     TAst_dbctotal const* getRoot() const;
 
-    // Used while a text is read: the string literal just scanned, decoded as
-    // UTF-8; the root of the tree; every node of the run, owned from then on.
-    QString getCstringOfCurrent() const;
+    // Used while a text is read: the root of the tree; every node of the
+    // run, owned from then on.
     void setRoot(TAst_dbctotal* node);
     void appendAst(TAst const* node);
-    // Room for one node of the run; the node placed there is registered with
-    // appendAst and destroyed with the run.
+    // Room for one node of the run (at most 16 KiB, aligned to 8 bytes); a
+    // node placed there that owns memory is registered with appendAst and
+    // destroyed with the run.
     void* allocateAst(size_t size);
+    // Where the nodes of the run stand now, and the release of the nodes
+    // made since (their room serves the next ones).
+    struct RNodeMark
+    {
+        int block;
+        size_t used;
+        int registered;
+    };
+    RNodeMark nodeMark() const;
+    void releaseNodes(RNodeMark const& mark);
     bool isNsOver() const;
     void setNsOver();
     // Throws "<row+1,col+1>message"; row and col are 0-based.
@@ -65,12 +81,12 @@ private:
     N_Dbc::TScanner* scanner = nullptr;
     bool nsOver = false; // the NS_ list has been read
     TAst_dbctotal* root = nullptr;
-    QByteArray stringBuffer; // bytes of the current string literal
+    QByteArray stringBuffer; // the last string literal that had to be rewritten
     QVector<TAst const*> nodes;
     QStringList warnings;
-    QVector<char*> nodeBlocks; // the nodes' memory, in large blocks
-    size_t nodeBlockUsed = 0;  // bytes used of the last block
-    size_t nodeBlockSize = 0;  // size of the last block
+    QVector<char*> nodeBlocks; // the nodes' memory, in large blocks kept from run to run
+    int nodeBlock = -1;        // the block being filled
+    size_t nodeBlockUsed = 0;  // bytes used of it
 };
 
 // The text of a DBC file's bytes and the name of the codec that decodes
@@ -79,6 +95,11 @@ private:
 // character (both bytes 0xA1 to 0xFE); "windows-1252" otherwise, which the
 // common DBC tools write. Never fails.
 NUVARIX_EXPORT QString decodeDbcBytes(QByteArray const& bytes, QByteArray* codecName = nullptr);
+
+// The text of a DBC file's bytes as decodeDbcBytes reads it, encoded as
+// UTF-8 for processUtf8: the bytes themselves (without a byte-order mark)
+// when they are UTF-8 already, which costs no copy of the file.
+NUVARIX_EXPORT QByteArray dbcBytesAsUtf8(QByteArray bytes, QByteArray* codecName = nullptr);
 
 // Checks that a DBC file can be read.
 class NUVARIX_EXPORT TAcsData

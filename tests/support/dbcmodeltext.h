@@ -1,0 +1,61 @@
+#pragma once
+
+// Every field of a DBC parser's model as text, a line per message and per
+// signal, for the tests that compare two models.
+
+#include <nuvarix/dbctotal.h>
+
+#include <quillon/textdisplay.h>
+
+#include <QStringList>
+
+#include <algorithm>
+
+inline QString dbcModelNumber(double value)
+{
+    return QString::number(value, 'g', 17);
+}
+
+inline QStringList dbcModelText(NS_Nuvarix::TDBCTotal const& total)
+{
+    QStringList out;
+    for (NS_Nuvarix::TDBCMessage const* m : total.messages) {
+        out << QStringLiteral("BO %1 %2 %3 <%4,%5> %6")
+                   .arg(m->id)
+                   .arg(m->name)
+                   .arg(m->dlc)
+                   .arg(m->row)
+                   .arg(m->col)
+                   .arg(m->comment);
+        for (NS_Nuvarix::TDBCDetail const* d : m->details) {
+            QString values = QStringLiteral("none");
+            if (auto const* display = dynamic_cast<NS_UTLib::TTextDisplay_enum const*>(d->textDisplay)) {
+                values.clear();
+                QList<long long> keys = display->getEnumProperty().entries.keys();
+                std::sort(keys.begin(), keys.end());
+                for (long long k : keys)
+                    values += QStringLiteral("%1=%2;").arg(k).arg(display->getEnumProperty().entries.value(k)->text);
+            }
+            QStringList ranges;
+            for (auto const& range : d->mswConditions)
+                ranges << QStringLiteral("%1-%2").arg(range.first).arg(range.second);
+            out << QStringLiteral(" SG %1 <%2,%3> %4|%5 mot=%6 type=%7")
+                           .arg(d->name)
+                           .arg(d->row)
+                           .arg(d->col)
+                           .arg(d->startBit)
+                           .arg(d->bitLength)
+                           .arg(d->motorola)
+                           .arg(d->valueType) +
+                       QStringLiteral(" (%1,%2) [%3|%4] %5")
+                           .arg(dbcModelNumber(d->factor), dbcModelNumber(d->offset), dbcModelNumber(d->minimum),
+                                dbcModelNumber(d->maximum), d->unit) +
+                       QStringLiteral(" mux=%1 %2 by %3 spn=%4 values=%5 comment=%6")
+                           .arg(d->mswType)
+                           .arg(ranges.join(QLatin1Char(',')), d->mswSwitchName)
+                           .arg(d->spn)
+                           .arg(values, d->comment);
+        }
+    }
+    return out;
+}

@@ -396,6 +396,15 @@ QStringList TPoolPhyvalDetail::loadAsDBCFormat(NS_Nuvarix::TDBCTotal const* tota
         for (NS_Nuvarix::TDBCDetail const* detail : dbcMessage->details)
             if (!byName.contains(detail->name))
                 byName.insert(detail->name, detail);
+        // An M signal that an SG_MUL_VAL_ names as multiplexed by another
+        // signal is a nested switch too, written the other way.
+        auto nestedSwitch = [&](NS_Nuvarix::TDBCDetail const* detail) {
+            return detail->mswType == 1 && !detail->mswConditions.isEmpty() && detail->mswSwitchName != detail->name &&
+                   byName.contains(detail->mswSwitchName);
+        };
+        auto multiplexed = [&](NS_Nuvarix::TDBCDetail const* detail) {
+            return detail->mswType == 2 || nestedSwitch(detail);
+        };
         QHash<QString, int> switchNumbers;
         QString firstSwitch;
         auto addSwitch = [&](QString const& name) {
@@ -405,9 +414,16 @@ QStringList TPoolPhyvalDetail::loadAsDBCFormat(NS_Nuvarix::TDBCTotal const* tota
             if (firstSwitch.isEmpty())
                 firstSwitch = name;
         };
-        for (NS_Nuvarix::TDBCDetail const* detail : dbcMessage->details)
-            if (detail->mswType == 1)
+        for (NS_Nuvarix::TDBCDetail const* detail : dbcMessage->details) {
+            if (nestedSwitch(detail))
+                warnings << NS_Nuvarix::TDBCTotal::formatToWarning(
+                    detail->row, detail->col,
+                    tr("signal [%1] in message[%2] is a switch multiplexed by %3: it is kept as multiplexed by %3, "
+                       "its nested switch is lost")
+                        .arg(detail->name, dbcMessage->name, detail->mswSwitchName));
+            else if (detail->mswType == 1)
                 addSwitch(detail->name);
+        }
         for (NS_Nuvarix::TDBCDetail const* detail : dbcMessage->details) {
             NS_Nuvarix::TDBCDetail const* named = byName.value(detail->mswSwitchName);
             if (detail->mswType == 2 && named && named->mswType == 0)
@@ -440,7 +456,7 @@ QStringList TPoolPhyvalDetail::loadAsDBCFormat(NS_Nuvarix::TDBCTotal const* tota
             if (switchNumbers.contains(detail->name)) {
                 signal->setDataDetailType(NS_UTLib::DDT_SWITCH);
                 signal->setMswID(switchNumbers.value(detail->name));
-            } else if (detail->mswType == 2) {
+            } else if (multiplexed(detail)) {
                 QList<QPair<int, int>> conditions = detail->mswConditions;
                 QString switchName = switchOf(detail);
                 // Up the chain of multiplexed switches to a switch the
@@ -448,7 +464,7 @@ QStringList TPoolPhyvalDetail::loadAsDBCFormat(NS_Nuvarix::TDBCTotal const* tota
                 // the switch just below that one.
                 QStringList chain;
                 for (NS_Nuvarix::TDBCDetail const* inner = byName.value(switchName);
-                     inner && inner->mswType == 2 && !switchNumbers.contains(switchName) &&
+                     inner && multiplexed(inner) && !switchNumbers.contains(switchName) &&
                      chain.size() < dbcMessage->details.size();
                      inner = byName.value(switchName)) {
                     chain << switchName;

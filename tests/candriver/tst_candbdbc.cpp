@@ -531,29 +531,42 @@ private slots:
     }
 
     // A target of a switch that is itself multiplexed is kept gated by the
-    // switch above, marked and warned about; a plain signal an SG_MUL_VAL_
+    // switch above, marked and warned about, whether the nested switch is
+    // written m<n>M (message 100) or M and named by an SG_MUL_VAL_ (message
+    // 101, written before the outer switch); a plain signal an SG_MUL_VAL_
     // names as switch becomes one.
     void cascadedMultiplexing()
     {
         TPoolPhyvalDetail db;
         QStringList const warnings = importInto(db, fixture("mux_cascaded.dbc"));
-        QVERIFY2(hasWarning(warnings, "signal [Leaf] in message[Cascade] is multiplexed by Inner, itself multiplexed"),
-                 qPrintable(warnings.join('\n')));
-        TCANdataID const* message = db.findByCANid(100, false);
-        auto find = [message](char const* name) {
-            for (TCANdataDetail const* signal : message->signalList())
-                if (signal->getName() == QLatin1String(name))
-                    return signal;
-            return static_cast<TCANdataDetail const*>(nullptr);
-        };
-        TCANdataDetail const* leaf = find("Leaf");
-        QCOMPARE(leaf->getDataDetailType(), NS_UTLib::DDT_TARGET);
-        QVERIFY(leaf->getComment().contains("kept as multiplexed by Top only"));
-        // Top 1 lets Inner (and so Leaf) be there; Top 2 takes both away.
-        QVERIFY(leaf->shouldActvForMswCondition(QByteArray::fromHex("01030000")));
-        QVERIFY(!leaf->shouldActvForMswCondition(QByteArray::fromHex("02030000")));
-        QVERIFY(find("Plain")->shouldActvForMswCondition(QByteArray::fromHex("02000000")));
-        QVERIFY(!find("Plain")->shouldActvForMswCondition(QByteArray::fromHex("01000000")));
+        for (char const* expected :
+             {"signal [Leaf] in message[Cascade] is multiplexed by Inner, itself multiplexed",
+              "signal [Leaf] in message[CascadeNamed] is multiplexed by Inner, itself multiplexed",
+              "signal [Inner] in message[CascadeNamed] is a switch multiplexed by Top: it is kept as multiplexed"})
+            QVERIFY2(hasWarning(warnings, expected), qPrintable(warnings.join('\n')));
+        for (quint32 id : {100u, 101u}) {
+            TCANdataID const* message = db.findByCANid(id, false);
+            auto find = [message](char const* name) {
+                for (TCANdataDetail const* signal : message->signalList())
+                    if (signal->getName() == QLatin1String(name))
+                        return signal;
+                return static_cast<TCANdataDetail const*>(nullptr);
+            };
+            TCANdataDetail const* leaf = find("Leaf");
+            QCOMPARE(leaf->getDataDetailType(), NS_UTLib::DDT_TARGET);
+            QVERIFY(leaf->getComment().contains("kept as multiplexed by Top only"));
+            QCOMPARE(find("Inner")->getDataDetailType(), NS_UTLib::DDT_TARGET);
+            QCOMPARE(find("Top")->getDataDetailType(), NS_UTLib::DDT_SWITCH);
+            // Top 1 lets Inner (and so Leaf) be there; Top 2 takes both away.
+            QVERIFY(leaf->shouldActvForMswCondition(QByteArray::fromHex("01030000")));
+            QVERIFY(!leaf->shouldActvForMswCondition(QByteArray::fromHex("02030000")));
+            QVERIFY(find("Inner")->shouldActvForMswCondition(QByteArray::fromHex("01000000")));
+            QVERIFY(!find("Inner")->shouldActvForMswCondition(QByteArray::fromHex("00000000")));
+        }
+        TCANdataID const* cascade = db.findByCANid(100, false);
+        QCOMPARE(cascade->at(3)->getName(), QStringLiteral("Plain"));
+        QVERIFY(cascade->at(3)->shouldActvForMswCondition(QByteArray::fromHex("02000000")));
+        QVERIFY(!cascade->at(3)->shouldActvForMswCondition(QByteArray::fromHex("01000000")));
 
         TPoolPhyvalDetail named;
         QCOMPARE(importInto(named, fixture("mux_switch_without_marker.dbc")), QStringList());

@@ -14,6 +14,8 @@
 
 #include <QCoreApplication>
 
+#include <cstring>
+
 namespace NS_Gantrel {
 namespace N_LogScan {
 
@@ -151,6 +153,14 @@ public:
         return n;
     }
 
+    // Passes over the rest of the current line up to its line feed.
+    void skipToLineEnd()
+    {
+        int const rest = reader.lineSize() - 1 - pos;
+        if (rest > 0)
+            advance(rest);
+    }
+
     int row() const { return line - 1; }
     // Where the scanner stands in the current line.
     int place() const { return pos; }
@@ -186,6 +196,137 @@ private:
     TGantrel& reader;
     int pos = 0;
     bool ended = false;
+};
+
+// A direct reading of one whole line in the shape the writers give it. The
+// readers take their frame lines this way: each piece stands for the token
+// the scanner would make of it, and any byte outside that shape makes the
+// reading give up, so the line goes the scanner's and grammar's way and
+// meets everything they do (warnings, errors, cut lines).
+class TLineShape
+{
+public:
+    // The line without its line feed.
+    TLineShape(char const* text, int size)
+        : p(text)
+        , end(text + size)
+    {
+    }
+
+    void optBlanks()
+    {
+        while (p < end && (*p == ' ' || *p == '\t'))
+            ++p;
+    }
+    // One or more blanks or tabs.
+    bool blanks()
+    {
+        char const* const from = p;
+        optBlanks();
+        return p != from;
+    }
+    bool lit(char c)
+    {
+        if (p < end && *p == c) {
+            ++p;
+            return true;
+        }
+        return false;
+    }
+    // Two letters that stand alone (no word character follows).
+    bool word2(char const* word)
+    {
+        if (end - p < 2 || p[0] != word[0] || p[1] != word[1] || (end - p > 2 && isWordChar(uchar(p[2]))))
+            return false;
+        p += 2;
+        return true;
+    }
+    // A run of 1 to maxDigits digits of the base (10 or 16) that is a whole
+    // token: no word character follows it. Values stay far inside 64 bits.
+    bool number(int base, int maxDigits, quint64& value)
+    {
+        quint64 v = 0;
+        int n = 0;
+        while (p + n < end) {
+            unsigned const c = uchar(p[n]);
+            unsigned digit;
+            if (c - '0' <= 9)
+                digit = c - '0';
+            else if (base == 16 && (c | 0x20) - 'a' <= 5)
+                digit = (c | 0x20) - 'a' + 10;
+            else
+                break;
+            if (++n > maxDigits)
+                return false;
+            v = v * unsigned(base) + digit;
+        }
+        if (n == 0 || (p + n < end && isWordChar(uchar(p[n]))))
+            return false;
+        p += n;
+        value = v;
+        return true;
+    }
+    bool dec(int maxDigits, quint64& value) { return number(10, maxDigits, value); }
+    bool hex(int maxDigits, quint64& value) { return number(16, maxDigits, value); }
+    // A run of digits of the base ended by `suffix` (the identifier's 'x'
+    // or 's').
+    bool numberWith(int base, char suffix, int maxDigits, quint64& value)
+    {
+        quint64 v = 0;
+        int n = 0;
+        for (; p + n < end && (base == 16 ? isHexDigit(uchar(p[n])) : isDigit(uchar(p[n]))); ++n) {
+            if (n >= maxDigits)
+                return false;
+            unsigned const c = uchar(p[n]);
+            v = v * unsigned(base) + (c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+        }
+        if (n == 0 || p + n >= end || p[n] != suffix)
+            return false;
+        p += n + 1;
+        value = v;
+        return true;
+    }
+    bool atEnd() const { return p == end; }
+    char const* at() const { return p; }
+    void moveTo(char const* to) { p = to; }
+
+private:
+    char const* p;
+    char const* end;
+};
+
+// Up to 8 byte tokens of a line (numbers up to 255, blanks between), as
+// TAstByteArray keeps them.
+class TLineBytes
+{
+public:
+    // Bytes in the base up to the first piece that is none (false when one
+    // is out of range or there are more than 8); the blanks after each are
+    // passed over.
+    bool read(TLineShape& s, int base = 16)
+    {
+        quint64 value = 0;
+        while (s.number(base, base == 16 ? 2 : 3, value)) {
+            if (count == 8 || value > 255)
+                return false;
+            bytes[count++] = uchar(value);
+            s.optBlanks();
+        }
+        return true;
+    }
+    int size() const { return count; }
+    // Byte i; 0xFF beyond the list, as TAstByteArray::getByteArray(true).
+    uchar at(int i) const { return i < count ? bytes[i] : 0xFF; }
+    NS_Pandrel::TCANBytes fixed8() const
+    {
+        NS_Pandrel::TCANBytes out(8, 0xFF);
+        std::memcpy(out.data(), bytes, size_t(count));
+        return out;
+    }
+
+private:
+    uchar bytes[8] = {};
+    int count = 0;
 };
 
 struct RToken
@@ -231,6 +372,27 @@ protected:
             syntaxError();
         have = false;
         return la.value;
+    }
+    // The look-ahead is the first token of the reader's current line with
+    // only blanks before it: a direct reading of the line may stand in for
+    // the token way. Gives the line without its line feed.
+    bool lookaheadOpensLine(char const*& text, int& size)
+    {
+        if (!have || la.kind == 0 || la.loc.first_line != scanner.lineNumber())
+            return false;
+        text = reader.currentLine();
+        size = reader.lineSize() - 1;
+        int i = 0;
+        while (i < size && (text[i] == ' ' || text[i] == '\t'))
+            ++i;
+        return la.loc.first_column == i;
+    }
+    // A direct reading took the whole line: the look-ahead is dropped and
+    // the scanner goes on at the line's end.
+    void lineTaken()
+    {
+        have = false;
+        scanner.skipToLineEnd();
     }
     [[noreturn]] void syntaxError()
     {

@@ -124,6 +124,7 @@ public:
     int place() const { return cur.place(); }
     int lineNumber() const { return cur.line; }
     void skipToLineEnd() { cur.skipToLineEnd(); }
+    bool nextLine() { return cur.nextLine(); }
 
 private:
     // The waiting states; true with a token.
@@ -359,7 +360,8 @@ public:
             case A_EOL: take(); break;
             case A_USER_TEXT: userText(); break;
             default:
-                if (!frameLine())
+                if (peekKind() != A_FLOAT ||
+                    !directLines([this](char const* text, int size) { return frameLine(text, size); }))
                     line();
                 break;
             }
@@ -371,12 +373,8 @@ private:
 
     // A data frame line as the writers give it, read at once (TLineShape);
     // false leaves the line to line().
-    bool frameLine()
+    bool frameLine(char const* text, int size)
     {
-        char const* text = nullptr;
-        int size = 0;
-        if (peekKind() != A_FLOAT || !lookaheadOpensLine(text, size))
-            return false;
         TLineShape s(text, size);
         int const base = asc.hexFormat ? 16 : 10;
         quint64 value = 0;
@@ -402,7 +400,6 @@ private:
         TLineBytes data;
         if (!data.read(s, base) || !s.atEnd() || data.size() < wanted)
             return false;
-        lineTaken();
 
         NS_Pandrel::TBscanRawpack f;
         f.id = quint32(id);
@@ -413,7 +410,6 @@ private:
         f.dlc = wanted;
         f.data = data.fixed8();
         asc.appendRawpack(std::move(f));
-        asc.removeCsolvedAst();
         return true;
     }
 
@@ -714,6 +710,7 @@ int TASCFormat::process(NS_Pandrel::RBscanRawrecord* record, bool keepNonFrames,
     absoluteTimestamps = true;
     scanner = new TAscScanner(*this, hexFormat, absoluteTimestamps);
     TAscParser parser(*this, *scanner);
+    RTextModeGuard const textMode(*this);
     return parser.run();
 }
 

@@ -84,6 +84,11 @@ public:
 
     int lineNumber() const { return cur.line; }
     void skipToLineEnd() { cur.skipToLineEnd(); }
+    bool nextLine()
+    {
+        byteAreaDispose(&reader);
+        return cur.nextLine();
+    }
 
 private:
     void give(RToken& tok, int kind)
@@ -205,7 +210,7 @@ public:
             case C_END: return 0;
             case C_NUMBER: bitRates(); break;
             case C_HEX0X:
-                if (!frameLine())
+                if (!directLines([this](char const* text, int size) { return frameLine(text, size); }))
                     frame();
                 break;
             default: syntaxError();
@@ -233,12 +238,8 @@ private:
 
     // A frame row as the writer gives it, read at once (TLineShape); false
     // leaves the row to frame().
-    bool frameLine()
+    bool frameLine(char const* text, int size)
     {
-        char const* text = nullptr;
-        int size = 0;
-        if (!lookaheadOpensLine(text, size))
-            return false;
         TLineShape s(text, size);
         quint64 id = 0;
         quint64 time = 0;
@@ -269,7 +270,6 @@ private:
         }
         if (!s.atEnd())
             return false;
-        lineTaken();
 
         NS_Pandrel::TBscanRawpack f;
         f.timestamp = qint64(time > lastStamp ? time : lastStamp + 10);
@@ -282,7 +282,6 @@ private:
             f.data[i] = cells[i + 1];
         lastStamp = quint64(f.timestamp);
         csv.appendRawpack(std::move(f));
-        csv.removeCsolvedAst();
         return true;
     }
 
@@ -363,6 +362,7 @@ int TCSVFormat::process(NS_Pandrel::RBscanRawrecord* record, bool keepNonFrames,
     delete scanner;
     scanner = new TCsvScanner(*this);
     TCsvParser parser(*this, *scanner, lastFrameTimestamp);
+    RTextModeGuard const textMode(*this);
     return parser.run();
 }
 

@@ -160,6 +160,15 @@ public:
         if (rest > 0)
             advance(rest);
     }
+    // From the line feed of a line read at once to the start of the next
+    // line, as the scanners pass a line feed; false at the end of input.
+    bool nextLine()
+    {
+        if (at(0) != '\n')
+            return false;
+        newline();
+        return at(0) != EndOfInput;
+    }
 
     int row() const { return line - 1; }
     // Where the scanner stands in the current line.
@@ -202,20 +211,22 @@ private:
 // readers take their frame lines this way: each piece stands for the token
 // the scanner would make of it, and any byte outside that shape makes the
 // reading give up, so the line goes the scanner's and grammar's way and
-// meets everything they do (warnings, errors, cut lines).
+// meets everything they do (warnings, errors, cut lines). The line feed
+// that ends every line of the feed stops each run.
 class TLineShape
 {
 public:
-    // The line without its line feed.
+    // The line without its line feed (text[size] is the line feed).
     TLineShape(char const* text, int size)
         : p(text)
         , end(text + size)
     {
+        Q_ASSERT(*end == '\n');
     }
 
     void optBlanks()
     {
-        while (p < end && (*p == ' ' || *p == '\t'))
+        while (*p == ' ' || *p == '\t')
             ++p;
     }
     // One or more blanks or tabs.
@@ -227,16 +238,15 @@ public:
     }
     bool lit(char c)
     {
-        if (p < end && *p == c) {
-            ++p;
-            return true;
-        }
-        return false;
+        if (*p != c)
+            return false;
+        ++p;
+        return true;
     }
     // Two letters that stand alone (no word character follows).
     bool word2(char const* word)
     {
-        if (end - p < 2 || p[0] != word[0] || p[1] != word[1] || (end - p > 2 && isWordChar(uchar(p[2]))))
+        if (p[0] != word[0] || p[1] != word[1] || isWordChar(uchar(p[2])))
             return false;
         p += 2;
         return true;
@@ -245,25 +255,10 @@ public:
     // token: no word character follows it. Values stay far inside 64 bits.
     bool number(int base, int maxDigits, quint64& value)
     {
-        quint64 v = 0;
-        int n = 0;
-        while (p + n < end) {
-            unsigned const c = uchar(p[n]);
-            unsigned digit;
-            if (c - '0' <= 9)
-                digit = c - '0';
-            else if (base == 16 && (c | 0x20) - 'a' <= 5)
-                digit = (c | 0x20) - 'a' + 10;
-            else
-                break;
-            if (++n > maxDigits)
-                return false;
-            v = v * unsigned(base) + digit;
-        }
-        if (n == 0 || (p + n < end && isWordChar(uchar(p[n]))))
+        char const* const to = run(base, maxDigits, value);
+        if (to == nullptr || isWordChar(uchar(*to)))
             return false;
-        p += n;
-        value = v;
+        p = to;
         return true;
     }
     bool dec(int maxDigits, quint64& value) { return number(10, maxDigits, value); }
@@ -272,25 +267,32 @@ public:
     // or 's').
     bool numberWith(int base, char suffix, int maxDigits, quint64& value)
     {
-        quint64 v = 0;
-        int n = 0;
-        for (; p + n < end && (base == 16 ? isHexDigit(uchar(p[n])) : isDigit(uchar(p[n]))); ++n) {
-            if (n >= maxDigits)
-                return false;
-            unsigned const c = uchar(p[n]);
-            v = v * unsigned(base) + (c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
-        }
-        if (n == 0 || p + n >= end || p[n] != suffix)
+        char const* const to = run(base, maxDigits, value);
+        if (to == nullptr || *to != suffix)
             return false;
-        p += n + 1;
-        value = v;
+        p = to + 1;
         return true;
     }
     bool atEnd() const { return p == end; }
     char const* at() const { return p; }
-    void moveTo(char const* to) { p = to; }
 
 private:
+    // The end of a run of 1 to maxDigits digits from p, or null.
+    char const* run(int base, int maxDigits, quint64& value) const
+    {
+        quint64 v = 0;
+        char const* q = p;
+        for (unsigned digit; (digit = digitValue(*q)) < unsigned(base); ++q) {
+            if (q - p == maxDigits)
+                return nullptr;
+            v = v * unsigned(base) + digit;
+        }
+        if (q == p)
+            return nullptr;
+        value = v;
+        return q;
+    }
+
     char const* p;
     char const* end;
 };
@@ -387,12 +389,23 @@ protected:
             ++i;
         return la.loc.first_column == i;
     }
-    // A direct reading took the whole line: the look-ahead is dropped and
-    // the scanner goes on at the line's end.
-    void lineTaken()
+    // Reads lines at once while `direct(text, size)` takes them: first the
+    // line the look-ahead opens, then each next one before the scanner makes
+    // any token of it. The first line not taken is left to the scanner from
+    // its start. False when the first line was not taken.
+    template <class Direct>
+    bool directLines(Direct direct)
     {
+        char const* text = nullptr;
+        int size = 0;
+        if (!lookaheadOpensLine(text, size) || !direct(text, size))
+            return false;
         have = false;
-        scanner.skipToLineEnd();
+        do {
+            scanner.skipToLineEnd();
+            reader.removeCsolvedAst();
+        } while (scanner.nextLine() && direct(reader.currentLine(), reader.lineSize() - 1));
+        return true;
     }
     [[noreturn]] void syntaxError()
     {

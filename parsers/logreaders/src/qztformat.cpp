@@ -153,6 +153,11 @@ public:
 
     int lineNumber() const { return cur.line; }
     void skipToLineEnd() { cur.skipToLineEnd(); }
+    bool nextLine()
+    {
+        byteAreaDispose(&reader);
+        return cur.nextLine();
+    }
 
 private:
     void give(RToken& tok, int kind)
@@ -288,7 +293,7 @@ public:
                 header();
                 break;
             case Q_NUMBER:
-                if (!frameLine())
+                if (!directLines([this](char const* text, int size) { return frameLine(text, size); }))
                     entryOrCut();
                 break;
             default: syntaxError();
@@ -312,12 +317,8 @@ private:
 
     // A frame line as the writer gives it, read at once (TLineShape); false
     // leaves the line to entry().
-    bool frameLine()
+    bool frameLine(char const* text, int size)
     {
-        char const* text = nullptr;
-        int size = 0;
-        if (!lookaheadOpensLine(text, size))
-            return false;
         TLineShape s(text, size);
         quint64 time = 0;
         quint64 channel = 0;
@@ -345,7 +346,6 @@ private:
         TLineBytes options;
         if (!options.read(s) || options.size() == 0 || !s.atEnd())
             return false;
-        lineTaken();
 
         NS_Pandrel::TBscanRawpack f;
         f.timestamp = qzt.getFinalTimestamp(qint64(time));
@@ -358,7 +358,6 @@ private:
         f.opt1 = options.at(0);
         f.opt2 = options.at(1);
         qzt.appendRawpack(std::move(f));
-        qzt.removeCsolvedAst();
         return true;
     }
 
@@ -597,6 +596,7 @@ int TQZTFormat::process(NS_Pandrel::RBscanRawrecord* record, bool keepNonFrames,
     delete scanner;
     scanner = new TQztScanner(*this);
     TQztParser parser(*this, *scanner);
+    RTextModeGuard const textMode(*this);
     return parser.run();
 }
 

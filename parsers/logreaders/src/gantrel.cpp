@@ -156,11 +156,13 @@ void TGantrel::initLogProcess(NS_Pandrel::RBscanRawrecord* record, bool keepNonF
     cutShort = false;
     dropCarriageReturns = false;
     record->clear();
-    // Room for the frames a file of this size is likely to hold, so the list
-    // is not copied again and again while it grows; what is never filled is
-    // never touched. Bounded, whatever the file claims.
+    // Room for every frame a file of this size can hold (the writers' frame
+    // lines are 32 bytes or longer), so the list is never copied while it
+    // grows and a load peaks at little more than its frames; what is never
+    // filled is never touched. Bounded by what the list can hold at all.
+    constexpr qint64 mostFrames = (INT_MAX - 64) / qint64(sizeof(NS_Pandrel::TBscanRawpack));
     qint64 const size = file ? file->size() : 0;
-    record->frames.reserve(int(qBound<qint64>(0, size / 32, 1 << 22)));
+    record->frames.reserve(int(qBound<qint64>(0, size / 32, mostFrames)));
     adviseLargePages(record->frames.data(), size_t(record->frames.capacity()) * sizeof(NS_Pandrel::TBscanRawpack));
     if (notify) {
         notify->notifyLoadLogCapacity(clampToInt(file ? file->size() : 0));

@@ -189,30 +189,67 @@ QString TBscanRawpack::logBitRateText(unsigned a, unsigned b)
     return line.toString();
 }
 
-QTextStream& TBscanRawpack::operator>>(QTextStream& stream) const
+namespace {
+
+// The comma-separated line, line feed included.
+void csvLine(TLineBuf& line, TBscanRawpack const& f)
 {
-    TLineBuf line;
     line.text("0x");
-    line.number(id, 16, true, extended ? 8 : 3);
-    line.text(extended ? ",ex," : ",st,");
-    line.udec(quint64(timestamp));
+    line.number(f.id, 16, true, f.extended ? 8 : 3);
+    line.text(f.extended ? ",ex," : ",st,");
+    line.udec(quint64(f.timestamp));
     line.put(',');
-    line.udec(channel + 1u);
-    line.text(direction != CANMSG_DRCT_RX ? ",Tx," : ",Rx,");
-    line.sdec(dlc);
+    line.udec(f.channel + 1u);
+    line.text(f.direction != CANMSG_DRCT_RX ? ",Tx," : ",Rx,");
+    line.sdec(f.dlc);
     line.put(',');
-    int const n = printedCount(*this);
+    int const n = printedCount(f);
     for (int i = 0; i < n; ++i) {
-        line.hex2(data[i], true);
+        line.hex2(f.data[i], true);
         line.put(',');
     }
     line.repeat(',', FrameBytes - n);
-    line.udec(opt1);
+    line.udec(f.opt1);
     line.put(',');
-    line.udec(opt2);
+    line.udec(f.opt2);
     line.put('\n');
+}
+
+// The ASC line without line end.
+void ascLine(TLineBuf& line, TBscanRawpack const& f)
+{
+    line.ascLead(f.timestamp, f.channel + 1);
+    line.put(' ');
+    line.number(f.id, 16, true);
+    if (f.extended)
+        line.put('x');
+    line.text(f.direction != CANMSG_DRCT_RX ? " Tx d " : " Rx d ");
+    line.sdec(f.dlc);
+    line.put(' ');
+    line.byteField(f.data.constData(), printedCount(f));
+}
+
+void appendLine(QByteArray& out, TLineBuf const& line)
+{
+    QLatin1String const text = line.view();
+    out.append(text.data(), text.size());
+}
+
+} // namespace
+
+QTextStream& TBscanRawpack::operator>>(QTextStream& stream) const
+{
+    TLineBuf line;
+    csvLine(line, *this);
     stream << line.view();
     return stream;
+}
+
+void TBscanRawpack::appendCSVLine(QByteArray& out) const
+{
+    TLineBuf line;
+    csvLine(line, *this);
+    appendLine(out, line);
 }
 
 QString TBscanRawpack::formatToQZTFormat(qint64 start) const
@@ -238,16 +275,16 @@ QString TBscanRawpack::formatToQZTFormat(qint64 start) const
 QString TBscanRawpack::formatToASCFormat() const
 {
     TLineBuf line;
-    line.ascLead(timestamp, channel + 1);
-    line.put(' ');
-    line.number(id, 16, true);
-    if (extended)
-        line.put('x');
-    line.text(direction != CANMSG_DRCT_RX ? " Tx d " : " Rx d ");
-    line.sdec(dlc);
-    line.put(' ');
-    line.byteField(data.constData(), printedCount(*this));
+    ascLine(line, *this);
     return line.toString();
+}
+
+void TBscanRawpack::appendASCLine(QByteArray& out) const
+{
+    TLineBuf line;
+    ascLine(line, *this);
+    line.put('\n');
+    appendLine(out, line);
 }
 
 QDataStream& TBscanRawpack::operator>>(QDataStream& stream) const

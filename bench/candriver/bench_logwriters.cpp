@@ -279,7 +279,9 @@ BENCHMARK(BM_SaveQzt)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SaveQzb)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // python-can's writers on the same frames: the messages are built first,
-// only the writing is timed.
+// only the writing is timed, by python's own CPU clock (ours report CPU time
+// too: our saves end with the file synced to disk, which python's writers
+// never wait for, and a busy machine skews neither).
 char const pythonWriterScript[] = R"(
 import sys, time
 try:
@@ -293,12 +295,12 @@ for i in range(n):
     msgs.append(can.Message(timestamp=1.0 + i * 0.0001,
         arbitration_id=(i * 7919) & (0x1FFFFFFF if ext else 0x7FF), is_extended_id=ext,
         channel=i % 2, is_rx=i % 4 != 0, data=bytes((i + k) & 0xFF for k in range(i % 9))))
-start = time.perf_counter()
+start = time.process_time()
 w = can.ASCWriter(path) if kind == "asc" else can.CSVWriter(path)
 for m in msgs:
     w.on_message_received(m)
 w.stop()
-print(n, time.perf_counter() - start)
+print(n, time.process_time() - start)
 )";
 
 void pythonWriterBench(benchmark::State& state, char const* kind)

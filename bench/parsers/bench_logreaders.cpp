@@ -1,9 +1,11 @@
 // Lines per second of the three log readers on one million lines each, and
 // our ASC reader beside python-can's ASCReader on the same 1,000,000-frame
-// file written by python-can, in the same run. The python-can figures are
-// skipped when /usr/bin/python3 has no python-can. Every rate is per second
-// of CPU time of the reading process. CANSUITE_BENCH_FRAMES=10000000 runs
-// the large rows (benchscale.h).
+// file written by python-can, in the same run. python-can's CSVReader reads
+// a file its CSVWriter wrote of the same frames; its layout (base64 data, no
+// channel) is not ours, so our CSV row reads our own CSV of those frames.
+// The python-can figures are skipped when /usr/bin/python3 has no
+// python-can. Every rate is per second of CPU time of the reading process.
+// CANSUITE_BENCH_FRAMES=10000000 runs the large rows (benchscale.h).
 //
 // Counters: frames/s (ASC) or lines/s, the most syntax-tree nodes alive at
 // once during the run, and the peak memory of one read (peak_MB).
@@ -39,7 +41,7 @@ char const writerScript[] = R"(
 import sys
 import can
 n = int(sys.argv[2])
-with can.ASCWriter(sys.argv[1]) as w:
+with (can.ASCWriter if sys.argv[3] == "asc" else can.CSVWriter)(sys.argv[1]) as w:
     for i in range(n):
         ext = i % 3 == 0
         w.on_message_received(can.Message(timestamp=1000.0 + i * 0.0001,
@@ -48,16 +50,17 @@ with can.ASCWriter(sys.argv[1]) as w:
 )";
 
 // argv[2] "keep": the messages are kept in a list, as a loader keeps its
-// record; otherwise each is dropped once read.
+// record; otherwise each is dropped once read. argv[3]: "asc" or "csv".
 char const readerScript[] = R"(
 import sys, time, resource
 import can
+reader = can.ASCReader if sys.argv[3] == "asc" else can.CSVReader
 before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
 start = time.process_time()
 if sys.argv[2] == "keep":
-    n = len(list(can.ASCReader(sys.argv[1])))
+    n = len(list(reader(sys.argv[1])))
 else:
-    n = sum(1 for m in can.ASCReader(sys.argv[1]))
+    n = sum(1 for m in reader(sys.argv[1]))
 seconds = time.process_time() - start
 print(n, seconds, (resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before) * 1024)
 )";
@@ -137,18 +140,26 @@ bool pythonCan()
     return present;
 }
 
+// A file of the frames written by python-can's writer of the kind ("asc",
+// "csv"); empty without python-can or when the writer fails.
+QString pythonCanFile(char const* kind)
+{
+    QString const file = folder().filePath(QStringLiteral("python.") + QLatin1String(kind));
+    if (!pythonCan())
+        return QString();
+    QProcess writer;
+    writer.start(python, {QStringLiteral("-c"), QString::fromLatin1(writerScript), file, QString::number(Lines),
+                          QLatin1String(kind)});
+    return writer.waitForFinished(-1) && writer.exitCode() == 0 ? file : QString();
+}
+
 // The ASC file: python-can's own writer when it is there, else ours.
 QString ascFile()
 {
     static QString const path = [] {
-        QString const file = folder().filePath("bench.asc");
-        if (pythonCan()) {
-            QProcess writer;
-            writer.start(python,
-                         {QStringLiteral("-c"), QString::fromLatin1(writerScript), file, QString::number(Lines)});
-            if (writer.waitForFinished(-1) && writer.exitCode() == 0)
-                return file;
-        }
+        QString const file = pythonCanFile("asc");
+        if (!file.isEmpty())
+            return file;
         return writeFile("bench.asc", "date x\nbase hex  timestamps absolute\n",
                          [](int i, qint64&) { return sample(i).formatToASCFormat() + '\n'; });
     }();
@@ -205,20 +216,27 @@ void BM_AscReader(benchmark::State& state)
 }
 BENCHMARK(BM_AscReader)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// python-can's ASCReader on the same file, one pass, timed by its own CPU clock
-// (the readers above report CPU time too, so a busy machine skews neither).
-void pythonCanReader(benchmark::State& state, char const* mode)
+// python-can's reader of the kind on its file, one pass, timed by its own CPU
+// clock (the readers above report CPU time too, so a busy machine skews
+// neither).
+void pythonCanReader(benchmark::State& state, char const* kind, char const* mode)
 {
     if (!pythonCan()) {
         state.SkipWithError("python-can is not installed for /usr/bin/python3");
         return;
     }
-    QString const path = ascFile();
+    static QString const csv = pythonCanFile("csv");
+    QString const path = qstrcmp(kind, "asc") == 0 ? ascFile() : csv;
+    if (path.isEmpty()) {
+        state.SkipWithError("python-can's writer failed");
+        return;
+    }
     qint64 items = 0;
     qint64 memory = 0;
     for (auto _ : state) {
         QProcess reader;
-        reader.start(python, {QStringLiteral("-c"), QString::fromLatin1(readerScript), path, QLatin1String(mode)});
+        reader.start(python, {QStringLiteral("-c"), QString::fromLatin1(readerScript), path, QLatin1String(mode),
+                              QLatin1String(kind)});
         if (!reader.waitForFinished(-1) || reader.exitCode() != 0) {
             state.SkipWithError("python-can's reader failed");
             return;
@@ -238,15 +256,27 @@ void pythonCanReader(benchmark::State& state, char const* mode)
 
 void BM_PythonCanAscReader(benchmark::State& state)
 {
-    pythonCanReader(state, "drop");
+    pythonCanReader(state, "asc", "drop");
 }
 BENCHMARK(BM_PythonCanAscReader)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 void BM_PythonCanAscReader_kept(benchmark::State& state)
 {
-    pythonCanReader(state, "keep");
+    pythonCanReader(state, "asc", "keep");
 }
 BENCHMARK(BM_PythonCanAscReader_kept)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+void BM_PythonCanCsvReader(benchmark::State& state)
+{
+    pythonCanReader(state, "csv", "drop");
+}
+BENCHMARK(BM_PythonCanCsvReader)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+void BM_PythonCanCsvReader_kept(benchmark::State& state)
+{
+    pythonCanReader(state, "csv", "keep");
+}
+BENCHMARK(BM_PythonCanCsvReader_kept)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 } // namespace
 

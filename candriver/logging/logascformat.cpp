@@ -14,27 +14,11 @@
 #include <QLocale>
 #include <QTextStream>
 
+#include <functional>
+
 namespace NS_CANDriver {
 
 namespace {
-
-// Writes every frame through `line`, with progress reports.
-template <typename Line>
-void saveFrames(QTextStream& stream, NS_Pandrel::RBscanRawrecord const& record, NS_Gantrel::TCsavNotifyForward* notify,
-                Line line)
-{
-    int const count = record.frames.size();
-    int const step = notify ? notify->stepOfCsavLogDisplay() : 0;
-    for (int i = 0; i < count; ++i) {
-        if (notify && step > 0 && (i + 1) % step == 0)
-            notify->notifyCsavLogProgress(i + 1);
-        line(stream, record.frames.at(i));
-    }
-    if (notify) {
-        notify->notifyCsavLogProgress(count);
-        notify->notifyCsavLogFinished();
-    }
-}
 
 void startProgress(NS_Gantrel::TCsavNotifyForward* notify, int count)
 {
@@ -42,6 +26,45 @@ void startProgress(NS_Gantrel::TCsavNotifyForward* notify, int count)
         notify->notifyCsavLogCapacity(count);
         notify->notifyCsavLogProgress(0);
     }
+}
+
+// A whole-file save: the head goes through a text stream, then every entry's
+// line, which `line(out, frame)` appends to `out` as ASCII bytes, in blocks
+// of about a megabyte (no text stream recodes them), with progress reports.
+// False when a write fails.
+template <typename Line>
+bool saveFrameBlocks(QIODevice& device, NS_Pandrel::RBscanRawrecord const& record,
+                     NS_Gantrel::TCsavNotifyForward* notify, std::function<void(QTextStream&)> const& head, Line line)
+{
+    QTextStream stream(&device);
+    stream.setCodec("UTF-8");
+    head(stream);
+    stream.flush();
+    if (stream.status() != QTextStream::Ok)
+        return false;
+    int const count = record.frames.size();
+    startProgress(notify, count);
+    int const step = notify ? notify->stepOfCsavLogDisplay() : 0;
+    constexpr int Block = 1 << 20;
+    QByteArray block;
+    block.reserve(Block + 4096); // kept through resize(0)
+    for (int i = 0; i < count; ++i) {
+        if (notify && step > 0 && (i + 1) % step == 0)
+            notify->notifyCsavLogProgress(i + 1);
+        line(block, record.frames.at(i));
+        if (block.size() >= Block) {
+            if (device.write(block) != block.size())
+                return false;
+            block.resize(0);
+        }
+    }
+    if (device.write(block) != block.size())
+        return false;
+    if (notify) {
+        notify->notifyCsavLogProgress(count);
+        notify->notifyCsavLogFinished();
+    }
+    return true;
 }
 
 } // namespace
@@ -78,13 +101,26 @@ void TLogASCFormat::saveBscanRawpack(QTextStream& stream, NS_Pandrel::TBscanRawp
 QString TLogASCFormat::save(NS_Pandrel::RBscanRawrecord const& record, TBrVal const& brval, QString const& path,
                             NS_Gantrel::TCsavNotifyForward* notify)
 {
-    return N_Logging::saveWholeText(path, [&](QTextStream& stream) {
+    auto head = [&](QTextStream& stream) {
         saveHead(stream, brval, record.startTime);
-        startProgress(notify, record.frames.size());
         for (QString const& text : record.userTexts)
             saveUserTextual(stream, text);
-        saveFrames(stream, record, notify, &TLogASCFormat::saveBscanRawpack);
-    });
+    };
+    auto line = [](QByteArray& out, NS_Pandrel::TBscanRawpack const& frame) {
+        quint32 const kind = frame.id & 0xE0000000u;
+        if (kind != 0xE0000000u && kind != 0x80000000u) {
+            frame.appendASCLine(out);
+            return;
+        }
+        // Error frames and bus statistics, seldom: through their own text.
+        QString text;
+        QTextStream stream(&text);
+        saveBscanRawpack(stream, frame);
+        stream.flush();
+        out += text.toUtf8();
+    };
+    return N_Logging::saveWholeFile(
+        path, [&](QIODevice& device) { return saveFrameBlocks(device, record, notify, head, line); });
 }
 
 QString TLogASCFormat::load(NS_Pandrel::RBscanRawrecord& record, EPassLogfilter filter, QString const& path,
@@ -146,11 +182,13 @@ void TLogCSVFormat::saveBscanRawpack(QTextStream& stream, NS_Pandrel::TBscanRawp
 QString TLogCSVFormat::save(NS_Pandrel::RBscanRawrecord const& record, TBrVal const& brval, QString const& path,
                             NS_Gantrel::TCsavNotifyForward* notify)
 {
-    return N_Logging::saveWholeText(path, [&](QTextStream& stream) {
-        saveHead(stream, brval, record.startTime);
-        startProgress(notify, record.frames.size());
-        saveFrames(stream, record, notify, &TLogCSVFormat::saveBscanRawpack);
-    });
+    auto head = [&](QTextStream& stream) { saveHead(stream, brval, record.startTime); };
+    auto line = [](QByteArray& out, NS_Pandrel::TBscanRawpack const& frame) {
+        if ((frame.id & 0xE0000000u) == 0)
+            frame.appendCSVLine(out);
+    };
+    return N_Logging::saveWholeFile(
+        path, [&](QIODevice& device) { return saveFrameBlocks(device, record, notify, head, line); });
 }
 
 QString TLogCSVFormat::load(NS_Pandrel::RBscanRawrecord& record, EPassLogfilter filter, QString const& path,

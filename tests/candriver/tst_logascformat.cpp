@@ -188,6 +188,56 @@ private slots:
         }
     }
 
+    // The whole-file saves write the entries' lines in blocks of bytes; the
+    // file is byte for byte what the text stream of the series writers
+    // gives for the same head, user texts and entries, past a block's end
+    // too.
+    void wholeSaveAsStreamed_data()
+    {
+        QTest::addColumn<bool>("asc");
+        QTest::newRow("ASC") << true;
+        QTest::newRow("CSV") << false;
+    }
+    void wholeSaveAsStreamed()
+    {
+        QFETCH(bool, asc);
+        QVector<TBscanRawpack> frames = mixedRecords();
+        for (int i = 0; i < 40000; ++i) {
+            QByteArray hex;
+            for (int k = 0; k < i % 9; ++k)
+                hex += QByteArray::number((i * 37 + k) & 0xFF, 16).rightJustified(2, '0');
+            frames.append(makeFrame(quint32(i * 7919) & (i % 3 ? 0x7FFu : 0x1FFFFFFFu), i % 3 == 0,
+                                    qint64(i) * 12345 + 7, quint8(i % 4), i % 5 ? CANMSG_DRCT_RX : CANMSG_DRCT_TX,
+                                    i % 9, hex, quint8(i), quint16(i * 3)));
+        }
+        RBscanRawrecord record = recordOf(frames);
+        record.userTexts = QStringList{QStringLiteral("a text \u00e4")};
+        TBrVal brval;
+        brval.insert(0, 500000);
+        brval.insert(1, 250000);
+        QString const file = path(asc ? QStringLiteral("whole.asc") : QStringLiteral("whole.csv"));
+        QString expected;
+        QTextStream stream(&expected);
+        if (asc) {
+            QCOMPARE(TLogASCFormat::save(record, brval, file, nullptr), QString());
+            TLogASCFormat::saveHead(stream, brval, record.startTime);
+            TLogASCFormat::saveUserTextual(stream, record.userTexts.first());
+            for (TBscanRawpack const& f : record.frames)
+                TLogASCFormat::saveBscanRawpack(stream, f);
+        } else {
+            QCOMPARE(TLogCSVFormat::save(record, brval, file, nullptr), QString());
+            TLogCSVFormat::saveHead(stream, brval, record.startTime);
+            for (TBscanRawpack const& f : record.frames)
+                TLogCSVFormat::saveBscanRawpack(stream, f);
+        }
+        stream.flush();
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QByteArray const bytes = saved.readAll();
+        QVERIFY(bytes.size() > (1 << 20));
+        QCOMPARE(bytes, expected.toUtf8());
+    }
+
     void seriesWriters()
     {
         QTemporaryDir dir;

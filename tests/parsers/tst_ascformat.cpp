@@ -92,6 +92,43 @@ private slots:
         QCOMPARE(int(f.opt2), 0);
     }
 
+    // Frame lines in the writers' shape are read at once, every other way
+    // of writing them goes through the tokens: both give the same entries.
+    void directMatchesTokens_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("count");
+        QTest::newRow("python-can's form")
+            << QByteArray("1000.000100 1  1FFFFFFFx       Rx   d 8 01 02 03 04 05 06 07 08\n"
+                          "1000.000200 2  7FF             Tx   d 0 \n")
+            << 2;
+        QTest::newRow("suite's form") << QByteArray("   1.000000 1  6f9x Rx d 2 ab cd\n") << 1;
+        QTest::newRow("base dec") << QByteArray("base dec timestamps absolute\n1.5 1 100 Rx d 3 10 255 7\n"
+                                                "1.6 1 536870911x Tx d 1 99\n1.7 1 1a Rx d 0\n1.8 1 1 Rx d 1 256\n")
+                                  << 4;
+        QTest::newRow("relative times") << QByteArray("base hex timestamps relative\n0.5 1 1 Rx d 0\n"
+                                                      "0.25 1 1 Rx d 1 01\n0.25 2 1 Rx r\n0.25 1 1 Rx d 0\n")
+                                        << 3;
+        QTest::newRow("many digits") << QByteArray("12.3456785000000000001 1 1 Rx d 0\n"
+                                                   "123456789012345678.0 1 1 Rx d 0\n"
+                                                   "1234567890123456789.0 1 1 Rx d 0\n")
+                                     << 3;
+        QTest::newRow("bytes beyond the length") << QByteArray("1.0 1 1 Rx d 2 01 02 03\n") << 1;
+        QTest::newRow("nine bytes") << QByteArray("1.0 1 1 Rx d 8 01 02 03 04 05 06 07 08 09\n") << 1;
+        QTest::newRow("length in hex") << QByteArray("1.0 1 1 Rx d 10 01 02 03 04 05 06 07 08\n") << 1;
+        QTest::newRow("more text") << QByteArray("1.0 1 1 Rx d 1 01  Length = 0 BitCount = 64\n") << 1;
+        QTest::newRow("short of its length") << QByteArray("1.0 1 1 Rx d 3 01 02\n2.0 1 1 Rx d 0\n") << 1;
+        QTest::newRow("channels 256 and 257") << QByteArray("1.0 256 1 Rx d 0\n2.0 257 1 Rx d 0\n") << 1;
+        QTest::newRow("identifier beyond its kind") << QByteArray("1.0 1 800 Rx d 0\n2.0 1 20000000x Rx d 0\n") << 0;
+        QTest::newRow("tabs") << QByteArray("\t1.0\t1\t1\tRx\td\t1\t01\t\n") << 1;
+    }
+    void directMatchesTokens()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, count);
+        compareWithTokenWay<TASCFormat>(head + body, count);
+    }
+
     void times_data()
     {
         QTest::addColumn<QByteArray>("text");
@@ -105,6 +142,7 @@ private slots:
         QTest::newRow("half rounds up") << QByteArray("0.0000015 1 1 Rx d 0\n") << QList<qint64>{2};
         QTest::newRow("exact half of an odd") << QByteArray("0.0000025 1 1 Rx d 0\n") << QList<qint64>{3};
         QTest::newRow("just below half") << QByteArray("0.0000014999 1 1 Rx d 0\n") << QList<qint64>{1};
+        QTest::newRow("many digits") << QByteArray("12.3456785000000000001 1 1 Rx d 0\n") << QList<qint64>{12345679};
         QTest::newRow("short fraction") << QByteArray("2.5010 1 1 Rx d 0\n") << QList<qint64>{2501000};
         QTest::newRow("large") << QByteArray("1234567.891011 1 1 Rx d 0\n") << QList<qint64>{1234567891011};
         QTest::newRow("backwards") << QByteArray("2.0 1 1 Rx d 0\n1.0 1 1 Rx d 0\n") << QList<qint64>{2000000, 2000010};

@@ -77,6 +77,35 @@ private slots:
         QCOMPARE(int(f.opt2), 0);
     }
 
+    // Rows in the writer's shape are read at once, every other way of
+    // writing them goes through the tokens: both give the same entries.
+    void directMatchesTokens_data()
+    {
+        QTest::addColumn<QByteArray>("rows");
+        QTest::addColumn<int>("count");
+        QTest::newRow("writer's form") << QByteArray("0x123,st,100,1,Rx,2,11,22,,,,,,,0,0\n"
+                                                     "0x18FEF100,ex,200,2,Tx,8,01,02,03,04,05,06,07,08,0,0\n")
+                                       << 2;
+        QTest::newRow("lower case, hex cells") << QByteArray("0x1fffffff,ex,100,1,Rx,3,ab,Cd,0F,0,0\n") << 1;
+        QTest::newRow("no data") << QByteArray("0x7FF,st,100,256,Tx,0,,,,,,,,,0,0\n") << 1;
+        QTest::newRow("length above 8") << QByteArray("0x1,st,100,1,Rx,0F,1,2,3,4,5,6,7,8,9\n") << 1;
+        QTest::newRow("equal and backwards times")
+            << QByteArray("0x1,st,100,1,Rx,0\n0x1,st,100,1,Rx,0\n0x1,st,50,1,Rx,0\n") << 3;
+        QTest::newRow("18 and 19 digit times")
+            << QByteArray("0x1,st,123456789012345678,1,Rx,0\n0x1,st,9223372036854775807,1,Rx,0\n") << 2;
+        QTest::newRow("hex time") << QByteArray("0x1,st,1a,1,Rx,0\n") << 1;
+        QTest::newRow("three digit cell") << QByteArray("0x1,st,1,1,Rx,2,1FF,02\n") << 1;
+        QTest::newRow("blanks") << QByteArray("0x1, st,1,1,Rx,2,01,02 \n") << 1;
+        QTest::newRow("identifier beyond its kind") << QByteArray("0x800,st,1,1,Rx,0\n0x20000000,ex,1,1,Rx,0\n") << 0;
+        QTest::newRow("nine digit identifier") << QByteArray("0x000000123,st,1,1,Rx,0\n") << 1;
+    }
+    void directMatchesTokens()
+    {
+        QFETCH(QByteArray, rows);
+        QFETCH(int, count);
+        compareWithTokenWay<TCSVFormat>(header + rows, count);
+    }
+
     void stamps_data()
     {
         QTest::addColumn<QList<int>>("times");

@@ -187,6 +187,58 @@ private slots:
         QCOMPARE(r.error, QString("<4,5>" + syntaxError));
     }
 
+    // A file open in text mode loses every carriage return, as the device
+    // drops them, also where a read block ends between two; without text
+    // mode only those before a line feed go. Either way the file keeps its
+    // mode after the run, also after a failed one.
+    void carriageReturns_data()
+    {
+        QTest::addColumn<bool>("textMode");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("userTexts");
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<QString>("error");
+        QByteArray const lone = "###PELWIN\r\n## a\rb \r\n5 1 1\r2s rx 1, 07 ,00 00\r\n";
+        QTest::newRow("text mode") << true << lone << QStringList{"ab"} << 1 << QString();
+        QTest::newRow("text mode, failing run") << true << lone + "\r\r7 1 x\r\n"
+                                                << QStringList{"ab"} << 1 << QString("<4,5>" + syntaxError);
+        QTest::newRow("binary mode") << false << QByteArray("###PELWIN\r\n## a\rb \r\n5 1 12s rx 1, 07 ,00 00\r\n")
+                                     << QStringList{"a\rb"} << 1 << QString();
+        QTest::newRow("binary mode, failing run")
+            << false << lone << QStringList{"a\rb"} << 0 << QString("<3,5>" + syntaxError);
+        QByteArray many = "###PELWIN\r\n";
+        for (int i = 0; i < 3000; ++i)
+            many += QByteArray::number(i) + " 1 12s rx 8, 01 02 03 04 05 06 07 08 ,00 00\r\r\n";
+        QTest::newRow("text mode, many blocks") << true << many << QStringList() << 3000 << QString();
+    }
+    void carriageReturns()
+    {
+        QFETCH(bool, textMode);
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, userTexts);
+        QFETCH(int, frames);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("log")));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+        file.close();
+        QVERIFY(file.open(textMode ? QIODevice::ReadOnly | QIODevice::Text : QIODevice::ReadOnly));
+        RBscanRawrecord record;
+        QString thrown;
+        TQZTFormat reader;
+        try {
+            reader.process(&record, true, &file, nullptr);
+        } catch (QString const& e) {
+            thrown = e;
+        }
+        QCOMPARE(thrown, error);
+        QCOMPARE(record.userTexts, userTexts);
+        QCOMPARE(record.frames.size(), frames);
+        for (auto const& f : record.frames)
+            QCOMPARE(f.id, 0x12u);
+        QCOMPARE(file.isTextModeEnabled(), textMode);
+    }
+
     void backwardStamps_data()
     {
         QTest::addColumn<QList<int>>("times");

@@ -88,6 +88,39 @@ private slots:
         QCOMPARE(int(f.opt2), opt2);
     }
 
+    // Frame lines in the writer's shape are read at once, every other way
+    // of writing them goes through the tokens: both give the same entries.
+    void directMatchesTokens_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("count");
+        QTest::newRow("writer's form") << QByteArray(
+                                              "            1000 1      7ffs rx 8, 01 02 03 04 05 06 07 08 ,0a 0b\n"
+                                              "               7 2 1fffffffx tx 3, a1 b2 c3                ,00 00\n")
+                                       << 2;
+        QTest::newRow("base time") << QByteArray("# bsts = 5000000\n10 1 1s rx 1, 01 ,00 00\n20 1 2s rx 1, 02 ,00 00\n")
+                                   << 2;
+        QTest::newRow("upper and lower case") << QByteArray("1 1 7FFs rx 4, aB Cd eF 0a ,Ab 1\n") << 1;
+        QTest::newRow("no data, one option") << QByteArray("1 1 1s tx 0, ,7\n1 1 1s tx 0,,07 08 09\n") << 2;
+        QTest::newRow("length in hex") << QByteArray("1 1 1s rx 10, 01 02 03 04 05 06 07 08 ,00 00\n") << 1;
+        QTest::newRow("tabs and trailing blanks") << QByteArray("\t1\t1\t1s\trx\t2,\t01\t02\t,00\t00  \t\n") << 1;
+        QTest::newRow("18 and 19 digit times")
+            << QByteArray("123456789012345678 1 1s rx 0, ,00 00\n9223372036854775807 1 1s rx 0, ,00 00\n") << 2;
+        QTest::newRow("channel 256") << QByteArray("1 256 1s rx 0, ,00 00\n") << 1;
+        QTest::newRow("identifier beyond its kind")
+            << QByteArray("1 1 800s rx 0, ,00 00\n2 1 20000000x rx 0, ,00 00\n") << 0;
+        QTest::newRow("nine digit identifier") << QByteArray("1 1 000000123s rx 0, ,00 00\n") << 1;
+        QTest::newRow("three digit byte") << QByteArray("1 1 1s rx 2, 1FF 02 ,00 00\n") << 1;
+        QTest::newRow("nine data bytes") << QByteArray("1 1 1s rx 8, 01 02 03 04 05 06 07 08 09 ,00 00\n") << 1;
+        QTest::newRow("cut after the options") << QByteArray("1 1 1s rx 1, 01 ,00 0") << 1;
+    }
+    void directMatchesTokens()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, count);
+        compareWithTokenWay<TQZTFormat>("###PELWIN\n" + body, count);
+    }
+
     void directionAndChannel()
     {
         RLoadResult const r = load("5 2 1s tx 1, 00 ,00 00\n6 256 1s rx 1, 00 ,00 00\n");

@@ -102,6 +102,10 @@ public:
     QString formatToQZTFormat(qint64 start) const;
     // One ASC log line without line end.
     QString formatToASCFormat() const;
+    // The comma-separated and the ASC line as bytes (ASCII) appended to
+    // `out`, line feed included.
+    void appendCSVLine(QByteArray& out) const;
+    void appendASCLine(QByteArray& out) const;
 
     // Writes the record to a data stream.
     QDataStream& operator>>(QDataStream& stream) const;

@@ -122,6 +122,9 @@ public:
     }
 
     int place() const { return cur.place(); }
+    int lineNumber() const { return cur.line; }
+    void skipToLineEnd() { cur.skipToLineEnd(); }
+    bool nextLine() { return cur.nextLine(); }
 
 private:
     // The waiting states; true with a token.
@@ -356,13 +359,59 @@ public:
             case A_END: finish(); return 0;
             case A_EOL: take(); break;
             case A_USER_TEXT: userText(); break;
-            default: line(); break;
+            default:
+                if (peekKind() != A_FLOAT ||
+                    !directLines([this](char const* text, int size) { return frameLine(text, size); }))
+                    line();
+                break;
             }
         }
     }
 
 private:
     static QString tr(char const* text) { return QCoreApplication::translate("NS_Gantrel::TASCFormat", text); }
+
+    // A data frame line as the writers give it, read at once (TLineShape);
+    // false leaves the line to line().
+    bool frameLine(char const* text, int size)
+    {
+        TLineShape s(text, size);
+        int const base = asc.hexFormat ? 16 : 10;
+        quint64 value = 0;
+        quint64 channel = 0;
+        quint64 id = 0;
+        quint64 dlc = 0;
+        s.optBlanks();
+        char const* const time = s.at();
+        if (!s.dec(18, value) || !s.lit('.') || !s.dec(40, value))
+            return false;
+        int const timeSize = int(s.at() - time);
+        if (!s.blanks() || !s.dec(3, channel) || !s.blanks() || channel < 1 || channel > 256)
+            return false;
+        bool const extended = s.numberWith(base, 'x', 8, id);
+        if ((!extended && !s.number(base, base == 16 ? 8 : 10, id)) || id > (extended ? 0x1FFFFFFFu : 0x7FFu) ||
+            !s.blanks())
+            return false;
+        bool const rx = s.word2("Rx");
+        if ((!rx && !s.word2("Tx")) || !s.blanks() || !s.lit('d') || !s.blanks() || !s.number(base, 2, dlc))
+            return false;
+        int const wanted = dlc > 8 ? 8 : int(dlc);
+        s.optBlanks();
+        TLineBytes data;
+        if (!data.read(s, base) || !s.atEnd() || data.size() < wanted)
+            return false;
+
+        NS_Pandrel::TBscanRawpack f;
+        f.id = quint32(id);
+        f.channel = quint8(channel - 1);
+        f.timestamp = timeOf(time, timeSize);
+        f.extended = extended;
+        f.direction = rx ? NS_Pandrel::CANMSG_DRCT_RX : NS_Pandrel::CANMSG_DRCT_TX;
+        f.dlc = wanted;
+        f.data = data.fixed8();
+        asc.appendRawpack(std::move(f));
+        return true;
+    }
 
     // One entry; a line the reader does not know is skipped with one
     // warning per kind, and reading goes on with the next line.
@@ -477,7 +526,12 @@ private:
     qint64 timeOf(TAst const* time)
     {
         TTokText const& text = as<TAstNumVal>(time)->getText();
-        qint64 micros = secondsTextToMicros(text.data(), text.size());
+        return timeOf(text.data(), text.size());
+    }
+
+    qint64 timeOf(char const* text, int size)
+    {
+        qint64 micros = secondsTextToMicros(text, size);
         if (!asc.absoluteTimestamps) {
             micros = qint64(quint64(micros) + quint64(asc.runningTimestamp));
             asc.runningTimestamp = micros;
@@ -656,6 +710,7 @@ int TASCFormat::process(NS_Pandrel::RBscanRawrecord* record, bool keepNonFrames,
     absoluteTimestamps = true;
     scanner = new TAscScanner(*this, hexFormat, absoluteTimestamps);
     TAscParser parser(*this, *scanner);
+    RTextModeGuard const textMode(*this);
     return parser.run();
 }
 

@@ -82,6 +82,14 @@ public:
         }
     }
 
+    int lineNumber() const { return cur.line; }
+    void skipToLineEnd() { cur.skipToLineEnd(); }
+    bool nextLine()
+    {
+        byteAreaDispose(&reader);
+        return cur.nextLine();
+    }
+
 private:
     void give(RToken& tok, int kind)
     {
@@ -201,7 +209,10 @@ public:
             switch (peekKind()) {
             case C_END: return 0;
             case C_NUMBER: bitRates(); break;
-            case C_HEX0X: frame(); break;
+            case C_HEX0X:
+                if (!directLines([this](char const* text, int size) { return frameLine(text, size); }))
+                    frame();
+                break;
             default: syntaxError();
             }
         }
@@ -223,6 +234,55 @@ private:
         csv.appendBrVal(0, quint32(quint64(i64(first))));
         csv.appendBrVal(1, quint32(quint64(i64(second))));
         csv.removeCsolvedAst();
+    }
+
+    // A frame row as the writer gives it, read at once (TLineShape); false
+    // leaves the row to frame().
+    bool frameLine(char const* text, int size)
+    {
+        TLineShape s(text, size);
+        quint64 id = 0;
+        quint64 time = 0;
+        quint64 channel = 0;
+        s.optBlanks();
+        if (!s.lit('0') || !s.lit('x') || !s.hex(8, id) || !s.lit(','))
+            return false;
+        bool const extended = s.word2("ex");
+        if ((!extended && !s.word2("st")) || !s.lit(',') || !s.dec(18, time) || !s.lit(',') || !s.dec(3, channel) ||
+            !s.lit(',') || channel < 1 || channel > 256 || id > (extended ? 0x1FFFFFFFu : 0x7FFu))
+            return false;
+        bool const rx = s.word2("Rx");
+        if ((!rx && !s.word2("Tx")) || !s.lit(','))
+            return false;
+        // The length and the data bytes; empty cells add nothing.
+        quint64 cell = 0;
+        uchar cells[16];
+        int count = 0;
+        if (!s.hex(2, cell))
+            return false;
+        cells[count++] = uchar(cell);
+        while (s.lit(',')) {
+            if (s.hex(2, cell)) {
+                if (count == int(sizeof cells))
+                    return false;
+                cells[count++] = uchar(cell);
+            }
+        }
+        if (!s.atEnd())
+            return false;
+
+        NS_Pandrel::TBscanRawpack f;
+        f.timestamp = qint64(time > lastStamp ? time : lastStamp + 10);
+        f.channel = quint8(channel - 1);
+        f.id = quint32(id);
+        f.extended = extended;
+        f.direction = rx ? NS_Pandrel::CANMSG_DRCT_RX : NS_Pandrel::CANMSG_DRCT_TX;
+        f.dlc = cells[0] > 8 ? 8 : cells[0];
+        for (int i = 0; i < f.dlc && i + 1 < count; ++i)
+            f.data[i] = cells[i + 1];
+        lastStamp = quint64(f.timestamp);
+        csv.appendRawpack(std::move(f));
+        return true;
     }
 
     void frame()
@@ -302,6 +362,7 @@ int TCSVFormat::process(NS_Pandrel::RBscanRawrecord* record, bool keepNonFrames,
     delete scanner;
     scanner = new TCsvScanner(*this);
     TCsvParser parser(*this, *scanner, lastFrameTimestamp);
+    RTextModeGuard const textMode(*this);
     return parser.run();
 }
 

@@ -34,6 +34,38 @@ void adviseLargePages(void* data, size_t bytes)
 #endif
 }
 
+// Drops every carriage return from the bytes; returns the bytes kept.
+int dropCarriageReturnsIn(char* data, int size)
+{
+    char const* const end = data + size;
+    char* out = static_cast<char*>(std::memchr(data, '\r', size_t(size)));
+    if (out == nullptr)
+        return size;
+    for (char const* in = out + 1; in < end;) {
+        char const* const next = static_cast<char const*>(std::memchr(in, '\r', size_t(end - in)));
+        char const* const stop = next ? next : end;
+        std::memmove(out, in, size_t(stop - in));
+        out += stop - in;
+        in = next ? next + 1 : end;
+    }
+    return int(out - data);
+}
+
+// True when no byte has its high bit set, eight bytes at a time.
+bool isAscii(char const* text, int size)
+{
+    quint64 bits = 0;
+    int i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, text + i, sizeof word);
+        bits |= word;
+    }
+    for (; i < size; ++i)
+        bits |= static_cast<unsigned char>(text[i]);
+    return (bits & 0x8080808080808080ull) == 0;
+}
+
 int clampToInt(qint64 count)
 {
     return count > INT_MAX ? INT_MAX : int(count);
@@ -122,12 +154,15 @@ void TGantrel::initLogProcess(NS_Pandrel::RBscanRawrecord* record, bool keepNonF
     peakNodes = 0;
     warnedKinds.clear();
     cutShort = false;
+    dropCarriageReturns = false;
     record->clear();
-    // Room for the frames a file of this size is likely to hold, so the list
-    // is not copied again and again while it grows; what is never filled is
-    // never touched. Bounded, whatever the file claims.
+    // Room for every frame a file of this size can hold (the writers' frame
+    // lines are 32 bytes or longer), so the list is never copied while it
+    // grows and a load peaks at little more than its frames; what is never
+    // filled is never touched. Bounded by what the list can hold at all.
+    constexpr qint64 mostFrames = (INT_MAX - 64) / qint64(sizeof(NS_Pandrel::TBscanRawpack));
     qint64 const size = file ? file->size() : 0;
-    record->frames.reserve(int(qBound<qint64>(0, size / 32, 1 << 22)));
+    record->frames.reserve(int(qBound<qint64>(0, size / 32, mostFrames)));
     adviseLargePages(record->frames.data(), size_t(record->frames.capacity()) * sizeof(NS_Pandrel::TBscanRawpack));
     if (notify) {
         notify->notifyLoadLogCapacity(clampToInt(file ? file->size() : 0));
@@ -151,8 +186,6 @@ bool TGantrel::readNextLine()
         return false;
     }
     ++lineCount;
-    lineData = lineBuffer.data();
-    lineLength = lineBuffer.size();
     linePos = 0;
     if (notify) {
         int const step = notify->stepOfLoadLogDisplay();
@@ -183,6 +216,17 @@ void TGantrel::startText()
     }
     if (startsWith("\xef\xbb\xbf", 3))
         device->skip(3);
+    if (device->isTextModeEnabled()) {
+        device->setTextModeEnabled(false);
+        dropCarriageReturns = true;
+    }
+}
+
+void TGantrel::restoreTextMode()
+{
+    if (dropCarriageReturns && device != nullptr)
+        device->setTextModeEnabled(true);
+    dropCarriageReturns = false;
 }
 
 bool TGantrel::readLineViaStream()
@@ -193,6 +237,8 @@ bool TGantrel::readLineViaStream()
     lineBuffer = line.toUtf8();
     lineBuffer.append('\n');
     charCount += line.size();
+    lineData = lineBuffer.data();
+    lineLength = lineBuffer.size();
     return true;
 }
 
@@ -200,10 +246,10 @@ bool TGantrel::readLineAsUtf8()
 {
     if (device == nullptr)
         return false;
-    char const* begin = nullptr;
+    char* begin = nullptr;
     int size = 0;
     for (;;) {
-        char const* const base = rawBuffer.constData();
+        char* const base = rawBuffer.data();
         int const available = rawBuffer.size() - rawPos;
         if (available > 0) {
             if (void const* end = std::memchr(base + rawPos, '\n', size_t(available))) {
@@ -216,10 +262,9 @@ bool TGantrel::readLineAsUtf8()
         if (rawEnd) {
             if (available <= 0)
                 return false;
-            begin = base + rawPos;
-            size = available;
-            rawPos = rawBuffer.size();
-            break;
+            // The last line has no line feed: it gets one.
+            rawBuffer.append('\n');
+            continue;
         }
         rawBuffer.remove(0, rawPos);
         rawPos = 0;
@@ -228,17 +273,18 @@ bool TGantrel::readLineAsUtf8()
         qint64 const got = device->read(rawBuffer.data() + kept, ReadChunk);
         if (got <= 0)
             rawEnd = true;
-        rawBuffer.resize(kept + int(got > 0 ? got : 0));
+        int fresh = int(got > 0 ? got : 0);
+        if (dropCarriageReturns)
+            fresh = dropCarriageReturnsIn(rawBuffer.data() + kept, fresh);
+        rawBuffer.resize(kept + fresh);
     }
     if (size > 0 && begin[size - 1] == '\r')
         --size; // a CR LF line end
-    unsigned char high = 0;
-    for (int i = 0; i < size; ++i)
-        high |= static_cast<unsigned char>(begin[i]);
-    if (high < 0x80) {
-        lineBuffer.resize(size + 1);
-        std::memcpy(lineBuffer.data(), begin, size_t(size));
-        lineBuffer.data()[size] = '\n';
+    if (isAscii(begin, size)) {
+        // Handed out where it was read, up to its (only) line feed.
+        lineData = begin;
+        lineData[size] = '\n';
+        lineLength = size + 1;
         charCount += size;
     } else {
         // Decoded and encoded again, so damaged sequences read as U+FFFD.
@@ -246,6 +292,8 @@ bool TGantrel::readLineAsUtf8()
         lineBuffer = line.toUtf8();
         lineBuffer.append('\n');
         charCount += line.size();
+        lineData = lineBuffer.data();
+        lineLength = lineBuffer.size();
     }
     return true;
 }

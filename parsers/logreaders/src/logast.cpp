@@ -11,29 +11,6 @@ namespace NS_Gantrel {
 
 // ------------------------------------------------------------ number texts
 
-namespace {
-
-// Digit values of the bytes; 99 for what is no digit.
-struct RDigitTable
-{
-    unsigned char value[256];
-    constexpr RDigitTable()
-        : value()
-    {
-        for (int c = 0; c < 256; ++c)
-            value[c] = 99;
-        for (int c = '0'; c <= '9'; ++c)
-            value[c] = static_cast<unsigned char>(c - '0');
-        for (int c = 'a'; c <= 'f'; ++c)
-            value[c] = static_cast<unsigned char>(c - 'a' + 10);
-        for (int c = 'A'; c <= 'F'; ++c)
-            value[c] = static_cast<unsigned char>(c - 'A' + 10);
-    }
-};
-constexpr RDigitTable digitTable;
-
-} // namespace
-
 bool parseInteger(char const* text, int size, int base, qint64& value)
 {
     if (size <= 0)
@@ -43,14 +20,14 @@ bool parseInteger(char const* text, int size, int base, qint64& value)
     quint64 acc = 0;
     int i = 0;
     for (; i < safe; ++i) {
-        unsigned const digit = digitTable.value[static_cast<unsigned char>(text[i])];
+        unsigned const digit = digitValue(text[i]);
         if (digit >= unsigned(base))
             return false;
         acc = acc * unsigned(base) + digit;
     }
     quint64 const limit = quint64(INT64_MAX);
     for (; i < size; ++i) {
-        unsigned const digit = digitTable.value[static_cast<unsigned char>(text[i])];
+        unsigned const digit = digitValue(text[i]);
         if (digit >= unsigned(base))
             return false;
         if (acc > (limit - digit) / unsigned(base))

@@ -130,6 +130,30 @@ inline void skiplex(TGantrel* reader, int from)
     reader->skipRestOfLine(from);
 }
 
+// Digit values of the bytes (0-9, a-f and A-F); 99 for what is no digit.
+struct RDigitTable
+{
+    unsigned char value[256];
+    constexpr RDigitTable()
+        : value()
+    {
+        for (int c = 0; c < 256; ++c)
+            value[c] = 99;
+        for (int c = '0'; c <= '9'; ++c)
+            value[c] = static_cast<unsigned char>(c - '0');
+        for (int c = 'a'; c <= 'f'; ++c)
+            value[c] = static_cast<unsigned char>(c - 'a' + 10);
+        for (int c = 'A'; c <= 'F'; ++c)
+            value[c] = static_cast<unsigned char>(c - 'A' + 10);
+    }
+};
+constexpr RDigitTable digitTable;
+
+inline unsigned digitValue(char c)
+{
+    return digitTable.value[static_cast<unsigned char>(c)];
+}
+
 // Integer text of one base (no sign, no blanks, no prefix) into `value`;
 // false when a character is no digit of the base or the value leaves the
 // signed 64-bit range.

@@ -14,6 +14,8 @@
 
 #include <QCoreApplication>
 
+#include <cstring>
+
 namespace NS_Gantrel {
 namespace N_LogScan {
 
@@ -151,6 +153,23 @@ public:
         return n;
     }
 
+    // Passes over the rest of the current line up to its line feed.
+    void skipToLineEnd()
+    {
+        int const rest = reader.lineSize() - 1 - pos;
+        if (rest > 0)
+            advance(rest);
+    }
+    // From the line feed of a line read at once to the start of the next
+    // line, as the scanners pass a line feed; false at the end of input.
+    bool nextLine()
+    {
+        if (at(0) != '\n')
+            return false;
+        newline();
+        return at(0) != EndOfInput;
+    }
+
     int row() const { return line - 1; }
     // Where the scanner stands in the current line.
     int place() const { return pos; }
@@ -186,6 +205,130 @@ private:
     TGantrel& reader;
     int pos = 0;
     bool ended = false;
+};
+
+// A direct reading of one whole line in the shape the writers give it. The
+// readers take their frame lines this way: each piece stands for the token
+// the scanner would make of it, and any byte outside that shape makes the
+// reading give up, so the line goes the scanner's and grammar's way and
+// meets everything they do (warnings, errors, cut lines). The line feed
+// that ends every line of the feed stops each run.
+class TLineShape
+{
+public:
+    // The line without its line feed (text[size] is the line feed).
+    TLineShape(char const* text, int size)
+        : p(text)
+        , end(text + size)
+    {
+        Q_ASSERT(*end == '\n');
+    }
+
+    void optBlanks()
+    {
+        while (*p == ' ' || *p == '\t')
+            ++p;
+    }
+    // One or more blanks or tabs.
+    bool blanks()
+    {
+        char const* const from = p;
+        optBlanks();
+        return p != from;
+    }
+    bool lit(char c)
+    {
+        if (*p != c)
+            return false;
+        ++p;
+        return true;
+    }
+    // Two letters that stand alone (no word character follows).
+    bool word2(char const* word)
+    {
+        if (p[0] != word[0] || p[1] != word[1] || isWordChar(uchar(p[2])))
+            return false;
+        p += 2;
+        return true;
+    }
+    // A run of 1 to maxDigits digits of the base (10 or 16) that is a whole
+    // token: no word character follows it. Values stay far inside 64 bits.
+    bool number(int base, int maxDigits, quint64& value)
+    {
+        char const* const to = run(base, maxDigits, value);
+        if (to == nullptr || isWordChar(uchar(*to)))
+            return false;
+        p = to;
+        return true;
+    }
+    bool dec(int maxDigits, quint64& value) { return number(10, maxDigits, value); }
+    bool hex(int maxDigits, quint64& value) { return number(16, maxDigits, value); }
+    // A run of digits of the base ended by `suffix` (the identifier's 'x'
+    // or 's').
+    bool numberWith(int base, char suffix, int maxDigits, quint64& value)
+    {
+        char const* const to = run(base, maxDigits, value);
+        if (to == nullptr || *to != suffix)
+            return false;
+        p = to + 1;
+        return true;
+    }
+    bool atEnd() const { return p == end; }
+    char const* at() const { return p; }
+
+private:
+    // The end of a run of 1 to maxDigits digits from p, or null.
+    char const* run(int base, int maxDigits, quint64& value) const
+    {
+        quint64 v = 0;
+        char const* q = p;
+        for (unsigned digit; (digit = digitValue(*q)) < unsigned(base); ++q) {
+            if (q - p == maxDigits)
+                return nullptr;
+            v = v * unsigned(base) + digit;
+        }
+        if (q == p)
+            return nullptr;
+        value = v;
+        return q;
+    }
+
+    char const* p;
+    char const* end;
+};
+
+// Up to 8 byte tokens of a line (numbers up to 255, blanks between), as
+// TAstByteArray keeps them.
+class TLineBytes
+{
+public:
+    // Bytes in the base up to the first piece that is none (false when one
+    // is out of range or there are more than 8); the blanks after each are
+    // passed over.
+    bool read(TLineShape& s, int base = 16)
+    {
+        quint64 value = 0;
+        while (s.number(base, base == 16 ? 2 : 3, value)) {
+            if (count == 8 || value > 255)
+                return false;
+            bytes[count++] = uchar(value);
+            s.optBlanks();
+        }
+        return true;
+    }
+    int size() const { return count; }
+    // Byte i; 0xFF beyond the list, as TAstByteArray::getByteArray(true).
+    uchar at(int i) const { return i < count ? bytes[i] : 0xFF; }
+    NS_Pandrel::TCANBytes fixed8() const
+    {
+        NS_Pandrel::TCANBytes out(8, 0xFF);
+        std::memcpy(out.data(), bytes, size_t(count));
+        return out;
+    }
+
+private:
+    uchar bytes[8] = {};
+    int count = 0;
 };
 
 struct RToken
@@ -231,6 +374,38 @@ protected:
             syntaxError();
         have = false;
         return la.value;
+    }
+    // The look-ahead is the first token of the reader's current line with
+    // only blanks before it: a direct reading of the line may stand in for
+    // the token way. Gives the line without its line feed.
+    bool lookaheadOpensLine(char const*& text, int& size)
+    {
+        if (!have || la.kind == 0 || la.loc.first_line != scanner.lineNumber())
+            return false;
+        text = reader.currentLine();
+        size = reader.lineSize() - 1;
+        int i = 0;
+        while (i < size && (text[i] == ' ' || text[i] == '\t'))
+            ++i;
+        return la.loc.first_column == i;
+    }
+    // Reads lines at once while `direct(text, size)` takes them: first the
+    // line the look-ahead opens, then each next one before the scanner makes
+    // any token of it. The first line not taken is left to the scanner from
+    // its start. False when the first line was not taken.
+    template <class Direct>
+    bool directLines(Direct direct)
+    {
+        char const* text = nullptr;
+        int size = 0;
+        if (!lookaheadOpensLine(text, size) || !direct(text, size))
+            return false;
+        have = false;
+        do {
+            scanner.skipToLineEnd();
+            reader.removeCsolvedAst();
+        } while (scanner.nextLine() && direct(reader.currentLine(), reader.lineSize() - 1));
+        return true;
     }
     [[noreturn]] void syntaxError()
     {

@@ -151,6 +151,14 @@ public:
         }
     }
 
+    int lineNumber() const { return cur.line; }
+    void skipToLineEnd() { cur.skipToLineEnd(); }
+    bool nextLine()
+    {
+        byteAreaDispose(&reader);
+        return cur.nextLine();
+    }
+
 private:
     void give(RToken& tok, int kind)
     {
@@ -284,7 +292,10 @@ public:
                 take();
                 header();
                 break;
-            case Q_NUMBER: entryOrCut(); break;
+            case Q_NUMBER:
+                if (!directLines([this](char const* text, int size) { return frameLine(text, size); }))
+                    entryOrCut();
+                break;
             default: syntaxError();
             }
         }
@@ -302,6 +313,52 @@ private:
                 throw;
             qzt.setCutShort();
         }
+    }
+
+    // A frame line as the writer gives it, read at once (TLineShape); false
+    // leaves the line to entry().
+    bool frameLine(char const* text, int size)
+    {
+        TLineShape s(text, size);
+        quint64 time = 0;
+        quint64 channel = 0;
+        quint64 id = 0;
+        quint64 dlc = 0;
+        s.optBlanks();
+        if (!s.dec(18, time) || !s.blanks() || !s.dec(3, channel) || !s.blanks() || channel < 1 || channel > 256)
+            return false;
+        bool const extended = !s.numberWith(16, 's', 8, id);
+        if (extended && !s.numberWith(16, 'x', 8, id))
+            return false;
+        if (id > (extended ? 0x1FFFFFFFu : 0x7FFu) || !s.blanks())
+            return false;
+        bool const rx = s.word2("rx");
+        if ((!rx && !s.word2("tx")) || !s.blanks() || !s.hex(2, dlc))
+            return false;
+        s.optBlanks();
+        if (!s.lit(','))
+            return false;
+        s.optBlanks();
+        TLineBytes data;
+        if (!s.lit(',') && (!data.read(s) || data.size() == 0 || !s.lit(',')))
+            return false;
+        s.optBlanks();
+        TLineBytes options;
+        if (!options.read(s) || options.size() == 0 || !s.atEnd())
+            return false;
+
+        NS_Pandrel::TBscanRawpack f;
+        f.timestamp = qzt.getFinalTimestamp(qint64(time));
+        f.channel = quint8(channel - 1);
+        f.id = quint32(id);
+        f.extended = extended;
+        f.direction = rx ? NS_Pandrel::CANMSG_DRCT_RX : NS_Pandrel::CANMSG_DRCT_TX;
+        f.dlc = dlc > 8 ? 8 : int(dlc);
+        f.data = data.fixed8();
+        f.opt1 = options.at(0);
+        f.opt2 = options.at(1);
+        qzt.appendRawpack(std::move(f));
+        return true;
     }
 
     void userText()
@@ -539,6 +596,7 @@ int TQZTFormat::process(NS_Pandrel::RBscanRawrecord* record, bool keepNonFrames,
     delete scanner;
     scanner = new TQztScanner(*this);
     TQztParser parser(*this, *scanner);
+    RTextModeGuard const textMode(*this);
     return parser.run();
 }
 

@@ -180,6 +180,26 @@ protected:
     void initLogProcess(NS_Pandrel::RBscanRawrecord* record, bool keepNonFrames, QFile* file,
                         TLoadNotifyForward* notify);
 
+    // A UTF-8 file open in text mode is read as it is, and the reader drops
+    // its carriage returns itself (as the device would, at a fraction of
+    // the cost). The guard gives the device its text mode back when the run
+    // ends, also when it throws.
+    class RTextModeGuard
+    {
+    public:
+        explicit RTextModeGuard(TGantrel& reader)
+            : reader(reader)
+        {
+        }
+        ~RTextModeGuard() { reader.restoreTextMode(); }
+        RTextModeGuard(RTextModeGuard const&) = delete;
+        RTextModeGuard& operator=(RTextModeGuard const&) = delete;
+
+    private:
+        TGantrel& reader;
+    };
+    void restoreTextMode();
+
 private:
     bool readNextLine();
     void startText();
@@ -204,14 +224,15 @@ private:
     bool cutShort = false;
 
     QString line;         // the line as read, reused
-    char* lineData;       // lineBuffer's bytes
+    char* lineData;       // the current line: in rawBuffer, or in lineBuffer when recoded
     int lineLength;       // lineBuffer's size
     bool finished;        // the end of input has been reported
     QIODevice* device;    // the caller's file
     QByteArray rawBuffer; // bytes read from it, not yet handed out as lines
     int rawPos;
     bool rawEnd;
-    bool viaStream; // UTF-16 or UTF-32: decoded by the text stream
+    bool viaStream;                   // UTF-16 or UTF-32: decoded by the text stream
+    bool dropCarriageReturns = false; // the device's text mode is off for the run
     bool textStarted;
     static constexpr int ReadChunk = 1 << 16;
     int peakNodes;

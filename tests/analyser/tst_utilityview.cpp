@@ -5,6 +5,7 @@
 // runs, and the bit-rate detection it fires, run on the simulated board.
 
 #include "shell/commandids.h"
+#include "shell/devcontrol.h"
 #include "shell/leftdocking.h"
 #include "shell/mainwnd.h"
 #include "shell/simbench.h"
@@ -259,6 +260,12 @@ private slots:
         QVERIFY(m_window->isDevStarted());
         QTest::qWait(100);
         gvx_dispatch_message(CMD_DEV_STOP, true);
+        // The stop lets the adapter go in the driver's own thread; the
+        // detection opens it for itself, so it waits until that has run.
+        auto* probe = new QObject;
+        probe->moveToThread(m_window->devControl()->comMng());
+        QMetaObject::invokeMethod(
+            probe, [probe] { probe->deleteLater(); }, Qt::BlockingQueuedConnection);
 
         QPointer<TBrvalDetectControl> second;
         line.clear();

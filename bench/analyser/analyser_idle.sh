@@ -5,7 +5,9 @@
 # gives the share of one core. "started" preloads trevonix_devstart, which
 # runs "dev start" once the event loop runs, as a click would.
 # Usage: bench/analyser/analyser_idle.sh [stopped|started] [runs=3] [seconds=60] [settle=10]
-# PLATFORM=xvfb runs it on a real X server (xvfb-run) instead of offscreen.
+# PLATFORM=xvfb runs it on a real X server (xvfb-run) instead of offscreen;
+# TREVONIX_COMMANDS="10112" opens the trace as well (any command ids, run
+# before the start).
 # BUILD names another build tree (default build/release).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -20,13 +22,14 @@ preload="$build/bench/libtrevonix_devstart.so"
 [[ -x "$program" ]] || { echo "no $program: scripts/build.sh release Trevonix trevonix_devstart" >&2; exit 1; }
 env=()
 case "$mode" in
-    stopped) ;;
-    started)
-        [[ -f "$preload" ]] || { echo "no $preload: scripts/build.sh release trevonix_devstart" >&2; exit 1; }
-        env+=(LD_PRELOAD="$preload")
-        ;;
+    stopped) env+=(TREVONIX_DEVSTART=0) ;;
+    started) ;;
     *) echo "usage: $0 [stopped|started] [runs] [seconds] [settle]" >&2; exit 2 ;;
 esac
+if [[ $mode == started || -n "${TREVONIX_COMMANDS:-}" ]]; then
+    [[ -f "$preload" ]] || { echo "no $preload: scripts/build.sh release trevonix_devstart" >&2; exit 1; }
+    env+=(LD_PRELOAD="$preload")
+fi
 
 ticks_per_s=$(getconf CLK_TCK)
 cpu_ticks() { # utime + stime of the process, all threads

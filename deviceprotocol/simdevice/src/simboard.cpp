@@ -199,11 +199,11 @@ struct TSimBoard::RState
     std::chrono::steady_clock::time_point statisticsSince;
     std::thread traffic;
 
-    std::uint64_t micros() const
+    std::uint64_t microsAt(std::chrono::steady_clock::time_point at) const
     {
-        return std::uint64_t(
-            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - born).count());
+        return std::uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(at - born).count());
     }
+    std::uint64_t micros() const { return microsAt(std::chrono::steady_clock::now()); }
 
     bool isStarted() const
     {
@@ -225,9 +225,9 @@ struct TSimBoard::RState
     }
     // Sends frames now, after the generator's frames that came due before.
     bool emitFrames(std::vector<RFrame> const& frames, int direction);
-    // Sends the generator's frames that came due by now, each with its own
-    // time. Called with `flow` held and `trafficLock` free.
-    bool emitDueTraffic();
+    // Sends the generator's frames that came due by `now`, each with its
+    // own time. Called with `flow` held and `trafficLock` free.
+    bool emitDueTraffic(std::chrono::steady_clock::time_point now);
     // Counts and sends the frames the channels hear, at `times` (micros(),
     // ascending; none: now). Called with `flow` held.
     bool emitHeard(std::vector<RFrame> const& frames, int direction, std::vector<std::uint64_t> const* times);
@@ -331,7 +331,7 @@ std::optional<TSimBoard::Bytes> TSimBoard::RState::answer(std::uint8_t code, Byt
         // What the generator gathered goes out before the stop, as the
         // adapter's last transfer.
         std::lock_guard<std::mutex> order(flow);
-        emitDueTraffic();
+        emitDueTraffic(std::chrono::steady_clock::now());
         std::lock_guard<std::mutex> lock(data);
         started = false;
         return std::nullopt;
@@ -522,12 +522,16 @@ std::optional<TSimBoard::Bytes> TSimBoard::RState::bootTask(std::uint8_t code, B
 
 bool TSimBoard::RState::emitFrames(std::vector<RFrame> const& frames, int direction)
 {
+    // The frames are stamped with the instant up to which the generator's
+    // frames went out before them.
     std::lock_guard<std::mutex> order(flow);
-    emitDueTraffic();
-    return emitHeard(frames, direction, nullptr);
+    const auto now = std::chrono::steady_clock::now();
+    emitDueTraffic(now);
+    const std::vector<std::uint64_t> times(frames.size(), microsAt(now));
+    return emitHeard(frames, direction, &times);
 }
 
-bool TSimBoard::RState::emitDueTraffic()
+bool TSimBoard::RState::emitDueTraffic(std::chrono::steady_clock::time_point now)
 {
     if (!isStarted())
         return false;
@@ -535,7 +539,6 @@ bool TSimBoard::RState::emitDueTraffic()
     std::vector<std::uint64_t> times;
     {
         std::lock_guard<std::mutex> lock(trafficLock);
-        const auto now = std::chrono::steady_clock::now();
         // Each source's frames at their own times, all of them in time order.
         std::vector<std::pair<std::chrono::steady_clock::time_point, RFrame>> due;
         for (RSource& source : sources) {
@@ -557,7 +560,7 @@ bool TSimBoard::RState::emitDueTraffic()
         frames.reserve(due.size());
         times.reserve(due.size());
         for (auto& [at, frame] : due) {
-            times.push_back(std::uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(at - born).count()));
+            times.push_back(microsAt(at));
             frames.push_back(std::move(frame));
         }
     }
@@ -897,12 +900,12 @@ void TSimBoard::RState::trafficLoop()
         // Each gives up quietly while the board is stopped.
         {
             std::lock_guard<std::mutex> order(flow);
-            emitDueTraffic();
+            emitDueTraffic(std::chrono::steady_clock::now());
+            if (tracing)
+                emitBustracing();
+            if (stats)
+                emitStatistics();
         }
-        if (tracing)
-            emitBustracing();
-        if (stats)
-            emitStatistics();
         lock.lock();
     }
 }

@@ -202,8 +202,10 @@ TDrwDisplay::TDrwDisplay()
     , m_metrics(font())
     , m_menu(new QMenu(this))
 {
+    // One relayout for what arrived within 50 ms; the timer runs only
+    // while lines wait, so a quiet trace wakes nobody.
     m_timer.setInterval(50);
-    m_timer.setSingleShot(false);
+    m_timer.setSingleShot(true);
     m_actCopy = m_menu->addAction(NS_UTLib::TImgConvert::buildICONFrmQRC(QStringLiteral("copy")), tr("copy(&C)"), this,
                                   &TDrwDisplay::slotCopy);
     m_actCselAll = m_menu->addAction(tr("select all(&A)"), this, &TDrwDisplay::slotCselAll);
@@ -224,7 +226,7 @@ void TDrwDisplay::appendLine(QString const& text, QColor const& color, quint64 t
     // Without room nothing is kept (and nothing taken from an empty list).
     if (m_capacity <= 0)
         return;
-    m_bDirty = true;
+    markDirty();
     if (m_lines.size() < m_capacity) {
         m_lines.append(new RLineItem(text, color, tag));
         return;
@@ -276,12 +278,13 @@ void TDrwDisplay::setTextFont(QFont const& font)
     m_extraSpacing = 0;
     m_lineHeight = m_metrics.height();
     m_topMargin = m_lineHeight;
+    m_shaped.clear();
     if (m_area) {
         m_area->verticalScrollBar()->setPageStep(3 * linePitch());
         m_area->verticalScrollBar()->setSingleStep(linePitch());
     }
     // The content height changed with the pitch.
-    m_bDirty = true;
+    markDirty();
     update();
 }
 
@@ -293,7 +296,15 @@ void TDrwDisplay::bindScrollArea(QAbstractScrollArea* area)
     connect(bar, &QScrollBar::sliderPressed, this, [this] { m_bDragging = true; });
     connect(bar, &QScrollBar::sliderReleased, this, [this] { m_bDragging = false; });
     connect(&m_timer, &QTimer::timeout, this, &TDrwDisplay::relayoutIfDirty);
-    m_timer.start();
+    if (m_bDirty)
+        m_timer.start();
+}
+
+void TDrwDisplay::markDirty()
+{
+    m_bDirty = true;
+    if (m_area && !m_timer.isActive())
+        m_timer.start();
 }
 
 void TDrwDisplay::relayoutIfDirty()
@@ -377,6 +388,13 @@ void TDrwDisplay::paintLines()
     int y = m_topMargin;
     int i = first;
     QColor pen;
+    // Most lines shown now were shown by the paint before, a few places
+    // higher: their laid-out text is kept from one paint to the next, so
+    // that only new lines are laid out. A line object the rolling buffer
+    // reused holds another text, which is laid out anew.
+    QHash<RLineItem const*, QStaticText> shaped;
+    shaped.reserve(m_shaped.size() + 1);
+    const int ascent = painter.fontMetrics().ascent();
     do {
         RLineItem const* item = m_lines.at(i);
         if (i >= lo && i <= hi) {
@@ -390,12 +408,19 @@ void TDrwDisplay::paintLines()
                 pen = item->color;
                 painter.setPen(pen);
             }
-            painter.drawText(QPoint(0, y), item->text);
+            QStaticText text = m_shaped.value(item);
+            if (text.text() != item->text) {
+                text.setTextFormat(Qt::PlainText);
+                text.setText(item->text);
+            }
+            painter.drawStaticText(QPoint(0, y - ascent), text);
+            shaped.insert(item, text);
         }
         m_lastDrawn = i;
         y += pitch;
         ++i;
     } while (y < limit && i < count);
+    m_shaped.swap(shaped);
 
     painter.setPen(kStatusColor);
     painter.drawText(rect(), Qt::AlignRight | Qt::AlignBottom, statusText());
@@ -496,6 +521,9 @@ TTextDisplay::TTextDisplay(QWidget* parent)
     setViewportMargins(8, 0, 8, 0);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setViewport(m_drw);
+    // The lines are drawn over a white fill of the whole surface: nothing
+    // beneath needs painting first.
+    m_drw->setAttribute(Qt::WA_OpaquePaintEvent);
     m_drw->bindScrollArea(this);
     // Columns line up in any fixed-pitch font where this one is missing.
     QFont font(QStringLiteral("Courier New"), 10);

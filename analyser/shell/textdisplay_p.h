@@ -6,8 +6,10 @@
 
 #include <QColor>
 #include <QFontMetrics>
+#include <QHash>
 #include <QList>
 #include <QSize>
+#include <QStaticText>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -113,7 +115,8 @@ public:
     void setClearVisible(bool visible) { m_bClearVisible = visible; }
     void setTextFont(QFont const& font);
 
-    // Follows the area's scroll bar; the relayout timer starts here.
+    // Follows the area's scroll bar; from here on new content starts the
+    // relayout timer.
     void bindScrollArea(QAbstractScrollArea* area);
     void relayout();
     void paintLines();
@@ -137,6 +140,7 @@ public:
     int topMargin() const { return m_topMargin; }
     int capacity() const { return m_capacity; }
     bool isDirty() const { return m_bDirty; }
+    bool isRelayoutPending() const { return m_timer.isActive(); }
     int relayoutCount() const { return m_relayouts; }
     QMenu* contextMenu() const { return m_menu; }
     QAction* actionCopy() const { return m_actCopy; }
@@ -158,6 +162,8 @@ private:
     friend class TMA_WAITOP;
 
     void popupMenu(QMouseEvent* event, bool copyEnabled);
+    // New content waits for the next relayout, at most one timer interval.
+    void markDirty();
     void relayoutIfDirty();
 
     int m_extraSpacing = 0;
@@ -172,7 +178,9 @@ private:
     bool m_bFreeze = false;
     bool m_bClearVisible = false;
     QList<RLineItem*> m_lines; // oldest first
-    int m_dropped = 0;         // oldest lines reused since the last relayout
+    // The laid-out text of the lines the last paint drew, by line object.
+    QHash<RLineItem const*, QStaticText> m_shaped;
+    int m_dropped = 0; // oldest lines reused since the last relayout
     QAbstractScrollArea* m_area = nullptr;
     QSize m_szMinHint{100, 0};
     QFontMetrics m_metrics;

@@ -269,18 +269,21 @@ void TPhyvalDetailViewdisplay::slotFresh()
 {
     // Texts only change here, cell by cell: the tree hears of none of them
     // (it would look each row up again) and repaints once.
+    // A refresh with nothing new paints nothing.
     QAbstractItemModel* const model = m_tree->model();
     bool const blocked = model->blockSignals(true);
+    bool changed = false;
     for (TTWTopItem_normal* item : qAsConst(m_items))
-        item->freshDisplay();
+        changed |= item->freshDisplay();
     for (TTWTopItem_status* item : m_status) {
         if (item)
-            item->freshDisplay();
+            changed |= item->freshDisplay();
     }
     if (m_mask)
-        m_mask->freshDisplay();
+        changed |= m_mask->freshDisplay();
     model->blockSignals(blocked);
-    m_tree->viewport()->update();
+    if (changed)
+        m_tree->viewport()->update();
 }
 
 void TPhyvalDetailViewdisplay::clearDisplay()

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <chrono>
 
 namespace NS_CANDriver {
 
@@ -286,19 +287,24 @@ void TCANWdrRecvThread::run()
     // Each wake-up drains everything pending, then the thread gathers for a
     // moment before it waits again: at a steady rate the next wait returns
     // at once and drains what came meanwhile, one wake-up per pause rather
-    // than one per transfer. Records that arrive while a drain runs are
-    // drained at once instead, so that a flood never has to wait out a
-    // pause; only a long run of such drains (or an adapter pulled out,
-    // which leaves the event set for good) pauses a millisecond.
+    // than one per transfer. After a wait longer than a pause the stream is
+    // slower than that, and a pause would gather nothing but cost a wake-up
+    // of its own: the thread waits again at once. Records that arrive while
+    // a drain runs are drained at once instead, so that a flood never has
+    // to wait out a pause; only a long run of such drains (or an adapter
+    // pulled out, which leaves the event set for good) pauses a millisecond.
     int busyDrains = 0;
     while (m_run.load(std::memory_order_acquire)) {
+        auto const waited = std::chrono::steady_clock::now();
         NS_Win32::WaitForSingleObject(*m_event, NS_Win32::INFINITE);
+        bool const slowStream = std::chrono::steady_clock::now() - waited >= std::chrono::milliseconds(GatherMs);
         query();
         if (!m_run.load(std::memory_order_acquire))
             break;
         if (NS_Win32::WaitForSingleObject(*m_event, 0) != NS_Win32::WAIT_OBJECT_0) {
             busyDrains = 0;
-            QThread::msleep(GatherMs);
+            if (!slowStream)
+                QThread::msleep(GatherMs);
         } else if (++busyDrains >= BusyDrainsBeforePause) {
             busyDrains = 0;
             QThread::msleep(1);

@@ -28,6 +28,7 @@
 
 #include "../framework/modalhelper.h"
 #include "../framework/testframe.h"
+#include "paintcounter.h"
 
 using namespace NS_Brastel;
 using namespace NS_Brastel::N_PhyvalDetail;
@@ -170,6 +171,7 @@ private slots:
     void firstTimeDiff_data();
     void firstTimeDiff();
     void nothingWhileStopped();
+    void refreshPaintsOnlyNews();
     void freeze();
     void separateRows();
     void decodedSignals();
@@ -311,6 +313,34 @@ void TstPhyvalView::nothingWhileStopped()
     QCOMPARE(fixture.view.items().begin().value()->text(COL_COUNT), QString("1"));
     fixture.view.retvRecv(msg(0x10));
     QCOMPARE(fixture.view.items().begin().value()->count, 1);
+}
+
+// A refresh with no frame since the one before paints nothing; a frame
+// after such a quiet spell is shown at the next refresh.
+void TstPhyvalView::refreshPaintsOnlyNews()
+{
+    RView fixture;
+    fixture.view.resize(900, 300);
+    fixture.view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fixture.view));
+    PaintCounter paints(fixture.view.tree()->viewport());
+    TAppcanRawpack const first = msg(0x123, 0, 1000);
+    fixture.view.retvRecv(first);
+    fixture.view.slotFresh();
+    QTRY_VERIFY(paints.count > 0);
+    QTest::qWait(50);
+
+    paints.count = 0;
+    fixture.view.slotFresh();
+    QTest::qWait(100);
+    QCOMPARE(paints.count, 0);
+
+    fixture.view.retvRecv(msg(0x123, 0, 9000, QByteArray::fromHex("0102030405060708")));
+    fixture.view.slotFresh();
+    QTRY_VERIFY(paints.count > 0);
+    QStringList const texts = rowTexts(fixture.view.items().value(keyOf(first)));
+    QCOMPARE(texts[COL_COUNT], QString("2"));
+    QCOMPARE(texts[COL_BYTE0 + 7], QString("08 "));
 }
 
 void TstPhyvalView::freeze()

@@ -7,6 +7,7 @@
 
 #include <QClipboard>
 #include <QMenu>
+#include <QPainter>
 #include <QScrollBar>
 #include <QtTest>
 
@@ -455,6 +456,70 @@ private slots:
         QCOMPARE(drw()->relayoutCount(), before + 1);
         QCOMPARE(m_display->lineCount(), 1000);
         QCOMPARE(m_display->lineTag(999), quint64(4999));
+    }
+
+    // The part of the surface above the status text that the last paint
+    // filled with lines.
+    QRect linesRect() const
+    {
+        const int shown = drw()->lastDrawn() - drw()->firstVisible() + 1;
+        return QRect(0, 0, drw()->width(), yOf(shown - 1) + drw()->fontMetrics().descent() + 1);
+    }
+
+    // What the lines should look like: white, each shown line drawn at its
+    // baseline in its colour.
+    QImage expectedLines() const
+    {
+        QImage image(drw()->size(), QImage::Format_ARGB32_Premultiplied);
+        // The font's points in the surface's pixels.
+        image.setDotsPerMeterX(qRound(drw()->logicalDpiX() / 0.0254));
+        image.setDotsPerMeterY(qRound(drw()->logicalDpiY() / 0.0254));
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(drw()->font());
+        for (int i = drw()->firstVisible(); i <= drw()->lastDrawn(); ++i) {
+            painter.setPen(drw()->lineColor(i));
+            painter.drawText(QPoint(0, yOf(i - drw()->firstVisible())), drw()->lineText(i));
+        }
+        return image.convertToFormat(QImage::Format_RGB32).copy(linesRect());
+    }
+
+    QImage shownLines() const
+    {
+        return drw()->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(linesRect());
+    }
+
+    // Every shown line is drawn as its text, also after the rolling buffer
+    // reused the line objects of the paint before for new texts, and texts
+    // that look like markup stay plain.
+    void linesShowTheirTexts()
+    {
+        makeDisplay(6, 6);
+        QImage shown = shownLines();
+        QCOMPARE(shown, expectedLines());
+        for (int i = 0; i < 4; ++i)
+            m_display->appendLine(QStringLiteral("<b>%1</b> & 0x%2").arg(i).arg(0x120 + i, 0, 16), Qt::darkGreen, 0);
+        drw()->relayout();
+        shown = shownLines();
+        QCOMPARE(drw()->lineText(drw()->lastDrawn()), QStringLiteral("<b>3</b> & 0x123"));
+        QCOMPARE(shown, expectedLines());
+    }
+
+    // A quiet display waits for nothing: no timer runs until a line
+    // arrives, and a line after a quiet spell is laid out and shown on the
+    // next tick.
+    void lineAfterQuietSpell()
+    {
+        makeDisplay(100, 10);
+        QTest::qWait(120);
+        QVERIFY(!drw()->isRelayoutPending());
+        const int before = drw()->relayoutCount();
+        m_display->appendLine(QStringLiteral("late"), Qt::red, 7);
+        QVERIFY(drw()->isRelayoutPending());
+        QTRY_COMPARE_WITH_TIMEOUT(drw()->relayoutCount(), before + 1, 1000);
+        QVERIFY(!drw()->isRelayoutPending());
+        paint();
+        QCOMPARE(drw()->lineText(drw()->lastDrawn()), QStringLiteral("late"));
     }
 
     void wheelWhileDraggingTracks()

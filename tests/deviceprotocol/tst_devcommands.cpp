@@ -566,6 +566,57 @@ private slots:
         QVERIFY(next[0] > 0 && next[1] > 0);
     }
 
+    // The generator hands its frames over in batches, each with the time it
+    // came due: in either record kind a source's frames lie its period apart
+    // (to the record's steps), not at the time of their hand-over, every
+    // frame follows the one before in time, and a frame injected meanwhile
+    // comes after the generator's frames due before it.
+    void trafficFramesKeepTheirTimes_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("one endpoint") << int(TSimBoard::RECORDS_ONE_ENDPOINT);
+        QTest::newRow("multi endpoint") << int(TSimBoard::RECORDS_MULTI_ENDPOINT);
+    }
+
+    void trafficFramesKeepTheirTimes()
+    {
+        QFETCH(int, kind);
+        QVERIFY(startDevice());
+        m_board->setRecordKind(TSimBoard::ERecordKind(kind));
+        m_board->startTraffic(0, 0x100, 3);
+        m_board->startTraffic(1, 0x18FEF100, 7);
+        QTest::qWait(120);
+        QVERIFY(m_board->injectFrames({frame(0x7E0, 0, false, {1})}));
+        QTRY_VERIFY_WITH_TIMEOUT((m_driver->queryBscanRawpack(), m_sink.frames.size() >= 100), 5000);
+        m_board->stopTraffic();
+        m_driver->queryBscanRawpack();
+
+        qint64 previous[2] = {-1, -1};
+        int periods[2] = {0, 0};
+        bool injected = false;
+        for (int i = 0; i < m_sink.frames.size(); ++i) {
+            NS_Pandrel::TBscanRawpack const& f = m_sink.frames[i];
+            if (i > 0)
+                QVERIFY2(f.timestamp >= m_sink.frames[i - 1].timestamp, qPrintable(QString::number(i)));
+            if (f.id == 0x7E0u) {
+                injected = true;
+                continue;
+            }
+            const int c = f.channel;
+            const qint64 period = c ? 7000 : 3000;
+            if (previous[c] >= 0) {
+                QVERIFY2(
+                    qAbs(f.timestamp - previous[c] - period) <= 100,
+                    qPrintable(
+                        QString("channel %1: %2 us after the frame before").arg(c).arg(f.timestamp - previous[c])));
+                ++periods[c];
+            }
+            previous[c] = f.timestamp;
+        }
+        QVERIFY(injected);
+        QVERIFY(periods[0] > 20 && periods[1] > 10);
+    }
+
     // A stopped board builds no frames: a source set up 15 periods before
     // the start begins its count with the start (the frame built as the
     // board starts may be missed by the host while it turns delivery on);

@@ -5,25 +5,11 @@
 #include <QPainter>
 #include <QtTest>
 
+#include "paintcounter.h"
+
 using namespace NS_GvxClass;
 
 namespace {
-
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-};
 
 // A text display that records the font its value was drawn in.
 class ProbeDisplay : public TDisplay

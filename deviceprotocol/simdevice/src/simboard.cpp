@@ -28,6 +28,14 @@ constexpr int IdleWaitMs = 5000;
 constexpr int MemorySize = 4096;
 constexpr int FilterTableSize = 100;
 constexpr int ReorderWindow = 5;
+// The traffic generator hands over what came due every so often, each frame
+// with the time it was due, as an adapter gathers the frames it heard
+// between its transfers: a steady stream costs the host a wake-up per
+// hand-over, not per frame.
+constexpr std::chrono::milliseconds HandoverPeriod(50);
+// A source that fell further behind than this (a long stall) starts again
+// from now instead of sending every frame it missed at once.
+constexpr std::chrono::milliseconds CatchUpLimit(1000);
 constexpr std::uint32_t FlashBase = 0x08000000u;
 
 // Where a hardware type keeps its images, records and sectors.
@@ -161,6 +169,9 @@ struct TSimBoard::RState
     bool laterRun = false;
     std::thread laterThread;
 
+    // Held while frames leave the board, so that the generator's frames and
+    // every other frame go out in the order of their times.
+    std::mutex flow;
     // Held while records are built and queued, so that sequence numbers and
     // pipe order agree.
     std::mutex emit;
@@ -188,11 +199,11 @@ struct TSimBoard::RState
     std::chrono::steady_clock::time_point statisticsSince;
     std::thread traffic;
 
-    std::uint64_t micros() const
+    std::uint64_t microsAt(std::chrono::steady_clock::time_point at) const
     {
-        return std::uint64_t(
-            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - born).count());
+        return std::uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(at - born).count());
     }
+    std::uint64_t micros() const { return microsAt(std::chrono::steady_clock::now()); }
 
     bool isStarted() const
     {
@@ -212,9 +223,18 @@ struct TSimBoard::RState
         auto found = flash.find(address);
         return found == flash.end() ? 0xFF : found->second;
     }
+    // Sends frames now, after the generator's frames that came due before.
     bool emitFrames(std::vector<RFrame> const& frames, int direction);
-    // Packs frames into records and queues them, counting nothing.
-    bool emitRecords(std::vector<RFrame> const& frames, int direction);
+    // Sends the generator's frames that came due by `now`, each with its
+    // own time. Called with `flow` held and `trafficLock` free.
+    bool emitDueTraffic(std::chrono::steady_clock::time_point now);
+    // Counts and sends the frames the channels hear, at `times` (micros(),
+    // ascending; none: now). Called with `flow` held.
+    bool emitHeard(std::vector<RFrame> const& frames, int direction, std::vector<std::uint64_t> const* times);
+    // Packs frames into records and queues them, counting nothing. Frames
+    // share a record while their times fit its offsets.
+    bool emitRecords(std::vector<RFrame> const& frames, int direction,
+                     std::vector<std::uint64_t> const* times = nullptr);
     bool emitStatistics();
     // The bit rate a channel runs at: its bus's, else the one its
     // configuration names; 0 when neither is known. Called with `data`
@@ -296,14 +316,22 @@ std::optional<TSimBoard::Bytes> TSimBoard::RState::answer(std::uint8_t code, Byt
                 channel[0] = channel[1] = RCounters();
         }
         // The generator rests while the board is stopped; taking its lock
-        // first means it is either before its check or already waiting.
+        // first means it is either before its check or already waiting. Its
+        // sources go on from the start, not from before the stop.
         {
             std::lock_guard<std::mutex> lock(trafficLock);
+            const auto now = std::chrono::steady_clock::now();
+            for (RSource& source : sources)
+                source.due = now;
         }
         trafficWake.notify_all();
         return Bytes();
     }
     case 3: { // stop
+        // What the generator gathered goes out before the stop, as the
+        // adapter's last transfer.
+        std::lock_guard<std::mutex> order(flow);
+        emitDueTraffic(std::chrono::steady_clock::now());
         std::lock_guard<std::mutex> lock(data);
         started = false;
         return std::nullopt;
@@ -492,21 +520,75 @@ std::optional<TSimBoard::Bytes> TSimBoard::RState::bootTask(std::uint8_t code, B
     }
 }
 
-bool TSimBoard::RState::emitFrames(std::vector<RFrame> const& all, int direction)
+bool TSimBoard::RState::emitFrames(std::vector<RFrame> const& frames, int direction)
+{
+    // The frames are stamped with the instant up to which the generator's
+    // frames went out before them.
+    std::lock_guard<std::mutex> order(flow);
+    const auto now = std::chrono::steady_clock::now();
+    emitDueTraffic(now);
+    const std::vector<std::uint64_t> times(frames.size(), microsAt(now));
+    return emitHeard(frames, direction, &times);
+}
+
+bool TSimBoard::RState::emitDueTraffic(std::chrono::steady_clock::time_point now)
+{
+    if (!isStarted())
+        return false;
+    std::vector<RFrame> frames;
+    std::vector<std::uint64_t> times;
+    {
+        std::lock_guard<std::mutex> lock(trafficLock);
+        // Each source's frames at their own times, all of them in time order.
+        std::vector<std::pair<std::chrono::steady_clock::time_point, RFrame>> due;
+        for (RSource& source : sources) {
+            if (now - source.due > CatchUpLimit)
+                source.due = now;
+            for (; source.due <= now; source.due += std::chrono::milliseconds(source.periodMs)) {
+                RFrame frame;
+                frame.id = source.id;
+                frame.channel = source.channel;
+                frame.extended = source.id > 0x7FF;
+                frame.data = Bytes(8, 0);
+                putLsb(frame.data.data(), source.count++, 4);
+                due.emplace_back(source.due, std::move(frame));
+            }
+        }
+        if (due.empty())
+            return true;
+        std::stable_sort(due.begin(), due.end(), [](auto const& a, auto const& b) { return a.first < b.first; });
+        frames.reserve(due.size());
+        times.reserve(due.size());
+        for (auto& [at, frame] : due) {
+            times.push_back(microsAt(at));
+            frames.push_back(std::move(frame));
+        }
+    }
+    return emitHeard(frames, 0, &times);
+}
+
+bool TSimBoard::RState::emitHeard(std::vector<RFrame> const& all, int direction,
+                                  std::vector<std::uint64_t> const* allTimes)
 {
     // Only what the channels' controllers can hear; a copy only with a bus.
     std::vector<RFrame> heard;
+    std::vector<std::uint64_t> heardTimes;
     std::vector<RFrame> const* chosen = &all;
+    std::vector<std::uint64_t> const* times = allTimes;
     {
         std::lock_guard<std::mutex> lock(data);
         if (!started)
             return false;
         if (direction == 0 && !buses.empty()) {
-            for (RFrame const& frame : all) {
-                if (hearsBus(frame.channel & 1))
-                    heard.push_back(frame);
+            for (size_t i = 0; i < all.size(); ++i) {
+                if (!hearsBus(all[i].channel & 1))
+                    continue;
+                heard.push_back(all[i]);
+                if (allTimes)
+                    heardTimes.push_back((*allTimes)[i]);
             }
             chosen = &heard;
+            times = allTimes ? &heardTimes : nullptr;
         }
         std::vector<RFrame> const& frames = *chosen;
         if (direction == 0) {
@@ -516,10 +598,11 @@ bool TSimBoard::RState::emitFrames(std::vector<RFrame> const& all, int direction
             }
         }
     }
-    return emitRecords(*chosen, direction);
+    return emitRecords(*chosen, direction, times);
 }
 
-bool TSimBoard::RState::emitRecords(std::vector<RFrame> const& frames, int direction)
+bool TSimBoard::RState::emitRecords(std::vector<RFrame> const& frames, int direction,
+                                    std::vector<std::uint64_t> const* times)
 {
     ERecordKind recordKind;
     bool shuffled;
@@ -530,25 +613,34 @@ bool TSimBoard::RState::emitRecords(std::vector<RFrame> const& frames, int direc
     }
     std::lock_guard<std::mutex> order(emit);
     const std::uint64_t now = micros();
+    const bool one = recordKind == RECORDS_ONE_ENDPOINT;
+    // A frame's time is its record's base and its own offset: in 100 us
+    // steps up to 127 in a one-endpoint record, in microseconds up to
+    // 65535 in a multi-endpoint one.
+    auto timeOf = [&](size_t i) { return one ? (times ? (*times)[i] : now) / 100 : (times ? (*times)[i] : now); };
+    const std::uint64_t maxOffset = one ? 127 : 65535;
     std::vector<Record> records;
-    const int perRecord = recordKind == RECORDS_ONE_ENDPOINT ? OneEndpointFrames : MultiEndpointFrames;
-    for (size_t first = 0; first < frames.size(); first += size_t(perRecord)) {
-        const int n = int(std::min(frames.size() - first, size_t(perRecord)));
+    const size_t perRecord = size_t(one ? OneEndpointFrames : MultiEndpointFrames);
+    for (size_t first = 0, n = 0; first < frames.size(); first += n) {
+        const std::uint64_t base = timeOf(first);
+        n = 1;
+        while (n < perRecord && first + n < frames.size() && timeOf(first + n) >= base &&
+               timeOf(first + n) - base <= maxOffset)
+            ++n;
         Record record{};
-        if (recordKind == RECORDS_ONE_ENDPOINT) {
-            // Time in 100 us steps; frames of one record share the base.
+        if (one) {
             record[0] = 0xA9;
             record[1] = std::uint8_t(n);
-            putLsb(&record[2], now / 100, 6);
+            putLsb(&record[2], base, 6);
         } else {
             record[0] = 0xAB;
             record[1] = std::uint8_t(n);
             putLsb(&record[2], sequence++, 8);
-            putLsb(&record[10], now, 8);
+            putLsb(&record[10], base, 8);
             record[63] = 0;
         }
-        for (int i = 0; i < n; ++i) {
-            RFrame const& frame = frames[first + size_t(i)];
+        for (size_t i = 0; i < n; ++i) {
+            RFrame const& frame = frames[first + i];
             const int length = int(std::min<size_t>(frame.data.size(), 8));
             std::uint8_t flags = std::uint8_t(length);
             if (frame.channel & 1)
@@ -557,13 +649,13 @@ bool TSimBoard::RState::emitRecords(std::vector<RFrame> const& frames, int direc
                 flags |= 0x40;
             if (frame.extended)
                 flags |= 0x10;
-            // Flags, time offset (0), identifier word, 8 data bytes.
-            const bool one = recordKind == RECORDS_ONE_ENDPOINT;
-            const size_t at = one ? size_t(8 + 14 * i) : size_t(18 + 15 * i);
+            // Flags, time offset, identifier word, 8 data bytes.
+            const size_t at = one ? 8 + 14 * i : 18 + 15 * i;
             const size_t idAt = at + (one ? 2 : 3);
             if (idAt + 12 > record.size())
                 break;
             record[at] = flags;
+            putLsb(&record[at + 1], timeOf(first + i) - base, one ? 1 : 2);
             putLsb(&record[idAt], frame.id, 4);
             std::copy(frame.data.begin(), frame.data.begin() + length, record.begin() + long(idAt + 4));
         }
@@ -770,6 +862,7 @@ void TSimBoard::RState::stopLater()
 void TSimBoard::RState::trafficLoop()
 {
     std::unique_lock<std::mutex> lock(trafficLock);
+    auto handedOver = std::chrono::steady_clock::time_point();
     while (trafficRun) {
         // A stopped board sends nothing: the generator waits for its start
         // (or its end) instead of waking for sources whose frames would be
@@ -785,23 +878,14 @@ void TSimBoard::RState::trafficLoop()
             next = std::min(next, tracingDue);
         if (statisticsPeriodMs > 0)
             next = std::min(next, statisticsDue);
+        next = std::max(next, handedOver + HandoverPeriod);
         trafficWake.wait_until(lock, next);
         if (!trafficRun)
             break;
         const auto now = std::chrono::steady_clock::now();
-        std::vector<RFrame> frames;
-        for (RSource& source : sources) {
-            if (source.due > now)
-                continue;
-            source.due = now + std::chrono::milliseconds(source.periodMs);
-            RFrame frame;
-            frame.id = source.id;
-            frame.channel = source.channel;
-            frame.extended = source.id > 0x7FF;
-            frame.data = Bytes(8, 0);
-            putLsb(frame.data.data(), source.count++, 4);
-            frames.push_back(frame);
-        }
+        if (now < next)
+            continue; // a start or a new source: look again
+        handedOver = now;
         bool tracing = false;
         if (tracingPeriodMs > 0 && tracingDue <= now) {
             tracingDue = now + std::chrono::milliseconds(tracingPeriodMs);
@@ -812,16 +896,16 @@ void TSimBoard::RState::trafficLoop()
             statisticsDue = now + std::chrono::milliseconds(statisticsPeriodMs);
             stats = true;
         }
-        if (frames.empty() && !tracing && !stats)
-            continue;
         lock.unlock();
         // Each gives up quietly while the board is stopped.
-        if (!frames.empty())
-            emitFrames(frames, 0);
-        if (tracing)
-            emitBustracing();
-        if (stats)
-            emitStatistics();
+        {
+            std::lock_guard<std::mutex> order(flow);
+            emitDueTraffic(std::chrono::steady_clock::now());
+            if (tracing)
+                emitBustracing();
+            if (stats)
+                emitStatistics();
+        }
         lock.lock();
     }
 }

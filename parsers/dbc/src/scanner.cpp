@@ -79,6 +79,20 @@ TKeywordMap const& keywordMap()
     return map;
 }
 
+// Every keyword is 3 to 16 capitals and underscores: most names fail
+// this before they are hashed.
+inline bool mayBeKeyword(char const* word, int size)
+{
+    if (size < 3 || size > 16)
+        return false;
+    for (int i = 0; i < size; ++i) {
+        uchar const c = uchar(word[i]);
+        if (!((c >= 'A' && c <= 'Z') || c == '_'))
+            return false;
+    }
+    return true;
+}
+
 inline bool isDigit(uchar c)
 {
     return c >= '0' && c <= '9';
@@ -421,10 +435,12 @@ RToken TScanner::scanWord()
     if (uchar(word[0]) >= 'A' && uchar(word[0]) <= 'Z') {
         if (size == 1 && word[0] == 'M')
             return make(TOK_MUX_M, col, start, size);
-        auto const it = keywordMap().find(std::string_view(word, size_t(size)));
-        if (it != keywordMap().end()) {
-            RKeyword const* k = it->second;
-            return make(m_parser->isNsOver() ? k->kind : k->nsKind, col, start, size);
+        if (mayBeKeyword(word, size)) {
+            auto const it = keywordMap().find(std::string_view(word, size_t(size)));
+            if (it != keywordMap().end()) {
+                RKeyword const* k = it->second;
+                return make(m_parser->isNsOver() ? k->kind : k->nsKind, col, start, size);
+            }
         }
     } else if (word[0] == 'm' && size > 1) {
         int i = 1;

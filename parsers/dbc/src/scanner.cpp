@@ -189,6 +189,19 @@ QString TScanner::textOf(char const* text, int size)
     }
 }
 
+QString TScanner::integerText(RToken const& token, char const* bytes)
+{
+    // Decimal, below 1000 and without leading zeros: the text follows
+    // from the value.
+    if (token.above || token.value < 0 || token.value >= qint64(m_smallIntegers.size()) || token.size > 3 ||
+        (token.size > 1 && bytes[0] == '0'))
+        return textOf(bytes, token.size);
+    QString& text = m_smallIntegers[size_t(token.value)];
+    if (text.isNull())
+        text = QString::fromLatin1(bytes, token.size);
+    return text;
+}
+
 RToken TScanner::make(int kind, int col, int start, int size)
 {
     RToken token;
@@ -270,7 +283,7 @@ TAst* TScanner::node(RToken const& token)
     char const* const bytes = m_text + token.start;
     switch (token.kind) {
     case TOK_INTEGER:
-        return N_DbcBuild::newAstNumN64(row, token.col, textOf(bytes, token.size), token.value, token.above, m_parser);
+        return N_DbcBuild::newAstNumN64(row, token.col, integerText(token, bytes), token.value, token.above, m_parser);
     case TOK_REAL:
         return N_DbcBuild::newAstNumF64(row, token.col, textOf(bytes, token.size), bytes, token.size, m_parser);
     case TOK_QSTRING:

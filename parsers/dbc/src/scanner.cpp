@@ -66,19 +66,6 @@ RKeyword const keywords[] = {
     {"ENUM", TOK_ENUM, TOK_ENUM},
 };
 
-using TKeywordMap = std::unordered_map<std::string_view, RKeyword const*>;
-
-TKeywordMap const& keywordMap()
-{
-    static TKeywordMap const map = [] {
-        TKeywordMap m;
-        for (RKeyword const& k : keywords)
-            m.emplace(k.text, &k);
-        return m;
-    }();
-    return map;
-}
-
 // Every keyword is 3 to 16 capitals and underscores: most names fail
 // this before they are hashed.
 inline bool mayBeKeyword(char const* word, int size)
@@ -91,6 +78,21 @@ inline bool mayBeKeyword(char const* word, int size)
             return false;
     }
     return true;
+}
+
+using TKeywordMap = std::unordered_map<std::string_view, RKeyword const*>;
+
+TKeywordMap const& keywordMap()
+{
+    static TKeywordMap const map = [] {
+        TKeywordMap m;
+        for (RKeyword const& k : keywords) {
+            Q_ASSERT(mayBeKeyword(k.text, int(std::strlen(k.text))));
+            m.emplace(k.text, &k);
+        }
+        return m;
+    }();
+    return map;
 }
 
 inline bool isDigit(uchar c)

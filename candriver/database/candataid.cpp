@@ -11,9 +11,10 @@
 #include <quillon/xmlio.h>
 
 #include <QCoreApplication>
-#include <QMultiMap>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace NS_CANDriver {
 
@@ -317,11 +318,14 @@ void TCANdataID::remove(TCANdataDetail* signal)
 
 void TCANdataID::sort()
 {
-    // A multi-map hands equal keys back newest first: equal starts reverse.
-    QMultiMap<int, TCANdataDetail*> ordered;
-    for (TCANdataDetail* signal : qAsConst(m_signals))
-        ordered.insert(signal->getKeyOfIdentifier(), signal);
-    m_signals = ordered.values();
+    // Equal starts reverse: a stable sort of the list taken backwards.
+    std::vector<std::pair<int, TCANdataDetail*>> ordered;
+    ordered.reserve(size_t(m_signals.size()));
+    for (auto it = m_signals.crbegin(); it != m_signals.crend(); ++it)
+        ordered.emplace_back((*it)->getKeyOfIdentifier(), *it);
+    std::stable_sort(ordered.begin(), ordered.end(), [](auto const& a, auto const& b) { return a.first < b.first; });
+    for (int i = 0; i < m_signals.size(); ++i)
+        m_signals[i] = ordered[size_t(i)].second;
 }
 
 // ---------------------------------------------------------------- statics

@@ -388,11 +388,16 @@ QStringList TPoolPhyvalDetail::loadAsDBCFormat(NS_Nuvarix::TDBCTotal const* tota
                     .arg(kMaxDbcBytes));
         message->setByteCount(int(std::min(dbcMessage->dlc, kMaxDbcBytes)));
 
+        // Kept only for a caller that asks for the numbers.
         QHash<TCANdataDetail const*, int> parameterNumbers;
+        QHash<TCANdataDetail const*, int>* const numbers = spns ? &parameterNumbers : nullptr;
+        if (numbers)
+            parameterNumbers.reserve(dbcMessage->details.size());
         // Switches: the M signals, and plain signals an SG_MUL_VAL_ names.
         // A switch that is itself multiplexed (m<n>M) stays a target: what
         // it gates is kept gated by the switch above it only.
         QHash<QString, NS_Nuvarix::TDBCDetail const*> byName;
+        byName.reserve(dbcMessage->details.size());
         for (NS_Nuvarix::TDBCDetail const* detail : dbcMessage->details)
             if (!byName.contains(detail->name))
                 byName.insert(detail->name, detail);
@@ -534,11 +539,11 @@ QStringList TPoolPhyvalDetail::loadAsDBCFormat(NS_Nuvarix::TDBCTotal const* tota
                 int const moved = detail->motorola ? position - 32 : position + 32;
                 high->setBytePos(moved / 8);
                 high->setBitPos(moved % 8);
-                handleCANdataDetailInsertToCANdataIDFrmDBCFormat(high, message.get(), detail, dbcMessage,
-                                                                 &parameterNumbers, warnings);
+                handleCANdataDetailInsertToCANdataIDFrmDBCFormat(high, message.get(), detail, dbcMessage, numbers,
+                                                                 warnings);
             }
-            handleCANdataDetailInsertToCANdataIDFrmDBCFormat(signal, message.get(), detail, dbcMessage,
-                                                             &parameterNumbers, warnings);
+            handleCANdataDetailInsertToCANdataIDFrmDBCFormat(signal, message.get(), detail, dbcMessage, numbers,
+                                                             warnings);
         }
         message->syncMultiplexerRelationship();
         message->sort();

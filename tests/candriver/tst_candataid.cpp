@@ -140,6 +140,8 @@ private slots:
         QTest::newRow("by start") << QList<QPoint>{{2, 0}, {0, 7}, {0, 0}} << QStringList{"s2", "s1", "s0"};
         QTest::newRow("ties reverse") << QList<QPoint>{{1, 4}, {1, 4}} << QStringList{"s1", "s0"};
         QTest::newRow("tie among others") << QList<QPoint>{{1, 4}, {0, 0}, {1, 4}} << QStringList{"s1", "s2", "s0"};
+        QTest::newRow("two runs of ties")
+            << QList<QPoint>{{1, 4}, {0, 0}, {1, 4}, {0, 0}, {1, 4}} << QStringList{"s3", "s1", "s4", "s2", "s0"};
     }
     void sortOrder()
     {

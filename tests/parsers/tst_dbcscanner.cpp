@@ -176,6 +176,17 @@ private slots:
 
         // Numbers are decimal unless 0x; a decimal integer beyond 64 bits is a
         // real, a hexadecimal one no number at all.
+        QTest::newRow("small integers keep their text as written")
+            << QByteArray("7 007 0 00 999 0999 1000 07 7")
+            << QStringList{"INTEGER 7=7 @1:0",        "INTEGER 007=7 @1:2",
+                           "INTEGER 0=0 @1:6",        "INTEGER 00=0 @1:8",
+                           "INTEGER 999=999 @1:11",   "INTEGER 0999=999 @1:15",
+                           "INTEGER 1000=1000 @1:20", "INTEGER 07=7 @1:25",
+                           "INTEGER 7=7 @1:28",       "END @1:28"};
+        QTest::newRow("keyword lookalikes stay names")
+            << QByteArray("BO BO__ Bo_ SIGTYPE_VALTYPE_X CM_ cm_")
+            << QStringList{"IDENT BO @1:0", "IDENT BO__ @1:3", "IDENT Bo_ @1:8", "IDENT SIGTYPE_VALTYPE_X @1:12",
+                           "CM_ CM_ @1:30", "IDENT cm_ @1:34", "END @1:34"};
         QTest::newRow("leading zero is no octal mark")
             << QByteArray("010 08") << QStringList{"INTEGER 010=10 @1:0", "INTEGER 08=8 @1:4", "END @1:4"};
         QTest::newRow("point and digits is a real")

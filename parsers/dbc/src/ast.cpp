@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace NS_Nuvarix {
 
@@ -317,41 +318,41 @@ T* done(T* node)
 
 } // namespace
 
-TAstFlag* newAstFlag(int row, int col, QString const& text, TDBCParser* parser)
+TAstFlag* newAstFlag(int row, int col, QString text, TDBCParser* parser)
 {
     TAstFlag* node = make<TAstFlag>(parser);
     node->row = row;
     node->col = col;
-    node->text = text;
+    node->text = std::move(text);
     return done(node);
 }
 
-TAstCstring* newAstCstring(int row, int col, QString const& text, TDBCParser* parser)
+TAstCstring* newAstCstring(int row, int col, QString text, TDBCParser* parser)
 {
     TAstCstring* node = make<TAstCstring>(parser);
     node->row = row;
     node->col = col;
-    node->text = text;
+    node->text = std::move(text);
     return done(node);
 }
 
-TAstNumN64* newAstNumN64(int row, int col, QString const& text, qint64 value, bool aboveSigned, TDBCParser* parser)
+TAstNumN64* newAstNumN64(int row, int col, QString text, qint64 value, bool aboveSigned, TDBCParser* parser)
 {
     TAstNumN64* node = make<TAstNumN64>(parser);
     node->row = row;
     node->col = col;
-    node->text = text;
+    node->text = std::move(text);
     node->value = value;
     node->aboveSigned = aboveSigned;
     return done(node);
 }
 
-TAstNumF64* newAstNumF64(int row, int col, QString const& text, char const* bytes, int size, TDBCParser* parser)
+TAstNumF64* newAstNumF64(int row, int col, QString text, char const* bytes, int size, TDBCParser* parser)
 {
     TAstNumF64* node = make<TAstNumF64>(parser);
     node->row = row;
     node->col = col;
-    node->text = text;
+    node->text = std::move(text);
     node->value = N_Dbc::parseReal(bytes, size);
     return done(node);
 }

@@ -10,11 +10,11 @@
 namespace NS_Nuvarix {
 namespace N_DbcBuild {
 
-TAstFlag* newAstFlag(int row, int col, QString const& text, TDBCParser* parser);
-TAstCstring* newAstCstring(int row, int col, QString const& text, TDBCParser* parser);
-TAstNumN64* newAstNumN64(int row, int col, QString const& text, qint64 value, bool aboveSigned, TDBCParser* parser);
+TAstFlag* newAstFlag(int row, int col, QString text, TDBCParser* parser);
+TAstCstring* newAstCstring(int row, int col, QString text, TDBCParser* parser);
+TAstNumN64* newAstNumN64(int row, int col, QString text, qint64 value, bool aboveSigned, TDBCParser* parser);
 // The value is read from the token's bytes.
-TAstNumF64* newAstNumF64(int row, int col, QString const& text, char const* bytes, int size, TDBCParser* parser);
+TAstNumF64* newAstNumF64(int row, int col, QString text, char const* bytes, int size, TDBCParser* parser);
 TAst_value_type* newAst_value_type(char character, TDBCParser* parser);
 
 TAstNumAll* newAstNumAll(TAst_value_type const* sign, TAstNumVal const* number, TDBCParser* parser);

@@ -66,14 +66,30 @@ RKeyword const keywords[] = {
     {"ENUM", TOK_ENUM, TOK_ENUM},
 };
 
+// Every keyword is 3 to 16 capitals and underscores: most names fail
+// this before they are hashed.
+inline bool mayBeKeyword(char const* word, int size)
+{
+    if (size < 3 || size > 16)
+        return false;
+    for (int i = 0; i < size; ++i) {
+        uchar const c = uchar(word[i]);
+        if (!((c >= 'A' && c <= 'Z') || c == '_'))
+            return false;
+    }
+    return true;
+}
+
 using TKeywordMap = std::unordered_map<std::string_view, RKeyword const*>;
 
 TKeywordMap const& keywordMap()
 {
     static TKeywordMap const map = [] {
         TKeywordMap m;
-        for (RKeyword const& k : keywords)
+        for (RKeyword const& k : keywords) {
+            Q_ASSERT(mayBeKeyword(k.text, int(std::strlen(k.text))));
             m.emplace(k.text, &k);
+        }
         return m;
     }();
     return map;
@@ -175,6 +191,19 @@ QString TScanner::textOf(char const* text, int size)
     }
 }
 
+QString TScanner::integerText(RToken const& token, char const* bytes)
+{
+    // Decimal, below 1000 and without leading zeros: the text follows
+    // from the value.
+    if (token.above || token.value < 0 || token.value >= qint64(m_smallIntegers.size()) || token.size > 3 ||
+        (token.size > 1 && bytes[0] == '0'))
+        return textOf(bytes, token.size);
+    QString& text = m_smallIntegers[size_t(token.value)];
+    if (text.isNull())
+        text = QString::fromLatin1(bytes, token.size);
+    return text;
+}
+
 RToken TScanner::make(int kind, int col, int start, int size)
 {
     RToken token;
@@ -256,7 +285,7 @@ TAst* TScanner::node(RToken const& token)
     char const* const bytes = m_text + token.start;
     switch (token.kind) {
     case TOK_INTEGER:
-        return N_DbcBuild::newAstNumN64(row, token.col, textOf(bytes, token.size), token.value, token.above, m_parser);
+        return N_DbcBuild::newAstNumN64(row, token.col, integerText(token, bytes), token.value, token.above, m_parser);
     case TOK_REAL:
         return N_DbcBuild::newAstNumF64(row, token.col, textOf(bytes, token.size), bytes, token.size, m_parser);
     case TOK_QSTRING:
@@ -421,10 +450,12 @@ RToken TScanner::scanWord()
     if (uchar(word[0]) >= 'A' && uchar(word[0]) <= 'Z') {
         if (size == 1 && word[0] == 'M')
             return make(TOK_MUX_M, col, start, size);
-        auto const it = keywordMap().find(std::string_view(word, size_t(size)));
-        if (it != keywordMap().end()) {
-            RKeyword const* k = it->second;
-            return make(m_parser->isNsOver() ? k->kind : k->nsKind, col, start, size);
+        if (mayBeKeyword(word, size)) {
+            auto const it = keywordMap().find(std::string_view(word, size_t(size)));
+            if (it != keywordMap().end()) {
+                RKeyword const* k = it->second;
+                return make(m_parser->isNsOver() ? k->kind : k->nsKind, col, start, size);
+            }
         }
     } else if (word[0] == 'm' && size > 1) {
         int i = 1;

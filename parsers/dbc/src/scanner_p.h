@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -155,6 +156,8 @@ private:
     // The token's text (bytes of the parser's text); short texts shared
     // between equal tokens.
     QString textOf(char const* text, int size);
+    // An integer token's text, small ones without hashing.
+    QString integerText(RToken const& token, char const* bytes);
 
     TDBCParser* m_parser;
     char const* m_text;
@@ -175,7 +178,8 @@ private:
     };
     std::vector<RText> m_texts;
     int m_textCount = 0;
-    TAst* m_signs[2] = {}; // the shared "+" and "-" nodes
+    TAst* m_signs[2] = {};                     // the shared "+" and "-" nodes
+    std::array<QString, 1000> m_smallIntegers; // texts of 0 to 999, made on first use
 };
 
 } // namespace N_Dbc

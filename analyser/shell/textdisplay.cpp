@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStringList>
@@ -233,6 +234,7 @@ void TDrwDisplay::appendLine(QString const& text, QColor const& color, quint64 t
     }
     RLineItem* item = m_lines.takeFirst();
     ++m_dropped;
+    ++m_droppedTotal;
     item->text = text;
     item->color = color;
     item->tag = tag;
@@ -278,7 +280,7 @@ void TDrwDisplay::setTextFont(QFont const& font)
     m_extraSpacing = 0;
     m_lineHeight = m_metrics.height();
     m_topMargin = m_lineHeight;
-    m_shaped.clear();
+    m_shownRows = 0;
     if (m_area) {
         m_area->verticalScrollBar()->setPageStep(3 * linePitch());
         m_area->verticalScrollBar()->setSingleStep(linePitch());
@@ -292,7 +294,11 @@ void TDrwDisplay::bindScrollArea(QAbstractScrollArea* area)
 {
     m_area = area;
     QScrollBar* bar = area->verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this, [this] { update(); });
+    // A relayout moving the bar repaints what it changed by itself.
+    connect(bar, &QScrollBar::valueChanged, this, [this] {
+        if (!m_bRelayouting)
+            update();
+    });
     connect(bar, &QScrollBar::sliderPressed, this, [this] { m_bDragging = true; });
     connect(bar, &QScrollBar::sliderReleased, this, [this] { m_bDragging = false; });
     connect(&m_timer, &QTimer::timeout, this, &TDrwDisplay::relayoutIfDirty);
@@ -327,14 +333,42 @@ void TDrwDisplay::relayout()
         // user looks at while the oldest drop.
         const bool follow = !m_bDragging && !m_bFreeze && bar->value() >= bar->maximum();
         const int held = qMax(0, bar->value() - m_dropped * linePitch());
+        // The range may show or hide the bar, resizing the surface and
+        // relaying it out once more inside.
+        const bool outer = !m_bRelayouting;
+        m_bRelayouting = true;
         bar->setRange(0, maximum);
         if (follow)
             bar->setValue(maximum);
         else if (!m_bDragging)
             bar->setValue(held);
+        m_bRelayouting = !outer;
     }
     m_dropped = 0;
-    update();
+    repaintNewLines();
+}
+
+void TDrwDisplay::repaintNewLines()
+{
+    const int pitch = qMax(1, linePitch());
+    const int first = m_area ? m_area->verticalScrollBar()->value() / pitch : 0;
+    const qint64 top = m_droppedTotal + first;
+    const qint64 shift = top - m_shownTop;
+    const qint64 kept = m_shownRows - shift;
+    if (!m_area || !isVisible() || m_shownRows <= 0 || m_shownSelection || m_anchor >= 0 || size() != m_shownSize ||
+        first >= m_lines.size() || shift < 0 || kept <= 0) {
+        update();
+        return;
+    }
+    const int bandTop = m_topMargin - m_metrics.ascent();
+    if (shift > 0)
+        scroll(0, -int(shift) * pitch, QRect(0, bandTop, width(), m_shownRows * pitch));
+    m_shownTop = top;
+    // The new lines below the kept ones, and the corner text where it is
+    // and where the scroll moved it to.
+    const int statusTop = height() - m_lineHeight - int(shift) * pitch;
+    const int from = qMax(0, qMin(bandTop + int(kept) * pitch, statusTop) - 1);
+    repaint(QRect(0, from, width(), height() - from));
 }
 
 QString TDrwDisplay::statusText() const
@@ -358,18 +392,29 @@ QString TDrwDisplay::statusText() const
     return QStringLiteral("%1/%2,%3%, --%4% ").arg(shown).arg(count).arg(position).arg(fill);
 }
 
-void TDrwDisplay::paintLines()
+void TDrwDisplay::paintLines(QRect const& area)
 {
     QPainter painter(this);
     painter.setFont(font());
     painter.setBackgroundMode(Qt::OpaqueMode);
     painter.setBackground(Qt::NoBrush);
-    painter.fillRect(rect(), Qt::white);
+    painter.fillRect(area, Qt::white);
 
     const int pitch = qMax(1, linePitch());
     const int count = m_lines.size();
     const int first = m_area ? m_area->verticalScrollBar()->value() / pitch : 0;
     m_firstVisible = first;
+    // A part painted over pixels of other lines (new lines came in
+    // without a relayout): the whole surface follows.
+    const bool whole = area.contains(rect());
+    if (!whole && (m_droppedTotal + first != m_shownTop || size() != m_shownSize)) {
+        m_shownRows = 0;
+        update();
+    }
+    m_shownTop = m_droppedTotal + first;
+    m_shownSize = size();
+    m_shownRows = 0;
+    m_shownSelection = false;
     if (first >= count) {
         m_firstVisible = -1;
         m_lastDrawn = -1;
@@ -388,16 +433,12 @@ void TDrwDisplay::paintLines()
     int y = m_topMargin;
     int i = first;
     QColor pen;
-    // Most lines shown now were shown by the paint before, a few places
-    // higher: their laid-out text is kept from one paint to the next, so
-    // that only new lines are laid out. A line object the rolling buffer
-    // reused holds another text, which is laid out anew.
-    QHash<RLineItem const*, QStaticText> shaped;
-    shaped.reserve(m_shaped.size() + 1);
     const int ascent = painter.fontMetrics().ascent();
     do {
         RLineItem const* item = m_lines.at(i);
-        if (i >= lo && i <= hi) {
+        if (y - ascent >= area.bottom() + 1 || y - ascent + pitch <= area.top()) {
+            // Outside the part painted: its pixels stand.
+        } else if (i >= lo && i <= hi) {
             painter.setPen(Qt::white);
             painter.setBackground(kSelectionBack);
             painter.drawText(QPoint(0, y), item->text);
@@ -408,19 +449,14 @@ void TDrwDisplay::paintLines()
                 pen = item->color;
                 painter.setPen(pen);
             }
-            QStaticText text = m_shaped.value(item);
-            if (text.text() != item->text) {
-                text.setTextFormat(Qt::PlainText);
-                text.setText(item->text);
-            }
-            painter.drawStaticText(QPoint(0, y - ascent), text);
-            shaped.insert(item, text);
+            painter.drawText(QPoint(0, y), item->text);
         }
         m_lastDrawn = i;
         y += pitch;
         ++i;
     } while (y < limit && i < count);
-    m_shaped.swap(shaped);
+    m_shownRows = m_lastDrawn - first + 1;
+    m_shownSelection = lo <= hi;
 
     painter.setPen(kStatusColor);
     painter.drawText(rect(), Qt::AlignRight | Qt::AlignBottom, statusText());
@@ -616,10 +652,12 @@ void TTextDisplay::wheelEvent(QWheelEvent* event)
     m_drw->wheel(event);
 }
 
-void TTextDisplay::paintEvent(QPaintEvent*)
+void TTextDisplay::paintEvent(QPaintEvent* event)
 {
-    m_drw->paintLines();
+    m_drw->paintLines(event->rect());
 }
+
+void TTextDisplay::scrollContentsBy(int, int) {}
 
 void TTextDisplay::resizeEvent(QResizeEvent*)
 {

@@ -71,6 +71,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The surface follows the bar itself and repaints only what moved in.
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     N_TextDisplay::TDrwDisplay* m_drw;

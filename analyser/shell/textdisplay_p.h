@@ -6,10 +6,8 @@
 
 #include <QColor>
 #include <QFontMetrics>
-#include <QHash>
 #include <QList>
 #include <QSize>
-#include <QStaticText>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -119,7 +117,8 @@ public:
     // relayout timer.
     void bindScrollArea(QAbstractScrollArea* area);
     void relayout();
-    void paintLines();
+    // Paints the lines that meet `area` (the whole surface or a part of it).
+    void paintLines(QRect const& area);
     void setMouseAction(TMouseAction* action, QMouseEvent* event);
 
     void mousePress(QMouseEvent* event);
@@ -165,6 +164,11 @@ private:
     // New content waits for the next relayout, at most one timer interval.
     void markDirty();
     void relayoutIfDirty();
+    // After a relayout: where only new lines came in below the lines shown
+    // (the view following the newest line), moves the pixels of the lines
+    // still shown up and paints only the new lines and the corner text;
+    // anything else repaints the whole surface.
+    void repaintNewLines();
 
     int m_extraSpacing = 0;
     int m_lineHeight = 0;
@@ -178,9 +182,16 @@ private:
     bool m_bFreeze = false;
     bool m_bClearVisible = false;
     QList<RLineItem*> m_lines; // oldest first
-    // The laid-out text of the lines the last paint drew, by line object.
-    QHash<RLineItem const*, QStaticText> m_shaped;
-    int m_dropped = 0; // oldest lines reused since the last relayout
+    int m_dropped = 0;         // oldest lines reused since the last relayout
+    qint64 m_droppedTotal = 0; // every line dropped: a line's number is this + its index
+    // What the surface's pixels show: the number of the first line, how
+    // many lines, at which size, and whether a selection is among them
+    // (no lines: repaint the whole surface next time).
+    qint64 m_shownTop = 0;
+    int m_shownRows = 0;
+    QSize m_shownSize;
+    bool m_shownSelection = false;
+    bool m_bRelayouting = false;
     QAbstractScrollArea* m_area = nullptr;
     QSize m_szMinHint{100, 0};
     QFontMetrics m_metrics;

@@ -8,8 +8,11 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QtTest>
+
+#include <functional>
 
 using NS_GvxClass::TTextDisplay;
 using namespace NS_GvxClass::N_TextDisplay;
@@ -20,6 +23,41 @@ QString letter(int i)
 {
     return QString(QChar('A' + i));
 }
+
+// The pixels that hold ink: anything darker than mid-grey.
+QRect inkRect(QImage const& image)
+{
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128)
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    return ink;
+}
+
+// Tells each paint of a widget's surface, with the part painted.
+class TPaintSpy : public QObject
+{
+public:
+    TPaintSpy(QWidget* widget, std::function<void(QRect const&)> onPaint)
+        : m_onPaint(std::move(onPaint))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_onPaint(static_cast<QPaintEvent*>(event)->rect());
+        return false;
+    }
+
+private:
+    std::function<void(QRect const&)> m_onPaint;
+};
 
 } // namespace
 
@@ -503,6 +541,79 @@ private slots:
         shown = shownLines();
         QCOMPARE(drw()->lineText(drw()->lastDrawn()), QStringLiteral("<b>3</b> & 0x123"));
         QCOMPARE(shown, expectedLines());
+    }
+
+    // What the window shows of the surface now (its backing store, after
+    // the pending paints).
+    QImage windowPixels() const
+    {
+        QCoreApplication::sendPostedEvents();
+        const QRect area(drw()->mapTo(m_display.get(), QPoint()), drw()->size());
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(m_display->winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32)
+            .copy(area);
+    }
+
+    // What the window shows after a paint of the whole surface.
+    QImage wholePaint() const
+    {
+        drw()->repaint();
+        return windowPixels();
+    }
+
+    void newLinesLookAsAWholeRepaint_data()
+    {
+        QTest::addColumn<int>("capacity");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("added");
+        QTest::addColumn<bool>("freeze");
+        QTest::addColumn<bool>("partly");
+        QTest::newRow("below the last line") << 100 << 1 << 1 << false << true;
+        QTest::newRow("scrolling") << 100 << 8 << 2 << false << true;
+        QTest::newRow("full buffer rolling") << 10 << 10 << 3 << false << true;
+        QTest::newRow("more than a view") << 100 << 8 << 9 << false << false;
+        QTest::newRow("frozen, full buffer") << 20 << 20 << 2 << true << true;
+    }
+
+    // After new lines the window shows, pixel for pixel, what a paint of
+    // the whole surface shows (lines, colours and the corner text), also
+    // where only the new lines were drawn.
+    void newLinesLookAsAWholeRepaint()
+    {
+        QFETCH(int, capacity);
+        QFETCH(int, lines);
+        QFETCH(int, added);
+        QFETCH(bool, freeze);
+        QFETCH(bool, partly);
+        makeDisplay(capacity, lines);
+        m_display->setFreeze(freeze);
+        // The scroll bar shown and the surface laid out for it.
+        QTest::qWait(120);
+        const QColor colours[] = {Qt::red, Qt::black, Qt::darkGreen, Qt::blue};
+        int painted = 0;
+        QRect lastPaint;
+        TPaintSpy spy(drw(), [&](QRect const& rect) {
+            ++painted;
+            lastPaint = rect;
+        });
+        for (int step = 0; step < 5; ++step) {
+            for (int i = 0; i < added; ++i)
+                m_display->appendLine(QStringLiteral("%1 step %2 %3").arg(lines + i).arg(step).arg(QString(i + 1, 'x')),
+                                      colours[(step + i) % 4], quint64(i));
+            lines += added;
+            painted = 0;
+            drw()->relayout();
+            const QImage shown = windowPixels();
+            QVERIFY(painted > 0);
+            QCOMPARE(lastPaint.height() < drw()->height(), partly);
+            QCOMPARE(drw()->lastDrawn() == drw()->lineCount() - 1, !freeze);
+            // Each line in its place (how the window smooths glyphs may
+            // differ from a paint into an image).
+            QCOMPARE(inkRect(shown.copy(linesRect())), inkRect(expectedLines()));
+            QCOMPARE(shown, wholePaint());
+        }
     }
 
     // A quiet display waits for nothing: no timer runs until a line

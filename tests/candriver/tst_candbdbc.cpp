@@ -69,15 +69,19 @@ QString fixture(QString const& name)
     return qEnvironmentVariable("CANSUITE_SOURCE_DIR") + QStringLiteral("/tests/candriver/dbcfixtures/") + name;
 }
 
-// One row for each DBC file below `dir`, named by its path there.
-void addDbcRows(QString const& dir)
+// One row for each DBC file below `dir`, named by its path there; the
+// number of rows. A table without rows would have its test run once without
+// data, and its QFETCH end the whole program: callers skip or fail on 0.
+int addDbcRows(QString const& dir)
 {
     QTest::addColumn<QString>("file");
     QDirIterator it(dir, {QStringLiteral("*.dbc"), QStringLiteral("*.DBC")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
+    int rows = 0;
+    for (; it.hasNext(); ++rows) {
         QString const path = it.next();
         QTest::newRow(qPrintable(QDir(dir).relativeFilePath(path))) << path;
     }
+    return rows;
 }
 
 // Imports a file; the warnings as the import returns them.
@@ -653,14 +657,19 @@ private slots:
 
     // Export then import keeps every message and signal of every file the
     // import takes: the files here, and those of the shared corpus.
-    void exportImportKeepsEverything_data() { addDbcRows(fixture(QString())); }
+    void exportImportKeepsEverything_data()
+    {
+        if (addDbcRows(fixture(QString())) == 0)
+            QFAIL(qPrintable("no DBC fixture in " + fixture(QString())));
+    }
 
     void corpusExportImportKeepsEverything_data()
     {
         QString const corpus = corpusDbcDir();
         if (corpus.isEmpty())
             QSKIP(noSharedCorpus("dbc").constData());
-        addDbcRows(corpus);
+        if (addDbcRows(corpus) == 0)
+            QSKIP(qPrintable("no DBC file in the shared corpus " + corpus + ": skipped"));
     }
     void corpusExportImportKeepsEverything() { exportImportKeepsEverything(); }
 

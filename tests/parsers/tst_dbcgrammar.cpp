@@ -277,9 +277,11 @@ private slots:
                            "VAL_ 1 T 1 \"old name\";\nVAL_ 1 LongName 2 \"new name\";\n");
         TDBCDetail const* s = signalOf(*r.total, 1, "S");
         QCOMPARE(s->spn, 61444);
-        QVERIFY(!signalOf(*r.total, 1, "T"));
+        // Found by its symbol and by the name it shows.
         TDBCDetail const* t = signalOf(*r.total, 1, "LongName");
         QVERIFY(t);
+        QCOMPARE(signalOf(*r.total, 1, "T"), t);
+        QCOMPARE(t->symbol, QStringLiteral("T"));
         QCOMPARE(t->spn, 2);
         QCOMPARE(entries(t), QStringLiteral("2=new name;"));
         // A string under "SPN" renames too, a number under the long name sets the SPN.
@@ -287,6 +289,45 @@ private slots:
                                  "BA_ \"SPN\" SG_ 1 S \"Renamed\";\n"
                                  "BA_ \"SystemSignalLongSymbol\" SG_ 1 Renamed 42;\n");
         QCOMPARE(signalOf(*swapped.total, 1, "Renamed")->spn, 42);
+    }
+
+    // Long names given by attribute, as the common tools write them for
+    // J1939 files: shown in place of the symbols, and every later statement
+    // that names a signal by its symbol still finds it.
+    void longNamesKeepSymbols()
+    {
+        RRun const r =
+            run(V + "BO_ 2364540158 EEC1_Electronic_Engine_Controll: 8 X\n"
+                    " SG_ Sw M : 0|4@1+ (1,0) [0|15] \"\" X\n"
+                    " SG_ Engine_Torque_Mode m1 : 4|4@1+ (1,0) [0|15] \"\" X\n"
+                    " SG_ Temp : 8|32@1- (1,0) [0|1] \"\" X\n"
+                    "BA_ \"SystemSignalLongSymbol\" SG_ 2364540158 Engine_Torque_Mode "
+                    "\"Engine Torque Mode (ETM)\";\n"
+                    "BA_ \"SystemSignalLongSymbol\" SG_ 2364540158 Temp \"Oil temperature\";\n"
+                    "BA_ \"SystemMessageLongSymbol\" BO_ 2364540158 \"EEC1_Electronic_Engine_Controller_1\";\n"
+                    "BA_ \"GenMsgCycleTime\" BO_ 2364540158 \"not a name\";\n"
+                    "BA_ \"SystemMessageLongSymbol\" SG_ 2364540158 Sw \"not a message name\";\n"
+                    "VAL_ 2364540158 Engine_Torque_Mode 0 \"Low idle\" 1 \"Pedal\";\n"
+                    "CM_ SG_ 2364540158 Engine_Torque_Mode \"mode\";\n"
+                    "SG_MUL_VAL_ 2364540158 Engine_Torque_Mode Sw 1-2;\n"
+                    "SIG_VALTYPE_ 2364540158 Temp : 1;\n"
+                    "BA_ \"SPN\" SG_ 2364540158 Engine_Torque_Mode 899;\n");
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        TDBCMessage const* message = r.total->find(2364540158u);
+        QCOMPARE(message->name, QStringLiteral("EEC1_Electronic_Engine_Controller_1"));
+        QCOMPARE(message->symbol, QStringLiteral("EEC1_Electronic_Engine_Controll"));
+        TDBCDetail const* mode = message->details.at(1);
+        QCOMPARE(mode->name, QStringLiteral("Engine Torque Mode (ETM)"));
+        QCOMPARE(mode->symbol, QStringLiteral("Engine_Torque_Mode"));
+        QCOMPARE(entries(mode), QStringLiteral("0=Low idle;1=Pedal;"));
+        QCOMPARE(mode->comment, QStringLiteral("mode"));
+        QCOMPARE(mode->mswConditions, (QList<QPair<int, int>>{{1, 2}}));
+        QCOMPARE(mode->spn, 899);
+        QCOMPARE(message->details.at(0)->name, QStringLiteral("Sw"));
+        QCOMPARE(message->details.at(2)->valueType, 2);
+        // The tree renders the message's long name for other readers.
+        QVERIFY(
+            r.dump.contains("BA_ \"SystemMessageLongSymbol\" BO_ 2364540158 \"EEC1_Electronic_Engine_Controller_1\";"));
     }
 
     void multiplexRanges()

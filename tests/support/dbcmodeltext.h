@@ -20,13 +20,14 @@ inline QStringList dbcModelText(NS_Nuvarix::TDBCTotal const& total)
 {
     QStringList out;
     for (NS_Nuvarix::TDBCMessage const* m : total.messages) {
-        out << QStringLiteral("BO %1 %2 %3 <%4,%5> %6")
+        out << QStringLiteral("BO %1 %2 (%7) %3 <%4,%5> %6")
                    .arg(m->id)
                    .arg(m->name)
                    .arg(m->dlc)
                    .arg(m->row)
                    .arg(m->col)
-                   .arg(m->comment);
+                   .arg(m->comment)
+                   .arg(m->symbol);
         for (NS_Nuvarix::TDBCDetail const* d : m->details) {
             QString values = QStringLiteral("none");
             if (auto const* display = dynamic_cast<NS_UTLib::TTextDisplay_enum const*>(d->textDisplay)) {
@@ -39,14 +40,15 @@ inline QStringList dbcModelText(NS_Nuvarix::TDBCTotal const& total)
             QStringList ranges;
             for (auto const& range : d->mswConditions)
                 ranges << QStringLiteral("%1-%2").arg(range.first).arg(range.second);
-            out << QStringLiteral(" SG %1 <%2,%3> %4|%5 mot=%6 type=%7")
+            out << QStringLiteral(" SG %1 (%8) <%2,%3> %4|%5 mot=%6 type=%7")
                            .arg(d->name)
                            .arg(d->row)
                            .arg(d->col)
                            .arg(d->startBit)
                            .arg(d->bitLength)
                            .arg(d->motorola)
-                           .arg(d->valueType) +
+                           .arg(d->valueType)
+                           .arg(d->symbol) +
                        QStringLiteral(" (%1,%2) [%3|%4] %5")
                            .arg(dbcModelNumber(d->factor), dbcModelNumber(d->offset), dbcModelNumber(d->minimum),
                                 dbcModelNumber(d->maximum), d->unit) +

@@ -227,6 +227,11 @@ TAstAtLex const* TAst_signal_attr::getAstAtLex() const
     return keyword;
 }
 
+TAstAtLex const* TAst_message_attr::getAstAtLex() const
+{
+    return keyword;
+}
+
 TAstAtLex const* TAst_attr_values::getAstAtLex() const
 {
     return keyword;
@@ -282,6 +287,8 @@ template <>
 constexpr bool ownsMemory<TAst_attr_values> = false;
 template <>
 constexpr bool ownsMemory<TAst_signal_attr> = false;
+template <>
+constexpr bool ownsMemory<TAst_message_attr> = false;
 template <>
 constexpr bool ownsMemory<TAst_attr_value_number> = false;
 template <>
@@ -531,6 +538,22 @@ TAst_signal_attr* newAst_signal_attr(TAstFlag const* keyword, TAstNumVal const* 
     node->id = id;
     node->name = name;
     node->value = value;
+    return done(node);
+}
+
+TAst_attr_values* newAst_message_name_attr(TAstFlag const* keyword, TAstCstring const* name,
+                                           TAstFlag const* targetKeyword, TAstNumVal const* id,
+                                           TAstCstring const* value, TDBCParser* parser)
+{
+    TAst_message_attr* target = make<TAst_message_attr>(parser);
+    target->keyword = targetKeyword;
+    target->id = id;
+    target->value = value;
+    done(target);
+    TAst_attr_values* node = make<TAst_attr_values>(parser);
+    node->keyword = keyword;
+    node->name = name;
+    node->messageTarget = target;
     return done(node);
 }
 

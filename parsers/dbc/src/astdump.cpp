@@ -154,9 +154,15 @@ QString TAst_signal_attr::dump() const
     return keyword->dump() + space + id->dump() + space + name->dump() + space + value->dump();
 }
 
+QString TAst_message_attr::dump() const
+{
+    return keyword->dump() + space + id->dump() + space + value->dump();
+}
+
 QString TAst_attr_values::dump() const
 {
-    return keyword->dump() + space + name->dump() + space + target->dump() + QLatin1Char(';');
+    QString const what = target ? target->dump() : messageTarget->dump();
+    return keyword->dump() + space + name->dump() + space + what + QLatin1Char(';');
 }
 
 QString TAst_sg_mul_val_map::do_dump(int index) const
@@ -265,9 +271,16 @@ QString TAst_signal_attr::dumpDbc() const
     return QStringLiteral("SG_ ") + id->text + space + name->text + space + value->dumpDbc();
 }
 
+QString TAst_message_attr::dumpDbc() const
+{
+    return QStringLiteral("BO_ ") + id->text + space + dbcString(value->text);
+}
+
 QString TAst_attr_values::dumpDbc() const
 {
-    // Only the two attributes the model takes.
+    // Only the attributes the model takes.
+    if (messageTarget)
+        return QStringLiteral("BA_ ") + dbcString(name->text) + space + messageTarget->dumpDbc() + QLatin1Char(';');
     if (name->text != QLatin1String("SPN") && name->text != QLatin1String("SystemSignalLongSymbol"))
         return QString();
     return QStringLiteral("BA_ ") + dbcString(name->text) + space + target->dumpDbc() + QLatin1Char(';');

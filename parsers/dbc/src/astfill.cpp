@@ -61,6 +61,7 @@ TDBCMessage* TAst_messages::newDBCMessage() const
     message->row = getTkRow();
     message->col = getTkCol();
     message->name = name->text;
+    message->symbol = name->text;
     message->id = id;
     message->dlc = quint32(size);
     return message;
@@ -91,6 +92,7 @@ void TAst_signal::fillDBCTotal(TDBCTotal* total, TDBCMessage* message) const
     detail->row = getTkRow();
     detail->col = getTkCol();
     detail->name = name->text;
+    detail->symbol = name->text;
     detail->startBit = int(low32(start->getValue_I64()));
     detail->bitLength = int(low32(length->getValue_I64()));
 
@@ -210,8 +212,18 @@ void TAst_signal_attr::fillDBCTotal(TDBCTotal* total) const
         value->fillDBCTotal(detail, total);
 }
 
+void TAst_message_attr::fillDBCTotal(TDBCTotal* total) const
+{
+    if (TDBCMessage* message = findMessage(total, id))
+        message->name = value->text;
+}
+
 void TAst_attr_values::fillDBCTotal(TDBCTotal* total) const
 {
+    if (messageTarget) {
+        messageTarget->fillDBCTotal(total);
+        return;
+    }
     QString const& attribute = name->text;
     if (attribute == QLatin1String("SPN") || attribute == QLatin1String("SystemSignalLongSymbol"))
         target->fillDBCTotal(total);

@@ -49,6 +49,10 @@ TAst_attr_values* newAst_attr_values(TAstFlag const* keyword, TAstCstring const*
                                      TDBCParser* parser);
 TAst_signal_attr* newAst_signal_attr(TAstFlag const* keyword, TAstNumVal const* id, TAstFlag const* name,
                                      TAst_attr_value const* value, TDBCParser* parser);
+// The statement for a message's long name: a BA_ whose messageTarget is set.
+TAst_attr_values* newAst_message_name_attr(TAstFlag const* keyword, TAstCstring const* name,
+                                           TAstFlag const* targetKeyword, TAstNumVal const* id,
+                                           TAstCstring const* value, TDBCParser* parser);
 TAst_attr_value_number* newAst_attr_value_number(TAstNumAll const* number, TDBCParser* parser);
 TAst_attr_value_string* newAst_attr_value_string(TAstCstring const* string, TDBCParser* parser);
 TAst_sg_mul_val* newAst_sg_mul_val(TAstFlag const* keyword, TAstNumVal const* id, TAstFlag const* muxedName,

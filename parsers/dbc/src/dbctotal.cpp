@@ -38,8 +38,10 @@ void TDBCMessage::index() const
 {
     for (; m_indexed < details.size(); ++m_indexed) {
         TDBCDetail const* detail = details.at(m_indexed);
-        if (!m_byName.contains(detail->name))
-            m_byName.insert(detail->name, detail);
+        // A signal made without a symbol goes by its name.
+        QString const& key = detail->symbol.isEmpty() ? detail->name : detail->symbol;
+        if (!m_byName.contains(key))
+            m_byName.insert(key, detail);
     }
 }
 
@@ -47,23 +49,12 @@ TDBCDetail const* TDBCMessage::find(QString const& name) const
 {
     index();
     auto const hit = m_byName.constFind(name);
-    if (hit != m_byName.cend() && hit.value()->name == name)
+    if (hit != m_byName.cend())
         return hit.value();
-    if (hit != m_byName.cend()) {
-        // Renamed since it was indexed (a long name given by attribute).
-        m_byName.clear();
-        m_indexed = 0;
-        index();
-        TDBCDetail const* detail = m_byName.value(name, nullptr);
-        if (detail && detail->name == name)
-            return detail;
-    }
-    // Not under that name in the index: a name given since, or none.
+    // Not a symbol of the message: a long name shown in its place, or none.
     for (TDBCDetail const* detail : details)
-        if (detail->name == name) {
-            m_byName.insert(name, detail);
+        if (detail->name == name)
             return detail;
-        }
     return nullptr;
 }
 

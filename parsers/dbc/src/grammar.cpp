@@ -703,11 +703,30 @@ TAstAtBison* TGrammar::attrAssign()
         skipName();
         skipAttrValue();
         break;
-    case TOK_BO:
-        skip();
-        need(TOK_INTEGER);
-        skipAttrValue();
+    case TOK_BO: {
+        // Of a message's attributes only its long name is kept.
+        char const kLongName[] = "SystemMessageLongSymbol";
+        bool const longName =
+            attributeNode ? attributeNode->text == QLatin1String(kLongName) : m_scanner->bytes(attribute) == kLongName;
+        if (!longName) {
+            skip();
+            need(TOK_INTEGER);
+            skipAttrValue();
+            break;
+        }
+        TAstFlag* targetKeyword = static_cast<TAstFlag*>(take());
+        TAstNumVal* id = static_cast<TAstNumVal*>(expect(TOK_INTEGER));
+        if (m_la.kind != TOK_QSTRING) {
+            skipAttrValue();
+            break;
+        }
+        TAstCstring* value = static_cast<TAstCstring*>(take());
+        if (!attributeNode)
+            attributeNode = static_cast<TAstCstring*>(m_scanner->node(attribute));
+        node = newAst_message_name_attr(static_cast<TAstFlag*>(m_scanner->node(keyword)), attributeNode, targetKeyword,
+                                        id, value, m_parser);
         break;
+    }
     case TOK_SG: {
         TAstFlag* targetKeyword = static_cast<TAstFlag*>(take());
         TAstNumVal* id = static_cast<TAstNumVal*>(expect(TOK_INTEGER));

@@ -389,7 +389,23 @@ public:
     TAst_attr_value const* value = nullptr;
 };
 
-// BA_ with a signal target.
+// The BO_ target of a BA_ statement that gives a message its long name.
+class NUVARIX_EXPORT TAst_message_attr : public TAstAtBison
+{
+public:
+    TAstAtLex const* getAstAtLex() const override;
+    QString dump() const override;
+    QString dumpDbc() const override;
+    // Names the message by the string, when the message is found.
+    void fillDBCTotal(TDBCTotal* total) const override;
+
+    TAstFlag const* keyword = nullptr;
+    TAstNumVal const* id = nullptr;
+    TAstCstring const* value = nullptr;
+};
+
+// BA_ with a signal target, or with a message target (messageTarget, and
+// target null) for the message's long name.
 class NUVARIX_EXPORT TAst_attr_values : public TAstAtBison
 {
 public:
@@ -401,6 +417,7 @@ public:
     TAstFlag const* keyword = nullptr;
     TAstCstring const* name = nullptr;
     TAst_signal_attr const* target = nullptr;
+    TAst_message_attr const* messageTarget = nullptr;
 };
 
 class NUVARIX_EXPORT TAst_sg_mul_val_map : public TAstAtBison

@@ -51,6 +51,9 @@ public:
     int spn = -1;
     int row = 0; // 0-based position of the SG_ keyword
     int col = 0;
+    // The name as the SG_ line writes it, by which every later statement
+    // names the signal; `name` shows a long name given by attribute instead.
+    QString symbol;
 
 private:
     Q_DISABLE_COPY(TDBCDetail)
@@ -63,8 +66,9 @@ public:
     TDBCMessage();
     ~TDBCMessage();
 
-    // The first signal of that exact name, or null. Looked up by hash: the
-    // index follows signals appended since and renames found on the way.
+    // The first signal the SG_ lines write under that name (its symbol), or
+    // else the first whose shown name is that, or null. Looked up by hash:
+    // the index follows signals appended since.
     TDBCDetail const* find(QString const& name) const;
 
     QList<TDBCDetail const*> details; // owned, in SG_ order
@@ -74,12 +78,15 @@ public:
     quint32 dlc = 0;
     int row = 0; // 0-based position of the BO_ keyword
     int col = 0;
+    // The name as the BO_ line writes it; `name` shows a long name given by
+    // the attribute "SystemMessageLongSymbol" instead.
+    QString symbol;
 
 private:
     Q_DISABLE_COPY(TDBCMessage)
     void index() const;
 
-    mutable QHash<QString, TDBCDetail const*> m_byName; // first of each name
+    mutable QHash<QString, TDBCDetail const*> m_byName; // first of each symbol
     mutable int m_indexed = 0;                          // details indexed
 };
 

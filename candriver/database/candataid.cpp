@@ -64,6 +64,7 @@ TCANdataDetail::TCANdataDetail()
 TCANdataDetail::TCANdataDetail(TCANdataDetail const& other)
     : NS_UTLib::TDataDetail(other)
     , m_userData(other.m_userData)
+    , m_dbcSymbol(other.m_dbcSymbol)
 {
 }
 
@@ -76,6 +77,7 @@ TCANdataDetail& TCANdataDetail::operator=(TCANdataDetail const& other)
 {
     NS_UTLib::TDataDetail::operator=(other);
     m_userData = other.m_userData;
+    m_dbcSymbol = other.m_dbcSymbol;
     return *this;
 }
 
@@ -85,6 +87,9 @@ void TCANdataDetail::save(NS_UTLib::TXmlWriter& writer) const
 {
     writer.entry(QStringLiteral("t_can_data_detail"));
     NS_UTLib::TDataDetail::save(writer);
+    // Only where there is one: other files stay as they were.
+    if (!m_dbcSymbol.isEmpty())
+        writer.setAttr(QStringLiteral("dbc_symbol"), m_dbcSymbol);
     writer.newChildWithVal(QStringLiteral("can_user_data"), m_userData);
     writer.exit();
 }
@@ -95,6 +100,7 @@ void TCANdataDetail::load(NS_UTLib::TXmlLoader& loader)
         return;
     NS_UTLib::TDataDetail::load(loader);
     loader.retvChildValue(&m_userData, QStringLiteral("can_user_data"), QString());
+    m_dbcSymbol = loader.getAttr(QStringLiteral("dbc_symbol"), QString());
     loader.exit();
 }
 
@@ -131,6 +137,7 @@ TCANdataID::TCANdataID(TCANdataID const& other)
     , m_comment(other.m_comment)
     , m_channel(other.m_channel)
     , m_period(other.m_period)
+    , m_dbcSymbol(other.m_dbcSymbol)
 {
     copySignalsFrom(other);
 }
@@ -142,6 +149,7 @@ TCANdataID::TCANdataID(unsigned int id, bool extended, TCANdataID const& other)
     , m_extended(extended)
     , m_type(other.m_type)
     , m_comment(other.m_comment)
+    , m_dbcSymbol(other.m_dbcSymbol)
 {
     if (!extended && m_type == CANID_J1939)
         m_type = CANID_NORMAL;
@@ -160,6 +168,7 @@ TCANdataID& TCANdataID::operator=(TCANdataID const& other)
     m_comment = other.m_comment;
     m_period = other.m_period;
     m_channel = other.m_channel;
+    m_dbcSymbol = other.m_dbcSymbol;
     NS_UTLib::IDetailGroup_multiplexer::clear();
     qDeleteAll(m_signals);
     m_signals.clear();
@@ -192,6 +201,8 @@ void TCANdataID::save(NS_UTLib::TXmlWriter& writer) const
     writer.setAttr(QStringLiteral("count"), int(m_signals.size()));
     writer.setAttr(QStringLiteral("ch"), m_channel);
     writer.setAttr(QStringLiteral("period"), m_period);
+    if (!m_dbcSymbol.isEmpty())
+        writer.setAttr(QStringLiteral("dbc_symbol"), m_dbcSymbol);
     for (int i = 0; i < m_signals.size(); ++i) {
         writer.entry(QStringLiteral("d_%1").arg(i));
         m_signals.at(i)->save(writer);
@@ -217,6 +228,7 @@ void TCANdataID::load(NS_UTLib::TXmlLoader& loader)
     m_comment = loader.getAttr(QStringLiteral("comment"), QString());
     m_channel = loader.getAttr(QStringLiteral("ch"), QStringLiteral("0")).toInt();
     m_period = loader.getAttr(QStringLiteral("period"), QStringLiteral("0")).toInt();
+    m_dbcSymbol = loader.getAttr(QStringLiteral("dbc_symbol"), QString());
     // A missing signal element stands for a default signal, but the count
     // never reaches past the last element the file holds.
     int const count = loader.getListCount(QStringLiteral("count"), QStringLiteral("d_"));

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QSet>
 #include <QTextCodec>
 
 #include <algorithm>
@@ -183,6 +184,110 @@ bool fitsIn(TCANdataDetail const* signal, int bytes)
     return first >= 0 && signal->getBytePos() < bytes;
 }
 
+// The words the DBC reader takes as keywords, which no symbol may be.
+bool isDbcKeyword(QString const& word)
+{
+    static QSet<QString> const keywords{
+        QStringLiteral("VERSION"),      QStringLiteral("NS_"),
+        QStringLiteral("NS_DESC_"),     QStringLiteral("CM_"),
+        QStringLiteral("BA_DEF_"),      QStringLiteral("BA_"),
+        QStringLiteral("VAL_"),         QStringLiteral("CAT_DEF_"),
+        QStringLiteral("CAT_"),         QStringLiteral("FILTER"),
+        QStringLiteral("BA_DEF_DEF_"),  QStringLiteral("EV_DATA_"),
+        QStringLiteral("ENVVAR_DATA_"), QStringLiteral("SGTYPE_"),
+        QStringLiteral("SGTYPE_VAL_"),  QStringLiteral("BA_DEF_SGTYPE_"),
+        QStringLiteral("BA_SGTYPE_"),   QStringLiteral("SIG_TYPE_REF_"),
+        QStringLiteral("VAL_TABLE_"),   QStringLiteral("SIG_GROUP_"),
+        QStringLiteral("SIG_VALTYPE_"), QStringLiteral("SIGTYPE_VALTYPE_"),
+        QStringLiteral("BO_TX_BU_"),    QStringLiteral("BA_DEF_REL_"),
+        QStringLiteral("BA_REL_"),      QStringLiteral("BA_DEF_DEF_REL_"),
+        QStringLiteral("BU_SG_REL_"),   QStringLiteral("BU_EV_REL_"),
+        QStringLiteral("BU_BO_REL_"),   QStringLiteral("SG_MUL_VAL_"),
+        QStringLiteral("BS_"),          QStringLiteral("BU_"),
+        QStringLiteral("BO_"),          QStringLiteral("SG_"),
+        QStringLiteral("EV_"),
+    };
+    return keywords.contains(word);
+}
+
+constexpr int kMaxDbcSymbol = 32;
+
+// A name a BO_ or SG_ line can carry as it stands: letters, digits and
+// underscores, at most 32 of them, neither a number nor a keyword.
+bool isDbcSymbol(QString const& name)
+{
+    if (name.isEmpty() || name.size() > kMaxDbcSymbol || isDbcKeyword(name))
+        return false;
+    bool digitsOnly = true;
+    for (QChar const c : name) {
+        ushort const u = c.unicode();
+        bool const digit = u >= '0' && u <= '9';
+        if (!digit && !(u >= 'A' && u <= 'Z') && !(u >= 'a' && u <= 'z') && u != '_')
+            return false;
+        digitsOnly = digitsOnly && digit;
+    }
+    return !digitsOnly;
+}
+
+// A symbol made from a name that cannot be one: every other character an
+// underscore, cut to 32 characters, and not one of `taken`.
+QString symbolFrom(QString const& name, QSet<QString> const& taken)
+{
+    QString base;
+    base.reserve(name.size() + 1);
+    for (QChar const c : name) {
+        ushort const u = c.unicode();
+        bool const kept = (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_';
+        base += kept ? c : QLatin1Char('_');
+    }
+    if (!isDbcSymbol(base.left(kMaxDbcSymbol)))
+        base.prepend(QLatin1Char('_'));
+    QString symbol = base.left(kMaxDbcSymbol);
+    for (int n = 2; taken.contains(symbol); ++n) {
+        QString const suffix = QStringLiteral("_%1").arg(n);
+        symbol = base.left(kMaxDbcSymbol - suffix.size()) + suffix;
+    }
+    return symbol;
+}
+
+// The symbol a message's BO_ line writes: the file's own, the name, or one
+// made from the name; the name then goes into the long-name attribute.
+QString messageSymbol(TCANdataID const* message)
+{
+    if (!message->getDbcSymbol().isEmpty())
+        return message->getDbcSymbol();
+    if (isDbcSymbol(message->getName()))
+        return message->getName();
+    return symbolFrom(message->getName(), {});
+}
+
+// The symbols of the message's SG_ lines, in the order of its signals, by
+// the same rule. Every other line names a signal by its symbol, so each is
+// the message's only one: a signal whose symbol an earlier one has (a name
+// repeated under different multiplexer values) gets one made from its name.
+QVector<QString> signalSymbols(TCANdataID const* message)
+{
+    QList<TCANdataDetail*> const& list = message->signalList();
+    QVector<QString> symbols(list.size());
+    QSet<QString> taken;
+    for (int i = 0; i < list.size(); ++i) {
+        TCANdataDetail const* signal = list.at(i);
+        QString symbol = signal->getDbcSymbol();
+        if (symbol.isEmpty() && isDbcSymbol(signal->getName()))
+            symbol = signal->getName();
+        if (!symbol.isEmpty() && !taken.contains(symbol)) {
+            symbols[i] = symbol;
+            taken.insert(symbol);
+        }
+    }
+    for (int i = 0; i < list.size(); ++i)
+        if (symbols.at(i).isEmpty()) {
+            symbols[i] = symbolFrom(list.at(i)->getName(), taken);
+            taken.insert(symbols.at(i));
+        }
+    return symbols;
+}
+
 } // namespace
 
 QString TPoolPhyvalDetail::dbcText(QList<TCANdataID*> const& messages)
@@ -209,18 +314,41 @@ QString TPoolPhyvalDetail::dbcText(QList<TCANdataID*> const& messages)
         out += QLatin1Char('\t') + QLatin1String(keyword) + QLatin1Char('\n');
     out += QStringLiteral("\nBS_:\n\nBU_:%1\n").arg(kNode);
 
-    QString messageComments, signalComments, values, valueTypes, multiplexing;
+    QString messageComments, signalComments, values, valueTypes, multiplexing, longNames;
+    bool messageLongNames = false, signalLongNames = false;
     for (TCANdataID const* message : messages) {
         unsigned int const id = writtenId(message);
+        // Every BO_ and SG_ line carries a valid symbol, by which every
+        // other line names it; a name that is not the symbol goes into the
+        // long-name attribute.
+        QString const symbol = messageSymbol(message);
         out += QStringLiteral("\nBO_ %1 %2: %3 %4\n")
-                   .arg(QString::number(id), message->getName(), QString::number(message->getByteCount()), kNode);
+                   .arg(QString::number(id), symbol, QString::number(message->getByteCount()), kNode);
+        if (symbol != message->getName()) {
+            messageLongNames = true;
+            longNames += QStringLiteral("BA_ \"SystemMessageLongSymbol\" BO_ %1 \"%2\";\n")
+                             .arg(id)
+                             .arg(quotedComment(message->getName()));
+        }
         if (!message->getComment().isEmpty())
             messageComments += QStringLiteral("CM_ BO_ %1 \"%2\";\n").arg(id).arg(quotedComment(message->getComment()));
+        QVector<QString> const symbols = signalSymbols(message);
+        QHash<TCANdataDetail const*, QString> symbolOf;
+        symbolOf.reserve(symbols.size());
+        for (int i = 0; i < symbols.size(); ++i)
+            symbolOf.insert(message->signalList().at(i), symbols.at(i));
         QHash<int, TCANdataDetail const*> switches;
         for (TCANdataDetail const* signal : message->signalList())
             if (signal->getDataDetailType() == NS_UTLib::DDT_SWITCH)
                 switches.insert(signal->getMswID(), signal);
         for (TCANdataDetail const* signal : message->signalList()) {
+            QString const& name = symbolOf[signal];
+            if (name != signal->getName()) {
+                signalLongNames = true;
+                longNames += QStringLiteral("BA_ \"SystemSignalLongSymbol\" SG_ %1 %2 \"%3\";\n")
+                                 .arg(id)
+                                 .arg(name, quotedComment(signal->getName()));
+            }
             QString indicator;
             if (signal->getDataDetailType() == NS_UTLib::DDT_SWITCH) {
                 indicator = QStringLiteral("M");
@@ -232,18 +360,18 @@ QString TPoolPhyvalDetail::dbcText(QList<TCANdataID*> const& messages)
                 indicator = QStringLiteral("m%1").arg(conditions.first().lo);
                 // Without a switch name the line would not read back.
                 if (switchSignal) {
-                    QString const switchName = switchSignal->getName();
+                    QString const switchName = symbolOf.value(switchSignal);
                     QStringList ranges;
                     for (NS_UTLib::RMswCondition const& condition : conditions)
                         ranges << QStringLiteral("%1-%2").arg(condition.lo).arg(condition.hi);
                     multiplexing += QStringLiteral("SG_MUL_VAL_ %1 %2 %3 %4;\n")
                                         .arg(id)
-                                        .arg(signal->getName(), switchName, ranges.join(QLatin1Char(',')));
+                                        .arg(name, switchName, ranges.join(QLatin1Char(',')));
                 }
             }
             bool const intel = signal->getByteOrder() == NS_UTLib::EBO_LSB;
             // Pieced together: names and units may hold '%'.
-            out += QStringLiteral(" SG_ ") + signal->getName() + QLatin1Char(' ') + indicator + QStringLiteral(": ") +
+            out += QStringLiteral(" SG_ ") + name + QLatin1Char(' ') + indicator + QStringLiteral(": ") +
                    QString::number(dbcStartBit(signal)) + QLatin1Char('|') + QString::number(signal->getLen()) +
                    QLatin1Char('@') + QLatin1Char(intel ? '1' : '0') +
                    QLatin1Char(signal->getBsNumType() == BS_SINT ? '-' : '+') + QStringLiteral(" (") +
@@ -251,9 +379,8 @@ QString TPoolPhyvalDetail::dbcText(QList<TCANdataID*> const& messages)
                    number(signal->getMinActivity()) + QLatin1Char('|') + number(signal->getMaxActivity()) +
                    QStringLiteral("] \"") + signal->getUnit() + QStringLiteral("\" ") + kNode + QLatin1Char('\n');
             if (!signal->getComment().isEmpty())
-                signalComments += QStringLiteral("CM_ SG_ %1 %2 \"%3\";\n")
-                                      .arg(id)
-                                      .arg(signal->getName(), quotedComment(signal->getComment()));
+                signalComments +=
+                    QStringLiteral("CM_ SG_ %1 %2 \"%3\";\n").arg(id).arg(name, quotedComment(signal->getComment()));
             if (signal->getDispType() == 3) {
                 auto const* display = static_cast<NS_UTLib::TTextDisplay_enum const*>(signal->getTextDisplay());
                 auto const& entries = display->getEnumProperty().entries;
@@ -262,17 +389,25 @@ QString TPoolPhyvalDetail::dbcText(QList<TCANdataID*> const& messages)
                 QString pairs;
                 for (long long key : keys)
                     pairs += QStringLiteral("%1 \"%2\" ").arg(key).arg(quoted(entries.value(key)->text));
-                values += QStringLiteral("VAL_ %1 %2 %3;\n").arg(id).arg(signal->getName(), pairs);
+                values += QStringLiteral("VAL_ %1 %2 %3;\n").arg(id).arg(name, pairs);
             }
             if (signal->getBsNumType() == BS_FLOAT32)
-                valueTypes += QStringLiteral("SIG_VALTYPE_ %1 %2: 1;\n").arg(id).arg(signal->getName());
+                valueTypes += QStringLiteral("SIG_VALTYPE_ %1 %2: 1;\n").arg(id).arg(name);
             else if (signal->getBsNumType() == BS_FLOAT64)
-                valueTypes += QStringLiteral("SIG_VALTYPE_ %1 %2: 2;\n").arg(id).arg(signal->getName());
+                valueTypes += QStringLiteral("SIG_VALTYPE_ %1 %2: 2;\n").arg(id).arg(name);
         }
     }
     out += QLatin1Char('\n') + messageComments + QLatin1Char('\n') + signalComments;
     out += QStringLiteral("\nBA_DEF_  \"BusType\" STRING;\nBA_DEF_  \"ProtocolType\" STRING;\n"
                           "BA_DEF_DEF_  \"BusType\" \"CAN\";\nBA_DEF_DEF_  \"ProtocolType\" \"J1939\";\n");
+    // The long names, with their definitions, only where there are any.
+    if (messageLongNames)
+        out += QStringLiteral("BA_DEF_ BO_  \"SystemMessageLongSymbol\" STRING;\n"
+                              "BA_DEF_DEF_  \"SystemMessageLongSymbol\" \"\";\n");
+    if (signalLongNames)
+        out += QStringLiteral("BA_DEF_ SG_  \"SystemSignalLongSymbol\" STRING;\n"
+                              "BA_DEF_DEF_  \"SystemSignalLongSymbol\" \"\";\n");
+    out += longNames;
     out += QLatin1Char('\n') + values + QLatin1Char('\n') + valueTypes + QLatin1Char('\n') + multiplexing;
     return out;
 }
@@ -378,6 +513,8 @@ QStringList TPoolPhyvalDetail::loadAsDBCFormat(NS_Nuvarix::TDBCTotal const* tota
                     .arg(dbcMessage->name)
                     .arg(dbcMessage->id));
         auto message = std::make_unique<TCANdataID>(dbcMessage->id & 0x1FFFFFFFu, extended, dbcMessage->name);
+        if (!dbcMessage->symbol.isEmpty() && dbcMessage->symbol != dbcMessage->name)
+            message->setDbcSymbol(dbcMessage->symbol);
         message->setComment(dbcMessage->comment);
         if (dbcMessage->dlc > kMaxDbcBytes)
             warnings << NS_Nuvarix::TDBCTotal::formatToWarning(
@@ -393,51 +530,64 @@ QStringList TPoolPhyvalDetail::loadAsDBCFormat(NS_Nuvarix::TDBCTotal const* tota
         QHash<TCANdataDetail const*, int>* const numbers = spns ? &parameterNumbers : nullptr;
         if (numbers)
             parameterNumbers.reserve(dbcMessage->details.size());
-        // Switches: the M signals, and plain signals an SG_MUL_VAL_ names.
-        // A switch that is itself multiplexed (m<n>M) stays a target: what
-        // it gates is kept gated by the switch above it only.
-        QHash<QString, NS_Nuvarix::TDBCDetail const*> byName;
-        byName.reserve(dbcMessage->details.size());
+        // Every statement of the file names a signal by its symbol, also
+        // one that shows a long name.
+        auto symbolOf = [](NS_Nuvarix::TDBCDetail const* detail) -> QString const& {
+            return detail->symbol.isEmpty() ? detail->name : detail->symbol;
+        };
+        QHash<QString, NS_Nuvarix::TDBCDetail const*> bySymbol;
+        bySymbol.reserve(dbcMessage->details.size());
         for (NS_Nuvarix::TDBCDetail const* detail : dbcMessage->details)
-            if (!byName.contains(detail->name))
-                byName.insert(detail->name, detail);
+            if (!bySymbol.contains(symbolOf(detail)))
+                bySymbol.insert(symbolOf(detail), detail);
         // An M signal that an SG_MUL_VAL_ names as multiplexed by another
-        // signal is a nested switch too, written the other way.
+        // signal is a nested switch, as is one marked m<n>M.
         auto nestedSwitch = [&](NS_Nuvarix::TDBCDetail const* detail) {
-            return detail->mswType == 1 && !detail->mswConditions.isEmpty() && detail->mswSwitchName != detail->name &&
-                   byName.contains(detail->mswSwitchName);
+            return detail->mswType == 1 && !detail->mswConditions.isEmpty() &&
+                   detail->mswSwitchName != symbolOf(detail) && bySymbol.contains(detail->mswSwitchName);
         };
         auto multiplexed = [&](NS_Nuvarix::TDBCDetail const* detail) {
             return detail->mswType == 2 || nestedSwitch(detail);
         };
+        // Without a name a target belongs to the message's own switch: its
+        // first M signal that is not multiplexed itself.
+        QString ownSwitch;
+        for (NS_Nuvarix::TDBCDetail const* detail : dbcMessage->details)
+            if (detail->mswType == 1 && !nestedSwitch(detail)) {
+                ownSwitch = symbolOf(detail);
+                break;
+            }
+        auto switchOf = [&](NS_Nuvarix::TDBCDetail const* detail) -> QString const& {
+            return detail->mswSwitchName.isEmpty() ? ownSwitch : detail->mswSwitchName;
+        };
+        // The database's switches: the M signals that are not multiplexed
+        // themselves, then every other signal that gates a target. A signal
+        // both multiplexed and gating targets can only be one of the two in
+        // the database: it is a switch, so that what it gates is gated by it.
         QHash<QString, int> switchNumbers;
-        QString firstSwitch;
-        auto addSwitch = [&](QString const& name) {
-            if (switchNumbers.contains(name))
-                return;
-            switchNumbers.insert(name, switchNumbers.size() + 1);
-            if (firstSwitch.isEmpty())
-                firstSwitch = name;
+        auto addSwitch = [&](QString const& symbol) {
+            if (!switchNumbers.contains(symbol))
+                switchNumbers.insert(symbol, switchNumbers.size() + 1);
         };
+        for (NS_Nuvarix::TDBCDetail const* detail : dbcMessage->details)
+            if (detail->mswType == 1 && !nestedSwitch(detail))
+                addSwitch(symbolOf(detail));
+        bool switchMissing = false;
         for (NS_Nuvarix::TDBCDetail const* detail : dbcMessage->details) {
-            if (nestedSwitch(detail))
-                warnings << NS_Nuvarix::TDBCTotal::formatToWarning(
-                    detail->row, detail->col,
-                    tr("signal [%1] in message[%2] is a switch multiplexed by %3: it is kept as multiplexed by %3, "
-                       "its nested switch is lost")
-                        .arg(detail->name, dbcMessage->name, detail->mswSwitchName));
-            else if (detail->mswType == 1)
-                addSwitch(detail->name);
+            if (!multiplexed(detail))
+                continue;
+            NS_Nuvarix::TDBCDetail const* named = bySymbol.value(switchOf(detail));
+            if (named && named != detail)
+                addSwitch(symbolOf(named));
+            else if (!named)
+                switchMissing = true;
         }
-        for (NS_Nuvarix::TDBCDetail const* detail : dbcMessage->details) {
-            NS_Nuvarix::TDBCDetail const* named = byName.value(detail->mswSwitchName);
-            if (detail->mswType == 2 && named && named->mswType == 0)
-                addSwitch(named->name);
-        }
-        auto switchOf = [&](NS_Nuvarix::TDBCDetail const* detail) {
-            // No name: the message's own switch.
-            return detail->mswSwitchName.isEmpty() ? firstSwitch : detail->mswSwitchName;
-        };
+        if (switchMissing)
+            warnings << NS_Nuvarix::TDBCTotal::formatToWarning(
+                dbcMessage->row, dbcMessage->col,
+                tr("message [%1] has multiplexed signals without their switch: they are kept as plain signals, "
+                   "present in every frame")
+                    .arg(dbcMessage->name));
 
         for (NS_Nuvarix::TDBCDetail const* detail : dbcMessage->details) {
             QString const unusable = unusableSignal(detail);
@@ -450,6 +600,8 @@ QStringList TPoolPhyvalDetail::loadAsDBCFormat(NS_Nuvarix::TDBCTotal const* tota
             auto* signal = new TCANdataDetail;
             signal->setBsNumType(static_cast<EBsNumType>(std::clamp(detail->valueType, 0, 3)));
             signal->setName(detail->name);
+            if (detail->name != symbolOf(detail))
+                signal->setDbcSymbol(symbolOf(detail));
             signal->setUnit(detail->unit);
             signal->setLsb(detail->factor);
             signal->setOffset(detail->offset);
@@ -458,35 +610,32 @@ QStringList TPoolPhyvalDetail::loadAsDBCFormat(NS_Nuvarix::TDBCTotal const* tota
             signal->setComment(detail->comment);
             signal->setByteOrder(detail->motorola ? NS_UTLib::EBO_MSB : NS_UTLib::EBO_LSB);
             signal->setLen(detail->bitLength);
-            if (switchNumbers.contains(detail->name)) {
+            if (switchNumbers.contains(symbolOf(detail))) {
                 signal->setDataDetailType(NS_UTLib::DDT_SWITCH);
-                signal->setMswID(switchNumbers.value(detail->name));
-            } else if (multiplexed(detail)) {
-                QList<QPair<int, int>> conditions = detail->mswConditions;
-                QString switchName = switchOf(detail);
-                // Up the chain of multiplexed switches to a switch the
-                // database holds; the target then takes the conditions of
-                // the switch just below that one.
-                QStringList chain;
-                for (NS_Nuvarix::TDBCDetail const* inner = byName.value(switchName);
-                     inner && multiplexed(inner) && !switchNumbers.contains(switchName) &&
-                     chain.size() < dbcMessage->details.size();
-                     inner = byName.value(switchName)) {
-                    chain << switchName;
-                    conditions = inner->mswConditions;
-                    switchName = switchOf(inner);
-                }
-                if (!chain.isEmpty()) {
-                    QString const note = tr("multiplexed by %1, itself multiplexed: kept as multiplexed by %2 only")
-                                             .arg(chain.first(), switchName);
+                signal->setMswID(switchNumbers.value(symbolOf(detail)));
+                if (multiplexed(detail)) {
+                    NS_Nuvarix::TDBCDetail const* outer = bySymbol.value(switchOf(detail));
                     warnings << NS_Nuvarix::TDBCTotal::formatToWarning(
                         detail->row, detail->col,
-                        tr("signal [%1] in message[%2] is %3").arg(detail->name, dbcMessage->name, note));
-                    signal->setComment(detail->comment.isEmpty()
-                                           ? QStringLiteral("(%1)").arg(note)
-                                           : detail->comment + QStringLiteral("\n(%1)").arg(note));
+                        tr("signal [%1] in message[%2] is a switch multiplexed by %3: it is kept as a switch, "
+                           "present in every frame, and gates its own targets")
+                            .arg(detail->name, dbcMessage->name, outer ? outer->name : switchOf(detail)));
                 }
-                NS_Nuvarix::TDBCDetail const* switchDetail = byName.value(switchName);
+            } else if (multiplexed(detail)) {
+                QList<QPair<int, int>> conditions = detail->mswConditions;
+                QString const& switchName = switchOf(detail);
+                NS_Nuvarix::TDBCDetail const* switchDetail = bySymbol.value(switchName);
+                if (switchDetail && multiplexed(switchDetail)) {
+                    // Its switch is present only in some frames, which the
+                    // database cannot hold: gated by its own switch alone.
+                    NS_Nuvarix::TDBCDetail const* outer = bySymbol.value(switchOf(switchDetail));
+                    warnings << NS_Nuvarix::TDBCTotal::formatToWarning(
+                        detail->row, detail->col,
+                        tr("signal [%1] in message[%2] is multiplexed by %3, itself multiplexed by %4: it is gated "
+                           "by %3 alone")
+                            .arg(detail->name, dbcMessage->name, switchDetail->name,
+                                 outer ? outer->name : switchOf(switchDetail)));
+                }
                 if (switchDetail && isScaledSwitch(switchDetail->factor, switchDetail->offset)) {
                     QList<QPair<int, int>> scaled = conditions;
                     if (convertsExactly(switchDetail->factor) &&
@@ -497,7 +646,7 @@ QStringList TPoolPhyvalDetail::loadAsDBCFormat(NS_Nuvarix::TDBCTotal const* tota
                             detail->row, detail->col,
                             tr("signal [%1] in message[%2] is multiplexed by the raw values of the scaled switch %3, "
                                "which the database cannot compare: its switch values are kept as written")
-                                .arg(detail->name, dbcMessage->name, switchName));
+                                .arg(detail->name, dbcMessage->name, switchDetail->name));
                 }
                 signal->setDataDetailType(NS_UTLib::DDT_TARGET);
                 signal->setMswCondition(conditions);
@@ -528,12 +677,16 @@ QStringList TPoolPhyvalDetail::loadAsDBCFormat(NS_Nuvarix::TDBCTotal const* tota
                        "part,and display the row hex value only")
                         .arg(detail->name, dbcMessage->name));
                 signal->setName(detail->name + QStringLiteral("_1_2_LO"));
+                if (!signal->getDbcSymbol().isEmpty())
+                    signal->setDbcSymbol(signal->getDbcSymbol() + QStringLiteral("_1_2_LO"));
                 signal->setLen(32);
                 signal->setLsb(1.0);
                 signal->setOffset(0.0);
                 signal->setTextDisplay(new NS_UTLib::TTextDisplay_hex_val);
                 auto* high = new TCANdataDetail(*signal);
                 high->setName(detail->name + QStringLiteral("_2_2_HI"));
+                if (!high->getDbcSymbol().isEmpty())
+                    high->setDbcSymbol(symbolOf(detail) + QStringLiteral("_2_2_HI"));
                 high->setLen(detail->bitLength - 32);
                 int const position = signal->getBytePos() * 8 + signal->getBitPos();
                 int const moved = detail->motorola ? position - 32 : position + 32;

@@ -534,19 +534,22 @@ private slots:
         }
     }
 
-    // A target of a switch that is itself multiplexed is kept gated by the
-    // switch above, marked and warned about, whether the nested switch is
-    // written m<n>M (message 100) or M and named by an SG_MUL_VAL_ (message
-    // 101, written before the outer switch); a plain signal an SG_MUL_VAL_
-    // names as switch becomes one.
+    // A signal behind a switch that is itself multiplexed is gated by its
+    // own switch, whether the nested switch is written m<n>M (message 100)
+    // or M and named by an SG_MUL_VAL_ (message 101, written before the
+    // outer switch). The database holds one level: the nested switch is a
+    // switch, present in every frame, each with a warning; a plain signal an
+    // SG_MUL_VAL_ names as switch becomes one.
     void cascadedMultiplexing()
     {
         TPoolPhyvalDetail db;
         QStringList const warnings = importInto(db, fixture("mux_cascaded.dbc"));
         for (char const* expected :
-             {"signal [Leaf] in message[Cascade] is multiplexed by Inner, itself multiplexed",
-              "signal [Leaf] in message[CascadeNamed] is multiplexed by Inner, itself multiplexed",
-              "signal [Inner] in message[CascadeNamed] is a switch multiplexed by Top: it is kept as multiplexed"})
+             {"signal [Leaf] in message[Cascade] is multiplexed by Inner, itself multiplexed by Top: it is gated by "
+              "Inner alone",
+              "signal [Leaf] in message[CascadeNamed] is multiplexed by Inner, itself multiplexed by Top",
+              "signal [Inner] in message[Cascade] is a switch multiplexed by Top: it is kept as a switch",
+              "signal [Inner] in message[CascadeNamed] is a switch multiplexed by Top: it is kept as a switch"})
             QVERIFY2(hasWarning(warnings, expected), qPrintable(warnings.join('\n')));
         for (quint32 id : {100u, 101u}) {
             TCANdataID const* message = db.findByCANid(id, false);
@@ -558,19 +561,31 @@ private slots:
             };
             TCANdataDetail const* leaf = find("Leaf");
             QCOMPARE(leaf->getDataDetailType(), NS_UTLib::DDT_TARGET);
-            QVERIFY(leaf->getComment().contains("kept as multiplexed by Top only"));
-            QCOMPARE(find("Inner")->getDataDetailType(), NS_UTLib::DDT_TARGET);
+            QCOMPARE(find("Inner")->getDataDetailType(), NS_UTLib::DDT_SWITCH);
             QCOMPARE(find("Top")->getDataDetailType(), NS_UTLib::DDT_SWITCH);
-            // Top 1 lets Inner (and so Leaf) be there; Top 2 takes both away.
+            QCOMPARE(leaf->getMswID(), find("Inner")->getMswID());
+            // Top 1 and Inner 3: there; Inner 2 says absent, whatever Top.
             QVERIFY(leaf->shouldActvForMswCondition(QByteArray::fromHex("01030000")));
-            QVERIFY(!leaf->shouldActvForMswCondition(QByteArray::fromHex("02030000")));
-            QVERIFY(find("Inner")->shouldActvForMswCondition(QByteArray::fromHex("01000000")));
-            QVERIFY(!find("Inner")->shouldActvForMswCondition(QByteArray::fromHex("00000000")));
+            QVERIFY(!leaf->shouldActvForMswCondition(QByteArray::fromHex("01020000")));
+            QVERIFY(!leaf->shouldActvForMswCondition(QByteArray::fromHex("02020000")));
         }
         TCANdataID const* cascade = db.findByCANid(100, false);
         QCOMPARE(cascade->at(3)->getName(), QStringLiteral("Plain"));
         QVERIFY(cascade->at(3)->shouldActvForMswCondition(QByteArray::fromHex("02000000")));
         QVERIFY(!cascade->at(3)->shouldActvForMswCondition(QByteArray::fromHex("01000000")));
+
+        // The export says the same: read again, gated the same way.
+        QTemporaryDir dir;
+        TPoolPhyvalDetail back;
+        reimport(db, back, dir);
+        for (quint32 id : {100u, 101u}) {
+            TCANdataID const* message = back.findByCANid(id, false);
+            for (TCANdataDetail const* signal : message->signalList())
+                if (signal->getName() == QLatin1String("Leaf")) {
+                    QVERIFY(signal->shouldActvForMswCondition(QByteArray::fromHex("01030000")));
+                    QVERIFY(!signal->shouldActvForMswCondition(QByteArray::fromHex("01020000")));
+                }
+        }
 
         TPoolPhyvalDetail named;
         QCOMPARE(importInto(named, fixture("mux_switch_without_marker.dbc")), QStringList());
@@ -579,6 +594,49 @@ private slots:
         QCOMPARE(m->at(1)->getDataDetailType(), NS_UTLib::DDT_TARGET);
         QVERIFY(m->at(1)->shouldActvForMswCondition(QByteArray::fromHex("0600")));
         QVERIFY(!m->at(1)->shouldActvForMswCondition(QByteArray::fromHex("0700")));
+    }
+
+    // What the import has to say goes into its warnings: comments stay as
+    // the file has them, also through an export and import.
+    void commentsStayAsWritten()
+    {
+        TPoolPhyvalDetail db;
+        QStringList const warnings = importInto(db, fixture("mux_cascaded.dbc"));
+        QVERIFY(!warnings.isEmpty());
+        auto commentsOf = [](TPoolPhyvalDetail const& source) {
+            QStringList comments;
+            for (TCANdataID const* message : source.values(TPoolPhyvalDetail::FND_ALL)) {
+                comments << message->getComment();
+                for (TCANdataDetail const* signal : message->signalList())
+                    comments << signal->getName() + QLatin1Char('=') + signal->getComment();
+            }
+            return comments;
+        };
+        QStringList const comments = commentsOf(db);
+        QCOMPARE(comments, (QStringList{"", "Top=", "Inner=the inner switch", "Leaf=Leaf value", "Plain=", "",
+                                        "Top=", "Inner=", "Leaf="}));
+        QTemporaryDir dir;
+        TPoolPhyvalDetail back;
+        reimport(db, back, dir);
+        QCOMPARE(commentsOf(back), comments);
+    }
+
+    // A refused multiplexer line (a bare "m") leaves its targets plain and
+    // overlapping: one warning for each such message, naming it.
+    void targetsWithoutSwitch()
+    {
+        TPoolPhyvalDetail db;
+        QStringList const warnings = importInto(db, fixture("mux_bare_switch_mark.dbc"));
+        QStringList const missing = warnings.filter(QStringLiteral("has multiplexed signals without their switch"));
+        QCOMPARE(missing.size(), 2);
+        QVERIFY2(missing.at(0).contains("message [Modes]"), qPrintable(missing.at(0)));
+        QVERIFY2(missing.at(1).contains("message [Other]"), qPrintable(missing.at(1)));
+        QCOMPARE(warnings.filter(QStringLiteral("cbd file syntax error!")).size(), 2);
+        QCOMPARE(warnings.size(), 4);
+        TCANdataID const* modes = db.findByCANid(400, false);
+        QCOMPARE(::names(modes), (QStringList{"Drive", "Idle", "Counter"}));
+        for (TCANdataDetail const* signal : modes->signalList())
+            QCOMPARE(signal->getDataDetailType(), NS_UTLib::DDT_NORMAL);
     }
 
     // DBC switch values are raw: a scaled switch gates on its raw value,
@@ -695,6 +753,116 @@ private slots:
             QCOMPARE(theirs, ours);
         }
         QCOMPARE(back.count(), db.count());
+    }
+
+    // Names longer than a symbol, given by attribute (J1939 files of the
+    // common tools): both long names are shown, every later line that names
+    // the symbol still applies, and the export writes the file's symbols
+    // with the long names in their attributes, so that an import of it
+    // gives the same names again.
+    void longNames()
+    {
+        TPoolPhyvalDetail db;
+        QCOMPARE(importInto(db, fixture("long_names_after_symbols.dbc")), QStringList());
+        TCANdataID const* engine = db.findByCANid(0x0CF004FE, true);
+        QVERIFY(engine);
+        QCOMPARE(engine->getName(), QStringLiteral("EEC1_Electronic_Engine_Controller_1"));
+        QStringList const engineNames{"Engine Torque Mode (ETM)", "Actual Engine - Percent Torque (High Resolution)",
+                                      "Engine_Speed", "Source Address of Controlling Device for Engine Control"};
+        QCOMPARE(::names(engine), engineNames);
+        // Value tables and comments written after the attribute, by symbol.
+        auto entries = [](TCANdataDetail const* signal) {
+            return signal->getDispType() == 3
+                       ? static_cast<NS_UTLib::TTextDisplay_enum const*>(signal->getTextDisplay())
+                             ->getEnumProperty()
+                             .entries.size()
+                       : 0;
+        };
+        QCOMPARE(entries(engine->at(0)), 3);
+        QCOMPARE(entries(engine->at(3)), 2);
+        QCOMPARE(engine->at(0)->getComment(), QStringLiteral("State of the engine torque mode"));
+        TCANdataID const* pages = db.findByCANid(0x18FEF1FE, true);
+        QCOMPARE(::names(pages), (QStringList{"Page", "Oil_Level", "Coolant_Temperature_Sensor_1_Raw_Value"}));
+        QCOMPARE(entries(pages->at(2)), 1);
+        QCOMPARE(pages->at(2)->getDataDetailType(), NS_UTLib::DDT_TARGET);
+        QVERIFY(pages->at(2)->shouldActvForMswCondition(QByteArray::fromHex("0100")));
+
+        QString const text = TPoolPhyvalDetail::dbcText(db.values(TPoolPhyvalDetail::FND_ALL));
+        QVERIFY2(text.contains("\nBO_ 2364540158 EEC1_Electronic_Engine_Controll: 8 ZELTR\n"), qPrintable(text));
+        QVERIFY(text.contains(" SG_ Engine_Torque_Mode : 0|4@1+"));
+        QVERIFY(text.contains(" SG_ Coolant_Temperature_Sensor_1_Raw m1: 8|8@1+"));
+        QVERIFY(text.contains("BA_DEF_ BO_  \"SystemMessageLongSymbol\" STRING;\n"));
+        QVERIFY(text.contains("BA_DEF_ SG_  \"SystemSignalLongSymbol\" STRING;\n"));
+        QVERIFY(
+            text.contains("BA_ \"SystemMessageLongSymbol\" BO_ 2364540158 \"EEC1_Electronic_Engine_Controller_1\";\n"));
+        QVERIFY(text.contains(
+            "BA_ \"SystemSignalLongSymbol\" SG_ 2364540158 Engine_Torque_Mode \"Engine Torque Mode (ETM)\";\n"));
+        QVERIFY(text.contains("VAL_ 2364540158 Engine_Torque_Mode 0 \"Low idle governor\""));
+        QVERIFY(text.contains("SG_MUL_VAL_ 2566844926 Coolant_Temperature_Sensor_1_Raw Page 1-1;"));
+
+        // The symbols come back through a stored database too.
+        QTemporaryDir dir;
+        QString const stored = dir.filePath(QStringLiteral("db.qzd"));
+        QVERIFY(db.saveAutoFormat(stored, nullptr));
+        TPoolPhyvalDetail reloaded;
+        QVERIFY(reloaded.loadAutoFormat(stored).isEmpty());
+        QCOMPARE(TPoolPhyvalDetail::dbcText(reloaded.values(TPoolPhyvalDetail::FND_ALL)), text);
+
+        TPoolPhyvalDetail back;
+        QCOMPARE(reimport(reloaded, back, dir), QStringList());
+        TCANdataID const* again = back.findByCANid(0x0CF004FE, true);
+        QCOMPARE(again->getName(), engine->getName());
+        QCOMPARE(::names(again), engineNames);
+        QCOMPARE(entries(again->at(0)), 3);
+        QStringList pageNames = ::names(pages);
+        QStringList pageNamesAgain = ::names(back.findByCANid(0x18FEF1FE, true));
+        pageNames.sort();
+        pageNamesAgain.sort();
+        QCOMPARE(pageNamesAgain, pageNames);
+    }
+
+    // Names typed into the database that no BO_ or SG_ line can carry get
+    // a symbol made from them, one of its own in the message.
+    void madeSymbols_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("blanks and parentheses") << "Wheel speed (front)"
+                                                << "Wheel_speed__front_";
+        QTest::newRow("taken by the other signal") << "a-b"
+                                                   << "a_b_2";
+        QTest::newRow("beyond 32 characters") << "Coolant_Temperature_Sensor_1_Raw_Value"
+                                              << "Coolant_Temperature_Sensor_1_Raw";
+        QTest::newRow("a number") << "42"
+                                  << "_42";
+        QTest::newRow("a keyword") << "BO_"
+                                   << "_BO_";
+        QTest::newRow("beyond 32 and taken") << "a_b c d e f g h i j k l m n o p q r"
+                                             << "a_b_c_d_e_f_g_h_i_j_k_l_m_n_o__2";
+    }
+    void madeSymbols()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, symbol);
+        TPoolPhyvalDetail db;
+        auto* message = new TCANdataID(0x123, false, QStringLiteral("Body control (left)"));
+        message->insert(candbfixture::signal(QStringLiteral("a_b"), 0, 0, 8, BS_UINT));
+        TCANdataDetail* signal = candbfixture::signal(name, 1, 0, 8, BS_UINT);
+        signal->setComment(QStringLiteral("typed"));
+        message->insert(signal);
+        message->insert(candbfixture::signal(QStringLiteral("a_b_c_d_e_f_g_h_i_j_k_l_m_n_o_p_"), 2, 0, 8, BS_UINT));
+        db.insert(message);
+        QString const text = TPoolPhyvalDetail::dbcText(db.values(TPoolPhyvalDetail::FND_ALL));
+        QVERIFY2(text.contains("\nBO_ 291 Body_control__left_: 8 ZELTR\n"), qPrintable(text));
+        QVERIFY2(text.contains(" SG_ " + symbol + " : 8|8@1+"), qPrintable(text));
+        QVERIFY(text.contains("CM_ SG_ 291 " + symbol + " \"typed\";"));
+        QTemporaryDir dir;
+        TPoolPhyvalDetail back;
+        QCOMPARE(reimport(db, back, dir), QStringList());
+        TCANdataID const* again = back.findByCANid(0x123, false);
+        QCOMPARE(again->getName(), message->getName());
+        QCOMPARE(::names(again), ::names(message));
+        QCOMPARE(again->at(1)->getComment(), QStringLiteral("typed"));
     }
 
     void failures()

@@ -54,15 +54,23 @@ public:
     void loadFrom(NS_UTLib::IDataDetail const& source);
 
     // The element "t_can_data_detail": the signal's fields, then the user
-    // value as the child "can_user_data". A missing element changes nothing.
+    // value as the child "can_user_data", and the DBC symbol, when there is
+    // one, as the attribute "dbc_symbol". A missing element changes nothing.
     void save(NS_UTLib::TXmlWriter& writer) const override;
     void load(NS_UTLib::TXmlLoader& loader) override;
 
     unsigned long long getCANUserData() const { return m_userData; }
     void setCANUserData(unsigned long long value) { m_userData = value; }
 
+    // The symbol a DBC file wrote for a signal it gave a long name by
+    // attribute, which a DBC export writes back; empty when the name is the
+    // symbol.
+    QString getDbcSymbol() const { return m_dbcSymbol; }
+    void setDbcSymbol(QString const& symbol) { m_dbcSymbol = symbol; }
+
 private:
     unsigned long long m_userData = 0;
+    QString m_dbcSymbol;
 };
 
 class BEXWALL_EXPORT TCANdataID : public NS_UTLib::IDetailGroup_multiplexer
@@ -133,6 +141,10 @@ public:
     int getPeriod() const { return m_period; }
     void setPeriod(int period) { m_period = period; }
     QList<TCANdataDetail*> const& signalList() const { return m_signals; }
+    // As for a signal: the DBC file's symbol of a message it gave a long
+    // name; saved as the attribute "dbc_symbol" when there is one.
+    QString getDbcSymbol() const { return m_dbcSymbol; }
+    void setDbcSymbol(QString const& symbol) { m_dbcSymbol = symbol; }
     QString getIDOfTxtFormat() const { return getIDOfTxtFormat(m_id, m_extended); }
 
     // Message keys (see canidkey.h).
@@ -240,6 +252,7 @@ private:
     QList<TCANdataDetail*> m_signals;
     qint32 m_channel = 0;
     qint32 m_period = 0;
+    QString m_dbcSymbol;
 };
 
 } // namespace NS_CANDriver

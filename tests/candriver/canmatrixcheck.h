@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 
 namespace canmatrixcheck {
 
@@ -25,6 +26,33 @@ using namespace NS_CANDriver;
 inline bool isSplit(QString const& name)
 {
     return name.endsWith(QLatin1String("_1_2_LO")) || name.endsWith(QLatin1String("_2_2_HI"));
+}
+
+// A signal's name, and for the second and later signals of one name in a
+// message their place among those of the name: a file may repeat a name
+// under different multiplexer values.
+inline QString placedName(QString const& name, QHash<QString, int>& seen)
+{
+    int const place = seen[name]++;
+    return place > 0 ? name + QStringLiteral("#%1").arg(place) : name;
+}
+
+// A target's switch value as a DBC file writes it: the switch's raw value.
+// The database holds the scaled value of a switch scaled by a factor of 1 or
+// more in magnitude (which maps raw values one to one), the raw value of any
+// other.
+inline int rawSwitchValue(TCANdataID const* message, TCANdataDetail const* target, int value)
+{
+    for (TCANdataDetail const* signal : message->signalList()) {
+        if (signal->getDataDetailType() != NS_UTLib::DDT_SWITCH || signal->getMswID() != target->getMswID())
+            continue;
+        double const factor = signal->getLsb();
+        double const offset = signal->getOffset();
+        if ((factor == 1.0 && offset == 0.0) || !(std::abs(factor) >= 1.0))
+            return value;
+        return qRound((value - offset) / factor);
+    }
+    return value;
 }
 
 // Where our document and canmatrix's reading differ; empty when they agree.
@@ -59,15 +87,17 @@ inline QStringList differences(TPoolPhyvalDetail const& db, QJsonObject const& r
         if ((m.at(1).toString() != message->getName() && !cutName) || m.at(2).toInt() != message->getByteCount())
             out << where + QStringLiteral(": name or size differs");
         QHash<QString, QJsonArray> sigs;
+        QHash<QString, int> seenThere;
         for (QJsonValue const& s : m.at(3).toArray())
-            sigs.insert(s.toArray().at(0).toString(), s.toArray());
+            sigs.insert(placedName(s.toArray().at(0).toString(), seenThere), s.toArray());
         bool nested = false;
         for (TCANdataDetail const* signal : message->signalList())
             nested = nested || (canmatrixWrote && signal->getDataDetailType() == NS_UTLib::DDT_TARGET &&
                                 sigs.value(signal->getName()).at(12) == QJsonValue(QStringLiteral("M")));
         int ours = 0;
+        QHash<QString, int> seenHere;
         for (TCANdataDetail const* signal : message->signalList()) {
-            QString const name = signal->getName();
+            QString const name = placedName(signal->getName(), seenHere);
             QString const at = where + QLatin1Char('.') + name;
             if (!sigs.contains(name)) {
                 if (!isSplit(name))
@@ -115,7 +145,7 @@ inline QStringList differences(TPoolPhyvalDetail const& db, QJsonObject const& r
             if (signal->getDataDetailType() == NS_UTLib::DDT_SWITCH)
                 mux = QStringLiteral("M");
             else if (signal->getDataDetailType() == NS_UTLib::DDT_TARGET && !signal->getMswCondition().isEmpty())
-                mux = signal->getMswCondition().first().lo;
+                mux = rawSwitchValue(message, signal, signal->getMswCondition().first().lo);
             if (s.at(12) != mux && !nested)
                 bad << QStringLiteral("multiplexer");
             if (!bad.isEmpty())

@@ -94,10 +94,13 @@ for arg in sys.argv[1:]:
     print(json.dumps(out))
 )";
 
+// The shared corpus, the files of other tools kept with the tests (one
+// fault each) and those of EXTRA_CORPUS_DIR.
 QStringList corpusFiles()
 {
     QStringList files;
-    QStringList dirs{corpusDbcDir()};
+    QStringList dirs{corpusDbcDir(),
+                     qEnvironmentVariable("CANSUITE_SOURCE_DIR") + QStringLiteral("/tests/candriver/dbcfixtures")};
     if (!qEnvironmentVariableIsEmpty("EXTRA_CORPUS_DIR"))
         dirs << qEnvironmentVariable("EXTRA_CORPUS_DIR");
     for (QString const& dir : dirs) {
@@ -186,7 +189,7 @@ private slots:
             problems << differences(*docs.at(i), reads.at(i), labels.at(i));
         QVERIFY2(problems.isEmpty(), qPrintable(problems.mid(0, 30).join('\n')));
         qInfo("%d corpus files and the hand-built database compared", int(files.size()));
-        if (files.isEmpty())
+        if (corpusDbcDir().isEmpty())
             QSKIP(noSharedCorpus("dbc").constData());
     }
 

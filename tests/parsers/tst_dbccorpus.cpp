@@ -21,8 +21,18 @@
 //   0xC0000000 or 0x40000000): canmatrix renumbers it; not compared;
 // - an extended identifier word with bit 29 or 30 set: canmatrix keeps 29
 //   bits, so words are compared that way;
-// - a message name of 32 characters: canmatrix applies the message's
-//   SystemMessageLongSymbol, the model keeps the name after BO_;
+// - what canmatrix loses where our reading follows the file's text: a BO_
+//   line with two blanks before its name (canmatrix drops the message and
+//   reads its SG_ lines into the message before it) and a CM_ line with
+//   two blanks after its keyword (canmatrix drops the comment); each is
+//   checked against the line of the text instead;
+// - a repeated identifier: the model keeps the first message and warns of
+//   the others, canmatrix keeps all; the warned ones are skipped;
+// - a signal marked m<n> whose SG_MUL_VAL_ gives other ranges: canmatrix
+//   keeps n, the model the ranges; the marker in the text is compared;
+// - a signal name repeated in one message (under different multiplexer
+//   values): such signals are compared by their place among those of the
+//   name;
 // - a line that is not UTF-8: canmatrix drops it or keeps part of it; its
 //   signal is not compared;
 // - a file with syntax warnings: what the skipped statements said is lost
@@ -166,15 +176,70 @@ struct RView
 {
     QMap<quint32, RMessage> messages;
     QHash<QString, QString> signalsByKey;
+    // Ours only: the signal's text without its comment, and the signals
+    // whose comment a CM_ line of the file gives.
+    QHash<QString, QString> withoutComment;
+    QSet<QString> commentInText;
 };
 
-RView viewOf(TDBCTotal const& total, QSet<QString> const& nestedMux)
+// The key of a signal: message word and name, and for the second and later
+// signals of one name in a message their place among those of the name.
+QString signalKey(quint32 id, QString const& name, QHash<QString, int>& seen)
+{
+    int const place = seen[name]++;
+    QString key = QStringLiteral("%1 %2").arg(id).arg(name);
+    if (place > 0)
+        key += QStringLiteral("#%1").arg(place);
+    return key;
+}
+
+// The signal's name in a key.
+QString nameOfKey(QString const& key)
+{
+    return key.section(QLatin1Char(' '), 1).section(QLatin1Char('#'), 0, 0);
+}
+
+// What the file's text says, line by line.
+struct RText
+{
+    QStringList lines;
+    QSet<QString> signalComments; // "<id as written> <symbol>" of each CM_ SG_ statement
+
+    explicit RText(QString const& text)
+        : lines(text.split(QLatin1Char('\n')))
+    {
+        static QRegularExpression const comment(QStringLiteral("CM_\\s+SG_\\s+(\\d+)\\s+(\\S+)\\s+\""));
+        for (auto it = comment.globalMatch(text); it.hasNext();) {
+            QRegularExpressionMatch const m = it.next();
+            signalComments.insert(m.captured(1) + QLatin1Char(' ') + m.captured(2));
+        }
+    }
+
+    // The value of the m<n> marker on the SG_ line at `row`, or -1.
+    int muxMark(int row) const
+    {
+        static QRegularExpression const marker(QStringLiteral("^\\s*SG_\\s+\\S+\\s+m(\\d+)M?\\s*:"));
+        QRegularExpressionMatch const m = marker.match(lines.value(row));
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    }
+
+    // The line at `row` is the BO_ line of that identifier word and symbol.
+    bool hasMessageLine(int row, quint32 id, QString const& symbol) const
+    {
+        QRegularExpression const line(
+            QStringLiteral("^\\s*BO_\\s+%1\\s+%2\\s*:").arg(id).arg(QRegularExpression::escape(symbol)));
+        return line.match(lines.value(row)).hasMatch();
+    }
+};
+
+RView viewOf(TDBCTotal const& total, QSet<QString> const& nestedMux, RText const& text)
 {
     RView view;
     for (TDBCMessage const* message : total.messages) {
         if (!isComparedMessage(message->id, message->name))
             continue;
         view.messages.insert(messageKey(message->id), RMessage{message->name, int(message->dlc)});
+        QHash<QString, int> seen;
         for (TDBCDetail const* d : message->details) {
             bool const isFloat = d->valueType >= 2;
             QString values;
@@ -189,25 +254,35 @@ RView viewOf(TDBCTotal const& total, QSet<QString> const& nestedMux)
                 mux = QStringLiteral("?");
             else if (d->mswType == 1)
                 mux = QStringLiteral("M");
-            else if (d->mswType == 2)
-                mux = QString::number(d->mswConditions.value(0).first);
-            QString const key = QStringLiteral("%1 %2").arg(messageKey(message->id)).arg(d->name);
+            else if (d->mswType == 2) {
+                // The value the marker writes; ranges an SG_MUL_VAL_ gives
+                // replace it in the model.
+                int const mark = text.muxMark(d->row);
+                mux = QString::number(mark >= 0 ? mark : d->mswConditions.value(0).first);
+            }
+            QString const key = signalKey(messageKey(message->id), d->name, seen);
             // canmatrix drops a line that is not UTF-8, or keeps it in part.
             QChar const bad(QChar::ReplacementCharacter);
             if (values.contains(bad) || d->unit.contains(bad) || d->comment.contains(bad) || d->name.contains(bad))
                 continue;
-            view.signalsByKey.insert(
-                key, signalText(d->startBit, isFloat ? 0 : d->bitLength, d->motorola == 0,
-                                isFloat ? QStringLiteral("float")
-                                        : (d->valueType == 0 ? QStringLiteral("signed") : QStringLiteral("unsigned")),
-                                number(d->factor), number(d->offset), number(d->minimum), number(d->maximum), d->unit,
-                                d->comment, values, mux));
+            auto textWith = [&](QString const& comment) {
+                return signalText(d->startBit, isFloat ? 0 : d->bitLength, d->motorola == 0,
+                                  isFloat ? QStringLiteral("float")
+                                          : (d->valueType == 0 ? QStringLiteral("signed") : QStringLiteral("unsigned")),
+                                  number(d->factor), number(d->offset), number(d->minimum), number(d->maximum), d->unit,
+                                  comment, values, mux);
+            };
+            view.signalsByKey.insert(key, textWith(d->comment));
+            view.withoutComment.insert(key, textWith(QString()));
+            if (text.signalComments.contains(QStringLiteral("%1 %2").arg(message->id).arg(d->symbol)))
+                view.commentInText.insert(key);
         }
     }
     return view;
 }
 
-RView viewOf(QJsonArray const& messages, QSet<QString> const& nestedMux, QSet<QString> const& notUtf8)
+RView viewOf(QJsonArray const& messages, QSet<QString> const& nestedMux, QSet<QString> const& notUtf8,
+             QSet<QString> const& repeatedIds)
 {
     RView view;
     for (QJsonValue const& m : messages) {
@@ -215,7 +290,12 @@ RView viewOf(QJsonArray const& messages, QSet<QString> const& nestedMux, QSet<QS
         quint32 const id = quint32(message.at(0).toDouble());
         if (!isComparedMessage(id, message.at(1).toString()))
             continue;
+        // A later message of an identifier already taken, which the model
+        // skipped with a warning.
+        if (view.messages.contains(id) && repeatedIds.contains(message.at(1).toString()))
+            continue;
         view.messages.insert(id, RMessage{message.at(1).toString(), message.at(2).toInt()});
+        QHash<QString, int> seen;
         for (QJsonValue const& s : message.at(3).toArray()) {
             QJsonArray const signal = s.toArray();
             QString const name = signal.at(0).toString();
@@ -225,6 +305,7 @@ RView viewOf(QJsonArray const& messages, QSet<QString> const& nestedMux, QSet<QS
                 values += QStringLiteral("%1=%2;")
                               .arg(qint64(v.toArray().at(0).toDouble()))
                               .arg(v.toArray().at(1).toString());
+            QString const key = signalKey(id, name, seen);
             if (notUtf8.contains(QStringLiteral("%1 %2").arg(id).arg(name)))
                 continue;
             QJsonValue const muxValue = signal.at(13);
@@ -234,9 +315,6 @@ RView viewOf(QJsonArray const& messages, QSet<QString> const& nestedMux, QSet<QS
             if (nestedMux.contains(name))
                 mux = QStringLiteral("?");
             auto num = [&](int i) { return number(signal.at(i).toString().toDouble()); };
-            QString const key = QStringLiteral("%1 %2").arg(id).arg(name);
-            if (view.signalsByKey.contains(key))
-                continue; // a stray signal of the same name (below)
             view.signalsByKey.insert(
                 key,
                 signalText(signal.at(1).toInt(), isFloat ? 0 : signal.at(2).toInt(), signal.at(3).toBool(),
@@ -254,6 +332,7 @@ struct RResult
     QString error; // thrown text
     std::unique_ptr<TDBCTotal> total;
     QString rendering; // our DBC rendering of the tree
+    QString text;      // the file's text as read
 };
 
 } // namespace
@@ -318,6 +397,19 @@ class TestDbcCorpus : public QObject
         return false;
     }
 
+    // Names of the messages the model skipped as repeating an identifier.
+    static QSet<QString> repeatedIdNames(TDBCTotal const& total)
+    {
+        QSet<QString> names;
+        static QRegularExpression const re(QStringLiteral("DBC File the same CAN\\((.*)\\) id has been defined!$"));
+        for (QString const& w : total.warnings) {
+            QRegularExpressionMatch const m = re.match(w);
+            if (m.hasMatch())
+                names.insert(m.captured(1));
+        }
+        return names;
+    }
+
     void compareWithCanmatrix(QString const& file, QString const& readPath, bool rendering)
     {
         if (!m_canmatrixMissing.isEmpty())
@@ -328,10 +420,29 @@ class TestDbcCorpus : public QObject
         QVERIFY2(!read.isEmpty(), "canmatrix gave nothing");
         QVERIFY2(!read.contains(QStringLiteral("error")), qPrintable(read.value(QStringLiteral("error")).toString()));
 
+        RText const text(result.text);
         QSet<QString> const nested = nestedMuxNames(*result.total);
-        RView const ours = viewOf(*result.total, nested);
+        RView const ours = viewOf(*result.total, nested, text);
         QSet<QString> const notUtf8 = notUtf8Signals(*result.total);
-        RView const theirs = viewOf(read.value(QStringLiteral("messages")).toArray(), nested, notUtf8);
+        RView const theirs =
+            viewOf(read.value(QStringLiteral("messages")).toArray(), nested, notUtf8, repeatedIdNames(*result.total));
+
+        // Messages canmatrix lost whose BO_ line the text has where we
+        // read it: their signals are not compared, and canmatrix's reading
+        // of them into the message before is no fault of ours.
+        QSet<quint32> lost;
+        QSet<QString> stray;
+        for (TDBCMessage const* message : result.total->messages) {
+            quint32 const key = messageKey(message->id);
+            bool const notCompared = !isComparedMessage(message->id, message->name);
+            bool const lostThere = !notCompared && !theirs.messages.contains(key) &&
+                                   text.hasMessageLine(message->row, message->id, message->symbol);
+            if (lostThere)
+                lost.insert(key);
+            if (notCompared || lostThere)
+                for (TDBCDetail const* d : message->details)
+                    stray.insert(d->name);
+        }
 
         // A statement skipped with a warning loses what it says, and
         // canmatrix reads some such lines: on the original file, signals
@@ -339,34 +450,32 @@ class TestDbcCorpus : public QObject
         // only what we read.
         bool const lenient = !rendering && hasSyntaxWarnings(*result.total);
         for (auto it = ours.messages.cbegin(); it != ours.messages.cend(); ++it) {
+            if (lost.contains(it.key()))
+                continue;
             QVERIFY2(theirs.messages.contains(it.key()), qPrintable(it.value().name));
             RMessage const& t = theirs.messages.value(it.key());
             QCOMPARE(t.size, it.value().size);
-            // canmatrix applies SystemMessageLongSymbol: the name of at most
-            // 32 characters written after BO_ begins the long name.
-            if (it.value().name.size() == 32 && t.name.size() > 32)
-                continue;
             QCOMPARE(t.name, it.value().name);
         }
         if (!lenient)
-            QCOMPARE(ours.messages.size(), theirs.messages.size());
+            QCOMPARE(ours.messages.size() - lost.size(), theirs.messages.size());
         for (auto it = ours.signalsByKey.cbegin(); it != ours.signalsByKey.cend(); ++it) {
+            if (lost.contains(it.key().section(QLatin1Char(' '), 0, 0).toUInt()))
+                continue;
             QVERIFY2(theirs.signalsByKey.contains(it.key()), qPrintable(it.key()));
             QString const t = theirs.signalsByKey.value(it.key());
             if (lenient && t != it.value())
                 continue; // a lost comment or value table
+            // A comment canmatrix dropped that a CM_ line of the text gives.
+            if (t != it.value() && t == ours.withoutComment.value(it.key()) && ours.commentInText.contains(it.key()))
+                continue;
             QCOMPARE(it.key() + QLatin1Char(' ') + it.value(), it.key() + QLatin1Char(' ') + t);
         }
         if (!lenient) {
             // canmatrix reads the SG_ lines of a message it refuses into the
             // message before it.
-            QSet<QString> stray;
-            for (TDBCMessage const* message : result.total->messages)
-                if (!isComparedMessage(message->id, message->name))
-                    for (TDBCDetail const* d : message->details)
-                        stray.insert(d->name);
             for (auto it = theirs.signalsByKey.cbegin(); it != theirs.signalsByKey.cend(); ++it)
-                QVERIFY2(ours.signalsByKey.contains(it.key()) || stray.contains(it.key().section(QLatin1Char(' '), 1)),
+                QVERIFY2(ours.signalsByKey.contains(it.key()) || stray.contains(nameOfKey(it.key())),
                          qPrintable(it.key()));
         }
     }
@@ -411,6 +520,7 @@ private slots:
             TDBCParser parser;
             QByteArray codec;
             QString const text = decodeDbcBytes(bytes, &codec);
+            result->text = text;
             try {
                 result->total.reset(parser.process(text));
                 result->rendering = parser.getRoot()->dumpDbc();

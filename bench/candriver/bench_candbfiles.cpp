@@ -49,7 +49,9 @@ struct RInput
                 if (s == 7) {
                     using NS_UTLib::N_TextDisplay::RValData;
                     RValData a(0, QStringLiteral("off")), b(1, QStringLiteral("on"));
-                    signal->setTextDisplay(new NS_UTLib::TTextDisplay_enum({{0, &a}, {1, &b}}, false, false, "?"));
+                    // Copied: the entries stay on this stack.
+                    QHash<long long, RValData*> const entries{{0, &a}, {1, &b}};
+                    signal->setTextDisplay(new NS_UTLib::TTextDisplay_enum(entries, false, false, "?"));
                 }
                 message->insert(signal);
             }

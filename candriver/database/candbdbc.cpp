@@ -332,17 +332,15 @@ QString TPoolPhyvalDetail::dbcText(QList<TCANdataID*> const& messages)
         }
         if (!message->getComment().isEmpty())
             messageComments += QStringLiteral("CM_ BO_ %1 \"%2\";\n").arg(id).arg(quotedComment(message->getComment()));
+        QList<TCANdataDetail*> const& list = message->signalList();
         QVector<QString> const symbols = signalSymbols(message);
-        QHash<TCANdataDetail const*, QString> symbolOf;
-        symbolOf.reserve(symbols.size());
-        for (int i = 0; i < symbols.size(); ++i)
-            symbolOf.insert(message->signalList().at(i), symbols.at(i));
-        QHash<int, TCANdataDetail const*> switches;
-        for (TCANdataDetail const* signal : message->signalList())
-            if (signal->getDataDetailType() == NS_UTLib::DDT_SWITCH)
-                switches.insert(signal->getMswID(), signal);
-        for (TCANdataDetail const* signal : message->signalList()) {
-            QString const& name = symbolOf[signal];
+        QHash<int, int> switches; // switch number to the switch's place
+        for (int i = 0; i < list.size(); ++i)
+            if (list.at(i)->getDataDetailType() == NS_UTLib::DDT_SWITCH)
+                switches.insert(list.at(i)->getMswID(), i);
+        for (int i = 0; i < list.size(); ++i) {
+            TCANdataDetail const* signal = list.at(i);
+            QString const& name = symbols.at(i);
             if (name != signal->getName()) {
                 signalLongNames = true;
                 longNames += QStringLiteral("BA_ \"SystemSignalLongSymbol\" SG_ %1 %2 \"%3\";\n")
@@ -353,14 +351,15 @@ QString TPoolPhyvalDetail::dbcText(QList<TCANdataID*> const& messages)
             if (signal->getDataDetailType() == NS_UTLib::DDT_SWITCH) {
                 indicator = QStringLiteral("M");
             } else if (signal->getDataDetailType() == NS_UTLib::DDT_TARGET && !signal->getMswCondition().isEmpty()) {
-                TCANdataDetail const* switchSignal = switches.value(signal->getMswID());
+                int const switchPlace = switches.value(signal->getMswID(), -1);
+                TCANdataDetail const* switchSignal = switchPlace >= 0 ? list.at(switchPlace) : nullptr;
                 QList<NS_UTLib::RMswCondition> conditions;
                 for (NS_UTLib::RMswCondition const& condition : signal->getMswCondition())
                     conditions << toRawRange(condition, switchSignal);
                 indicator = QStringLiteral("m%1").arg(conditions.first().lo);
                 // Without a switch name the line would not read back.
                 if (switchSignal) {
-                    QString const switchName = symbolOf.value(switchSignal);
+                    QString const& switchName = symbols.at(switchPlace);
                     QStringList ranges;
                     for (NS_UTLib::RMswCondition const& condition : conditions)
                         ranges << QStringLiteral("%1-%2").arg(condition.lo).arg(condition.hi);

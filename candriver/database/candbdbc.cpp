@@ -623,6 +623,12 @@ QStringList TPoolPhyvalDetail::loadAsDBCFormat(NS_Nuvarix::TDBCTotal const* tota
             } else if (multiplexed(detail)) {
                 QList<QPair<int, int>> conditions = detail->mswConditions;
                 QString const& switchName = switchOf(detail);
+                if (nestedSwitch(detail))
+                    warnings << NS_Nuvarix::TDBCTotal::formatToWarning(
+                        detail->row, detail->col,
+                        tr("signal [%1] in message[%2] is a switch multiplexed by %3 that gates no signal: it is "
+                           "kept as multiplexed by %3")
+                            .arg(detail->name, dbcMessage->name, bySymbol.value(switchName)->name));
                 NS_Nuvarix::TDBCDetail const* switchDetail = bySymbol.value(switchName);
                 if (switchDetail && multiplexed(switchDetail)) {
                     // Its switch is present only in some frames, which the

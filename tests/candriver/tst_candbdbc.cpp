@@ -587,6 +587,20 @@ private slots:
                 }
         }
 
+        // A nested switch that gates nothing stays a target of its switch.
+        TPoolPhyvalDetail idle;
+        QStringList const idleWarnings = idle.loadAsDBCFormat(NS_Nuvarix::TDBCParser().process(
+            QString::fromUtf8(dbcOf("BO_ 5 N: 8 X\n SG_ Top M : 0|8@1+ (1,0) [0|255] \"\" X\n"
+                                    " SG_ Inner M : 8|8@1+ (1,0) [0|255] \"\" X\nSG_MUL_VAL_ 5 Inner Top 1-1;\n"))));
+        QCOMPARE(idleWarnings.size(), 1);
+        QVERIFY2(idleWarnings.first().contains(
+                     "signal [Inner] in message[N] is a switch multiplexed by Top that gates no signal"),
+                 qPrintable(idleWarnings.first()));
+        TCANdataDetail const* inner = idle.findByCANid(5, false)->at(1);
+        QCOMPARE(inner->getDataDetailType(), NS_UTLib::DDT_TARGET);
+        QVERIFY(inner->shouldActvForMswCondition(QByteArray::fromHex("0100")));
+        QVERIFY(!inner->shouldActvForMswCondition(QByteArray::fromHex("0200")));
+
         TPoolPhyvalDetail named;
         QCOMPARE(importInto(named, fixture("mux_switch_without_marker.dbc")), QStringList());
         TCANdataID const* m = named.findByCANid(100, false);

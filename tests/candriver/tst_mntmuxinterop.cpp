@@ -9,7 +9,7 @@
 //
 // Not compared:
 // - what the import warns of: a target of a multiplexed switch (the model
-//   keeps it gated by the outer switch only), a target of a scaled switch
+//   gates it by its own switch alone), a target of a scaled switch
 //   whose factor is below 1 in magnitude (its raw switch values cannot be
 //   compared as scaled ones), the halves of a signal longer than 32 bits;
 // - a switch that is itself multiplexed (m<n>M, or M and named multiplexed
@@ -71,7 +71,7 @@ QStringList dbcFilesUnder(QString const& folder, QStringList const& patterns)
 QSet<QString> notComparable(QStringList const& warnings)
 {
     static QRegularExpression const re(
-        QStringLiteral("signal \\[(.+?)\\] in message\\[(.*?)\\] is (multiplexed by \\S+, itself multiplexed|"
+        QStringLiteral("signal \\[(.+?)\\] in message\\[(.*?)\\] is (multiplexed by .+?, itself multiplexed|"
                        "multiplexed by the raw values of the scaled switch)"));
     QSet<QString> names;
     for (QString const& warning : warnings) {

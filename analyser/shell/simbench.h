@@ -1,15 +1,19 @@
 #pragma once
 
-// The adapter the analyser works with while no real one can be attached:
+// The adapters the analyser works with while no real one can be attached:
 // the kernel driver is loaded (the one the driver installer registered in
-// the user's driver store, else the one in the program folder) and one simulated
-// two-channel board is plugged under the product id of the "Brastel-C1",
-// with a bus at 250 kbit/s and another node acknowledging on the first
-// channel (the one the "Brastel-C1" configures).
-// Started by the analyser (hardware "Brastel-C1" chosen, "dev start"), the
-// board sends standard and extended frames on both channels every 10 to
-// 500 ms and a bus-tracing report each second. An emissions ECU on the first
-// channel answers diagnostic requests (<wiskettsim/simobdecu.h>).
+// the user's driver store, else the one in the program folder) and two
+// simulated boards are plugged, each under the product id of the adapter
+// it stands in for: the "Brastel-C1", which has one CAN channel, and the
+// "Merlask", which has two. Both sit on one bus at 250 kbit/s (the rate of
+// a fresh configuration) with another node acknowledging: a channel hears
+// the bus only while it is configured at that rate, so a channel set to
+// another rate, or one the adapter does not have, receives nothing.
+// Started by the analyser ("dev start"), a board sends standard and
+// extended frames on both channels every 10 to 500 ms, a bus-tracing report
+// and a statistics record per channel each second. An emissions ECU on the
+// first channel of each answers diagnostic requests
+// (<wiskettsim/simobdecu.h>).
 
 #include <QString>
 
@@ -27,29 +31,36 @@ namespace NS_Brastel {
 class TSimBench
 {
 public:
-    // Product id of the "Brastel-C1" adapter's USB device.
+    // Product ids of the "Brastel-C1" and the "Merlask" adapters' USB
+    // devices.
     static constexpr unsigned short sc_nProductId = 0x0100;
+    static constexpr unsigned short sc_nTwoChannelProductId = 0x0002;
     static constexpr unsigned int sc_nBusBitrate = 250000;
 
     // The kernel driver's library: the one registered in the user's driver
     // store, else the one in the program folder.
     static QString defaultDriverPath();
 
-    // Loads the kernel driver at `driverPath` and plugs the board. When
-    // either fails, the analyser runs without it (isPlugged() false) and
+    // Loads the kernel driver at `driverPath` and plugs the boards. When
+    // that fails, the analyser runs without them (isPlugged() false) and
     // the reason is on the debug log.
     explicit TSimBench(QString const& driverPath = defaultDriverPath());
-    // Stops the board's traffic and pulls it out.
+    // Stops the boards' traffic and pulls them out.
     ~TSimBench();
     TSimBench(TSimBench const&) = delete;
     TSimBench& operator=(TSimBench const&) = delete;
 
+    // Both boards are plugged.
     bool isPlugged() const;
+    // The "Brastel-C1"'s board and the "Merlask"'s.
     NS_HardDriver::TSimBoard* board() const { return m_board.get(); }
+    NS_HardDriver::TSimBoard* twoChannelBoard() const { return m_twoBoard.get(); }
 
 private:
     std::shared_ptr<NS_UsbSim::TSimAdapter> m_adapter;
     std::unique_ptr<NS_HardDriver::TSimBoard> m_board;
+    std::shared_ptr<NS_UsbSim::TSimAdapter> m_twoAdapter;
+    std::unique_ptr<NS_HardDriver::TSimBoard> m_twoBoard;
 };
 
 } // namespace NS_Brastel

@@ -343,6 +343,9 @@ void TDrwDisplay::relayout()
         else if (!m_bDragging)
             bar->setValue(held);
         m_bRelayouting = !outer;
+        m_laidOutNewest = m_droppedTotal + m_lines.size() - 1;
+        if (follow)
+            m_followedNewest = m_laidOutNewest;
     }
     m_dropped = 0;
     repaintNewLines();
@@ -510,6 +513,35 @@ void TDrwDisplay::wheel(QWheelEvent*)
     m_action->track(this);
 }
 
+void TDrwDisplay::scrolledByUser(int before)
+{
+    if (!m_area || m_bDragging || m_bFreeze)
+        return;
+    QScrollBar* bar = m_area->verticalScrollBar();
+    if (bar->value() <= before)
+        return;
+    // The bar counts in the lines of the last relayout. Where the view
+    // stopped following, the newest line then stood at the bottom: the
+    // lines that came in since lie below that position, and while the
+    // buffer is full the same number of the oldest dropped above it. A
+    // look-back that steps down by as much as it stepped up is back there,
+    // and the newest line is what the user went back for.
+    const qint64 since = qMax<qint64>(0, m_laidOutNewest - m_followedNewest);
+    const qint64 left = qint64(bar->maximum()) - since * linePitch();
+    if (bar->value() >= left)
+        bar->setValue(bar->maximum());
+}
+
+void TDrwDisplay::scrollToEnd()
+{
+    if (!m_area)
+        return;
+    // At the end the next relayout follows the newest line (frozen, it
+    // holds the lines shown from here on).
+    QScrollBar* bar = m_area->verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
 QSize TDrwDisplay::minimumSizeHint() const
 {
     return m_szMinHint;
@@ -642,13 +674,24 @@ void TTextDisplay::mouseMoveEvent(QMouseEvent* event)
 
 void TTextDisplay::keyPressEvent(QKeyEvent* event)
 {
-    QAbstractScrollArea::keyPressEvent(event);
+    // End and Ctrl+End: the newest line, which the scroll area leaves alone.
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::KeypadModifier | Qt::ControlModifier);
+    if (event->key() == Qt::Key_End && mods == Qt::NoModifier) {
+        m_drw->scrollToEnd();
+        event->accept();
+    } else {
+        const int before = verticalScrollBar()->value();
+        QAbstractScrollArea::keyPressEvent(event);
+        m_drw->scrolledByUser(before);
+    }
     m_drw->keyPress(event);
 }
 
 void TTextDisplay::wheelEvent(QWheelEvent* event)
 {
+    const int before = verticalScrollBar()->value();
     QAbstractScrollArea::wheelEvent(event);
+    m_drw->scrolledByUser(before);
     m_drw->wheel(event);
 }
 

@@ -11,7 +11,9 @@
 // selection and how full the buffer is. The display follows the newest line
 // while it stands at the end; scrolled away from it (wheel, keys, slider) or
 // frozen by the owner, it keeps showing the same lines while new ones arrive
-// and the oldest drop, until the user scrolls back to the end.
+// and the oldest drop, until the user scrolls back to the end: End or
+// Ctrl+End, the slider, or the wheel and the arrow and page keys back down
+// to where the view left the newest line, however many came in meanwhile.
 //
 // Set a capacity above 0 before appending: while it is 0 or below, lines are
 // not kept. GUI thread only.

@@ -126,6 +126,13 @@ public:
     void mouseMove(QMouseEvent* event);
     void keyPress(QKeyEvent* event);
     void wheel(QWheelEvent* event);
+    // After the wheel or a key moved the scroll bar from `before`: a move
+    // down that reaches the lines that came in after the view stopped
+    // following the newest line follows it again, however many came in.
+    void scrolledByUser(int before);
+    // Shows the newest line and, unless frozen or the slider is held,
+    // follows it again.
+    void scrollToEnd();
 
     QSize minimumSizeHint() const override;
 
@@ -184,6 +191,10 @@ private:
     QList<RLineItem*> m_lines; // oldest first
     int m_dropped = 0;         // oldest lines reused since the last relayout
     qint64 m_droppedTotal = 0; // every line dropped: a line's number is this + its index
+    // The number of the newest line the last relayout laid out, and of the
+    // newest line when the view last followed.
+    qint64 m_laidOutNewest = -1;
+    qint64 m_followedNewest = -1;
     // What the surface's pixels show: the number of the first line, how
     // many lines, at which size, and whether a selection is among them
     // (no lines: repaint the whole surface next time).

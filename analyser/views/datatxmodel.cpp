@@ -478,9 +478,18 @@ NS_CANDriver::TPoolPhyvalDetail const* TTMdataDetail::pool() const
     return m_devControl ? m_devControl->poolPhyvalDetail() : nullptr;
 }
 
+bool TTMdataDetail::listensOnly(RTrstData const* item) const
+{
+    if (!m_devControl)
+        return false;
+    QVector<NS_CANDriver::RBscanConfig> const& channels = m_devControl->comMng()->cfgData().bscanConfigs;
+    int const channel = int(item->channel);
+    return channel < channels.size() && channels.at(channel).valid && !channels.at(channel).mark_ack;
+}
+
 bool TTMdataDetail::transmitItem(RTrstData* item)
 {
-    if (!isDevStarted() || !item->valid)
+    if (!isDevStarted() || !item->valid || listensOnly(item))
         return false;
     NS_Pandrel::TAppcanRawpack message;
     message.id = item->id;
@@ -498,7 +507,13 @@ bool TTMdataDetail::transmitByHand(RTrstData* item, QWidget* parent)
         ++item->sendCount;
         return true;
     }
-    if (item->valid && isDevStarted())
+    if (!item->valid || !isDevStarted())
+        return false;
+    if (listensOnly(item))
+        showError(tr("CAN %1 listens only: a channel in listen-only mode sends nothing, so the message was not sent!")
+                      .arg(int(item->channel) + 1),
+                  parent);
+    else
         showError(tr("the message was refused and not sent!"), parent);
     return false;
 }

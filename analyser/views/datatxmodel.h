@@ -102,7 +102,8 @@ public:
     void retvRecv(NS_Pandrel::TAppcanRawpack const& message) override;
 
     // True when the communication manager took the item; false while the
-    // device is stopped, for an item that is not valid, and when the
+    // device is stopped, for an item that is not valid, for an item on a
+    // channel that listens only (its controller sends nothing), and when the
     // manager refused it.
     bool transmitItem(RTrstData* item);
     // The send button of the index's item was released.
@@ -165,8 +166,10 @@ private:
     // A new item at `row` (a copy of `source` when given), made current and
     // bound to the project database.
     void insertItemAt(int row, RTrstData const* source);
-    // Sends an item by hand; a refusal of the manager is reported.
+    // Sends an item by hand; a refusal is reported with its reason.
     bool transmitByHand(RTrstData* item, QWidget* parent);
+    // Whether the item's channel runs in listen-only mode.
+    bool listensOnly(RTrstData const* item) const;
     int rowOf(RTrstData const* item) const;
     void reportColumns(int row, int first, int last);
     void reportColumnOfAll(int first, int last);

@@ -133,9 +133,17 @@ void TComMng::showStartFailure(QWidget* parent) const
 
 void TComMng::tellTrmtRefused(int channel) const
 {
-    // Once per start, never a box: a flood would bring one per frame.
+    // Once per start, never a box: a flood would bring one per frame. A
+    // channel in listen-only mode sends nothing, and the adapter says so
+    // by refusing every frame for it.
+    bool const listenOnly =
+        channel >= 0 && channel < m_cfg->bscanConfigs.size() && !m_cfg->bscanConfigs.at(channel).mark_ack;
     QString const text =
-        tr("A frame to send on CAN%1 was refused; refused frames are counted per channel.").arg(channel + 1);
+        listenOnly
+            ? tr("A frame to send on CAN%1 was refused: the channel listens only and sends nothing; refused "
+                 "frames are counted per channel.")
+                  .arg(channel + 1)
+            : tr("A frame to send on CAN%1 was refused; refused frames are counted per channel.").arg(channel + 1);
     qWarning().noquote() << text;
     if (NS_GvxClass::TApplication* app = NS_GvxClass::TApplication::inst())
         app->statusMsghint(text);

@@ -9,10 +9,12 @@
 #include "shell/devcontrol.h"
 #include "shell/mainwnd.h"
 #include "shell/simbench.h"
+#include "shell/topdocking.h"
 #include "views/phyvalitems.h"
 #include "views/phyvalview.h"
 
 #include <bexwall/canidkey.h>
+#include <bexwall/cfgdata.h>
 
 #include <gvxclass/application.h>
 #include <gvxclass/dispatch.h>
@@ -59,6 +61,9 @@ int main(int argc, char** argv)
     TSimBench bench(QStringLiteral(ZENDRIP_PATH));
     TMainWnd window(&app);
     window.resize(1280, 800);
+    // The bench's two-channel adapter, so that both channels show traffic.
+    window.cfgData()->hardParameter.type = 2;
+    window.topToolDocking()->syncFromConfig();
     window.show();
     wait(300);
     QTemporaryDir dir;
@@ -83,7 +88,8 @@ int main(int argc, char** argv)
         view->maskKeys(
             {NS_CANDriver::formatCANidWithDrctAndChannelAndType(0x3A5, false, 1, NS_Pandrel::CANMSG_DRCT_RX)});
         for (int second = 0; second < 3; ++second) {
-            bench.board()->injectFrames({statisticsFrame(0, 480 + second, 20, 0, 23), statisticsFrame(1, 30, 0, 3, 2)});
+            bench.twoChannelBoard()->injectFrames(
+                {statisticsFrame(0, 480 + second, 20, 0, 23), statisticsFrame(1, 30, 0, 3, 2)});
             wait(400);
         }
         NS_GvxClass::gvx_dispatch_message(TPhyvalDetailViewdisplay::CMD_INC_SORT, true);

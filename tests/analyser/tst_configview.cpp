@@ -16,6 +16,7 @@
 #include <bexwall/logwriter.h>
 #include <gvxclass/dispatch.h>
 #include <pandrel/bscaninfo.h>
+#include <wiskettsim/simboard.h>
 
 #include <QProcess>
 #include <QtTest>
@@ -226,9 +227,10 @@ private slots:
         gvx_dispatch_message(CMD_DEV_STOP, true);
         QVERIFY(editable());
 
-        // No board answers for this hardware: the start fails.
-        setHardware(*m_window, 2);
+        // The board's answer to the connect is cut short: the start fails.
+        m_bench->board()->setShortAnswer(1, 4);
         gvx_dispatch_message(CMD_DEV_START, true);
+        m_bench->board()->setShortAnswer(1, -1);
         QVERIFY(!m_window->isDevStarted());
         QVERIFY(editable());
     }

@@ -44,10 +44,17 @@ QStringList linesOf(TDataFlowViewdisplay const* view)
     return lines;
 }
 
-// A window past its ready step with the trace opened by its command.
-std::unique_ptr<TMainWnd> traceWindow()
+// The hardware type of the bench's two-channel adapter, the "Merlask"; a
+// fresh configuration names the one-channel "Brastel-C1".
+constexpr unsigned int kTwoChannels = 2;
+
+// A window past its ready step with the trace opened by its command, for
+// the adapter of `hardware` (0: as a fresh configuration has it).
+std::unique_ptr<TMainWnd> traceWindow(unsigned int hardware = 0)
 {
     auto window = readyWindow();
+    if (hardware)
+        setHardware(*window, hardware);
     gvx_dispatch_message(CMD_VIEW_DATAFLOW, true);
     return window;
 }
@@ -127,6 +134,8 @@ private slots:
     void panelFigures();
     void channelNotInUse_data();
     void channelNotInUse();
+    void channelAtAnotherRate_data();
+    void channelAtAnotherRate();
 };
 
 void TstDataFlowShell::showOnceAndAgain()
@@ -279,11 +288,11 @@ void TstDataFlowShell::projectSection()
     QCOMPARE(option->ids.value(keyOf(0x123, 0)), RCANidOption(QColor(1, 2, 3), false));
 }
 
-// "dev start" on the simulated board: the open trace starts with its
+// "dev start" on the simulated two-channel board: the open trace starts with its
 // banner and shows the board's frames; "dev stop" closes it.
 void TstDataFlowShell::liveTraffic()
 {
-    auto window = traceWindow();
+    auto window = traceWindow(kTwoChannels);
     TDataFlowViewdisplay* view = window->dataFlowView();
     gvx_dispatch_message(CMD_DEV_START, true);
     QVERIFY(testApp()->errors.isEmpty());
@@ -300,12 +309,13 @@ void TstDataFlowShell::liveTraffic()
     QCOMPARE(linesOf(view), lines);
 }
 
-// The panel shows the board's statistics once a second: per channel the
+// The panel shows the two-channel board's statistics once a second: per channel the
 // frames that arrived since the previous record, no errors, and the bus load
 // those frames make at 250 kbit/s.
 void TstDataFlowShell::panelFigures()
 {
     auto window = readyWindow();
+    setHardware(*window, kTwoChannels);
     TStatisticsWatch watch;
     window->devControl()->insertRecvObserver(&watch);
     window->devControl()->insertBscanBusinfoListening(&watch);
@@ -353,7 +363,7 @@ void TstDataFlowShell::channelNotInUse()
 {
     QFETCH(bool, first);
     QFETCH(bool, second);
-    auto window = traceWindow();
+    auto window = traceWindow(kTwoChannels);
     bool const inUse[2] = {first, second};
     for (int channel = 0; channel < 2; ++channel) {
         QComboBox* brval = window->topToolDocking()->channelRow(channel).brval;
@@ -377,6 +387,50 @@ void TstDataFlowShell::channelNotInUse()
     QStringList const lines = linesOf(view);
     QCOMPARE(lines.filter(QRegularExpression(" Rx \\[ch:1,")).isEmpty(), !first);
     QCOMPARE(lines.filter(QRegularExpression(" Rx \\[ch:2,")).isEmpty(), !second);
+}
+
+void TstDataFlowShell::channelAtAnotherRate_data()
+{
+    QTest::addColumn<unsigned int>("hardware");
+    QTest::addColumn<unsigned int>("first");
+    QTest::addColumn<unsigned int>("second");
+    QTest::addColumn<bool>("heardFirst");
+    QTest::addColumn<bool>("heardSecond");
+    QTest::newRow("CAN2 at 500 kbit/s") << kTwoChannels << 250000u << 500000u << true << false;
+    QTest::newRow("CAN1 at 500 kbit/s") << kTwoChannels << 500000u << 250000u << false << true;
+    QTest::newRow("CAN1 at 125 kbit/s") << kTwoChannels << 125000u << 250000u << false << true;
+    QTest::newRow("Brastel-C1, CAN2 at 500 kbit/s") << 16u << 250000u << 500000u << true << false;
+    QTest::newRow("Brastel-C1 has no CAN2") << 16u << 250000u << 250000u << true << false;
+}
+
+// The simulated bus runs at 250 kbit/s: a channel set to another rate, as
+// a controller that cannot follow the bus, receives no frame, and so does
+// the second channel of the one-channel "Brastel-C1", which no setting
+// reaches; the other channel shows the bus's frames.
+void TstDataFlowShell::channelAtAnotherRate()
+{
+    QFETCH(unsigned int, hardware);
+    QFETCH(unsigned int, first);
+    QFETCH(unsigned int, second);
+    QFETCH(bool, heardFirst);
+    QFETCH(bool, heardSecond);
+    auto window = traceWindow(hardware);
+    unsigned int const rates[2] = {first, second};
+    for (int channel = 0; channel < 2; ++channel) {
+        QComboBox* brval = window->topToolDocking()->channelRow(channel).brval;
+        brval->setCurrentIndex(brval->findData(rates[channel]));
+    }
+    TDataFlowViewdisplay* view = window->dataFlowView();
+    gvx_dispatch_message(CMD_DEV_START, true);
+    QVERIFY(testApp()->errors.isEmpty());
+    QVERIFY(window->isDevStarted());
+    // The channel that hears the bus gets a frame every 10 or 50 ms.
+    QTRY_VERIFY_WITH_TIMEOUT(view->lineCounter() >= 10, 5000);
+    QTest::qWait(300);
+    gvx_dispatch_message(CMD_DEV_STOP, true);
+    QStringList const lines = linesOf(view);
+    QCOMPARE(lines.filter(QRegularExpression(" Rx \\[ch:1,")).isEmpty(), !heardFirst);
+    QCOMPARE(lines.filter(QRegularExpression(" Rx \\[ch:2,")).isEmpty(), !heardSecond);
 }
 
 MAINWND_TEST_MAIN(TstDataFlowShell, "tst_dataflowshell")

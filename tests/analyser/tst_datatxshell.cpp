@@ -8,6 +8,7 @@
 #include "shell/leftdocking.h"
 #include "shell/mainwnd.h"
 #include "shell/simbench.h"
+#include "shell/topdocking.h"
 #include "views/datatxdata.h"
 #include "views/datatxmodel.h"
 #include "views/datatxview.h"
@@ -19,7 +20,9 @@
 #include <gvxclass/menu.h>
 #include <gvxclass/timer.h>
 #include <gvxclass/visibility.h>
+#include <wiskettsim/simboard.h>
 
+#include <QCheckBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -109,6 +112,7 @@ private slots:
     void dataMenu();
     void projectSection();
     void manualAndPeriodOnTheBus();
+    void listenOnlySendsNothing();
     void j1939Broadcast();
 };
 
@@ -244,6 +248,52 @@ void TstDataTxShell::manualAndPeriodOnTheBus()
     QVERIFY2(spanUs >= (frames.size() - 1) * 18000LL, qPrintable(QString::number(spanUs)));
     window->devControl()->removeRecvObserver(&seen);
     QVERIFY(testApp()->errors.isEmpty());
+}
+
+// With "listen only" ticked for CAN1 its controller sends nothing: the send
+// button says why and counts nothing, the periodic item stays silent, and
+// no frame reaches the board or comes back as transmitted.
+void TstDataTxShell::listenOnlySendsNothing()
+{
+    TRecordingObserver seen; // outlives the window's manager
+    auto window = readyWindow();
+    window->resize(1600, 900);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->devControl()->insertRecvObserver(&seen);
+    auto* manual = new RTrstData;
+    manual->id = 0x556;
+    manual->payload = QByteArray::fromHex("0102");
+    manual->dataLength = 2;
+    auto* periodic = new RTrstData;
+    periodic->id = 0x557;
+    periodic->type = RTrstData::TRST_PERIOD;
+    periodic->period = 10;
+    window->trstItemList()->items << manual << periodic;
+    QCheckBox* listenOnly = window->topToolDocking()->channelRow(0).listenOnly;
+    QTest::mouseClick(listenOnly, Qt::LeftButton);
+    QVERIFY(listenOnly->isChecked());
+    gvx_dispatch_message(CMD_VIEW_DATATX, true);
+    TDataTxViewdisplay* view = window->dataTxView();
+    int const tasks = m_bench->board()->transmitTasks();
+
+    gvx_dispatch_message(CMD_DEV_START, true);
+    QVERIFY(window->isDevStarted());
+    N_DataTx::TTVdataDetail* tree = view->treeView();
+    QPoint const button = tree->visualRect(view->model()->index(0, TTMdataDetail::COL_PROPERTY)).center();
+    QTRY_VERIFY(tree->viewport()->rect().contains(button));
+    QTest::mousePress(tree->viewport(), Qt::LeftButton, Qt::NoModifier, button);
+    QTest::mouseRelease(tree->viewport(), Qt::LeftButton, Qt::NoModifier, button);
+    QCOMPARE(
+        testApp()->errors,
+        QStringList("CAN 1 listens only: a channel in listen-only mode sends nothing, so the message was not sent!"));
+    QCOMPARE(manual->sendCount, 0u);
+    QTest::qWait(200);
+    gvx_dispatch_message(CMD_DEV_STOP, true);
+    QCOMPARE(m_bench->board()->transmitTasks(), tasks);
+    QVERIFY(sentWith(seen, 0x556).isEmpty());
+    QVERIFY(sentWith(seen, 0x557).isEmpty());
+    window->devControl()->removeRecvObserver(&seen);
 }
 
 // A 20-byte item on an extended identifier in J1939 mode goes out as a

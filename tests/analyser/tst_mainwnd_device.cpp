@@ -49,11 +49,26 @@ private slots:
 
     void init() { resetTestApp(); }
 
-    // "dev start" on the board: both channels' standard and extended
-    // frames reach an observer; the commands follow the device's state.
+    void startAndStop_data()
+    {
+        QTest::addColumn<unsigned int>("hardware");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("channels");
+        QTest::newRow("fresh configuration: the one-channel Brastel-C1") << 0u << 16 << 1;
+        QTest::newRow("two-channel Merlask") << 2u << 2 << 2;
+    }
+
+    // "dev start" on the board: the standard and extended frames of each
+    // channel the adapter has reach an observer; the commands follow the
+    // device's state.
     void startAndStop()
     {
+        QFETCH(unsigned int, hardware);
+        QFETCH(int, type);
+        QFETCH(int, channels);
         auto window = readyWindow();
+        if (hardware)
+            setHardware(*window, hardware);
         TRecordingObserver observer;
         window->devControl()->insertRecvObserver(&observer);
         // Removed again however the test ends, before the observer goes.
@@ -69,7 +84,7 @@ private slots:
         gvx_dispatch_message(CMD_DEV_START, true);
         QVERIFY(testApp()->errors.isEmpty());
         QVERIFY(window->isDevStarted());
-        QCOMPARE(window->cfgData()->hardParameter.type, 16);
+        QCOMPARE(window->cfgData()->hardParameter.type, type);
         QVERIFY(!enabled(*window, CMD_DEV_START));
         QVERIFY(enabled(*window, CMD_DEV_STOP));
         QVERIFY(!enabled(*window, CMD_IMPORT_CANDB));
@@ -82,7 +97,8 @@ private slots:
             }
             return false;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(seen(0, false) && seen(0, true) && seen(1, false) && seen(1, true), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(seen(0, false) && seen(0, true) && (channels < 2 || (seen(1, false) && seen(1, true))),
+                                 5000);
 
         gvx_dispatch_message(CMD_DEV_STOP, true);
         QVERIFY(!window->isDevStarted());

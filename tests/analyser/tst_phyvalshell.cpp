@@ -170,6 +170,7 @@ void TstPhyvalShell::addToOscRTVal()
     writeAll(dbc, "VERSION \"\"\n\nNS_ :\n\nBS_:\n\nBU_: ECU\n\nBO_ 288 Counter: 8 ECU\n"
                   " SG_ Low : 0|8@1+ (1,0) [0|255] \"\" ECU\n");
     auto window = readyWindow();
+    setHardware(*window, 2); // the bench's two-channel adapter
     window->devControl()->loadAutoFormat(dbc);
     TPhyvalDetailViewdisplay* view = window->phyvalDetailView();
     view->initRecv();
@@ -239,7 +240,7 @@ void TstPhyvalShell::oscItemsInProject()
     QCOMPARE(items[0]->getName(), QStringLiteral("Speed"));
 }
 
-// "dev start" on the simulated board: rows of both channels, decoded
+// "dev start" on the simulated two-channel board: rows of both channels, decoded
 // through the project database, and bus rows on top.
 void TstPhyvalShell::liveTraffic()
 {
@@ -250,6 +251,7 @@ void TstPhyvalShell::liveTraffic()
                   "BO_ 2364539904 Engine: 8 ECU\n"
                   " SG_ Count : 0|16@1+ (1,0) [0|65535] \"n\" ECU\n");
     auto window = readyWindow();
+    setHardware(*window, 2); // the bench's two-channel adapter
     window->devControl()->loadAutoFormat(dbc);
     TPhyvalDetailViewdisplay* view = window->phyvalDetailView();
     gvx_dispatch_message(CMD_DEV_START, true);

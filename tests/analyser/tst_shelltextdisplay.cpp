@@ -445,6 +445,112 @@ private slots:
         QVERIFY(bar->value() < bar->maximum());
     }
 
+    // One step of the user's: a wheel notch (three lines) or a key.
+    void step(int key, bool down)
+    {
+        if (key == 0) {
+            const QPoint at(10, 10);
+            QWheelEvent wheel(at, m_display->viewport()->mapToGlobal(at), QPoint(), QPoint(0, down ? -120 : 120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(m_display->viewport(), &wheel);
+        } else {
+            const Qt::Key up = key == Qt::Key_PageDown ? Qt::Key_PageUp : Qt::Key_Up;
+            QTest::keyClick(m_display.get(), down ? Qt::Key(key) : up);
+        }
+    }
+
+    void backDownToTheEnd_data()
+    {
+        QTest::addColumn<int>("capacity");
+        QTest::addColumn<int>("key");
+        QTest::newRow("wheel, full buffer") << 100 << 0;
+        QTest::newRow("wheel, filling") << 1000 << 0;
+        QTest::newRow("arrow keys, full buffer") << 100 << int(Qt::Key_Down);
+        QTest::newRow("arrow keys, filling") << 1000 << int(Qt::Key_Down);
+        QTest::newRow("page keys, full buffer") << 100 << int(Qt::Key_PageDown);
+        QTest::newRow("page keys, filling") << 1000 << int(Qt::Key_PageDown);
+    }
+
+    // Lines come in faster than a step moves: stepping up looks back at
+    // the same lines, and as many steps down come back to the newest line
+    // and follow it again, whether the buffer rolls or still fills.
+    void backDownToTheEnd()
+    {
+        QFETCH(int, capacity);
+        QFETCH(int, key);
+        makeDisplay(capacity, 100);
+        QScrollBar* bar = m_display->verticalScrollBar();
+        QCOMPARE(bar->value(), bar->maximum());
+        int next = 0;
+        auto lineArrives = [&] {
+            for (int i = 0; i < 10; ++i)
+                m_display->appendLine(QStringLiteral("new %1").arg(next++), 0);
+            drw()->relayout();
+        };
+        constexpr int Steps = 4;
+        for (int i = 0; i < Steps; ++i) {
+            step(key, false);
+            lineArrives();
+        }
+        paint();
+        const QString looked = drw()->lineText(drw()->firstVisible());
+        for (int i = 0; i < Steps - 1; ++i) {
+            step(key, true);
+            lineArrives();
+            QVERIFY(bar->value() < bar->maximum());
+        }
+        paint();
+        QVERIFY(drw()->lineText(drw()->firstVisible()) != looked);
+        step(key, true);
+        lineArrives();
+        QCOMPARE(bar->value(), bar->maximum());
+        lineArrives();
+        paint();
+        QCOMPARE(bar->value(), bar->maximum());
+        QCOMPARE(drw()->lineText(drw()->lastDrawn()), QStringLiteral("new %1").arg(next - 1));
+    }
+
+    void endKey_data()
+    {
+        QTest::addColumn<int>("capacity");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("frozen");
+        QTest::newRow("End, filling") << 200 << 40 << int(Qt::NoModifier) << false;
+        QTest::newRow("End, full buffer") << 40 << 40 << int(Qt::NoModifier) << false;
+        QTest::newRow("Ctrl+End, filling") << 200 << 40 << int(Qt::ControlModifier) << false;
+        QTest::newRow("Ctrl+End, full buffer") << 40 << 40 << int(Qt::ControlModifier) << false;
+        QTest::newRow("End, frozen") << 40 << 40 << int(Qt::NoModifier) << true;
+    }
+
+    // End and Ctrl+End from a look-back at the oldest lines go to the
+    // newest line and follow it again; frozen, the display shows the
+    // newest line and holds it.
+    void endKey()
+    {
+        QFETCH(int, capacity);
+        QFETCH(int, lines);
+        QFETCH(int, modifiers);
+        QFETCH(bool, frozen);
+        makeDisplay(capacity, lines);
+        m_display->setFreeze(frozen);
+        QScrollBar* bar = m_display->verticalScrollBar();
+        bar->setValue(0);
+        for (int i = 0; i < 5; ++i)
+            m_display->appendLine(QStringLiteral("new %1").arg(i), 0);
+        drw()->relayout();
+        QCOMPARE(bar->value(), 0);
+        QTest::keyClick(m_display.get(), Qt::Key_End, Qt::KeyboardModifiers(modifiers));
+        paint();
+        QCOMPARE(drw()->lineText(drw()->lastDrawn()), QStringLiteral("new 4"));
+        for (int i = 5; i < 10; ++i)
+            m_display->appendLine(QStringLiteral("new %1").arg(i), 0);
+        drw()->relayout();
+        paint();
+        QCOMPARE(drw()->lineText(drw()->lastDrawn()), frozen ? QStringLiteral("new 4") : QStringLiteral("new 9"));
+        QCOMPARE(m_display->isFreeze(), frozen);
+    }
+
     void freeze()
     {
         makeDisplay(3, 2);

@@ -9,12 +9,14 @@
 #include "shell/devcontrol.h"
 #include "shell/mainwnd.h"
 #include "shell/simbench.h"
+#include "shell/topdocking.h"
 #include "views/brvaldetectdialog.h"
 #include "views/oscrtvalcontrol.h"
 
 #include <bexwall/apvdetail.h>
 #include <bexwall/brvaldetect.h>
 #include <bexwall/candataid.h>
+#include <bexwall/cfgdata.h>
 #include <bexwall/poolphyval.h>
 #include <gvxclass/application.h>
 #include <gvxclass/dispatch.h>
@@ -52,6 +54,9 @@ int main(int argc, char** argv)
     }
     TMainWnd window(&app);
     window.resize(1200, 760);
+    // The bench's two-channel adapter, so that both channels show traffic.
+    window.cfgData()->hardParameter.type = 2;
+    window.topToolDocking()->syncFromConfig();
     window.show();
     settle(1500);
     window.devControl()->loadAutoFormat(dbc);

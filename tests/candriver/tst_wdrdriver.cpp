@@ -164,6 +164,50 @@ private slots:
         QVERIFY(m_msg.errors.isEmpty());
     }
 
+    void listenOnlySendsNothing_data() { addDriverKinds(); }
+
+    // A controller in listen-only mode sends nothing: the adapter refuses
+    // the frame for CAN1, which listens only, so it is neither reported
+    // back nor counted on the bus, the refusal is counted and told with its
+    // reason; CAN2 sends as before.
+    void listenOnlySendsNothing()
+    {
+        QFETCH(int, type);
+        static QStringList told;
+        told.clear();
+        QtMessageHandler const previous =
+            qInstallMessageHandler([](QtMsgType kind, QMessageLogContext const&, QString const& text) {
+                if (kind == QtWarningMsg && text.contains(QLatin1String("refused")))
+                    told.append(text);
+            });
+        TComMng mng;
+        TObserver observer;
+        RCfgData cfg = boardCfg(type);
+        cfg.bscanConfigs[0].mark_ack = false;
+        mng.insertRecvObserver(&observer);
+        mng.insertBscanBusinfoListening(&observer);
+        mng.config(cfg);
+        QVERIFY(mng.devactv(nullptr));
+        mng.transmit(RTrsMsg(false, 0x7E0, 0, QVector<unsigned char>{1, 2, 3}));
+        mng.transmit(RTrsMsg(false, 0x7E1, 1, QVector<unsigned char>{4}));
+        QTRY_COMPARE(observer.frames.size(), 1);
+        QCOMPARE(observer.frames[0].id, 0x7E1u);
+        QCOMPARE(observer.frames[0].direction, NS_Pandrel::CANMSG_DRCT_TX);
+        QCOMPARE(m_board->transmitTasks(), 2);
+        QTRY_COMPARE(mng.refusedTransmits(0), quint64(1));
+        QCOMPARE(mng.refusedTransmits(1), quint64(0));
+        QVERIFY(m_board->sendBustracing());
+        QTRY_COMPARE(observer.tracings.size(), 1);
+        QCOMPARE(observer.tracings[0].channels[0].stdCount2, quint16(0));
+        QCOMPARE(observer.tracings[0].channels[1].stdCount2, quint16(1));
+        QTRY_COMPARE(told.size(), 1);
+        QCOMPARE(told.first(), QStringLiteral("A frame to send on CAN1 was refused: the channel listens only and "
+                                              "sends nothing; refused frames are counted per channel."));
+        QCOMPARE(observer.frames.size(), 1);
+        mng.devinav();
+        qInstallMessageHandler(previous);
+    }
+
     void serialPacksAndBusTracing_data() { addDriverKinds(); }
 
     void serialPacksAndBusTracing()

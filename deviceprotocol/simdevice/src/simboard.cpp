@@ -362,12 +362,18 @@ std::optional<TSimBoard::Bytes> TSimBoard::RState::answer(std::uint8_t code, Byt
             ++transmitTasks;
             if (!started)
                 return std::nullopt;
+            // A controller in listen-only mode sends nothing: the request
+            // fails, and nothing is counted, reported back or heard.
+            auto config = canConfigs.find(frame.channel);
+            if (config != canConfigs.end() && (config->second[7] & 0x01) == 0) {
+                adapter->refuseWrite(NS_Kmdf::STATUS_INVALID_DEVICE_STATE);
+                return std::nullopt;
+            }
             // At the wrong rate, or with nobody to acknowledge, the frame
             // never counts as sent.
             auto bus = buses.find(frame.channel);
             if (bus != buses.end() && (!bus->second.acks || !hearsBus(frame.channel)))
                 return std::nullopt;
-            auto config = canConfigs.find(frame.channel);
             if (config != canConfigs.end())
                 rollBack = (config->second[7] & 0x02) != 0;
             counters[frame.channel][1].add(frame);

@@ -7,6 +7,15 @@ namespace NS_UsbSim {
 
 using namespace NS_Kmdf;
 
+namespace {
+
+// What the bulk OUT hook decided about the write it handles: the hook runs
+// on the writer's thread, outside the adapter's lock.
+thread_local NTSTATUS t_refusal = STATUS_SUCCESS;
+thread_local bool t_inHook = false;
+
+} // namespace
+
 std::vector<REndpoint> TSimAdapter::standardEndpoints()
 {
     return {
@@ -316,10 +325,22 @@ NTSTATUS TSimAdapter::transferOut(std::uint8_t endpoint, void const* buffer, ULO
             taken = static_cast<ULONG>(m_acceptLimit);
     }
     // The hook answers outside the lock: it queues responses itself.
-    if (hook)
+    if (hook) {
+        t_refusal = STATUS_SUCCESS;
+        t_inHook = true;
         hook(*this, static_cast<const std::uint8_t*>(buffer), taken);
+        t_inHook = false;
+        if (t_refusal != STATUS_SUCCESS)
+            return t_refusal;
+    }
     *transferred = taken;
     return STATUS_SUCCESS;
+}
+
+void TSimAdapter::refuseWrite(NTSTATUS status)
+{
+    if (t_inHook)
+        t_refusal = status;
 }
 
 void TSimAdapter::abortEndpoint(std::uint8_t endpoint)

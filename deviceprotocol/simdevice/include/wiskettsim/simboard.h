@@ -5,7 +5,9 @@
 // stop, channel and serial configuration, on-chip memory, user variants)
 // and, while started, reports traffic as the adapter does: CAN frames as
 // 64-byte records on the CAN interrupt pipes, frames the host sent looped
-// back with the transmitted direction, the channels' statistics records among
+// back with the transmitted direction (a channel configured listen-only
+// sends nothing: the host's write of such a frame fails and nothing is
+// counted or reported back), the channels' statistics records among
 // the frames, bus-tracing counters and serial packs as fragments on the
 // auxiliary pipe.
 //

@@ -80,6 +80,10 @@ public:
     // on the writer's thread; it may queue answers with queueBulkIn.
     using BulkOutHook = std::function<void(TSimAdapter& adapter, const std::uint8_t* data, size_t length)>;
     void setBulkOutHook(BulkOutHook hook);
+    // Called by the hook while it handles a write: that write fails with
+    // `status` (the adapter refused the request it carried), though the
+    // hook saw its bytes. Anywhere else it has no effect.
+    void refuseWrite(NTSTATUS status);
     // A response ready for the next read of the bulk IN pipe.
     void queueBulkIn(const void* data, size_t length);
     // While the OUT pipe is stalled, writes wait until their time-out.

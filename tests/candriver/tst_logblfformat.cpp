@@ -544,7 +544,15 @@ private slots:
         RBscanRawrecord record;
         record.startTime = start;
         record.frames = manyFrames(3);
+        record.frames.append(makeFrame(0x10, false, 5250000, 0, CANMSG_DRCT_RX, 1, "01"));
         QCOMPARE(TLogBLFFormat::save(record, path, nullptr), QString());
+        // The head's start and end (the start plus the last stamp), in UTC.
+        QByteArray const head = fileBytes(path).mid(40, 32);
+        auto field = [&head](int i) { return qFromLittleEndian<quint16>(head.constData() + 2 * i); };
+        QCOMPARE((QList<int>{field(0), field(1), field(2), field(3), field(4), field(5), field(6), field(7)}),
+                 (QList<int>{2023, 11, 2, 14, 22, 13, 20, 7}));
+        QCOMPARE((QList<int>{field(8), field(9), field(10), field(11), field(12), field(13), field(14), field(15)}),
+                 (QList<int>{2023, 11, 2, 14, 22, 13, 25, 257}));
         RBscanRawrecord back;
         back.startTime = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
         QCOMPARE(TLogBLFFormat::load(back, path, nullptr), QString());

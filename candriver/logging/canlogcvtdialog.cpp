@@ -10,6 +10,7 @@
 #include <pandrel/bscanrawrecord.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
 
@@ -74,12 +75,18 @@ void TCANLogCvtDialog::slotConvert()
         N_Logging::showErrorOver(this, error);
         return;
     }
+    // A log's start is the moment of its time stamp 0, so that the start
+    // plus a frame's stamp is the frame's time. The converted log starts at
+    // its first frame: the start moves by what the stamps lose, counted from
+    // the start as loaded (the frames kept by a pickup keep their stamps).
+    QDateTime const loadedStart = record.startTime;
     if (m_pCBCvtMethod->currentIndex() != 0 && !pickup(record))
         return;
     if (!record.frames.isEmpty()) {
         qint64 const first = record.frames.first().timestamp;
         for (NS_Pandrel::TBscanRawpack& frame : record.frames)
             frame.timestamp -= first;
+        record.startTime = loadedStart.addMSecs(first / 1000);
     }
     error = TLogUnifyControl::save(record, TBrVal(record), target, this);
     if (!error.isEmpty())

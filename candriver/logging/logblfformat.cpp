@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QMap>
 #include <QtEndian>
 
 #include <algorithm>
@@ -56,6 +57,7 @@ TLibrary::TLibrary()
     checkSameType(streamDamaged, &NS_PlatformBlf::BLStreamDamaged);
     checkSameType(filePosition, &NS_PlatformBlf::BLFilePosition);
     checkSameType(objectCount, &NS_PlatformBlf::BLObjectCount);
+    checkSameType(measurementStartTime, &NS_PlatformBlf::BLGetMeasurementStartTime);
 }
 
 TLibrary::TLibrary(Resolver const& resolve)
@@ -72,6 +74,7 @@ TLibrary::TLibrary(Resolver const& resolve)
     , streamDamaged(entry<StreamDamaged>(resolve, "BLStreamDamaged"))
     , filePosition(entry<FilePosition>(resolve, "BLFilePosition"))
     , objectCount(entry<ObjectCount>(resolve, "BLObjectCount"))
+    , measurementStartTime(entry<MeasurementStartTime>(resolve, "BLGetMeasurementStartTime"))
 {
 }
 
@@ -93,12 +96,53 @@ using NS_PlatformBlf::BLHANDLE;
 
 constexpr std::uint32_t FlagTenMicroseconds = 1;
 constexpr std::uint32_t FlagNanoseconds = 2;
-constexpr std::size_t MessageSize = 48;
-constexpr std::size_t Message2Size = 56;
-constexpr std::size_t StatisticSize = 64;
+// Object heads: version 1 of 32 bytes; version 2 of 40, with the original
+// time stamp after the time stamp. The fields of both agree up to there.
+constexpr std::size_t HeadSize = 32;
+constexpr std::size_t HeadSize2 = 40;
+// Bytes read after the head, by object type.
+constexpr std::size_t MessageBody = 16;
+constexpr std::size_t Message2Body = 24;
+constexpr std::size_t StatisticBody = 32;
+constexpr std::size_t ErrorBody = 4; // channel and length; later forms add 4
+constexpr std::size_t ErrorExtBody = 32;
+constexpr std::size_t MaxObjectRead = HeadSize2 + StatisticBody;
+// The direction code in the low four bits of a message's flags.
+constexpr unsigned char DirectionMask = 0x0F;
+constexpr unsigned char DirectionTransmitRequest = 2;
+constexpr unsigned char FlagRemote = 0x80;
 // Deflated CAN messages take some 10 to 20 bytes of file each; reserving for
 // one per 8 bytes rarely falls short.
 constexpr qint64 FileBytesPerFrameEstimate = 8;
+
+std::size_t bodySizeOf(std::uint32_t type)
+{
+    switch (type) {
+    case NS_PlatformBlf::TypeCanMessage: return MessageBody;
+    case NS_PlatformBlf::TypeCanMessage2: return Message2Body;
+    case NS_PlatformBlf::TypeCanStatistic: return StatisticBody;
+    case NS_PlatformBlf::TypeCanError: return ErrorBody;
+    case NS_PlatformBlf::TypeCanErrorExt: return ErrorExtBody;
+    default: return 0; // a kind the record cannot hold
+    }
+}
+
+QString trUnify(char const* text)
+{
+    return QCoreApplication::translate("NS_CANDriver::TLogUnifyControl", text);
+}
+
+// What a skipped object type holds, for its warning.
+QString kindOfType(std::uint32_t type)
+{
+    switch (type) {
+    case NS_PlatformBlf::TypeCanOverload: return trUnify("CAN overload frames (CAN_OVERLOAD objects)");
+    case NS_PlatformBlf::TypeCanFdMessage: return trUnify("CAN FD frames (CAN_FD_MESSAGE objects)");
+    case NS_PlatformBlf::TypeCanFdMessage64: return trUnify("CAN FD frames (CAN_FD_MESSAGE_64 objects)");
+    case NS_PlatformBlf::TypeCanFdError64: return trUnify("CAN FD error frames (CAN_FD_ERROR_64 objects)");
+    default: return trUnify("objects of type %1").arg(type);
+    }
+}
 
 QString openFailureText()
 {
@@ -137,10 +181,39 @@ qint64 microsecondsOf(unsigned char const* object)
 // BLF channels count from 1; the record's from 0, up to 255.
 constexpr int MaxChannelIndex = 255;
 
-int channelIndexOf(unsigned char const* object)
+int channelIndexOf(unsigned char const* body)
 {
-    int const channel = qFromLittleEndian<quint16>(object + 32);
+    int const channel = qFromLittleEndian<quint16>(body);
     return channel <= 1 ? 0 : channel - 1;
+}
+
+// The record's start from the file's head (kept in UTC), or an invalid
+// date-time when the head gives none.
+QDateTime startOf(N_LogBLFFormat::TLibrary const& lib, BLHANDLE handle)
+{
+    NS_PlatformBlf::BLSystemTime t{};
+    if (!lib.measurementStartTime || !lib.measurementStartTime(handle, &t))
+        return QDateTime();
+    QDate const date(t.year, t.month, t.day);
+    QTime const time(t.hour, t.minute, t.second, t.milliseconds);
+    if (!date.isValid() || !time.isValid())
+        return QDateTime();
+    return QDateTime(date, time, Qt::UTC).toLocalTime();
+}
+
+NS_PlatformBlf::BLSystemTime systemTimeOf(QDateTime const& moment)
+{
+    QDateTime const utc = moment.toUTC();
+    NS_PlatformBlf::BLSystemTime t{};
+    t.year = quint16(utc.date().year());
+    t.month = quint16(utc.date().month());
+    t.dayOfWeek = quint16(utc.date().dayOfWeek() % 7); // Sunday is 0
+    t.day = quint16(utc.date().day());
+    t.hour = quint16(utc.time().hour());
+    t.minute = quint16(utc.time().minute());
+    t.second = quint16(utc.time().second());
+    t.milliseconds = quint16(utc.time().msec());
+    return t;
 }
 
 void putHead(unsigned char* object, std::uint32_t size, std::uint32_t type, qint64 microseconds)
@@ -197,56 +270,74 @@ QString TLogBLFFormat::load(NS_Pandrel::RBscanRawrecord& record, QString const& 
 
     qint64 count = 0;
     qint64 remoteFrames = 0;
+    qint64 transmitRequests = 0;
+    // Objects passed over, counted by type and by head version; a map only
+    // grows by the kinds a file holds.
+    QMap<std::uint32_t, qint64> skippedTypes;
+    QMap<quint16, qint64> skippedHeads;
     bool folded = false;
     // Channels beyond what the record holds fold into its last one.
-    auto channelOf = [&folded](unsigned char const* object) {
-        int const index = channelIndexOf(object);
+    auto channelOf = [&folded](unsigned char const* body) {
+        int const index = channelIndexOf(body);
         if (index <= MaxChannelIndex)
             return quint8(index);
         folded = true;
         return quint8(MaxChannelIndex);
     };
-    unsigned char object[StatisticSize];
+    unsigned char object[MaxObjectRead];
     while (lib.peekObject(handle, object)) {
         if (qFromLittleEndian<quint32>(object) != NS_PlatformBlf::ObjectSignature)
             break;
         std::uint32_t const type = qFromLittleEndian<quint32>(object + 12);
-        std::size_t const size = type == NS_PlatformBlf::TypeCanMessage     ? MessageSize
-                                 : type == NS_PlatformBlf::TypeCanMessage2  ? Message2Size
-                                 : type == NS_PlatformBlf::TypeCanStatistic ? StatisticSize
-                                                                            : 0;
-        // Objects of other types, and heads of another version (whose fields
-        // lie elsewhere), are passed over by their size.
-        if (size == 0 || qFromLittleEndian<quint16>(object + 6) != 1) {
+        quint16 const headVersion = qFromLittleEndian<quint16>(object + 6);
+        std::size_t const body = bodySizeOf(type);
+        std::size_t const head = headVersion == 1 ? HeadSize : headVersion == 2 ? HeadSize2 : 0;
+        if (body == 0 || head == 0) {
+            // Passed over by their size: kinds the record cannot hold, and
+            // heads of a version whose fields lie elsewhere.
+            if (body == 0)
+                ++skippedTypes[type];
+            else
+                ++skippedHeads[headVersion];
             lib.skipObject(handle, object);
             continue;
         }
-        if (!lib.readObjectSecure(handle, object, size))
+        if (!lib.readObjectSecure(handle, object, head + body))
             continue;
+        unsigned char const* const b = object + head;
         if (type == NS_PlatformBlf::TypeCanStatistic) {
             NS_Pandrel::RBscanBusinfoChannel info;
-            info.srx = qint32(qFromLittleEndian<quint32>(object + 36));
-            info.erx = qint32(qFromLittleEndian<quint32>(object + 40));
-            info.err = qint32(qFromLittleEndian<quint32>(object + 52));
-            info.load = qFromLittleEndian<quint16>(object + 34) / 100;
-            info.channel = channelOf(object);
+            info.srx = qint32(qFromLittleEndian<quint32>(b + 4));
+            info.erx = qint32(qFromLittleEndian<quint32>(b + 8));
+            info.err = qint32(qFromLittleEndian<quint32>(b + 20));
+            info.load = qFromLittleEndian<quint16>(b + 2) / 100;
+            info.channel = channelOf(b);
             info.timestamp = microsecondsOf(object);
             record.frames.append(NS_Pandrel::TBscanRawpack(info, NS_Pandrel::BUSINFO_FORMAT_PACKED));
-        } else if (object[34] & 0x80) {
+        } else if (type == NS_PlatformBlf::TypeCanError || type == NS_PlatformBlf::TypeCanErrorExt) {
+            NS_Pandrel::RBscanErrpack error;
+            error.channel = channelOf(b);
+            error.timestamp = microsecondsOf(object);
+            record.frames.append(NS_Pandrel::TBscanRawpack(error));
+        } else if (b[2] & FlagRemote) {
             ++remoteFrames; // the record has no place for a remote frame
+        } else if ((b[2] & DirectionMask) == DirectionTransmitRequest) {
+            // The request to send a frame: the frame itself follows as
+            // transmitted when it went out.
+            ++transmitRequests;
         } else {
             NS_Pandrel::TBscanRawpack frame;
-            std::uint32_t const id = qFromLittleEndian<quint32>(object + 36);
+            std::uint32_t const id = qFromLittleEndian<quint32>(b + 4);
             // Only the 29 identifier bits: a damaged word never turns into a
             // reserved (error or statistics) record.
             frame.id = id & 0x1FFFFFFFu;
             frame.extended = (id & 0x80000000u) != 0;
-            frame.channel = channelOf(object);
-            frame.direction = (object[34] & 0x0F) ? NS_Pandrel::CANMSG_DRCT_TX : NS_Pandrel::CANMSG_DRCT_RX;
+            frame.channel = channelOf(b);
+            frame.direction = (b[2] & DirectionMask) ? NS_Pandrel::CANMSG_DRCT_TX : NS_Pandrel::CANMSG_DRCT_RX;
             frame.timestamp = microsecondsOf(object);
-            frame.dlc = std::min<int>(object[35], 8);
+            frame.dlc = std::min<int>(b[3], 8);
             // A new frame holds 8 zero bytes.
-            std::memcpy(frame.data.data(), object + 40, std::size_t(frame.dlc));
+            std::memcpy(frame.data.data(), b + 8, std::size_t(frame.dlc));
             record.frames.append(std::move(frame));
         }
         lib.freeObject(handle, object);
@@ -259,15 +350,24 @@ QString TLogBLFFormat::load(NS_Pandrel::RBscanRawrecord& record, QString const& 
         progress(count);
         notify->notifyLoadLogFinsihed();
     }
+    QDateTime const start = startOf(lib, handle);
+    if (start.isValid())
+        record.startTime = start;
     lib.closeHandle(handle);
     if (folded)
-        record.warnings << QCoreApplication::translate("NS_CANDriver::TLogUnifyControl",
-                                                       "frames of channels above 256 are read as channel 256");
+        record.warnings << trUnify("frames of channels above 256 are read as channel 256");
     if (remoteFrames > 0)
-        record.warnings << QCoreApplication::translate("NS_CANDriver::TLogUnifyControl",
-                                                       "%1 remote frames are not read: the log record holds no "
-                                                       "remote frames")
-                               .arg(remoteFrames);
+        record.warnings
+            << trUnify("%1 remote frames are not read: the log record holds no remote frames").arg(remoteFrames);
+    if (transmitRequests > 0)
+        record.warnings << trUnify("%1 transmit requests are not read: a frame sent is read once, as transmitted")
+                               .arg(transmitRequests);
+    for (auto it = skippedTypes.cbegin(); it != skippedTypes.cend(); ++it)
+        record.warnings << trUnify("%1 %2 are not read: the log record has no place for them")
+                               .arg(it.value())
+                               .arg(kindOfType(it.key()));
+    for (auto it = skippedHeads.cbegin(); it != skippedHeads.cend(); ++it)
+        record.warnings << trUnify("%1 objects with a head of version %2 are not read").arg(it.value()).arg(it.key());
     if (damaged)
         return count > 0 ? N_Logging::markCutShort(record) : invalidFormatText();
     return QString();
@@ -285,16 +385,10 @@ QString TLogBLFFormat::save(NS_Pandrel::RBscanRawrecord const& record, QString c
         return openFailureText();
 
     lib.setApplication(handle, 6, 1, 0, 1);
-    QDateTime const now = QDateTime::currentDateTimeUtc();
-    NS_PlatformBlf::BLSystemTime start{};
-    start.year = quint16(now.date().year());
-    start.month = quint16(now.date().month());
-    start.dayOfWeek = quint16(now.date().dayOfWeek() % 7); // Sunday is 0
-    start.day = quint16(now.date().day());
-    start.hour = quint16(now.time().hour());
-    start.minute = quint16(now.time().minute());
-    start.second = quint16(now.time().second());
-    start.milliseconds = quint16(now.time().msec());
+    // The measurement started at the record's start (the moment of time
+    // stamp 0); a record without one gets the moment of saving.
+    NS_PlatformBlf::BLSystemTime const start =
+        systemTimeOf(record.startTime.isValid() ? record.startTime : QDateTime::currentDateTimeUtc());
     lib.setMeasurementStartTime(handle, &start);
     lib.setWriteOptions(handle, 6, 0);
 
@@ -305,12 +399,12 @@ QString TLogBLFFormat::save(NS_Pandrel::RBscanRawrecord const& record, QString c
         notify->notifyCsavLogProgress(0);
     }
     bool written = true;
-    unsigned char object[StatisticSize];
+    unsigned char object[HeadSize + StatisticBody];
     for (int i = 0; i < total; ++i) {
         NS_Pandrel::TBscanRawpack const& frame = record.frames.at(i);
         std::uint32_t const top = frame.id & 0xE0000000u;
         if (top == 0) {
-            putHead(object, Message2Size, NS_PlatformBlf::TypeCanMessage2, frame.timestamp);
+            putHead(object, HeadSize + Message2Body, NS_PlatformBlf::TypeCanMessage2, frame.timestamp);
             qToLittleEndian<quint16>(quint16(frame.channel + 1), object + 32);
             object[34] = frame.direction == NS_Pandrel::CANMSG_DRCT_TX ? 1 : 0;
             object[35] = quint8(frame.dlc);
@@ -321,12 +415,18 @@ QString TLogBLFFormat::save(NS_Pandrel::RBscanRawrecord const& record, QString c
             written = lib.writeObject(handle, object) && written;
         } else if (top == NS_Pandrel::BSCAN_ID_BUSINFO) {
             NS_Pandrel::RBscanBusinfoChannel const info(frame);
-            putHead(object, StatisticSize, NS_PlatformBlf::TypeCanStatistic, frame.timestamp);
+            putHead(object, HeadSize + StatisticBody, NS_PlatformBlf::TypeCanStatistic, frame.timestamp);
             qToLittleEndian<quint16>(quint16(frame.channel + 1), object + 32);
             qToLittleEndian<quint16>(quint16(info.load * 100), object + 34);
             qToLittleEndian<quint32>(quint32(info.srx + info.stx), object + 36);
             qToLittleEndian<quint32>(quint32(info.erx + info.etx), object + 40);
             qToLittleEndian<quint32>(quint32(info.err), object + 52);
+            written = lib.writeObject(handle, object) && written;
+        } else if (top == NS_Pandrel::BSCAN_ID_ERROR) {
+            // An error frame of its channel at its time; what else the
+            // record knows of it (error code, counters) has no agreed place.
+            putHead(object, HeadSize + ErrorExtBody, NS_PlatformBlf::TypeCanErrorExt, frame.timestamp);
+            qToLittleEndian<quint16>(quint16(frame.channel + 1), object + 32);
             written = lib.writeObject(handle, object) && written;
         }
         if (notify && step > 0 && (i + 1) % step == 0)

@@ -63,7 +63,7 @@ void TLogWriter::retvRecv(NS_Pandrel::TBscanRawpack const& frame)
             ++m_dropped;
             return;
         }
-        startFile();
+        startFile(frame);
         if (!isDevValid()) {
             ++m_dropped;
             return;
@@ -87,14 +87,15 @@ void TLogWriter::dispose()
     m_lastError.clear();
 }
 
-void TLogWriter::startFile()
+void TLogWriter::startFile(NS_Pandrel::TBscanRawpack const& first)
 {
     m_recordCount = 0;
     fileClose();
+    QDateTime const now = QDateTime::currentDateTime();
+    m_headStart = now.addMSecs(-(qMax<qint64>(first.timestamp, 0) / 1000));
     QString const dir = m_provider->getLogDir();
     QDir().mkpath(dir);
-    QString const base =
-        QStringLiteral("%1/CANLOG_%2").arg(dir, QDateTime::currentDateTime().toString(QStringLiteral("yyMMdd_hhmmss")));
+    QString const base = QStringLiteral("%1/CANLOG_%2").arg(dir, now.toString(QStringLiteral("yyMMdd_hhmmss")));
     QString const suffix = getCsuffix();
     for (int n = 0; n <= MaxNameCounter && !isDevValid(); ++n) {
         m_path = n == 0 ? base + suffix : QStringLiteral("%1_%2%3").arg(base).arg(n).arg(suffix);
@@ -249,7 +250,7 @@ QString TLW_qzt::getCsuffix() const
 
 void TLW_qzt::appendLogHeadTextual()
 {
-    TLogQZTFormat::saveHead(m_stream, provider()->getBrVal(), QDateTime::currentDateTime());
+    TLogQZTFormat::saveHead(m_stream, provider()->getBrVal(), headStart());
     m_lastTimestamp = -1;
 }
 
@@ -270,7 +271,7 @@ QString TLW_asc::getCsuffix() const
 
 void TLW_asc::appendLogHeadTextual()
 {
-    TLogASCFormat::saveHead(m_stream, provider()->getBrVal(), QDateTime::currentDateTime());
+    TLogASCFormat::saveHead(m_stream, provider()->getBrVal(), headStart());
 }
 
 void TLW_asc::appendLogContext(NS_Pandrel::TBscanRawpack const& frame)
@@ -290,7 +291,7 @@ QString TLW_qzb::getCsuffix() const
 
 void TLW_qzb::appendLogHeadTextual()
 {
-    TLogBINFormat::saveHead(m_stream, QList<QString>(), provider()->getBrVal(), QDateTime::currentDateTime());
+    TLogBINFormat::saveHead(m_stream, QList<QString>(), provider()->getBrVal(), headStart());
 }
 
 void TLW_qzb::appendLogContext(NS_Pandrel::TBscanRawpack const& frame)

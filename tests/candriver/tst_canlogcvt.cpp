@@ -158,6 +158,45 @@ private slots:
         QVERIFY2(rows[0].startsWith(QStringLiteral("0x18FEF100,ex,0,2,Tx,")), qPrintable(rows[0]));
     }
 
+    // A log's start is the moment of its stamp 0: the converted log starts
+    // at its first frame, so its start moves by what the stamps lose and
+    // every frame keeps its time (start plus stamp), with a pickup too.
+    void convertKeepsEachFramesTime_data()
+    {
+        QTest::addColumn<int>("method");
+        QTest::addColumn<int>("shiftMs");
+        QTest::newRow("convert all") << 0 << 1500;
+        QTest::newRow("pickup") << 1 << 1700; // only the extended frame on CAN2, at 1.7 s
+    }
+    void convertKeepsEachFramesTime()
+    {
+        QFETCH(int, method);
+        QFETCH(int, shiftMs);
+        QDateTime const start(QDate(2024, 3, 1), QTime(12, 0, 0));
+        RBscanRawrecord record = sourceRecord();
+        record.startTime = start;
+        QString const source = path(QStringLiteral("dated.qzt"));
+        QCOMPARE(TLogQZTFormat::save(record, TBrVal(record), source, nullptr), QString());
+
+        TCANLogCvtDialog dialog;
+        QString const target = path(QStringLiteral("dated_%1.qzt").arg(method));
+        fill(dialog, source, target, method);
+        if (method == 1) {
+            onNextModal([](QWidget* widget) {
+                auto* adjust = qobject_cast<TCANLogAdjustDialog*>(widget);
+                QVERIFY(adjust);
+                adjust->m_pBNDoselCH2->click();
+                adjust->m_pBNOK->click();
+            });
+        }
+        dialog.m_pBNConvert->click();
+        QCOMPARE(app()->infos, QStringList({"convert finished"}));
+        RBscanRawrecord back;
+        QCOMPARE(TLogQZTFormat::load(back, PASS_LOGFILTER_ALL, target, nullptr), QString());
+        QCOMPARE(back.frames.first().timestamp, 0);
+        QCOMPARE(back.startTime, start.addMSecs(shiftMs));
+    }
+
     void parseErrorShowsReaderText()
     {
         QString const broken = path(QStringLiteral("broken.qzt"));

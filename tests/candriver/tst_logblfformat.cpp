@@ -5,6 +5,7 @@
 // files, we read its BLFWriter's, and every BLF of the shared corpus (and of
 // EXTRA_CORPUS_DIR) agrees with its reading.
 
+#include <bexwall/logascformat.h>
 #include <bexwall/logblfformat.h>
 
 #include <gantrel/gantrel.h>
@@ -30,18 +31,34 @@ using namespace NS_PlatformBlf;
 
 namespace {
 
-// A head of version 1 (or `headVersion`) and a body.
+// A head of version 1 (32 bytes) or of `headVersion` and a body. A head of
+// version 2 is 40 bytes long and holds an original time stamp (here the
+// time stamp plus 7) after the time stamp; other versions are given the
+// 32 bytes of version 1.
 QByteArray object(quint32 type, quint32 flags, quint64 stamp, QByteArray const& body, quint16 headVersion = 1)
 {
-    uchar head[32] = {};
+    int const size = headVersion == 2 ? 40 : 32;
+    uchar head[40] = {};
     qToLittleEndian<quint32>(ObjectSignature, head);
-    qToLittleEndian<quint16>(32, head + 4);
+    qToLittleEndian<quint16>(quint16(size), head + 4);
     qToLittleEndian<quint16>(headVersion, head + 6);
-    qToLittleEndian<quint32>(quint32(32 + body.size()), head + 8);
+    qToLittleEndian<quint32>(quint32(size + body.size()), head + 8);
     qToLittleEndian<quint32>(type, head + 12);
     qToLittleEndian<quint32>(flags, head + 16);
     qToLittleEndian<quint64>(stamp, head + 24);
-    return QByteArray(reinterpret_cast<char const*>(head), 32) + body;
+    if (headVersion == 2)
+        qToLittleEndian<quint64>(stamp + 7, head + 32);
+    return QByteArray(reinterpret_cast<char const*>(head), size) + body;
+}
+
+// The body of a CAN_ERROR_EXT object (32 bytes): channel, the length
+// field, flags, error code and position, DLC, frame length, identifier,
+// extended flags and data, all but the channel made up.
+QByteArray errorExt(quint16 channel)
+{
+    QByteArray body = QByteArray::fromHex("0000222233333333445566778888888899999999aaaabbbbccddeeff11223344");
+    qToLittleEndian<quint16>(channel, body.data());
+    return body;
 }
 
 QByteArray message(quint16 channel, quint8 flags, quint8 dlc, quint32 id, QByteArray data, int extra = 0)
@@ -56,12 +73,12 @@ QByteArray message(quint16 channel, quint8 flags, quint8 dlc, quint32 id, QByteA
 }
 
 // Writes objects into a file through our layer.
-bool writeObjects(QString const& path, QList<QByteArray> const& objects)
+bool writeObjects(QString const& path, QList<QByteArray> const& objects,
+                  BLSystemTime const& start = BLSystemTime{2024, 1, 1, 1, 0, 0, 0, 0})
 {
     BLHANDLE h = BLCreateFileW(path.toStdU16String().c_str(), AccessWrite);
     if (h == invalidHandle())
         return false;
-    BLSystemTime start{2024, 1, 1, 1, 0, 0, 0, 0};
     BLSetMeasurementStartTime(h, &start);
     for (QByteArray const& o : objects)
         BLWriteObject(h, o.constData());
@@ -100,6 +117,10 @@ QStringList runPython(char const* script, QStringList const& args, bool* skipped
         return {};
     }
     QProcess process;
+    // python-can takes a file's start as local time, we keep it in UTC.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    process.setProcessEnvironment(env);
     process.start(interpreter, QStringList{QStringLiteral("-c"), QString::fromLatin1(script)} + args);
     if (!process.waitForFinished(300000))
         return {QStringLiteral("timeout")};
@@ -162,29 +183,72 @@ bool sameFrame(QString const& ours, QString const& theirs)
     return qAbs(a - b) <= 1 && ours.section(' ', 1) == theirs.section(' ', 1);
 }
 
-// For each CAN message our loader keeps (head version 1, not remote):
-// whether a direction bit (0 to 3) of its flags is set. python-can looks at
-// bit 0 only.
-QList<bool> transmittedFlags(QString const& path)
+// For each CAN message python-can yields and the read script prints (not
+// remote): the direction code in the low four bits of its flags. python-can
+// looks at bit 0 only, and reads transmit requests (code 2) as received.
+QList<int> directionCodesOf(QString const& path)
 {
-    QList<bool> flags;
+    QList<int> codes;
     BLHANDLE h = BLCreateFileW(path.toStdU16String().c_str(), AccessRead);
     if (h == invalidHandle())
-        return flags;
-    uchar o[56];
+        return codes;
+    uchar o[64];
     while (BLPeekObject(h, o)) {
         quint32 const type = qFromLittleEndian<quint32>(o + 12);
-        std::size_t const size = type == TypeCanMessage ? 48 : type == TypeCanMessage2 ? 56 : 0;
-        if (size && qFromLittleEndian<quint16>(o + 6) == 1) {
-            if (BLReadObjectSecure(h, o, size) && !(o[34] & 0x80))
-                flags << ((o[34] & 0x0F) != 0);
+        quint16 const version = qFromLittleEndian<quint16>(o + 6);
+        std::size_t const head = version == 1 ? 32 : version == 2 ? 40 : 0;
+        if ((type == TypeCanMessage || type == TypeCanMessage2) && head) {
+            if (BLReadObjectSecure(h, o, head + 16) && !(o[head + 2] & 0x80))
+                codes << (o[head + 2] & 0x0F);
         } else {
             BLSkipObject(h, o);
         }
     }
     BLCloseHandle(h);
-    return flags;
+    return codes;
 }
+
+// The read script's lines of a file, with each direction as we read it and
+// without the transmit requests we leave out.
+QStringList asWeReadThem(QStringList theirs, QList<int> const& codes)
+{
+    QStringList kept;
+    for (int i = 0; i < theirs.size(); ++i) {
+        if (i < codes.size() && codes.at(i) == 2)
+            continue;
+        QStringList fields = theirs.at(i).split(' ');
+        if (i < codes.size())
+            fields[4] = codes.at(i) != 0 ? QStringLiteral("0") : QStringLiteral("1");
+        kept << fields.join(' ');
+    }
+    return kept;
+}
+
+// A record's error records as "time channel" (time in microseconds, channel
+// from 0).
+QStringList errorTexts(RBscanRawrecord const& record)
+{
+    QStringList texts;
+    for (TBscanRawpack const& f : record.frames)
+        if (f.kind() == RAWPACK_ERROR)
+            texts << QStringLiteral("%1 %2").arg(f.timestamp).arg(RBscanErrpack(f).channel);
+    return texts;
+}
+
+// Error frames as python-can reads them, in the same form, times from the
+// measurement start; then "start" and the start in milliseconds since 1970.
+char const errorScript[] = R"(
+import sys
+try:
+    import can
+except ImportError:
+    sys.exit(77)
+reader = can.BLFReader(sys.argv[1])
+for m in reader:
+    if m.is_error_frame:
+        print("%d %d" % (round((m.timestamp - reader.start_timestamp) * 1e6), m.channel))
+print("start %d" % round(reader.start_timestamp * 1000))
+)";
 
 QVector<TBscanRawpack> manyFrames(int count)
 {
@@ -224,8 +288,10 @@ private slots:
         QStringList expected;
         QStringList got;
         for (TBscanRawpack f : record.frames) {
-            if (f.kind() == RAWPACK_ERROR)
-                continue; // not written
+            if (f.kind() == RAWPACK_ERROR) {
+                expected << QStringLiteral("error %1 %2").arg(f.timestamp).arg(RBscanErrpack(f).channel);
+                continue;
+            }
             if (f.kind() == RAWPACK_BUSINFO) {
                 expected << QStringLiteral("statistics");
                 continue;
@@ -234,6 +300,10 @@ private slots:
             expected << frameText(f);
         }
         for (TBscanRawpack const& f : back.frames) {
+            if (f.kind() == RAWPACK_ERROR) {
+                got << QStringLiteral("error %1 %2").arg(f.timestamp).arg(RBscanErrpack(f).channel);
+                continue;
+            }
             if (f.kind() != RAWPACK_BUSINFO) {
                 got << frameText(f);
                 continue;
@@ -263,7 +333,7 @@ private slots:
             object(TypeCanMessage, 1, 12345, message(1, 0, 2, 0x123, "ab")),                 // 10-µs stamps
             object(TypeCanMessage2, 2, 999999, message(0, 0x80, 0, 0x124, QByteArray(), 8)), // remote: dropped
             object(200, 2, 1, QByteArray(13, 'u')),                                          // unknown type
-            object(TypeCanMessage, 2, 1, message(1, 0, 1, 0x7, "x"), 2),                     // another head version
+            object(TypeCanMessage, 2, 1, message(1, 0, 1, 0x7, "x"), 3),                     // another head version
             object(TypeCanMessage2, 2, 3000000, message(5, 0x04, 12, 0x80000456, "12345678", 8)),
             object(TypeCanStatistic, 2, 4000000, QByteArray(reinterpret_cast<char const*>(stats), 32)),
             object(TypeCanMessage2, 2, 5000000, message(300, 0, 1, 0x55, "z", 8)), // beyond the record's channels
@@ -271,8 +341,11 @@ private slots:
         QVERIFY(writeObjects(path, objects));
         RBscanRawrecord record;
         QCOMPARE(TLogBLFFormat::load(record, path, nullptr), QString());
-        QCOMPARE(record.warnings, (QStringList{"frames of channels above 256 are read as channel 256",
-                                               "1 remote frames are not read: the log record holds no remote frames"}));
+        QCOMPARE(record.warnings,
+                 (QStringList{"frames of channels above 256 are read as channel 256",
+                              "1 remote frames are not read: the log record holds no remote frames",
+                              "1 objects of type 200 are not read: the log record has no place for them",
+                              "1 objects with a head of version 3 are not read"}));
         QCOMPARE(record.frames.size(), 4);
         QCOMPARE(int(record.frames.at(3).channel), 255);
         QCOMPARE(frameText(record.frames.at(0)), QStringLiteral("123450 0 123 0 1 2 6162"));
@@ -285,6 +358,226 @@ private slots:
         QCOMPARE(info.load, 45);
         QCOMPARE(info.channel, 1);
         QCOMPARE(s.timestamp, qint64(4000));
+    }
+
+    // CAN_ERROR (both lengths) and CAN_ERROR_EXT objects become error
+    // records of their channel at their time, among the frames in file order.
+    void errorObjectsRead()
+    {
+        QTemporaryDir dir;
+        QString const path = dir.filePath(QStringLiteral("errors.blf"));
+        QList<QByteArray> const objects{
+            object(TypeCanMessage2, 2, 1000000, message(1, 0, 1, 0x10, "a", 8)),
+            object(TypeCanError, 2, 2000000,
+                   QByteArray::fromHex("0200"
+                                       "0000")), // channel 2, short form
+            object(TypeCanError, 2, 3000000,
+                   QByteArray::fromHex("0100"
+                                       "0000"
+                                       "00000000")),         // channel 1
+            object(TypeCanErrorExt, 1, 400000, errorExt(3)), // 10-µs stamps
+            object(TypeCanMessage2, 2, 5000000, message(1, 0, 1, 0x11, "b", 8)),
+        };
+        QVERIFY(writeObjects(path, objects));
+        RBscanRawrecord record;
+        QCOMPARE(TLogBLFFormat::load(record, path, nullptr), QString());
+        QCOMPARE(record.warnings, QStringList());
+        QStringList kinds;
+        for (TBscanRawpack const& f : record.frames)
+            kinds << (f.kind() == RAWPACK_ERROR ? QStringLiteral("error") : QString::number(f.id, 16));
+        QCOMPARE(kinds, (QStringList{"10", "error", "error", "error", "11"}));
+        QCOMPARE(errorTexts(record), (QStringList{"2000 1", "3000 0", "4000000 2"}));
+    }
+
+    // Error records are saved as CAN_ERROR_EXT objects: an ASC log's error
+    // frames survive its conversion to BLF, and python-can reads them as
+    // error frames of their channel at their time.
+    void errorFramesSaved()
+    {
+        RBscanRawrecord asc;
+        QCOMPARE(TLogASCFormat::load(asc, PASS_LOGFILTER_ALL,
+                                     QStringLiteral(LOGDATA_DIR "/error_frames_lost_in_blf.asc"), nullptr),
+                 QString());
+        QStringList const expected{"750000 0", "1250000 1"};
+        QCOMPARE(errorTexts(asc), expected);
+        QTemporaryDir dir;
+        QString const path = dir.filePath(QStringLiteral("errors.blf"));
+        QCOMPARE(TLogBLFFormat::save(asc, path, nullptr), QString());
+        RBscanRawrecord back;
+        QCOMPARE(TLogBLFFormat::load(back, path, nullptr), QString());
+        QCOMPARE(errorTexts(back), expected);
+        QCOMPARE(back.frames.size(), 4);
+        QCOMPARE(back.frames.at(1).kind(), RAWPACK_ERROR);
+
+        bool skipped = false;
+        QStringList const theirs = runPython(errorScript, {path}, &skipped);
+        if (skipped)
+            QSKIP("python3 with python-can (python3-can) is not installed");
+        QCOMPARE(theirs.mid(0, theirs.size() - 1), expected);
+    }
+
+    // The low four bits of a message's flags are its direction: 0 received,
+    // 1 transmitted, 2 a transmit request (left out, the frame sent follows
+    // as transmitted); bits 5 and 6 (single wire, wake-up) do not change it,
+    // bit 7 makes a remote frame.
+    void directionCodes_data()
+    {
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QStringList>("warnings");
+        QString const txrq =
+            QStringLiteral("1 transmit requests are not read: a frame sent is read once, as transmitted");
+        QTest::newRow("received") << 0x00 << "rx" << QStringList();
+        QTest::newRow("transmitted") << 0x01 << "tx" << QStringList();
+        QTest::newRow("transmit request") << 0x02 << "-" << QStringList{txrq};
+        QTest::newRow("single wire, transmitted") << 0x21 << "tx" << QStringList();
+        QTest::newRow("single wire, transmit request") << 0x22 << "-" << QStringList{txrq};
+        QTest::newRow("wake-up, received") << 0x40 << "rx" << QStringList();
+        QTest::newRow("remote, transmit request")
+            << 0x82 << "-"
+            << QStringList{QStringLiteral("1 remote frames are not read: the log record holds no remote frames")};
+    }
+    void directionCodes()
+    {
+        QFETCH(int, flags);
+        QFETCH(QString, read);
+        QFETCH(QStringList, warnings);
+        QTemporaryDir dir;
+        QString const path = dir.filePath(QStringLiteral("direction.blf"));
+        // A logger that records transmit requests: the request, then the
+        // frame sent, then one received.
+        QVERIFY(writeObjects(path, {object(TypeCanMessage2, 2, 1000, message(1, quint8(flags), 1, 0x20, "r", 8)),
+                                    object(TypeCanMessage, 2, 2000, message(1, 0x01, 1, 0x20, "r")),
+                                    object(TypeCanMessage, 2, 3000, message(1, 0x00, 1, 0x30, "s"))}));
+        RBscanRawrecord record;
+        QCOMPARE(TLogBLFFormat::load(record, path, nullptr), QString());
+        QCOMPARE(record.warnings, warnings);
+        QStringList got;
+        for (TBscanRawpack const& f : record.frames)
+            got << frameText(f);
+        QStringList expected{"2 0 20 0 0 1 72", "3 0 30 0 1 1 73"};
+        if (read != QLatin1String("-"))
+            expected.prepend(QStringLiteral("1 0 20 0 %1 1 72").arg(read == QLatin1String("tx") ? 0 : 1));
+        QCOMPARE(got, expected);
+    }
+
+    // Objects with the longer head of version 2 are read, their fields taken
+    // after the head, as python-can reads them.
+    void headVersion2()
+    {
+        QTemporaryDir dir;
+        QString const path = dir.filePath(QStringLiteral("head2.blf"));
+        uchar stats[32] = {};
+        qToLittleEndian<quint16>(1, stats);
+        qToLittleEndian<quint16>(1200, stats + 2);
+        qToLittleEndian<quint32>(7, stats + 4);
+        QList<QByteArray> const objects{
+            object(TypeCanMessage, 2, 1000000, message(1, 0, 2, 0x123, "ab"), 2),
+            object(TypeCanMessage2, 2, 2000000, message(2, 1, 8, 0x80012345, "12345678", 8), 2),
+            object(TypeCanMessage, 1, 300000, message(1, 0, 1, 0x124, "c")), // version 1 between
+            object(TypeCanStatistic, 2, 4000000, QByteArray(reinterpret_cast<char const*>(stats), 32), 2),
+            object(TypeCanErrorExt, 2, 5000000, errorExt(2), 2),
+            object(TypeCanMessage2, 1, 600000, message(1, 0, 3, 0x7FF, "xyz", 8), 2),
+        };
+        QVERIFY(writeObjects(path, objects));
+        RBscanRawrecord record;
+        QCOMPARE(TLogBLFFormat::load(record, path, nullptr), QString());
+        QCOMPARE(record.warnings, QStringList());
+        QStringList ours;
+        for (TBscanRawpack const& f : record.frames) {
+            if (f.kind() == RAWPACK_DATA)
+                ours << frameText(f);
+        }
+        QCOMPARE(ours, (QStringList{"1000 0 123 0 1 2 6162", "2000 1 12345 1 0 8 3132333435363738",
+                                    "3000000 0 124 0 1 1 63", "6000000 0 7FF 0 1 3 78797A"}));
+        QCOMPARE(record.frames.size(), 6);
+        RBscanBusinfoChannel const info(record.frames.at(3));
+        QCOMPARE(info.srx, 7);
+        QCOMPARE(info.load, 12);
+        QCOMPARE(record.frames.at(3).timestamp, qint64(4000));
+        QCOMPARE(errorTexts(record), QStringList{"5000 1"});
+
+        bool skipped = false;
+        QStringList const theirs = runPython(readScript, {path}, &skipped);
+        if (skipped)
+            QSKIP("python3 with python-can (python3-can) is not installed");
+        QCOMPARE(theirs.size(), ours.size());
+        for (int i = 0; i < ours.size(); ++i)
+            QVERIFY2(sameFrame(ours.at(i), theirs.at(i)), qPrintable(ours.at(i) + " / " + theirs.at(i)));
+    }
+
+    // Objects the record cannot hold are skipped with one warning per kind
+    // that says how many there were.
+    void skippedKindsWarned()
+    {
+        QTemporaryDir dir;
+        QString const path = dir.filePath(QStringLiteral("kinds.blf"));
+        QByteArray const fd = QByteArray(72, '\0');
+        QList<QByteArray> const objects{
+            object(TypeCanFdMessage, 2, 1000, fd),      object(TypeCanMessage, 2, 2000, message(1, 0, 1, 1, "a")),
+            object(TypeCanFdMessage64, 2, 3000, fd),    object(TypeCanFdMessage, 2, 4000, fd),
+            object(115, 2, 5000, QByteArray(24, '\0')), object(TypeCanOverload, 2, 6000, QByteArray(8, '\0')),
+            object(TypeCanFdMessage, 2, 7000, fd, 2),
+        };
+        QVERIFY(writeObjects(path, objects));
+        RBscanRawrecord record;
+        QCOMPARE(TLogBLFFormat::load(record, path, nullptr), QString());
+        QCOMPARE(record.frames.size(), 1);
+        QCOMPARE(record.warnings,
+                 (QStringList{"1 CAN overload frames (CAN_OVERLOAD objects) are not read: the log record has no place "
+                              "for them",
+                              "3 CAN FD frames (CAN_FD_MESSAGE objects) are not read: the log record has no place for "
+                              "them",
+                              "1 CAN FD frames (CAN_FD_MESSAGE_64 objects) are not read: the log record has no place "
+                              "for them",
+                              "1 objects of type 115 are not read: the log record has no place for them"}));
+    }
+
+    // The record's start is the measurement's start in the file's head and
+    // back: python-can (which adds the stamps to it) finds it in our file,
+    // and we find it in python-can's. A file without one keeps the record's.
+    void startTime()
+    {
+        QTemporaryDir dir;
+        QString const path = dir.filePath(QStringLiteral("start.blf"));
+        QDateTime const start = QDateTime(QDate(2023, 11, 14), QTime(22, 13, 20, 7), Qt::UTC).toLocalTime();
+        RBscanRawrecord record;
+        record.startTime = start;
+        record.frames = manyFrames(3);
+        record.frames.append(makeFrame(0x10, false, 5250000, 0, CANMSG_DRCT_RX, 1, "01"));
+        QCOMPARE(TLogBLFFormat::save(record, path, nullptr), QString());
+        // The head's start and end (the start plus the last stamp), in UTC.
+        QByteArray const head = fileBytes(path).mid(40, 32);
+        auto field = [&head](int i) { return qFromLittleEndian<quint16>(head.constData() + 2 * i); };
+        QCOMPARE((QList<int>{field(0), field(1), field(2), field(3), field(4), field(5), field(6), field(7)}),
+                 (QList<int>{2023, 11, 2, 14, 22, 13, 20, 7}));
+        QCOMPARE((QList<int>{field(8), field(9), field(10), field(11), field(12), field(13), field(14), field(15)}),
+                 (QList<int>{2023, 11, 2, 14, 22, 13, 25, 257}));
+        RBscanRawrecord back;
+        back.startTime = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
+        QCOMPARE(TLogBLFFormat::load(back, path, nullptr), QString());
+        QCOMPARE(back.startTime, start);
+        QCOMPARE(back.startTime.toMSecsSinceEpoch(), Q_INT64_C(1700000000007));
+
+        QString const none = dir.filePath(QStringLiteral("none.blf"));
+        QVERIFY(writeObjects(none, {object(TypeCanMessage, 2, 1000, message(1, 0, 1, 1, "a"))}, BLSystemTime{}));
+        RBscanRawrecord kept;
+        kept.startTime = start;
+        QCOMPARE(TLogBLFFormat::load(kept, none, nullptr), QString());
+        QCOMPARE(kept.startTime, start);
+
+        bool skipped = false;
+        QStringList const theirs = runPython(errorScript, {path}, &skipped);
+        if (skipped)
+            QSKIP("python3 with python-can (python3-can) is not installed");
+        QCOMPARE(theirs, QStringList{"start 1700000000007"});
+        QString const written = dir.filePath(QStringLiteral("theirs.blf"));
+        QVERIFY(runPython(writeScript, {written, QStringLiteral("3")}, &skipped).isEmpty());
+        RBscanRawrecord fromTheirs;
+        QCOMPARE(TLogBLFFormat::load(fromTheirs, written, nullptr), QString());
+        // Their first message at 1700000000.0 s, the start.
+        QCOMPARE(fromTheirs.startTime.toMSecsSinceEpoch(), Q_INT64_C(1700000000000));
+        QCOMPARE(fromTheirs.frames.first().timestamp, 0);
     }
 
     void damagedFileKeepsTheFramesRead()
@@ -451,7 +744,10 @@ private slots:
         QVERIFY2(out.isEmpty(), qPrintable(out.join('\n')));
         RBscanRawrecord record;
         QCOMPARE(TLogBLFFormat::load(record, path, nullptr), QString());
-        QCOMPARE(record.frames.size(), 5000); // the error frame skipped
+        QCOMPARE(record.frames.size(), 5001); // the error frame after the sixth frame
+        TBscanRawpack const error = record.frames.takeAt(6);
+        QCOMPARE(error.kind(), RAWPACK_ERROR);
+        QCOMPARE(error.timestamp, record.frames.at(5).timestamp);
         QStringList const theirs = runPython(readScript, {path}, &skipped);
         QCOMPARE(theirs.size(), 5000);
         qint64 const first = record.frames.at(0).timestamp;
@@ -493,19 +789,15 @@ private slots:
         QStringList theirs = runPython(readScript, {path}, &skipped, &error);
         if (skipped)
             QSKIP("python3 with python-can (python3-can) is not installed");
-        // The direction as we read it: any of the flags' direction bits.
-        QList<bool> const transmitted = transmittedFlags(path);
-        for (int i = 0; i < theirs.size() && i < transmitted.size(); ++i) {
-            QStringList fields = theirs.at(i).split(' ');
-            fields[4] = transmitted.at(i) ? QStringLiteral("0") : QStringLiteral("1");
-            theirs[i] = fields.join(' ');
-        }
+        // The direction as we read it: the direction code, transmit
+        // requests left out.
+        theirs = asWeReadThem(theirs, directionCodesOf(path));
         QStringList ours;
         int statistics = 0;
         for (TBscanRawpack const& f : record.frames) {
             if (f.kind() == RAWPACK_BUSINFO)
                 ++statistics;
-            else
+            else if (f.kind() == RAWPACK_DATA)
                 ours << frameText(f);
         }
         if (QFileInfo(path).fileName().contains(QLatin1String("Statistic")))
@@ -513,7 +805,12 @@ private slots:
         if (!error.isEmpty() || QFileInfo(path).fileName().contains(QLatin1String("Truncated"))) {
             // A damaged file: said so, with what came before the damage
             // (python-can may give up on a whole cut container).
-            QCOMPARE(result, ours.isEmpty() ? QStringLiteral("log file format is invalid!") : cut);
+            // Cut short once any object was read whole, also one left out
+            // with a warning (a transmit request, say).
+            QStringList others = record.warnings;
+            others.removeAll(cut);
+            QCOMPARE(result,
+                     record.frames.isEmpty() && others.isEmpty() ? QStringLiteral("log file format is invalid!") : cut);
             for (int i = 0; i < ours.size() && i < theirs.size(); ++i)
                 QVERIFY2(sameFrame(ours.at(i), theirs.at(i)), qPrintable(ours.at(i) + " / " + theirs.at(i)));
             return;

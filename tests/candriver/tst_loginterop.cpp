@@ -36,6 +36,32 @@ with can.ASCReader(sys.argv[1]) as reader:
               int(m.is_error_frame)))
 )";
 
+// Each frame's time as python-can's ASC reader gives it when it adds the
+// stamps to the log's start, in milliseconds since 1970.
+char const ascStartScript[] = R"(
+import sys
+try:
+    import can
+except ImportError:
+    sys.exit(77)
+with can.ASCReader(sys.argv[1], relative_timestamp=False) as reader:
+    for m in reader:
+        print("%d" % round(m.timestamp * 1000))
+)";
+
+// python-can's ASC writer: two frames 1.5 s apart from 1700000000.007 s.
+char const ascWriteScript[] = R"(
+import sys
+try:
+    import can
+except ImportError:
+    sys.exit(77)
+writer = can.ASCWriter(sys.argv[1])
+writer.on_message_received(can.Message(timestamp=1700000000.007, arbitration_id=0x12, data=b"ab"))
+writer.on_message_received(can.Message(timestamp=1700000001.507, arbitration_id=0x13, data=b"c"))
+writer.stop()
+)";
+
 char const csvScript[] = R"(
 import csv, sys
 with open(sys.argv[1], newline="") as f:
@@ -122,6 +148,39 @@ private slots:
             }
         }
         QCOMPARE(lines, expected);
+    }
+
+    // The log's start is the moment of stamp 0 both ways: python-can adds
+    // the stamps of our ASC file to its date line, and we read the start of
+    // python-can's file where it puts it.
+    void ascStartTime()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        RBscanRawrecord record;
+        record.startTime = QDateTime(QDate(2023, 11, 14), QTime(22, 13, 20, 7));
+        record.frames = {makeFrame(0x1A3, false, 600000000, 0, CANMSG_DRCT_RX, 1, "01"),
+                         makeFrame(0x1A4, false, 601500000, 0, CANMSG_DRCT_RX, 1, "02")};
+        QString const path = dir.filePath(QStringLiteral("start.asc"));
+        QCOMPARE(TLogASCFormat::save(record, TBrVal(), path, nullptr), QString());
+        RBscanRawrecord back;
+        QCOMPARE(TLogASCFormat::load(back, PASS_LOGFILTER_ALL, path, nullptr), QString());
+        QCOMPARE(back.startTime, record.startTime);
+
+        bool skipped = false;
+        QStringList const times = runScript(ascStartScript, path, &skipped);
+        if (skipped)
+            QSKIP("python3 with python-can (python3-can) is not installed");
+        qint64 const start = record.startTime.toMSecsSinceEpoch();
+        QCOMPARE(times, (QStringList{QString::number(start + 600000), QString::number(start + 601500)}));
+
+        QString const theirs = dir.filePath(QStringLiteral("theirs.asc"));
+        QVERIFY(runScript(ascWriteScript, theirs, &skipped).isEmpty());
+        RBscanRawrecord fromTheirs;
+        QCOMPARE(TLogASCFormat::load(fromTheirs, PASS_LOGFILTER_ALL, theirs, nullptr), QString());
+        QCOMPARE(fromTheirs.frames.size(), 2);
+        QCOMPARE(fromTheirs.startTime.toMSecsSinceEpoch() + fromTheirs.frames.at(1).timestamp / 1000,
+                 Q_INT64_C(1700000001507));
     }
 
     void csvModuleReadsOurCsv()

@@ -218,7 +218,6 @@ private slots:
         RBscanRawrecord const sample = sampleRecord();
         QList<quint32> const all = idsOf(sample);
         QList<quint32> const dataOnly{0x1A3, 0x18FEF100, 0x7FF};
-        QList<quint32> const noErrors{0x1A3, 0x18FEF100, all.at(3), 0x7FF};
         QDateTime const start = sample.startTime;
         QDateTime const toSecond(start.date(), QTime(14, 23, 5));
         TRates const twoRates{{0, 250000}, {1, 500000}};
@@ -231,14 +230,17 @@ private slots:
                              << true;
         QTest::newRow("csv") << ".csv" << dataOnly << QList<int>{0, 1, 2} << twoRates << QStringList() << QDateTime()
                              << true;
-        // ASC: what its error and statistic lines hold; no head.
+        // ASC: what its error and statistic lines hold; of the head only the
+        // date.
         QTest::newRow("asc") << ".asc"
                              << QList<quint32>{0x1A3, 0x18FEF100, throughAsc(sample.frames.at(2)),
                                                throughAsc(sample.frames.at(3)), 0x7FF}
                              << QList<int>{0, 1, 1, 0, 2} << TRates{{0, 1000000}, {1, 1000000}} << QStringList()
-                             << QDateTime() << false;
-        QTest::newRow("blf") << ".blf" << noErrors << QList<int>{0, 1, 0, 2} << QMap<qint32, quint32>() << QStringList()
-                             << QDateTime() << true;
+                             << start << false;
+        // BLF: an error frame keeps its channel and time, which is all its
+        // record holds here.
+        QTest::newRow("blf") << ".blf" << all << QList<int>{0, 1, 1, 0, 2} << QMap<qint32, quint32>() << QStringList()
+                             << start << true;
     }
     void roundTrip()
     {

@@ -135,6 +135,37 @@ private slots:
         QVERIFY(m_msgs.posted.isEmpty());
     }
 
+    // Records keep the adapter's stamps, which count from the device's
+    // start: the head's start is the moment of stamp 0, so that the start
+    // plus a record's stamp is when it arrived, here 10 minutes after the
+    // device started.
+    void headStartIsStampZero_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::newRow("own text") << int(GANTREL_QZT);
+        QTest::newRow("own binary") << int(GANTREL_QZB);
+        QTest::newRow("ASC") << int(GANTREL_ASC);
+    }
+    void headStartIsStampZero()
+    {
+        QFETCH(int, format);
+        constexpr qint64 RunTime = 600000000;
+        std::unique_ptr<TLogWriter> writer(TLogWriter::makeLogWriter(EGantrel(format), &m_provider));
+        QDateTime const before = QDateTime::currentDateTime();
+        writer->retvRecv(makeFrame(0x100, false, RunTime, 0, CANMSG_DRCT_RX, 1, "01"));
+        QDateTime const after = QDateTime::currentDateTime();
+        writer->retvRecv(makeFrame(0x101, false, RunTime + 250000, 0, CANMSG_DRCT_RX, 1, "02"));
+        QString const path = writer->currentPath();
+        writer->dispose();
+        RBscanRawrecord back;
+        QCOMPARE(loadInto(back, path), QString());
+        QCOMPARE(back.frames.size(), 2);
+        QCOMPARE(back.frames.first().timestamp, RunTime); // as the adapter gave it
+        QDateTime const arrived = back.startTime.addMSecs(RunTime / 1000);
+        QVERIFY2(arrived >= before && arrived <= after,
+                 qPrintable(back.startTime.toString(Qt::ISODateWithMs) + " / " + before.toString(Qt::ISODateWithMs)));
+    }
+
     // Each start gets its own file, also within the same second.
     void newFilePerStart()
     {

@@ -389,6 +389,67 @@ private slots:
         QCOMPARE(stampsOf(r.record), (QList<qint64>{1500000, 2500000}));
     }
 
+    // The log's start comes from its "date" line, or from the first "Begin
+    // Triggerblock" line's date in its place (python-can writes the date
+    // line when it makes the file and the start there). A date that cannot
+    // be read leaves the start at the time of loading, with a warning.
+    void startFromTheHead_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QDateTime>("start"); // invalid: the time of loading
+        QTest::addColumn<QStringList>("warnings");
+        QByteArray const rest = "base hex  timestamps absolute\n0.5 1 10 Rx d 1 1F\n";
+        auto at = [](int y, int mo, int d, int h, int mi, int s, int ms) {
+            return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms));
+        };
+        QTest::newRow("24-hour") << "date Sat Sep 30 15:06:13.191 2017\n" + rest << at(2017, 9, 30, 15, 6, 13, 191)
+                                 << QStringList();
+        QTest::newRow("afternoon") << "date Tue May 27 04:09:35.000 pm 2014\n" + rest << at(2014, 5, 27, 16, 9, 35, 0)
+                                   << QStringList();
+        QTest::newRow("midnight, German day, one decimal")
+            << "date Mo Dez 4 12:00:00.5 am 2023\n" + rest << at(2023, 12, 4, 0, 0, 0, 500) << QStringList();
+        QTest::newRow("our own save") << "date Sun Dec 13 1:5:3.007 PM 2026\n" + rest << at(2026, 12, 13, 13, 5, 3, 7)
+                                      << QStringList();
+        QTest::newRow("without fraction")
+            << "date Fri Mar 1 23:59:59 2024\n" + rest << at(2024, 3, 1, 23, 59, 59, 0) << QStringList();
+        QTest::newRow("trigger block in its place")
+            << QByteArray("date Sun Dec 13 11:30:14.106 AM 2026\nbase hex  timestamps absolute\n"
+                          "internal events logged\nBegin Triggerblock Tue Nov 14 10:13:20.007 PM 2023\n"
+                          " 0.000000 Start of measurement\n 0.500000 1  10             Rx   d 1 1F\n"
+                          "End TriggerBlock\nBegin Triggerblock Wed Nov 15 10:00:00.000 PM 2023\nEnd TriggerBlock\n")
+            << at(2023, 11, 14, 22, 13, 20, 7) << QStringList();
+        QTest::newRow("trigger block without a date")
+            << "date Sat Sep 30 15:06:13.191 2017\nBegin Triggerblock\n" + rest << at(2017, 9, 30, 15, 6, 13, 191)
+            << QStringList();
+        QTest::newRow("no date") << rest << QDateTime() << QStringList();
+        QTest::newRow("unreadable date")
+            << "date yesterday at noon\n" + rest << QDateTime()
+            << QStringList{"line 1: the date \"yesterday at noon\" is not read: the log's start is the time of "
+                           "loading"};
+        QTest::newRow("February 30") << "date Fri Feb 30 10:00:00.000 2024\n" + rest << QDateTime()
+                                     << QStringList{"line 1: the date \"Fri Feb 30 10:00:00.000 2024\" is not read: "
+                                                    "the log's start is the time of loading"};
+        QTest::newRow("13 pm") << "date Fri Mar 1 13:00:00 pm 2024\n" + rest << QDateTime()
+                               << QStringList{"line 1: the date \"Fri Mar 1 13:00:00 pm 2024\" is not read: the "
+                                              "log's start is the time of loading"};
+    }
+    void startFromTheHead()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QDateTime, start);
+        QFETCH(QStringList, warnings);
+        QDateTime const before = QDateTime::currentDateTime();
+        RLoadResult const r = loadText<TASCFormat>(text);
+        QCOMPARE(r.error, QString());
+        QCOMPARE(r.record.warnings, warnings);
+        QCOMPARE(r.record.frames.size(), 1);
+        QCOMPARE(r.record.frames.first().timestamp, qint64(500000));
+        if (start.isValid())
+            QCOMPARE(r.record.startTime, start);
+        else
+            QVERIFY(r.record.startTime >= before && r.record.startTime <= QDateTime::currentDateTime());
+    }
+
     // The suite's own ASC lines come back as written.
     void roundTrip()
     {

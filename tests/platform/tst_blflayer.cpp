@@ -425,11 +425,72 @@ private slots:
         QVERIFY(BLCloseHandle(h));
     }
 
+    // The measurement's start that a writer set comes back from the head; a
+    // head without one (all zero, as other tools' test files have it) or
+    // too short to hold one gives none, and its objects are still read.
+    void measurementStartTime_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<bool>("found");
+        // The start as eight 16-bit fields from byte 40 on.
+        QByteArray written = fileHead();
+        patch32(written, 40, 2024 | (12u << 16));
+        patch32(written, 44, 2 | (31u << 16));
+        patch32(written, 48, 14 | (9u << 16));
+        patch32(written, 52, 40 | (222u << 16));
+        QTest::newRow("written") << written << true;
+        QTest::newRow("all zero") << fileHead() << false;
+        QByteArray shortHead = fileHead().left(48);
+        patch32(shortHead, 4, 48);
+        QTest::newRow("head of 48 bytes") << shortHead << false;
+        QByteArray month13 = written;
+        patch32(month13, 40, 2024 | (13u << 16));
+        QTest::newRow("month 13") << month13 << false;
+    }
+    void measurementStartTime()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(bool, found);
+        QTemporaryDir dir;
+        QString const path = dir.filePath(QStringLiteral("start.blf"));
+        QVERIFY(writeFile(path, head + container(padded(canMessage2(5, 1, 0, 1, 1, "z")), true)));
+        BLHANDLE h = BLCreateFileW(pathOf(path).c_str(), AccessRead);
+        QVERIFY(h != invalidHandle());
+        BLSystemTime t{1, 1, 1, 1, 1, 1, 1, 1};
+        QCOMPARE(BLGetMeasurementStartTime(h, &t) != 0, found);
+        BLCloseHandle(h);
+        if (found) {
+            BLSystemTime const expected{2024, 12, 2, 31, 14, 9, 40, 222};
+            QCOMPARE(QByteArray(reinterpret_cast<char const*>(&t), sizeof t),
+                     QByteArray(reinterpret_cast<char const*>(&expected), sizeof expected));
+        }
+        bool damaged = true;
+        QCOMPARE(readAll(path, &damaged).size(), 1);
+        QVERIFY(!damaged);
+
+        // What a writer is given is what its file's head holds.
+        if (found) {
+            QString const written = dir.filePath(QStringLiteral("written.blf"));
+            BLHANDLE w = BLCreateFileW(pathOf(written).c_str(), AccessWrite);
+            QVERIFY(w != invalidHandle());
+            QVERIFY(BLSetMeasurementStartTime(w, &t));
+            QVERIFY(!BLGetMeasurementStartTime(w, &t)); // not for a writer
+            QVERIFY(BLCloseHandle(w));
+            BLHANDLE r = BLCreateFileW(pathOf(written).c_str(), AccessRead);
+            BLSystemTime back{};
+            QVERIFY(BLGetMeasurementStartTime(r, &back));
+            BLCloseHandle(r);
+            QCOMPARE(QByteArray(reinterpret_cast<char const*>(&back), sizeof back),
+                     QByteArray(reinterpret_cast<char const*>(&t), sizeof t));
+        }
+    }
+
     void resolvesTheEntryPoints()
     {
-        for (char const* name : {"BLCreateFileW", "BLPeekObject", "BLReadObjectSecure", "BLSkipObject", "BLFreeObject",
-                                 "BLCloseHandle", "BLSetApplication", "BLSetMeasurementStartTime", "BLSetWriteOptions",
-                                 "BLWriteObject", "BLStreamDamaged", "BLFilePosition", "BLObjectCount"})
+        for (char const* name :
+             {"BLCreateFileW", "BLPeekObject", "BLReadObjectSecure", "BLSkipObject", "BLFreeObject", "BLCloseHandle",
+              "BLSetApplication", "BLSetMeasurementStartTime", "BLSetWriteOptions", "BLWriteObject", "BLStreamDamaged",
+              "BLFilePosition", "BLObjectCount", "BLGetMeasurementStartTime"})
             QVERIFY2(BLResolve(name), name);
         QVERIFY(!BLResolve("BLNoSuchEntry"));
     }

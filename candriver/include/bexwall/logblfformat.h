@@ -1,12 +1,19 @@
 #pragma once
 
 // BLF logs (the binary log of other CAN tools) through the binlog entry
-// points of our BLF layer. CAN messages (both forms) and CAN statistics
-// objects become frame records and back; other objects are skipped, and so
-// are error frames and other reserved records on saving.
+// points of our BLF layer. CAN messages (both forms), CAN statistics and CAN
+// error frames (CAN_ERROR and CAN_ERROR_EXT objects, channel and time) become
+// frame records and back (error records are saved as CAN_ERROR_EXT); objects
+// with a head of version 1 or 2 are read. What the record cannot hold (remote
+// frames, transmit requests, CAN FD frames, objects of other types or head
+// versions) is skipped with one warning per kind that says how many; other
+// reserved records are not saved.
 //
 // Loads add to the record (it is not emptied first) and keep its head
-// information. A damaged file (bad signature, cut-short object or container,
+// information, except the start time: a file whose head gives the
+// measurement's start (in UTC) sets the record's start to it. Saves write
+// the record's start as the measurement's start (the moment of time stamp
+// 0). A damaged file (bad signature, cut-short object or container,
 // bad deflate data) returns "log file format is invalid!" with the frames
 // read before the damage kept. "Failed to open file!" when the file cannot be
 // opened or an entry point is missing (none is then called); "Failed to
@@ -57,6 +64,7 @@ public:
     using StreamDamaged = int (*)(Handle);
     using FilePosition = std::uint64_t (*)(Handle);
     using ObjectCount = std::uint32_t (*)(Handle);
+    using MeasurementStartTime = int (*)(Handle, NS_PlatformBlf::BLSystemTime*);
     using Resolver = std::function<void*(char const*)>;
 
     // The entry points of our compiled-in BLF layer.
@@ -79,10 +87,12 @@ public:
     SetWriteOptions setWriteOptions = nullptr;
     WriteObject writeObject = nullptr;
     // Optional: told apart a damaged stream from its end, the bytes read so
-    // far for load progress, and the objects the file's head counts.
+    // far for load progress, the objects the file's head counts, and the
+    // measurement's start that the head gives.
     StreamDamaged streamDamaged = nullptr;
     FilePosition filePosition = nullptr;
     ObjectCount objectCount = nullptr;
+    MeasurementStartTime measurementStartTime = nullptr;
 };
 
 } // namespace N_LogBLFFormat

@@ -7,6 +7,12 @@
 // existing file is never overwritten), writes the format's head and appends
 // each record until dispose() or tmntRecv() ends the file.
 //
+// Records keep the adapter's time stamps, which count from the device's
+// start, not from the file's. The head's start time is therefore the moment
+// of stamp 0: the time the first record arrived less that record's stamp, so
+// that the start plus a record's stamp is the time it was received, as the
+// readers of each format (ours and other tools') take them.
+//
 // What is written reaches the file at least once a second. A folder that
 // cannot be made or a file that cannot be created, and a write error (full
 // disk), end the recording of this start: the file keeps what was written,
@@ -21,6 +27,7 @@
 #include <bexwall/brval.h>
 
 #include <QDataStream>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QString>
 #include <QTextStream>
@@ -100,9 +107,12 @@ protected:
     virtual bool devFailed() const = 0;
 
     TLoginfProvider const* provider() const { return m_provider; }
+    // The start written into the current file's head: the moment of time
+    // stamp 0.
+    QDateTime const& headStart() const { return m_headStart; }
 
 private:
-    void startFile();
+    void startFile(NS_Pandrel::TBscanRawpack const& first);
     void stopOnFailure(QString const& message, int kind);
     void flushNow();
     void endFile();
@@ -113,6 +123,7 @@ private:
     qint64 m_dropped = 0;
     QString m_path;
     QString m_lastError;
+    QDateTime m_headStart;
     QElapsedTimer m_sinceFlush;
     std::unique_ptr<QTimer> m_flushTimer;
 };

@@ -4,6 +4,8 @@
 #include "logscan_p.h"
 
 #include <QCoreApplication>
+#include <QDate>
+#include <QList>
 
 #include <algorithm>
 #include <climits>
@@ -47,6 +49,92 @@ char const* const eventWords[] = {"Start",  "G",        "TFS",       "log",     
 bool sameWord(char const* word, char const* text, int size)
 {
     return int(std::strlen(word)) == size && std::memcmp(word, text, size_t(size)) == 0;
+}
+
+// ---- the log's start: "date" and "Begin Triggerblock" lines
+
+struct RHeadDate
+{
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
+};
+
+// The words of a line up to its line feed.
+QList<QByteArray> wordsOf(char const* text, int size)
+{
+    QList<QByteArray> words;
+    int i = 0;
+    while (i < size) {
+        while (i < size && (text[i] == ' ' || text[i] == '\t'))
+            ++i;
+        int const from = i;
+        while (i < size && text[i] != ' ' && text[i] != '\t')
+            ++i;
+        if (i > from)
+            words.append(QByteArray(text + from, i - from));
+    }
+    return words;
+}
+
+// Month names as logs write them: English, and German as German
+// installations of the other tools write them.
+int monthOf(QByteArray const& word)
+{
+    static char const* const names[][3] = {
+        {"jan", "jan", "jan"}, {"feb", "feb", "feb"}, {"mar", "m\xc3\xa4r", "mrz"}, {"apr", "apr", "apr"},
+        {"may", "mai", "mai"}, {"jun", "jun", "jun"}, {"jul", "jul", "jul"},        {"aug", "aug", "aug"},
+        {"sep", "sep", "sep"}, {"oct", "okt", "okt"}, {"nov", "nov", "nov"},        {"dec", "dez", "dez"},
+    };
+    QByteArray const lower = word.toLower();
+    for (int m = 0; m < 12; ++m)
+        for (char const* name : names[m])
+            if (lower == name)
+                return m + 1;
+    return 0;
+}
+
+bool numberOf(QByteArray const& word, int low, int high, int& out)
+{
+    bool ok = false;
+    int const value = word.toInt(&ok, 10);
+    if (!ok || value < low || value > high || word.startsWith('+') || word.startsWith('-'))
+        return false;
+    out = value;
+    return true;
+}
+
+// "[weekday] month day h:m:s[.fraction] [am|pm] year", the weekday in any
+// language; the fraction is a decimal fraction of the second.
+bool parseHeadDate(QList<QByteArray> const& words, RHeadDate& date)
+{
+    int i = 0;
+    if (i < words.size() && monthOf(words.at(i)) == 0)
+        ++i; // the weekday
+    if (words.size() - i < 4 || (date.month = monthOf(words.at(i))) == 0 || !numberOf(words.at(i + 1), 1, 31, date.day))
+        return false;
+    QList<QByteArray> const clock = words.at(i + 2).split(':');
+    if (clock.size() != 3)
+        return false;
+    QList<QByteArray> const seconds = clock.at(2).split('.');
+    if (seconds.size() > 2 || !numberOf(clock.at(0), 0, 23, date.hour) || !numberOf(clock.at(1), 0, 59, date.minute) ||
+        !numberOf(seconds.at(0), 0, 59, date.second))
+        return false;
+    if (seconds.size() == 2) {
+        QByteArray const fraction = (seconds.at(1) + "00").left(3);
+        if (seconds.at(1).isEmpty() ||
+            !std::all_of(seconds.at(1).cbegin(), seconds.at(1).cend(), [](char c) { return isDigit(uchar(c)); }))
+            return false;
+        date.msec = fraction.toInt();
+    }
+    int next = i + 3;
+    QByteArray const half = words.at(next).toLower();
+    if (half == "am" || half == "pm") {
+        if (date.hour < 1 || date.hour > 12)
+            return false;
+        date.hour = date.hour % 12 + (half == "pm" ? 12 : 0);
+        ++next;
+    }
+    return next == words.size() - 1 && numberOf(words.at(next), 1, 9999, date.year) &&
+           QDate(date.year, date.month, date.day).isValid();
 }
 
 template <size_t N>
@@ -293,6 +381,8 @@ private:
         int const col = cur.column;
         switch (bestKind) {
         case Skip:
+            if ((sameWord("date", text, bestLen) || sameWord("Begin", text, bestLen)) && firstOnLine(text))
+                headDate(row, text[0] == 'd', text + bestLen);
             cur.advance(bestLen);
             state = SkipLine;
             return false;
@@ -320,10 +410,55 @@ private:
         return true;
     }
 
+    // The log's start, from a "date" line (the measurement's start, the
+    // moment of time 0) or, in its place, from the first "Begin
+    // Triggerblock" line, as loggers that write the date line when the file
+    // is made give the start there. The rest of the line is whole in the
+    // line buffer. A date line the reader cannot read leaves the start as
+    // it was, with a warning.
+    void headDate(int row, bool dateLine, char const* rest)
+    {
+        char const* const line = reader.currentLine();
+        int size = 0;
+        int const end = reader.lineSize();
+        while (rest + size < line + end && rest[size] != '\n')
+            ++size;
+        QList<QByteArray> words = wordsOf(rest, size);
+        if (!dateLine) {
+            if (words.isEmpty() || words.first().toLower() != "triggerblock" || triggerDate)
+                return;
+            words.removeFirst();
+        }
+        RHeadDate d;
+        if (!parseHeadDate(words, d)) {
+            if (dateLine)
+                reader.warnOnce(QStringLiteral("date"),
+                                QCoreApplication::translate("NS_Gantrel::TASCFormat",
+                                                            "line %1: the date \"%2\" is not read: the log's start "
+                                                            "is the time of loading")
+                                    .arg(row + 1)
+                                    .arg(QString::fromUtf8(QByteArray(rest, size).trimmed().left(60))));
+            return;
+        }
+        if (dateLine && triggerDate)
+            return;
+        triggerDate = !dateLine;
+        reader.appendDateTime(d.year, d.month, d.day, d.hour, d.minute, d.second, d.msec);
+    }
+
+    bool firstOnLine(char const* text) const
+    {
+        for (char const* c = reader.currentLine(); c < text; ++c)
+            if (*c != ' ' && *c != '\t')
+                return false;
+        return true;
+    }
+
     TASCFormat& reader;
     TLineCursor cur;
     bool& hexFormat;
     bool& absolute;
+    bool triggerDate = false; // the start came from a "Begin Triggerblock" line
     EAscState state = Normal;
     TAstMsgDrct* direction = nullptr;
     YYLTYPE last{1, 1, 1, 1};

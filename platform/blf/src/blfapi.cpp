@@ -161,6 +161,18 @@ std::uint32_t BLObjectCount(BLHANDLE handle)
     return reader ? reader->objectCount() : 0;
 }
 
+int BLGetMeasurementStartTime(BLHANDLE handle, BLSystemTime* time)
+{
+    TBlfReader* reader = readerOf(handle);
+    if (!reader || !time)
+        return 0;
+    BLSystemTime const& start = reader->startTime();
+    if (start.year == 0 || start.month < 1 || start.month > 12 || start.day < 1 || start.day > 31)
+        return 0;
+    *time = start;
+    return 1;
+}
+
 void* BLResolve(char const* name)
 {
     struct Entry
@@ -182,6 +194,7 @@ void* BLResolve(char const* name)
         {"BLStreamDamaged", reinterpret_cast<void*>(&BLStreamDamaged)},
         {"BLFilePosition", reinterpret_cast<void*>(&BLFilePosition)},
         {"BLObjectCount", reinterpret_cast<void*>(&BLObjectCount)},
+        {"BLGetMeasurementStartTime", reinterpret_cast<void*>(&BLGetMeasurementStartTime)},
     };
     if (!name)
         return nullptr;

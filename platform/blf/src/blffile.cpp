@@ -59,13 +59,14 @@ libdeflate_compressor* compressor(int level)
 
 constexpr std::size_t FileHeadSize = 144;
 constexpr std::size_t MaxFileHeadSize = 4096;
-// Where the file's head holds its count of objects.
+// Where the file's head holds its count of objects, and the measurement's
+// start (the end follows it).
 constexpr std::size_t ObjectCountAt = 32;
+constexpr std::size_t StartTimeAt = 40;
 constexpr std::size_t ContainerHeadSize = 32;
 constexpr std::size_t ContainerRawSize = 128 * 1024;
 // Batches of full containers being packed before the oldest is written.
 constexpr std::size_t MaxBatchesInFlight = 3;
-constexpr std::uint32_t TypeCanFdMessage64 = 101;
 constexpr std::uint16_t MethodStored = 0;
 constexpr std::uint16_t MethodZlib = 2;
 
@@ -166,6 +167,11 @@ void putTime(unsigned char* p, BLSystemTime const& t)
         put16(p + 2 * i, fields[i]);
 }
 
+BLSystemTime getTime(unsigned char const* p)
+{
+    return BLSystemTime{u16(p), u16(p + 2), u16(p + 4), u16(p + 6), u16(p + 8), u16(p + 10), u16(p + 12), u16(p + 14)};
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- reader
@@ -215,7 +221,7 @@ bool TBlfReader::open(std::string const& path)
     m_file = std::fopen(path.c_str(), "rb");
     if (!m_file)
         return false;
-    unsigned char head[ObjectCountAt + 4];
+    unsigned char head[StartTimeAt + 16];
     if (!fileRead(head, 8) || u32(head) != FileSignature || u32(head + 4) < 8 || u32(head + 4) > MaxFileHeadSize) {
         m_damaged = true;
         m_end = true;
@@ -223,8 +229,13 @@ bool TBlfReader::open(std::string const& path)
         return true;
     }
     std::uint32_t const headEnd = u32(head + 4);
-    if (headEnd >= sizeof head && fileRead(head + 8, sizeof head - 8))
-        m_objectCount = u32(head + ObjectCountAt);
+    std::size_t const known = std::min<std::size_t>(headEnd, sizeof head);
+    if (known > 8 && fileRead(head + 8, known - 8)) {
+        if (known >= ObjectCountAt + 4)
+            m_objectCount = u32(head + ObjectCountAt);
+        if (known >= StartTimeAt + 16)
+            m_start = getTime(head + StartTimeAt);
+    }
     if (std::fseek(m_file, long(headEnd), SEEK_SET) != 0) {
         m_damaged = true;
         m_end = true;
@@ -607,8 +618,8 @@ std::vector<unsigned char> TBlfWriter::fileHead() const
     put64(head.data() + 16, m_fileSize > FileHeadSize ? m_fileSize : FileHeadSize);
     put64(head.data() + 24, m_rawSize + FileHeadSize);
     put32(head.data() + ObjectCountAt, m_count);
-    putTime(head.data() + 40, m_start);
-    putTime(head.data() + 56, m_last);
+    putTime(head.data() + StartTimeAt, m_start);
+    putTime(head.data() + StartTimeAt + 16, m_last);
     return head;
 }
 

@@ -36,6 +36,7 @@ public:
     bool damaged() const { return m_damaged; }
     std::uint64_t position() const;
     std::uint32_t objectCount() const { return m_objectCount; }
+    BLSystemTime const& startTime() const { return m_start; }
 
 private:
     // One piece of the objects' byte stream as the file holds it: a
@@ -74,6 +75,7 @@ private:
     std::size_t m_pos = 0;
     std::uint64_t m_headEnd = 0;
     std::uint32_t m_objectCount = 0;
+    BLSystemTime m_start = {};
     unsigned char m_head[16] = {};
     bool m_peeked = false;
     bool m_damaged = false;

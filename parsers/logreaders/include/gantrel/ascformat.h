@@ -11,8 +11,14 @@
 // warning per kind in the record's warnings (remote frames with their
 // number), and reading goes on. User text lines ("##" and the rest of the
 // line, as the suite's ASC save writes them) become the record's user texts,
-// without the blank the save puts on each side; no other header field of
-// the record is set. Nothing in the text stops the load.
+// without the blank the save puts on each side. The record's start time
+// comes from the "date" line, or from the first "Begin Triggerblock" line's
+// date where there is one (loggers that write the date line when the file
+// is made give the start there): weekday in any language, English or German
+// month, 12- or 24-hour time with a fraction of the second, year; a date
+// line the reader cannot read leaves the start as it was, with a warning. No
+// other header field of the record is set. Nothing in the text stops the
+// load.
 
 #include <gantrel/gantrel.h>
 

@@ -42,9 +42,15 @@ constexpr std::uint32_t AccessWrite = 0x40000000u;
 constexpr std::uint32_t ObjectSignature = 0x4A424F4Cu; // "LOBJ"
 constexpr std::uint32_t FileSignature = 0x47474F4Cu;   // "LOGG"
 constexpr std::uint32_t TypeCanMessage = 1;
+constexpr std::uint32_t TypeCanError = 2;
+constexpr std::uint32_t TypeCanOverload = 3;
 constexpr std::uint32_t TypeCanStatistic = 4;
 constexpr std::uint32_t TypeLogContainer = 10;
+constexpr std::uint32_t TypeCanErrorExt = 73;
 constexpr std::uint32_t TypeCanMessage2 = 86;
+constexpr std::uint32_t TypeCanFdMessage = 100;
+constexpr std::uint32_t TypeCanFdMessage64 = 101;
+constexpr std::uint32_t TypeCanFdError64 = 104;
 
 constexpr std::size_t MaxObjectBytes = 1u << 20;
 constexpr std::size_t MaxContainerBytes = 16u << 20;
@@ -90,6 +96,11 @@ std::uint64_t BLFilePosition(BLHANDLE handle);
 // head is too short to hold one). Only a claim: a damaged or foreign file
 // may say anything.
 std::uint32_t BLObjectCount(BLHANDLE handle);
+// The measurement's start as the file's head gives it (the time the
+// writer set with BLSetMeasurementStartTime; this layer's writer and the
+// CAN library keep it in UTC). 0 when the head holds none (all zero, no
+// valid month or day, or a head too short to hold one) or for a writer.
+int BLGetMeasurementStartTime(BLHANDLE handle, BLSystemTime* time);
 
 // The entry point of that name, as a run-time loader would resolve it; null
 // for an unknown name.

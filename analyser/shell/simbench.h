@@ -46,6 +46,9 @@ public:
 
     bool isPlugged() const;
     NS_HardDriver::TSimBoard* board() const { return m_board.get(); }
+    // The adapter on the bus, to pull out and plug in again; null when it
+    // never got plugged.
+    NS_UsbSim::TSimAdapter* adapter() const { return m_adapter.get(); }
 
 private:
     std::shared_ptr<NS_UsbSim::TSimAdapter> m_adapter;

@@ -7,13 +7,16 @@
 // existing file is never overwritten), writes the format's head and appends
 // each record until dispose() or tmntRecv() ends the file.
 //
-// What is written reaches the file at least once a second. A folder that
-// cannot be made or a file that cannot be created, and a write error (full
-// disk), end the recording of this start: the file keeps what was written,
-// the failure is posted once to the process's message box (never a modal
-// box while records arrive) and kept in lastError(), and the following
-// records are counted as dropped, without another attempt, until the next
-// start. Destroying a writer ends its file.
+// What is written reaches the file at least once a second; the head at
+// once. A folder that cannot be made or a file that cannot be created, and a
+// write error (full disk), end the recording of this start: the file keeps
+// what was written, the failure is posted once to the process's message box
+// (never a modal box while records arrive) and kept in lastError(), and the
+// following records are counted as dropped, without another attempt, until
+// the next start. A write error names its cause (the system's text, "No
+// space left on device" on a full disk) and says that recording stopped;
+// when not even the head could be written the file is removed, so no empty
+// or headless log is left behind. Destroying a writer ends its file.
 //
 // All calls come from the GUI thread.
 
@@ -98,12 +101,19 @@ protected:
     virtual bool flushDev() = 0;
     // Whether a write has failed since the file was opened.
     virtual bool devFailed() const = 0;
+    // The system's text for the file's failure. A write cut short leaves
+    // only a generic text, so what the file still buffers is pushed once
+    // more first: that write fails with the reason.
+    virtual QString devFailureText() = 0;
 
     TLoginfProvider const* provider() const { return m_provider; }
 
 private:
     void startFile();
     void stopOnFailure(QString const& message, int kind);
+    // Ends the file after a write error and says why; `kept` tells whether
+    // the file stays (its head was written) or was removed.
+    void stopOnWriteFailure(bool kept);
     void flushNow();
     void endFile();
 
@@ -130,6 +140,7 @@ protected:
     void fileClose() override;
     bool flushDev() override;
     bool devFailed() const override;
+    QString devFailureText() override;
 
     QTextStream m_stream;
 
@@ -150,6 +161,7 @@ protected:
     void fileClose() override;
     bool flushDev() override;
     bool devFailed() const override;
+    QString devFailureText() override;
 
     QDataStream m_stream;
 

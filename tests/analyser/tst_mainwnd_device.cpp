@@ -249,9 +249,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(observer.frames.size() >= before + 20, 5000);
         QCOMPARE(testApp()->errors.size(), 1);
 
-        // Pulled out again, then the program quits.
+        // Pulled out again, then the program quits after a moment, in which
+        // the board's traffic goes on towards the pulled adapter.
         adapter->unplug();
         QTRY_VERIFY_WITH_TIMEOUT(!window->isDevStarted(), 3000);
+        QTest::qWait(200);
         QElapsedTimer quitting;
         quitting.start();
         window->devControl()->removeRecvObserver(&observer);

@@ -388,6 +388,8 @@ private slots:
         QCOMPARE(observer.log, QStringList({"init", "join", "tmnt"}));
         QCOMPARE(m_msg.posted, QStringList{"The adapter was removed: communication stopped."});
         QVERIFY(m_msg.errors.isEmpty());
+        // Meanwhile the generator goes on sending towards the pulled adapter.
+        QTest::qWait(200);
         QElapsedTimer stopping;
         stopping.start();
         m_board->stopTraffic();

@@ -55,6 +55,9 @@ public:
     // The "Brastel-C1"'s board and the "Merlask"'s.
     NS_HardDriver::TSimBoard* board() const { return m_board.get(); }
     NS_HardDriver::TSimBoard* twoChannelBoard() const { return m_twoBoard.get(); }
+    // The "Brastel-C1" on the bus, to pull out and plug in again; null when
+    // it never got plugged.
+    NS_UsbSim::TSimAdapter* adapter() const { return m_adapter.get(); }
 
 private:
     std::shared_ptr<NS_UsbSim::TSimAdapter> m_adapter;

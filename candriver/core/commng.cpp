@@ -200,6 +200,24 @@ void TComMng::dropQueuedRecords()
     // Bus tracing is not tied to a reception and stays queued.
     QCoreApplication::removePostedEvents(this, NS_Pandrel::EVT_CAN_DATA);
     QCoreApplication::removePostedEvents(this, NS_Pandrel::EVT_USART_RXPACK);
+    // A removal found before a stop belongs to the reception that stop ended.
+    QCoreApplication::removePostedEvents(this, NS_Pandrel::EVT_DEVICE_REMOVED);
+}
+
+void TComMng::deviceRemoved()
+{
+    if (!m_started)
+        return;
+    // As a stop by the user: the observers end their reception (a recording
+    // is closed whole) and the dead device is let go.
+    devinav();
+    discnnt();
+    QString const text = tr("The adapter was removed: communication stopped.");
+    qWarning().noquote() << text;
+    if (NS_GvxClass::TApplication* app = NS_GvxClass::TApplication::inst())
+        app->postErrMsg(text, NS_UTLib::TMsgBox::MSG_PLAIN);
+    else if (NS_UTLib::TMsgBox::s_inst)
+        NS_UTLib::TMsgBox::s_inst->postErrMsg(text, NS_UTLib::TMsgBox::MSG_PLAIN);
 }
 
 // ---- reception notifications ----
@@ -421,6 +439,7 @@ void TComMng::customEvent(QEvent* event)
                               m_listeners);
         break;
     case NS_Pandrel::EVT_USART_RXPACK: retvRecv(static_cast<NS_Pandrel::TEvtUsartRxpack*>(event)->record); break;
+    case NS_Pandrel::EVT_DEVICE_REMOVED: deviceRemoved(); break;
     default: QThread::customEvent(event); break;
     }
 }

@@ -90,6 +90,7 @@ TROVykBoard::TROVykBoard(QObject* target, TCANWdrDriver* driver)
     device->setUsartRawpackCBackFunction(&TROVykBoard::usart_rawpack_callback, this);
     device->setBscanBustracingCBackFunction(&TROVykBoard::bscan_bustracing_cback_function, this);
     device->setBscanDrainedCBackFunction(&TROVykBoard::bscan_drained_callback, this);
+    device->setDeviceLostCBackFunction(&TROVykBoard::device_lost_callback, this);
     m_batch.reserve(BatchReserve);
 }
 
@@ -102,10 +103,13 @@ TROVykBoard::~TROVykBoard()
     device->setUsartRawpackCBackFunction(nullptr, nullptr);
     device->setBscanBustracingCBackFunction(nullptr, nullptr);
     device->setBscanDrainedCBackFunction(nullptr, nullptr);
+    device->setDeviceLostCBackFunction(nullptr, nullptr);
 }
 
 void TROVykBoard::devstart(bool start, bool*)
 {
+    if (start)
+        m_removalPosted.store(false);
     m_started.store(start);
     if (start)
         return;
@@ -165,6 +169,17 @@ void TROVykBoard::bscan_drained_callback(void* context)
         self->leaveDelivery();
     }
     self->m_batch.resize(0);
+}
+
+void TROVykBoard::device_lost_callback(void* context)
+{
+    if (!enterDelivery(context))
+        return;
+    // Both receive threads may find it; the manager hears it once.
+    auto* self = static_cast<TROVykBoard*>(context);
+    if (!self->m_removalPosted.exchange(true))
+        self->postToTarget(new QEvent(QEvent::Type(NS_Pandrel::EVT_DEVICE_REMOVED)));
+    self->leaveDelivery();
 }
 
 void TROVykBoard::usart_rawpack_callback(NS_Pandrel::RUsartRxpack const& pack, void* context)

@@ -291,15 +291,17 @@ void TCANWdrRecvThread::run()
     // slower than that, and a pause would gather nothing but cost a wake-up
     // of its own: the thread waits again at once. Records that arrive while
     // a drain runs are drained at once instead, so that a flood never has
-    // to wait out a pause; only a long run of such drains (or an adapter
-    // pulled out, which leaves the event set for good) pauses a millisecond.
+    // to wait out a pause; only a long run of such drains pauses a
+    // millisecond. A device that failed (the adapter pulled out leaves the
+    // event set for good) delivers nothing more: the thread ends and waits
+    // for the close.
     int busyDrains = 0;
     while (m_run.load(std::memory_order_acquire)) {
         auto const waited = std::chrono::steady_clock::now();
         NS_Win32::WaitForSingleObject(*m_event, NS_Win32::INFINITE);
         bool const slowStream = std::chrono::steady_clock::now() - waited >= std::chrono::milliseconds(GatherMs);
         query();
-        if (!m_run.load(std::memory_order_acquire))
+        if (!m_run.load(std::memory_order_acquire) || !m_device->isValid())
             break;
         if (NS_Win32::WaitForSingleObject(*m_event, 0) != NS_Win32::WAIT_OBJECT_0) {
             busyDrains = 0;

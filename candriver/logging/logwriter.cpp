@@ -72,7 +72,7 @@ void TLogWriter::retvRecv(NS_Pandrel::TBscanRawpack const& frame)
     appendLogContext(frame);
     ++m_recordCount;
     if (Q_UNLIKELY(devFailed())) {
-        stopOnFailure(m_path, NS_UTLib::TMsgBox::MSG_SAVE_FAILED);
+        stopOnWriteFailure(true);
         return;
     }
     if (m_sinceFlush.hasExpired(FlushIntervalMs))
@@ -108,6 +108,12 @@ void TLogWriter::startFile(NS_Pandrel::TBscanRawpack const& first)
         return;
     }
     appendLogHeadTextual();
+    // The head goes to the disk at once: a disk that is full already tells
+    // so at the start, and no file is left without a whole head.
+    if (!flushDev()) {
+        stopOnWriteFailure(false);
+        return;
+    }
     m_sinceFlush.start();
     if (m_flushTimer)
         m_flushTimer->start();
@@ -123,12 +129,26 @@ void TLogWriter::stopOnFailure(QString const& message, int kind)
         NS_UTLib::TMsgBox::s_inst->postErrMsg(message, type);
 }
 
+void TLogWriter::stopOnWriteFailure(bool kept)
+{
+    QString const cause = devFailureText();
+    endFile();
+    char const* const what =
+        kept ? QT_TRANSLATE_NOOP("NS_CANDriver::TLogWriter",
+                                 "%1: recording stopped here; the file keeps what was written before.")
+             : QT_TRANSLATE_NOOP("NS_CANDriver::TLogWriter", "%1: recording stopped; no file was kept.");
+    if (!kept)
+        QFile::remove(m_path);
+    stopOnFailure(m_path + QLatin1Char('\n') + QCoreApplication::translate("NS_CANDriver::TLogWriter", what).arg(cause),
+                  NS_UTLib::TMsgBox::MSG_SAVE_FAILED);
+}
+
 void TLogWriter::flushNow()
 {
     if (!isDevValid())
         return;
     if (!flushDev()) {
-        stopOnFailure(m_path, NS_UTLib::TMsgBox::MSG_SAVE_FAILED);
+        stopOnWriteFailure(true);
         return;
     }
     m_sinceFlush.start();
@@ -189,6 +209,20 @@ bool TLW_textual::devFailed() const
     return m_stream.status() != QTextStream::Ok || m_file->error() != QFileDevice::NoError;
 }
 
+QString TLW_textual::devFailureText()
+{
+    if (!m_file)
+        return QString();
+    m_file->flush();
+    // The stream's own write was cut short and its rest dropped: a line end
+    // after the cut line is refused with the reason (or ends that line).
+    if (m_file->error() == QFileDevice::NoError) {
+        m_file->write("\n", 1);
+        m_file->flush();
+    }
+    return m_file->errorString();
+}
+
 // ------------------------------------------------------------ TLW_binary
 
 TLW_binary::TLW_binary(TLoginfProvider const* provider)
@@ -234,6 +268,14 @@ bool TLW_binary::flushDev()
 bool TLW_binary::devFailed() const
 {
     return m_stream.status() != QDataStream::Ok || m_file->error() != QFileDevice::NoError;
+}
+
+QString TLW_binary::devFailureText()
+{
+    if (!m_file)
+        return QString();
+    m_file->flush();
+    return m_file->errorString();
 }
 
 // ---------------------------------------------------------- the formats

@@ -61,6 +61,18 @@ void THardDriver::setBscanDrainedCBackFunction(BscanDrainedCBack function, void*
     m_bscanDrainedContext = context;
 }
 
+void THardDriver::setDeviceLostCBackFunction(DeviceLostCBack function, void* context)
+{
+    m_deviceLostCBack = function;
+    m_deviceLostContext = context;
+}
+
+void THardDriver::deviceLost()
+{
+    if (m_deviceLostCBack)
+        m_deviceLostCBack(m_deviceLostContext);
+}
+
 void THardDriver::queryBscanRawpack()
 {
     doQueryBscanRawpack();

@@ -171,9 +171,12 @@ NTSTATUS device_d0_exit(WDFDEVICE device, WDF_POWER_DEVICE_STATE)
     return STATUS_SUCCESS;
 }
 
-void device_surprise_removal(WDFDEVICE)
+// A program waiting for records would otherwise never learn that none will
+// come: its events are set, and its next read-out fails.
+void device_surprise_removal(WDFDEVICE device)
 {
     ZTRACE("enter device_surprise_removal \n");
+    rings_removed(device_context(device));
 }
 
 // A program holding the device open vetoes an orderly removal.

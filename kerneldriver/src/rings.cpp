@@ -22,21 +22,22 @@ struct RRing
     UCHAR& reading;
     KSPIN_LOCK& lock;
     KIRQL& lock_irql;
+    UCHAR& removed;
     const char* sync_error;
 };
 
 RRing can_ring(RFilePrvt* file)
 {
-    return {file->canserial_ring,  LONG(CANSERIAL_RING_RECORDS), CANSERIAL_LOST_OFFSET,    file->canserial_started,
-            file->canserial_count, file->canserial_lost,         file->canserial_event,    file->canserial_reading,
-            file->canserial_lock,  file->canserial_lock_irql,    "IRQ SYNC ERROR: CAN !\n"};
+    return {file->canserial_ring,  LONG(CANSERIAL_RING_RECORDS), CANSERIAL_LOST_OFFSET,   file->canserial_started,
+            file->canserial_count, file->canserial_lost,         file->canserial_event,   file->canserial_reading,
+            file->canserial_lock,  file->canserial_lock_irql,    file->canserial_removed, "IRQ SYNC ERROR: CAN !\n"};
 }
 
 RRing aux_ring(RUsbPrvt* ctx)
 {
-    return {ctx->rstdata_ring,  LONG(RSTDATA_RING_RECORDS), RSTDATA_LOST_OFFSET,      ctx->rstdata_started,
-            ctx->rstdata_count, ctx->rstdata_lost,          ctx->rstdata_event,       ctx->rstdata_reading,
-            ctx->rstdata_lock,  ctx->rstdata_lock_irql,     "IRQ SYNC ERROR: RST !\n"};
+    return {ctx->rstdata_ring,  LONG(RSTDATA_RING_RECORDS), RSTDATA_LOST_OFFSET,  ctx->rstdata_started,
+            ctx->rstdata_count, ctx->rstdata_lost,          ctx->rstdata_event,   ctx->rstdata_reading,
+            ctx->rstdata_lock,  ctx->rstdata_lock_irql,     ctx->rstdata_removed, "IRQ SYNC ERROR: RST !\n"};
 }
 
 // Stores one completed transfer while delivery is on; a full ring only
@@ -124,6 +125,10 @@ NTSTATUS ring_read_out(RRing ring, WDFREQUEST request, size_t output_length, boo
         ZTRACE("Failed to get out buffer %d\n", status);
     } else if (!allowed) {
         status = STATUS_INVALID_DEVICE_REQUEST;
+    } else if (ring.removed) {
+        // Checked under the ring lock: a read-out never resets the event
+        // that the removal has set.
+        status = STATUS_DEVICE_NOT_CONNECTED;
     } else if (length < ring.lost_offset + 4) {
         // A shorter buffer is refused before anything is written.
         status = STATUS_BUFFER_TOO_SMALL;
@@ -146,6 +151,18 @@ NTSTATUS ring_read_out(RRing ring, WDFREQUEST request, size_t output_length, boo
     return status;
 }
 
+// Ends delivery for good and sets the ring's event, if it has one.
+void ring_removed(RRing ring)
+{
+    KIRQL irql;
+    KeAcquireSpinLock(&ring.lock, &irql);
+    ring.started = 0;
+    ring.removed = 1;
+    if (ring.event)
+        KeSetEvent(ring.event, 0, 0);
+    KeReleaseSpinLock(&ring.lock, irql);
+}
+
 } // namespace
 
 void file_open(WDFDEVICE device, WDFREQUEST request, WDFFILEOBJECT file_object)
@@ -163,6 +180,7 @@ void file_open(WDFDEVICE device, WDFREQUEST request, WDFFILEOBJECT file_object)
         file->canserial_lost = 0;
         file->canserial_started = 0;
         file->canserial_event = nullptr;
+        file->canserial_removed = 0;
         file->slot = 0;
         KIRQL irql;
         KeAcquireSpinLock(&ctx->slots_lock, &irql);
@@ -246,6 +264,17 @@ NTSTATUS read_canserial_ring(RFilePrvt* file, WDFREQUEST request, size_t output_
 NTSTATUS read_rstdata_ring(RUsbPrvt* ctx, RFilePrvt* file, WDFREQUEST request, size_t output_length, ULONG* records)
 {
     return ring_read_out(aux_ring(ctx), request, output_length, file->slot == ctx->owner_slot, records);
+}
+
+void rings_removed(RUsbPrvt* ctx)
+{
+    // The slot lock keeps the handle from closing meanwhile.
+    KIRQL irql;
+    KeAcquireSpinLock(&ctx->slots_lock, &irql);
+    if (RFilePrvt* file = ctx->handle_slots[0])
+        ring_removed(can_ring(file));
+    KeReleaseSpinLock(&ctx->slots_lock, irql);
+    ring_removed(aux_ring(ctx));
 }
 
 } // namespace NS_Zendrip

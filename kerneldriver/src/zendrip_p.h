@@ -26,6 +26,9 @@ struct RFilePrvt
     UCHAR canserial_reading;
     KSPIN_LOCK canserial_lock;
     KIRQL canserial_lock_irql;
+    // Set when the adapter was pulled out: read-outs fail from then on and
+    // leave the event set.
+    UCHAR canserial_removed;
 };
 WDF_DECLARE_CONTEXT_TYPE_WITH_NAME(RFilePrvt, file_context)
 
@@ -57,6 +60,8 @@ struct RUsbPrvt
     // its ring under this lock, so a closing handle is never written to
     // after it left its slot.
     KSPIN_LOCK slots_lock;
+    // The auxiliary ring's counterpart of canserial_removed.
+    UCHAR rstdata_removed;
 };
 WDF_DECLARE_CONTEXT_TYPE_WITH_NAME(RUsbPrvt, device_context)
 
@@ -72,6 +77,10 @@ void start_canserial(RFilePrvt* file, UCHAR on);
 void start_rstdata(RUsbPrvt* ctx, UCHAR on);
 NTSTATUS read_canserial_ring(RFilePrvt* file, WDFREQUEST request, size_t output_length, ULONG* records);
 NTSTATUS read_rstdata_ring(RUsbPrvt* ctx, RFilePrvt* file, WDFREQUEST request, size_t output_length, ULONG* records);
+// The adapter was pulled out: delivery ends and every registered event is
+// set for good, so that a program waiting on one wakes and learns it from
+// its next read-out.
+void rings_removed(RUsbPrvt* ctx);
 
 // Requests of the default queue.
 void io_read(WDFQUEUE queue, WDFREQUEST request, size_t length);

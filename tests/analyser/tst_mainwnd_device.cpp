@@ -2,20 +2,28 @@
 // simulated board: start and stop through the commands and their enabled
 // rules, the bit-rate check before a start, the board's traffic reaching an
 // observer, the manager's switches in the project file, the database
-// import, and projects opened and closed while the device runs.
+// import, projects opened and closed while the device runs, and the adapter
+// pulled out while it runs.
 
 #include "shell/commandids.h"
 #include "shell/devcontrol.h"
 #include "shell/mainwnd.h"
 #include "shell/simbench.h"
 #include "shell/topdocking.h"
+#include "views/logging.h"
 
 #include <bexwall/cfgdata.h>
 #include <bexwall/commng.h>
+#include <bexwall/logqztformat.h>
+#include <bexwall/logwriter.h>
 #include <bexwall/poolphyval.h>
+
+#include <platformusbsim/simadapter.h>
 
 #include <gvxclass/dispatch.h>
 
+#include <QComboBox>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -199,6 +207,78 @@ private slots:
             QVERIFY(!window->isDevStarted());
         }
         QVERIFY(testApp()->errors.isEmpty());
+    }
+
+    // The adapter pulled out while traffic runs and recording is on: the
+    // window ends reception as "dev stop" does (commands, panel, the
+    // recording closed with every frame received before), says that the
+    // adapter was removed, and "dev start" works once it is back. Quitting
+    // after another removal is prompt.
+    void adapterRemovedWhileRecording()
+    {
+        NS_UsbSim::TSimAdapter* adapter = m_bench->adapter();
+        auto window = readyWindow();
+        TRecordingObserver observer;
+        window->devControl()->insertRecvObserver(&observer);
+        struct RRemove
+        {
+            TMainWnd* window;
+            TRecordingObserver* observer;
+            ~RRemove()
+            {
+                if (window)
+                    window->devControl()->removeRecvObserver(observer);
+            }
+        } remove{window.get(), &observer};
+        auto* hardware = window->topToolDocking()->findChild<QComboBox*>(QStringLiteral("m_pCBHardlink"));
+        QVERIFY(hardware);
+        window->logging()->setActv(true);
+        gvx_dispatch_message(CMD_DEV_START, true);
+        QVERIFY(window->isDevStarted());
+        QVERIFY(!hardware->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(observer.frames.size() >= 20, 5000);
+        NS_CANDriver::TLogWriter const* writer = window->logging()->writer();
+        QVERIFY(writer && writer->isDevValid());
+        const QString path = writer->currentPath();
+
+        adapter->unplug();
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isDevStarted(), 3000);
+        QCOMPARE(observer.log, QStringList({"init", "join", "tmnt"}));
+        QVERIFY(enabled(*window, CMD_DEV_START));
+        QVERIFY(!enabled(*window, CMD_DEV_STOP));
+        QVERIFY(hardware->isEnabled());
+        QVERIFY(!writer->isDevValid());
+        QTRY_COMPARE(testApp()->errors, QStringList{"The adapter was removed: communication stopped."});
+        NS_Pandrel::RBscanRawrecord recorded;
+        QCOMPARE(NS_CANDriver::TLogQZTFormat::load(recorded, NS_CANDriver::PASS_LOGFILTER_ALL, path, nullptr),
+                 QString());
+        int data = 0;
+        for (NS_Pandrel::TBscanRawpack const& frame : recorded.frames)
+            data += frame.kind() == NS_Pandrel::RAWPACK_DATA ? 1 : 0;
+        QCOMPARE(data, observer.frames.size());
+
+        // Back in: a start brings traffic again.
+        QVERIFY(adapter->plug());
+        const int before = observer.frames.size();
+        gvx_dispatch_message(CMD_DEV_START, true);
+        QVERIFY(window->isDevStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(observer.frames.size() >= before + 20, 5000);
+        QCOMPARE(testApp()->errors.size(), 1);
+
+        // Pulled out again, then the program quits after a moment, in which
+        // the board's traffic goes on towards the pulled adapter.
+        adapter->unplug();
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isDevStarted(), 3000);
+        QTest::qWait(200);
+        QElapsedTimer quitting;
+        quitting.start();
+        window->devControl()->removeRecvObserver(&observer);
+        remove.window = nullptr;
+        window.reset();
+        m_bench.reset();
+        QVERIFY2(quitting.elapsed() < 2500, "quitting waited on the pulled adapter");
+        m_bench = std::make_unique<TSimBench>(QStringLiteral(ZENDRIP_PATH));
+        QVERIFY(m_bench->isPlugged());
     }
 };
 

@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 using namespace NS_CANDriver;
@@ -273,6 +275,59 @@ private slots:
         QVERIFY(back.frames.size() > 100);
         for (int i = 0; i < back.frames.size() - 1; ++i)
             QCOMPARE(back.frames.at(i).timestamp, frameAt(i).timestamp);
+    }
+
+    // The message of a full disk names its cause and says that recording
+    // stopped. A disk full already at the start, or with no room for the
+    // whole head, leaves no file behind, not an empty or headless one that
+    // readers refuse; full later, the file stays.
+    void fullDiskReported_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("own text, full at the start") << int(GANTREL_QZT) << 0 << false;
+        QTest::newRow("own binary, full at the start") << int(GANTREL_QZB) << 0 << false;
+        QTest::newRow("ASC, full at the start") << int(GANTREL_ASC) << 0 << false;
+        QTest::newRow("own text, head cut") << int(GANTREL_QZT) << 20 << false;
+        QTest::newRow("own binary, head cut") << int(GANTREL_QZB) << 20 << false;
+        QTest::newRow("own text, full later") << int(GANTREL_QZT) << 4096 << true;
+        QTest::newRow("own binary, full later") << int(GANTREL_QZB) << 4096 << true;
+        QTest::newRow("ASC, full later") << int(GANTREL_ASC) << 4096 << true;
+    }
+    void fullDiskReported()
+    {
+        QFETCH(int, format);
+        QFETCH(int, limit);
+        QFETCH(bool, kept);
+        // The system's own text for a write past the limit; on a full disk
+        // it is "No space left on device".
+        QString const cause = QString::fromLocal8Bit(std::strerror(EFBIG));
+        QString const ending = kept
+                                   ? QStringLiteral(": recording stopped here; the file keeps what was written before.")
+                                   : QStringLiteral(": recording stopped; no file was kept.");
+        int const result = runLimitedChild({limit, false}, [&] {
+            std::unique_ptr<TLogWriter> writer(TLogWriter::makeLogWriter(EGantrel(format), &m_provider));
+            int i = 0;
+            while (i < 100000 && (i == 0 || writer->isDevValid()))
+                writer->retvRecv(frameAt(i++));
+            QString const expected = "Failed to save file: " + writer->currentPath() + "\n" + cause + ending;
+            if (writer->lastError() != expected || m_msgs.posted.size() != 1) {
+                qWarning().noquote() << writer->lastError() << m_msgs.posted;
+                return false;
+            }
+            return kept ? i > 1 : i == 1;
+        });
+        QCOMPARE(result, 1);
+        QStringList const files = QDir(m_provider.dir).entryList(QDir::Files);
+        QCOMPARE(files.size(), kept ? 1 : 0);
+        if (kept) {
+            // A file cut inside its last record may say so; the records
+            // before the cut are read.
+            RBscanRawrecord back;
+            loadInto(back, QDir(m_provider.dir).filePath(files.first()));
+            QVERIFY(!back.frames.isEmpty());
+        }
     }
 
     // Records reach the disk within a second, also when no more follow.

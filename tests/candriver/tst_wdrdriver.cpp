@@ -16,6 +16,7 @@
 #include <wiskett/harddriver.h>
 #include <wiskettsim/simboard.h>
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include "msgcatcher.h"
@@ -407,6 +408,46 @@ private slots:
         QTRY_COMPARE(observer.frames.size(), before + 1);
         QCOMPARE(observer.frames.last().id, 0x55u);
         mng.devinav();
+    }
+
+    // Pulled out while started and frames flow: reception ends as a stop
+    // ends it, without anybody stopping it, the user is told once, and the
+    // board's generator does not wait on the pulled adapter. Plugged in
+    // again, the next start brings frames again.
+    void removalWhileStartedEndsReception_data() { addDriverKinds(); }
+
+    void removalWhileStartedEndsReception()
+    {
+        QFETCH(int, type);
+        m_msg.posted.clear();
+        TComMng mng;
+        TObserver observer;
+        setUp(mng, observer, type);
+        QVERIFY(mng.devactv(nullptr));
+        m_board->startTraffic(0, 0x10, 1);
+        QTRY_VERIFY(observer.frames.size() >= 10);
+
+        m_adapter->unplug();
+        QTRY_VERIFY_WITH_TIMEOUT(!mng.isStarted(), 3000);
+        QCOMPARE(observer.log, QStringList({"init", "join", "tmnt"}));
+        QCOMPARE(m_msg.posted, QStringList{"The adapter was removed: communication stopped."});
+        QVERIFY(m_msg.errors.isEmpty());
+        // Meanwhile the generator goes on sending towards the pulled adapter.
+        QTest::qWait(200);
+        QElapsedTimer stopping;
+        stopping.start();
+        m_board->stopTraffic();
+        QVERIFY2(stopping.elapsed() < 2500, "the generator waited on the pulled adapter");
+        QCOMPARE(observer.log.size(), 3);
+        QCOMPARE(m_msg.posted.size(), 1);
+
+        QVERIFY(m_adapter->plug());
+        QVERIFY(mng.devactv(nullptr));
+        QVERIFY(m_board->injectFrames({simFrame(0x55, 1, {5}, false)}));
+        QTRY_COMPARE(observer.frames.last().id, 0x55u);
+        QCOMPARE(observer.log, QStringList({"init", "join", "tmnt", "init", "join"}));
+        mng.devinav();
+        QCOMPARE(m_msg.posted.size(), 1);
     }
 
     // Unplugged while started and never stopped: the manager's end closes

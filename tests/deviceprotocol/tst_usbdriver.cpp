@@ -537,6 +537,48 @@ private slots:
         QVERIFY(!can.signalled(100));
         QVERIFY(!aux.signalled());
     }
+
+    // The adapter pulled out while started: the read-out its event wakes
+    // finds it gone and says so once, whichever ring is read first; later
+    // read-outs say nothing more.
+    void removalToldOnce_data()
+    {
+        QTest::addColumn<bool>("canFirst");
+        QTest::newRow("CAN ring first") << true;
+        QTest::newRow("auxiliary ring first") << false;
+    }
+    void removalToldOnce()
+    {
+        QFETCH(bool, canFirst);
+        TUsbDriver driver;
+        int told = 0;
+        driver.setDeviceLostCBackFunction([](void* count) { ++*static_cast<int*>(count); }, &told);
+        QVERIFY(driver.open(kLink, true));
+        REvent can;
+        REvent aux;
+        QVERIFY(driver.setBscanQueryEvent(&can.handle));
+        QVERIFY(driver.setAuxQueryEvent(&aux.handle));
+        QVERIFY(driver.doDevstart());
+        QVERIFY(queueRecord(TSimAdapter::kCanIn0, 0xA9));
+        QVERIFY(can.signalled(2000));
+        driver.queryBscanRawpack();
+        QCOMPARE(told, 0);
+
+        m_adapter->unplug();
+        QVERIFY(can.signalled(2000));
+        QVERIFY(aux.signalled(2000));
+        if (canFirst)
+            driver.queryBscanRawpack();
+        else
+            driver.queryAuxRawpack();
+        QCOMPARE(told, 1);
+        QVERIFY(!driver.isValid());
+        driver.queryBscanRawpack();
+        driver.queryAuxRawpack();
+        QCOMPARE(told, 1);
+        driver.close();
+        QVERIFY(m_adapter->plug());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestUsbDriver)

@@ -776,6 +776,36 @@ private slots:
         QVERIFY(m_device != INVALID_HANDLE_VALUE);
     }
 
+    // Pulled out while a program waits for records and none are coming:
+    // both of its events are set, and stay set, so that it wakes and learns
+    // from its read-outs that the adapter is gone.
+    void surpriseRemovalWakesWaitingProgram()
+    {
+        plugAndOpen();
+        HANDLE can = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        HANDLE aux = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        QVERIFY(registerEvent(m_device, IOCTL_SET_CANSERIAL_EVENT, can));
+        QVERIFY(registerEvent(m_device, IOCTL_SET_RSTDATA_EVENT, aux));
+        QVERIFY(start(m_device, IOCTL_START_CANSERIAL, 1));
+        QVERIFY(start(m_device, IOCTL_START_RSTDATA, 1));
+        QCOMPARE(WaitForSingleObject(can, 0), WAIT_TIMEOUT);
+        QCOMPARE(WaitForSingleObject(aux, 0), WAIT_TIMEOUT);
+
+        m_adapter->unplug();
+        QCOMPARE(WaitForSingleObject(can, 2000), WAIT_OBJECT_0);
+        QCOMPARE(WaitForSingleObject(aux, 2000), WAIT_OBJECT_0);
+        QVERIFY(!readCan(m_device).ok);
+        QCOMPARE(GetLastError(), ERROR_DEVICE_NOT_CONNECTED);
+        QVERIFY(!readAux(m_device).ok);
+        QCOMPARE(GetLastError(), ERROR_DEVICE_NOT_CONNECTED);
+        QCOMPARE(WaitForSingleObject(can, 0), WAIT_OBJECT_0);
+        QCOMPARE(WaitForSingleObject(aux, 0), WAIT_OBJECT_0);
+        QVERIFY(CloseHandle(m_device));
+        m_device = INVALID_HANDLE_VALUE;
+        CloseHandle(can);
+        CloseHandle(aux);
+    }
+
     // A reader whose transfer fails stops, and says so in the debug log;
     // the other pipes go on.
     void failedReaderIsReported()

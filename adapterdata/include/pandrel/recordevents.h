@@ -26,6 +26,9 @@ enum ERecordEventType {
     EVT_OS_DATA = 1103,
     EVT_USART_RXPACK = 1104,
     EVT_BSCAN_BUSTRACING = 1105,
+    // No record: the adapter was pulled out while reception ran (a plain
+    // QEvent of this type).
+    EVT_DEVICE_REMOVED = 1106,
 };
 
 // A plain record of two 64-bit values and a 32-bit one.

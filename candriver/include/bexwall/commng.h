@@ -74,7 +74,10 @@ public:
     bool forceDevcnnt(QWidget* parent);
     // Connects and starts.
     bool devactv(QWidget* parent);
-    // Stops: the request goes out, then reception ends at once here.
+    // Stops: the request goes out, then reception ends at once here. An
+    // adapter pulled out while started ends reception the same way, followed
+    // by a disconnect, and the user is told (posted, not a modal box); a
+    // later devactv opens the adapter afresh once it is back.
     void devinav();
     void discnnt();
     bool isStarted() const { return m_started; }
@@ -164,8 +167,10 @@ private:
     // when there is one.
     void showStartFailure(QWidget* parent) const;
     void tellTrmtRefused(int channel) const;
-    // Drops the received frames and serial packs still waiting in the event
-    // queue.
+    // The receive object found the adapter gone while started.
+    void deviceRemoved();
+    // Drops the received frames, serial packs and removal notices still
+    // waiting in the event queue.
     void dropQueuedRecords();
 
     TDrvImpl* m_drvImpl = nullptr;

@@ -13,13 +13,16 @@
 // that the start plus a record's stamp is the time it was received, as the
 // readers of each format (ours and other tools') take them.
 //
-// What is written reaches the file at least once a second. A folder that
-// cannot be made or a file that cannot be created, and a write error (full
-// disk), end the recording of this start: the file keeps what was written,
-// the failure is posted once to the process's message box (never a modal
-// box while records arrive) and kept in lastError(), and the following
-// records are counted as dropped, without another attempt, until the next
-// start. Destroying a writer ends its file.
+// What is written reaches the file at least once a second; the head at
+// once. A folder that cannot be made or a file that cannot be created, and a
+// write error (full disk), end the recording of this start: the file keeps
+// what was written, the failure is posted once to the process's message box
+// (never a modal box while records arrive) and kept in lastError(), and the
+// following records are counted as dropped, without another attempt, until
+// the next start. A write error names its cause (the system's text, "No
+// space left on device" on a full disk) and says that recording stopped;
+// when not even the head could be written the file is removed, so no empty
+// or headless log is left behind. Destroying a writer ends its file.
 //
 // All calls come from the GUI thread.
 
@@ -105,6 +108,10 @@ protected:
     virtual bool flushDev() = 0;
     // Whether a write has failed since the file was opened.
     virtual bool devFailed() const = 0;
+    // The system's text for the file's failure. A write cut short leaves
+    // only a generic text, so what the file still buffers is pushed once
+    // more first: that write fails with the reason.
+    virtual QString devFailureText() = 0;
 
     TLoginfProvider const* provider() const { return m_provider; }
     // The start written into the current file's head: the moment of time
@@ -114,6 +121,9 @@ protected:
 private:
     void startFile(NS_Pandrel::TBscanRawpack const& first);
     void stopOnFailure(QString const& message, int kind);
+    // Ends the file after a write error and says why; `kept` tells whether
+    // the file stays (its head was written) or was removed.
+    void stopOnWriteFailure(bool kept);
     void flushNow();
     void endFile();
 
@@ -141,6 +151,7 @@ protected:
     void fileClose() override;
     bool flushDev() override;
     bool devFailed() const override;
+    QString devFailureText() override;
 
     QTextStream m_stream;
 
@@ -161,6 +172,7 @@ protected:
     void fileClose() override;
     bool flushDev() override;
     bool devFailed() const override;
+    QString devFailureText() override;
 
     QDataStream m_stream;
 

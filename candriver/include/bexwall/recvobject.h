@@ -92,7 +92,9 @@ private:
 // Receive object of a real adapter. Its callbacks run in whatever thread
 // the device protocol object drains its rings in (the USB receive threads,
 // or the driver thread when polled); between the start and the stop
-// notification they post every record, outside it they drop them.
+// notification they post every record, outside it they drop them. An
+// adapter found gone in that time is posted once per start, as an event of
+// type NS_Pandrel::EVT_DEVICE_REMOVED behind the records before it.
 class BEXWALL_EXPORT TROVykBoard : public TRecvObject
 {
     Q_OBJECT
@@ -116,6 +118,8 @@ public:
     static void bscan_bustracing_cback_function(NS_Pandrel::RBscanBustracingAll const& counters, void* context);
     // The end of a drain of the CAN ring: its frames go out in one event.
     static void bscan_drained_callback(void* context);
+    // A ring read-out found the adapter gone.
+    static void device_lost_callback(void* context);
 
 public slots:
     // Stopping returns once no callback is posting any more.
@@ -134,6 +138,8 @@ private:
     std::atomic<bool> m_started{false};
     // Callbacks between their flag test and the end of their post.
     std::atomic<int> m_delivering{0};
+    // The removal of this start has been posted.
+    std::atomic<bool> m_removalPosted{false};
     // Frames of the drain under way; only the draining thread touches them.
     QVector<NS_Pandrel::TBscanRawpack> m_batch;
 };

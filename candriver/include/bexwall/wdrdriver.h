@@ -119,7 +119,8 @@ namespace N_USB {
 // A receive thread of an adapter: waits on its event, then drains one ring
 // of the device protocol object, which calls the receive object's callbacks
 // in this thread. It has no event loop; it ends at the first wake-up after
-// tryQuit(), at the latest one pause later.
+// tryQuit(), at the latest one pause later, or after a drain that leaves the
+// device failed.
 class BEXWALL_EXPORT TCANWdrRecvThread : public QThread
 {
 public:

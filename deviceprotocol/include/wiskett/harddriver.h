@@ -64,6 +64,7 @@ public:
     using BscanBustracingCBack = void (*)(NS_Pandrel::RBscanBustracingAll const&, void*);
     using UsartRawpackCBack = void (*)(NS_Pandrel::RUsartRxpack const&, void*);
     using BscanDrainedCBack = void (*)(void*);
+    using DeviceLostCBack = void (*)(void*);
 
     // The identity used until the adapter reports its own.
     static constexpr std::uint64_t DefaultDeviceIdentity = 0xFFFFFFFFFFFFFFFFull;
@@ -105,6 +106,10 @@ public:
     // Called after each drain of the CAN ring, once its frames have gone to
     // the frame callback, so that a receiver can hand them on as one batch.
     void setBscanDrainedCBackFunction(BscanDrainedCBack function, void* context);
+    // Called once by the ring read-out that finds the adapter gone (pulled
+    // out while open), on the thread that ran it; the device is failed from
+    // then on.
+    void setDeviceLostCBackFunction(DeviceLostCBack function, void* context);
 
     // What the receive threads call each time their event is signalled.
     void queryBscanRawpack();
@@ -195,6 +200,9 @@ protected:
     // Counted by the parsers and the reordering.
     void countDrop(EDropReason reason);
 
+    // Tells the device-lost callback, if one is set.
+    void deviceLost();
+
     // Hands one record of the CAN ring, or the auxiliary ring, to its parser
     // by its header byte.
     void dispatchBscanRecord(unsigned char const* record);
@@ -210,6 +218,8 @@ protected:
     void* m_usartRawpackContext = nullptr;
     BscanDrainedCBack m_bscanDrainedCBack = nullptr;
     void* m_bscanDrainedContext = nullptr;
+    DeviceLostCBack m_deviceLostCBack = nullptr;
+    void* m_deviceLostContext = nullptr;
 
 private:
     // A task without response from a payload on the caller's stack.
@@ -261,7 +271,8 @@ public:
     bool setAuxQueryEvent(void** event);
 
 private:
-    // Runs a ring read-out; the number of records it delivered, or -1.
+    // Runs a ring read-out; the number of records it delivered, or -1. The
+    // read-out that finds the adapter gone tells the device-lost callback.
     long readRing(bool (TUsbTxRxUSB::*readOut)(unsigned char*, unsigned long*), unsigned char* buffer,
                   unsigned long size, unsigned long maxRecords);
 

@@ -153,7 +153,10 @@ bool TSimAdapter::waitInterruptIdle(std::uint8_t endpoint, int timeoutMs)
     RPipe* p = pipe(endpoint);
     if (!p)
         return false;
-    return p->cond.wait_for(lock, std::chrono::milliseconds(timeoutMs), [p] { return p->count == 0 && !p->inFlight; });
+    const auto idle = [p] { return p->count == 0 && !p->inFlight; };
+    // A pulled adapter has nobody to take its transfers: no use waiting.
+    p->cond.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return idle() || !m_connected; });
+    return idle();
 }
 
 void TSimAdapter::failNextTransfer(std::uint8_t endpoint, NTSTATUS status)

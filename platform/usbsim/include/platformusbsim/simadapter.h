@@ -70,7 +70,8 @@ public:
     // is woken once. Nothing is queued when they do not all fit.
     bool queueInterrupts(std::uint8_t endpoint, const void* data, size_t length, size_t count);
     // Waits until the host has taken every queued transfer of the endpoint
-    // and come back for the next one; false on time-out.
+    // and come back for the next one; false on time-out, and at once when
+    // the adapter is pulled out with transfers left.
     bool waitInterruptIdle(std::uint8_t endpoint, int timeoutMs);
     // The endpoint's next IN transfer fails with `status` (a stall, a
     // transmission error).

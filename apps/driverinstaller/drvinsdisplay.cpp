@@ -71,9 +71,14 @@ void TDrvinsDisplay::slotInstall()
          }},
         {QT_TR_NOOP("copy driver files"),
          [this, &work] {
-             return NS_UTLib::dircopy(m_packageFolder, work->path())
-                        ? QString()
-                        : QStringLiteral("%1 cannot be copied to %2").arg(m_packageFolder, work->path());
+             // Only the package's own files go on: a link would bring a file
+             // from wherever it points into the store.
+             QString refused;
+             if (NS_UTLib::dircopyRegular(m_packageFolder, work->path(), &refused))
+                 return QString();
+             if (!refused.isEmpty())
+                 return QStringLiteral("%1 is not a regular file of the package").arg(refused);
+             return QStringLiteral("%1 cannot be copied to %2").arg(m_packageFolder, work->path());
          }},
         {QT_TR_NOOP("register information"),
          [&work] {

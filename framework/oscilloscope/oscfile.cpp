@@ -6,7 +6,9 @@
 // blocks, byte-exact with the stream's own form of the items. Every count
 // read is bounded by the bytes left before anything is allocated, and the
 // file is read into a model of its own first, so a damaged file leaves the
-// caller's model as it was.
+// caller's model as it was. Neither form may bring more curves than
+// TOscData::sc_nMaxFileCurves: the count is checked before any curve is
+// made, so a file of a few megabytes cannot ask for hundreds of thousands.
 
 #include <gvxclass/oscdata.h>
 
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -47,6 +50,11 @@ void showError(QString const& message, NS_UTLib::TMsgBox::EMsgType type = NS_UTL
 {
     if (NS_UTLib::TMsgBox::s_inst)
         NS_UTLib::TMsgBox::s_inst->showErrMsg(message, type);
+}
+
+void refuseCurveCount(QFile const& file)
+{
+    showError(viewTr("More curves than can be shown (at most %1):").arg(TOscData::sc_nMaxFileCurves) + file.fileName());
 }
 
 // Seconds as whole microseconds; negative, not finite or too large: 0.
@@ -210,6 +218,7 @@ void TOscData::loadAsBin(QFile& file)
 {
     QDataStream stream(&file);
     TOscData loaded(1, true);
+    bool tooManyCurves = false;
     auto const read = [&]() -> bool {
         qint32 version = 0;
         stream >> version;
@@ -241,6 +250,10 @@ void TOscData::loadAsBin(QFile& file)
         qint64 const curveBytes = headBytes + qint64(n) * sampleBytes(version);
         if (qint64(c) * curveBytes > bytesLeft(stream) - qint64(n) * stampBytes)
             return false;
+        if (c > sc_nMaxFileCurves) {
+            tooManyCurves = true;
+            return false;
+        }
         loaded.setCapacity(n);
         for (int i = 0; i < c; ++i) {
             RMntdata* curve = loaded.append(QString(), 0, 100);
@@ -270,7 +283,10 @@ void TOscData::loadAsBin(QFile& file)
         return ok(stream);
     };
     if (!read()) {
-        showError(viewTr("File is not correct!!!") + file.fileName());
+        if (tooManyCurves)
+            refuseCurveCount(file);
+        else
+            showError(viewTr("File is not correct!!!") + file.fileName());
         return;
     }
     adoptLoaded(loaded);
@@ -386,6 +402,13 @@ bool TOscData::loadAsCsvEx(QFile& file, int* first)
     };
     if (lines.empty())
         return refuse();
+    // A heading within the bound has at most the index and time columns,
+    // the curves and an empty part after a trailing comma: one of more
+    // parts is refused before it is split.
+    if (partCount(lines[0]) > sc_nMaxFileCurves + 3) {
+        refuseCurveCount(file);
+        return false;
+    }
     QStringList parts = QString::fromUtf8(lines[0].begin, int(lines[0].end - lines[0].begin)).split(QLatin1Char(','));
     int k = parts.size();
     if (parts.last().trimmed().isEmpty())
@@ -396,12 +419,29 @@ bool TOscData::loadAsCsvEx(QFile& file, int* first)
     int const curveCount = k - 1 - (indexed ? 1 : 0);
     if (curveCount < 1)
         return refuse();
+    if (curveCount > sc_nMaxFileCurves) {
+        refuseCurveCount(file);
+        return false;
+    }
     int const fields = (indexed ? 1 : 0) + 1 + curveCount;
     size_t const rows = lines.size() - 1;
     // Every row is checked before anything is allocated for it.
     for (size_t r = 1; r < lines.size(); ++r)
         if (partCount(lines[r]) != fields)
             return refuse();
+    // The first row's index names the step before it. An index whose step
+    // an int cannot hold (-2147483648 among them) is no index of this
+    // form; text that is no number reads as 0, as ever.
+    int firstIndex = 0;
+    if (first && rows > 0 && indexed) {
+        RLine const& line = lines[1];
+        char const* comma = std::find(line.begin, line.end, ',');
+        bool number = false;
+        qlonglong const index = QByteArray(line.begin, int(comma - line.begin)).trimmed().toLongLong(&number);
+        if (number && (index <= qlonglong(INT_MIN) || index > qlonglong(INT_MAX) + 1))
+            return refuse();
+        firstIndex = number ? int(index - 1) : -1;
+    }
     if (int(rows) != m_capacity)
         setCapacity(std::max(1, int(rows)));
     m_option->trigHint = parts.at(indexed ? 1 : 0);
@@ -429,15 +469,8 @@ bool TOscData::loadAsCsvEx(QFile& file, int* first)
             curve->forward(m_option.get());
         }
     }
-    if (first && rows > 0) {
-        if (indexed) {
-            RLine const& line = lines[1];
-            char const* comma = std::find(line.begin, line.end, ',');
-            *first = QByteArray(line.begin, int(comma - line.begin)).trimmed().toInt() - 1;
-        } else {
-            *first = 0;
-        }
-    }
+    if (first && rows > 0)
+        *first = firstIndex;
     return true;
 }
 

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes as an oscilloscope data file: the reader must
-// neither crash nor allocate more than the bytes can hold, and must either
-// refuse the file leaving the model empty or read a model whose curves run
-// in step with its time axis.
+// neither crash nor allocate more than the bytes can hold, must bring no
+// more curves than a file may, and must either refuse the file leaving the
+// model empty or read a model whose curves run in step with its time axis.
 
 #include "../utility/fuzz_quiet.h"
 
@@ -27,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     NS_GvxClass::TOscData model(1, true);
     model.loadAsBin(*file);
     if (qint64(model.count()) * 4 > qint64(size))
+        __builtin_trap();
+    if (model.getCurveCount() > NS_GvxClass::TOscData::sc_nMaxFileCurves)
         __builtin_trap();
     for (NS_GvxClass::N_OscilloView::RMntdata const* curve : model.curves())
         if (curve->count() != model.count() || curve->capacity() != model.capacity())

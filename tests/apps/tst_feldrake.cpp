@@ -1,7 +1,8 @@
 // The driver installer in process: its coloured line view with the lines'
 // pointers, the panel after start, a run that registers the package shipped
 // by the build in a store of the test's own, runs that fail (each naming
-// its step and error, registering nothing) and are repeated, and the
+// its step and error, registering nothing) and are repeated, packages
+// holding links or FIFOs refused at the copy, naming the entry, and the
 // window closed by its close button without a question.
 
 #include "drvinsdisplay.h"
@@ -17,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 #include "../framework/catchapp.h"
 
@@ -276,6 +279,62 @@ private slots:
         }
         QVERIFY(app()->infos.isEmpty());
         QVERIFY(NS_DrvStore::registeredImage("zendrip").isEmpty());
+        QVERIFY(!QFileInfo::exists(store() + "/zendrip"));
+        QCOMPARE(QDir(m_temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    void notRegularEntry_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("image links outside") << "libzendrip.so"
+                                             << "file link";
+        QTest::newRow("information file links outside") << "zendrip.inf"
+                                                        << "file link";
+        QTest::newRow("folder links outside") << "extra"
+                                              << "folder link";
+        QTest::newRow("link in a subfolder") << "sub/notes.txt"
+                                             << "file link";
+        QTest::newRow("a FIFO") << "pipe"
+                                << "fifo";
+    }
+
+    // A package entry that is a link (its target the very file the package
+    // names, so that its SHA-256 matches) or a FIFO is refused at the copy,
+    // naming the entry: nothing from outside reaches the run's folder or
+    // the store, and the run fails as any other.
+    void notRegularEntry()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, kind);
+        const QString outside = m_dir.filePath(QStringLiteral("outside-") + QTest::currentDataTag());
+        QVERIFY(QDir().mkpath(outside));
+        for (const char* name : {"zendrip.inf", "libzendrip.so"})
+            QVERIFY(QFile::copy(ZENDRIP_PACKAGE + QStringLiteral("/") + name, outside + "/" + name));
+        const QString package = m_dir.filePath(QStringLiteral("linked-") + QTest::currentDataTag());
+        QVERIFY(QDir().mkpath(package + "/sub"));
+        for (const char* name : {"zendrip.inf", "libzendrip.so"}) {
+            if (entry != QLatin1String(name))
+                QVERIFY(QFile::copy(ZENDRIP_PACKAGE + QStringLiteral("/") + name, package + "/" + name));
+        }
+        const QString path = package + "/" + entry;
+        if (kind == "file link")
+            QVERIFY(QFile::link(outside + (entry == "libzendrip.so" ? "/libzendrip.so" : "/zendrip.inf"), path));
+        else if (kind == "folder link")
+            QVERIFY(QFile::link(outside, path));
+        else
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+
+        TDrvinsDisplay display(nullptr, package);
+        QTest::mouseClick(display.m_pBNInstall, Qt::LeftButton);
+        QList<RLine> expected{{kHint, NS_UTLib::TColor::s_red}};
+        expected += black(kSteps.mid(0, 4));
+        expected.append(
+            {kSteps.at(3) + ": " + path + " is not a regular file of the package", NS_UTLib::TColor::s_red});
+        expected.append({kFailed, NS_UTLib::TColor::s_red});
+        QCOMPARE(lines(*display.m_pTVDisplay), expected);
+        QCOMPARE(app()->take(), QStringList(kFailed));
+        QVERIFY(display.m_pBNInstall->isEnabled());
         QVERIFY(!QFileInfo::exists(store() + "/zendrip"));
         QCOMPARE(QDir(m_temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     }

@@ -1,7 +1,8 @@
 // The curve viewer in process: the data files of its command line shown in
 // order, the commands, menus and tool bar of each kind, the same file shown
 // twice, the data commands reaching the frame's view, frames and program
-// closing without a question, About and the help page that is not there.
+// closing without a question, About and the help page that is not there,
+// and files of more curves than a view can show refused at once.
 
 #include "companion.h"
 #include "curveviewdisplay.h"
@@ -9,7 +10,10 @@
 
 #include <gvxclass/oscilloview.h>
 
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <curvefiles.h>
 
 #include "../framework/modalhelper.h"
 #include "companionfixture.h"
@@ -42,6 +46,8 @@ std::unique_ptr<TMainWnd> emptyWindow()
 class TstLumacet : public QObject
 {
     Q_OBJECT
+
+    std::unique_ptr<TMainWnd> m_window;
 
 private slots:
     void init()
@@ -141,6 +147,42 @@ private slots:
         QVERIFY(asked);
         QVERIFY(app()->take().isEmpty());
     }
+
+    void tooManyCurves_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        const int past = NS_GvxClass::TOscData::sc_nMaxFileCurves + 1;
+        QTest::newRow("text file one past the bound") << "past.csv" << csvOfCurves(past);
+        QTest::newRow("text file of 2 million columns") << "columns.csv" << csvOfCurves(2000000, true);
+        QTest::newRow("data file one past the bound") << "past.osc" << dataFileOfCurves(past);
+        QTest::newRow("data file of 200,000 curves") << "curves.osc" << dataFileOfCurves(200000);
+    }
+
+    // A file of more curves than the view can tell apart gets its frame,
+    // empty, and one message naming the bound and the file. The rows share
+    // one window, each opening its file in a frame of its own.
+    void tooManyCurves()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), qint64(bytes.size()));
+        file.close();
+        if (!m_window)
+            m_window = emptyWindow();
+        TCurveViewdisplay* frame = m_window->openCurveView(path);
+        QCOMPARE(frame->windowTitle().remove("[*]"), QDir::toNativeSeparators(path));
+        QCOMPARE(frame->view()->getCurveCount(), 0);
+        QCOMPARE(app()->take(), QStringList(QStringLiteral("More curves than can be shown (at most %1):%2")
+                                                .arg(NS_GvxClass::TOscData::sc_nMaxFileCurves)
+                                                .arg(path)));
+    }
+
+    void cleanupTestCase() { m_window.reset(); }
 
     // Frames close without a question, and so does the program.
     void closing()

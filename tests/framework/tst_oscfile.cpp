@@ -2,6 +2,7 @@
 
 #include <quillon/xmlio.h>
 
+#include <curvefiles.h>
 #include <debianpython.h>
 #include <msgcatcher.h>
 
@@ -150,6 +151,8 @@ private slots:
     void cutAtEveryByte();
     void damagedCounts_data();
     void damagedCounts();
+    void tooManyCurves_data();
+    void tooManyCurves();
     void noSteps();
     void fillByIndex_data();
     void fillByIndex();
@@ -320,6 +323,13 @@ void TstOscFile::csvRead_data()
                                                 << QStringList{} << QString() << -99 << 65530 << QList<double>{};
     QTest::newRow("an empty row inside") << QByteArray("t,v\n0,1\n\n0,2\n") << false << QStringList{} << QString()
                                          << -99 << 65530 << QList<double>{};
+    QTest::newRow("first index -2^31 names no step") << QByteArray("---index---,t,v\n-2147483648,0,1\n") << false
+                                                     << QStringList{} << QString() << -99 << 65530 << QList<double>{};
+    QTest::newRow("first index 2^31 names the last step an int holds")
+        << QByteArray("---index---,t,v\n2147483648,0,1\n") << true << QStringList{"v"} << "t" << 2147483647 << 1
+        << QList<double>{1};
+    QTest::newRow("first index not a number reads as 0")
+        << QByteArray("---index---,t,v\nx,0,1\n") << true << QStringList{"v"} << "t" << -1 << 1 << QList<double>{1};
 }
 
 void TstOscFile::csvRead()
@@ -602,6 +612,54 @@ void TstOscFile::damagedCounts()
     loadBin(data, path("m.osc"));
     QCOMPARE(m_msgs->errors.size(), 1);
     QCOMPARE(data.getCurveCount(), 0);
+}
+
+void TstOscFile::tooManyCurves_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("binary");
+    QTest::addColumn<int>("curves"); // read, or 0 when refused
+    int const bound = TOscData::sc_nMaxFileCurves;
+    QTest::newRow("text at the bound") << csvOfCurves(bound, false, false) << false << bound;
+    QTest::newRow("text at the bound, index column and trailing comma")
+        << csvOfCurves(bound, true, true) << false << bound;
+    QTest::newRow("text one past the bound") << csvOfCurves(bound + 1, false, false) << false << 0;
+    QTest::newRow("text one past the bound, index column") << csvOfCurves(bound + 1, true, true) << false << 0;
+    QTest::newRow("text of 2 million columns") << csvOfCurves(2000000, true, false) << false << 0;
+    QTest::newRow("data file at the bound") << dataFileOfCurves(bound) << true << bound;
+    QTest::newRow("data file one past the bound") << dataFileOfCurves(bound + 1) << true << 0;
+    QTest::newRow("data file of 200,000 curves") << dataFileOfCurves(200000) << true << 0;
+}
+
+// A file of more curves than a view can tell apart is refused with a
+// message naming the bound before any curve is made; one at the bound is
+// read whole.
+void TstOscFile::tooManyCurves()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, binary);
+    QFETCH(int, curves);
+    QString const file = path(binary ? "many.osc" : "many.csv");
+    writeFile(file, bytes);
+    TOscData data(5, true);
+    PointsLog log;
+    data.appendObserver(&log);
+    if (binary)
+        loadBin(data, file);
+    else
+        QCOMPARE(loadCsv(data, file), curves > 0);
+    QCOMPARE(data.getCurveCount(), curves);
+    if (curves > 0) {
+        QVERIFY(m_msgs->all.isEmpty());
+        QCOMPARE(data.count(), 1);
+        QCOMPARE(data.curve(curves - 1)->oneval(0).value, binary ? 2.5 : 1.0);
+        return;
+    }
+    QCOMPARE(m_msgs->errors, QStringList{QStringLiteral("More curves than can be shown (at most %1):%2")
+                                             .arg(TOscData::sc_nMaxFileCurves)
+                                             .arg(file)});
+    QCOMPARE(data.capacity(), 5);
+    QVERIFY(log.log.isEmpty());
 }
 
 void TstOscFile::noSteps()

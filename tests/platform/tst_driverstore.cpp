@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace NS_DrvStore;
 
 namespace {
@@ -220,6 +222,62 @@ private slots:
         QVERIFY(!lastErrorText().isEmpty());
         QCOMPARE(snapshot(m_store), before);
         QCOMPARE(registeredImage("zendrip"), m_store + "/zendrip/libzendrip.so");
+    }
+
+    void notRegularEntry_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("image links outside") << "libzendrip.so"
+                                             << "outside"
+                                             << "is a symbolic link";
+        QTest::newRow("image links inside the package") << "libzendrip.so"
+                                                        << "inside"
+                                                        << "is a symbolic link";
+        QTest::newRow("information file links outside") << "zendrip.inf"
+                                                        << "outside"
+                                                        << "is a symbolic link";
+        QTest::newRow("image is a FIFO") << "libzendrip.so"
+                                         << "fifo"
+                                         << "is not a regular file";
+        QTest::newRow("information file is a FIFO") << "zendrip.inf"
+                                                    << "fifo"
+                                                    << "is not a regular file";
+    }
+
+    // Only the package's own regular files are registered: an entry that
+    // is a link (even one whose target matches the SHA-256) or a FIFO
+    // refuses the package, naming the entry, without waiting on it; the
+    // store stays as it was and nothing from outside lands in it.
+    void notRegularEntry()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QVERIFY(registerPackage(makePackage(m_dir.filePath("earlier-") + QTest::currentDataTag(), kImage, "1.0.0")));
+        const auto before = snapshot(m_store);
+
+        const QString outside = m_dir.filePath("outside-") + QTest::currentDataTag();
+        const QByteArray secret = "a file of the user's, not of the package";
+        makePackage(outside, secret, "2.0.0");
+        const QString folder = m_dir.filePath("linked-") + QTest::currentDataTag();
+        const QString inf = makePackage(folder, secret, "2.0.0");
+        const QString path = folder + "/" + entry;
+        QVERIFY(QFile::remove(path));
+        if (kind == "outside")
+            QVERIFY(QFile::link(outside + "/" + entry, path));
+        else if (kind == "inside")
+            QVERIFY(QFile::rename(outside + "/" + entry, folder + "/real.so") &&
+                    QFile::link(folder + "/real.so", path));
+        else
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+
+        QVERIFY(!registerPackage(inf));
+        QCOMPARE(NS_Win32::GetLastError(), NS_Win32::ERROR_ACCESS_DENIED);
+        QVERIFY2(lastErrorText().contains(path) && lastErrorText().contains(reason), qPrintable(lastErrorText()));
+        QCOMPARE(snapshot(m_store), before);
+        QCOMPARE(readFile(registeredImage("zendrip")), kImage);
     }
 
     void versions_data()

@@ -1,5 +1,6 @@
 // File and folder actions: the folder archive with its order, round trip and
-// refused entries, the tree copies and deletes, and the library copy action.
+// refused entries, the tree copies and deletes, the copy of a folder that
+// must hold only its own regular files, and the library copy action.
 
 #include <quillon/fileactions.h>
 #include <quillon/libcpyaction.h>
@@ -7,6 +8,7 @@
 
 #include "limitedchild.h"
 
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <QDataStream>
@@ -369,6 +371,64 @@ private slots:
         QVERIFY(delDir(dst, true));
         QVERIFY(!QFileInfo::exists(dst));
         QCOMPARE(convert(QByteArray("\x00\xFF", 2)), (QVector<unsigned char>{0x00, 0xFF}));
+    }
+
+    void regularCopy_data()
+    {
+        QTest::addColumn<QString>("entry"); // below the source; empty: none
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("files and folders only") << QString() << QString();
+        QTest::newRow("file link") << "b.link"
+                                   << "file link";
+        QTest::newRow("folder link") << "a-folder"
+                                     << "folder link";
+        QTest::newRow("link in a subfolder") << "sub/deeper/z.link"
+                                             << "file link";
+        QTest::newRow("broken link") << "gone"
+                                     << "broken link";
+        QTest::newRow("FIFO") << "sub/pipe"
+                              << "fifo";
+    }
+
+    // Folders and regular files are copied as dircopy copies them; a link
+    // or FIFO anywhere below the source fails the copy naming it, and the
+    // target keeps what it held.
+    void regularCopy()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, kind);
+        QString const outside = m_dir->filePath(QStringLiteral("outside"));
+        writeFile(outside + QStringLiteral("/secret.txt"), "not to be copied");
+        QString const src = m_dir->filePath(QStringLiteral("package"));
+        writeFile(src + QStringLiteral("/a.txt"), "a");
+        writeFile(src + QStringLiteral("/sub/deeper/b.txt"), "b");
+        QString const dst = m_dir->filePath(QStringLiteral("work"));
+        writeFile(dst + QStringLiteral("/old.txt"), "old");
+        QMap<QString, QByteArray> const before = treeOf(dst);
+        QString const path = src + QLatin1Char('/') + entry;
+        if (kind == QLatin1String("file link"))
+            QVERIFY(QFile::link(outside + QStringLiteral("/secret.txt"), path));
+        else if (kind == QLatin1String("folder link"))
+            QVERIFY(QFile::link(outside, path));
+        else if (kind == QLatin1String("broken link"))
+            QVERIFY(QFile::link(outside + QStringLiteral("/none"), path));
+        else if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+
+        QString refused = QStringLiteral("left from before");
+        if (entry.isEmpty()) {
+            QVERIFY(dircopyRegular(src, dst, &refused));
+            QCOMPARE(refused, QString());
+            QCOMPARE(treeOf(dst), (QMap<QString, QByteArray>{{QStringLiteral("a.txt"), "a"},
+                                                             {QStringLiteral("old.txt"), "old"},
+                                                             {QStringLiteral("sub/deeper/b.txt"), "b"}}));
+        } else {
+            QVERIFY(!dircopyRegular(src, dst, &refused));
+            QCOMPARE(refused, path);
+            QCOMPARE(treeOf(dst), before);
+        }
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 (QStringList{QStringLiteral("outside"), QStringLiteral("package"), QStringLiteral("work")}));
     }
 
     void driverInstall()

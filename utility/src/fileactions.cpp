@@ -16,7 +16,10 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
+#include <unistd.h>
 
 #include <climits>
 
@@ -53,14 +56,97 @@ bool firstVisit(QFileInfo const& folder, QSet<QString>* visited)
     return true;
 }
 
-bool copyTree(QString const& source, QString const& target, QSet<QString>* visited)
+// Writes what `in` holds over the target, beside it first and renamed over
+// it when whole, so a failed copy (a full disk) leaves the old file as it
+// was; then gives the target the permissions.
+bool copyOpened(QFile& in, QString const& target, QFileDevice::Permissions permissions)
+{
+    // A link at the target is replaced, never written through.
+    if (QFileInfo(target).isSymLink() && !QFile::remove(target))
+        return false;
+    bool const copied = saveFileSafely(target, [&in](QIODevice& out) {
+        QByteArray chunk;
+        while (!in.atEnd()) {
+            chunk = in.read(kCopyChunk);
+            if (chunk.isEmpty() || out.write(chunk) != chunk.size())
+                return false;
+        }
+        return in.error() == QFileDevice::NoError;
+    });
+    return copied && QFile::setPermissions(target, permissions);
+}
+
+QFileDevice::Permissions permissionsOf(mode_t mode)
+{
+    QFileDevice::Permissions permissions;
+    if (mode & S_IRUSR)
+        permissions |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
+    if (mode & S_IWUSR)
+        permissions |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
+    if (mode & S_IXUSR)
+        permissions |= QFileDevice::ExeOwner | QFileDevice::ExeUser;
+    if (mode & S_IRGRP)
+        permissions |= QFileDevice::ReadGroup;
+    if (mode & S_IWGRP)
+        permissions |= QFileDevice::WriteGroup;
+    if (mode & S_IXGRP)
+        permissions |= QFileDevice::ExeGroup;
+    if (mode & S_IROTH)
+        permissions |= QFileDevice::ReadOther;
+    if (mode & S_IWOTH)
+        permissions |= QFileDevice::WriteOther;
+    if (mode & S_IXOTH)
+        permissions |= QFileDevice::ExeOther;
+    return permissions;
+}
+
+// Copies the source over the target when it is a regular file itself. The
+// source is opened without following a link, so a link put in a checked
+// entry's place is refused too, and without waiting on a FIFO. 1 when
+// copied, 0 when the copy failed, -1 when the source is no regular file.
+int copyRegularFile(QString const& source, QString const& target)
+{
+    int const fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ELOOP ? -1 : 0;
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    QFile in;
+    if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return 0;
+    }
+    return copyOpened(in, target, permissionsOf(status.st_mode)) ? 1 : 0;
+}
+
+// With `refused` the source must hold nothing but folders and regular
+// files: a symbolic link, FIFO, socket or device ends the copy with its
+// path in `refused`. Without it such entries are followed or skipped.
+bool copyTree(QString const& source, QString const& target, QSet<QString>* visited, QString* refused = nullptr)
 {
     if (!QDir().mkpath(target))
         return false;
-    for (QFileInfo const& entry : entriesOf(source)) {
+    QFileInfoList const entries =
+        refused ? QDir(source).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
+                                             QDir::Name | QDir::IgnoreCase)
+                : entriesOf(source);
+    for (QFileInfo const& entry : entries) {
         QString const to = QStringLiteral("%1/%2").arg(target, entry.fileName());
+        if (refused && (entry.isSymLink() || !(entry.isDir() || entry.isFile()))) {
+            *refused = entry.filePath();
+            return false;
+        }
         if (entry.isDir()) {
-            if (firstVisit(entry, visited) && !copyTree(entry.filePath(), to, visited))
+            if (firstVisit(entry, visited) && !copyTree(entry.filePath(), to, visited, refused))
+                return false;
+        } else if (entry.isFile() && refused) {
+            int const copied = copyRegularFile(entry.filePath(), to);
+            if (copied < 0)
+                *refused = entry.filePath();
+            if (copied <= 0)
                 return false;
         } else if (entry.isFile()) {
             if (!filecopy(entry.filePath(), to))
@@ -160,21 +246,7 @@ bool filecopy(QString const& source, QString const& target)
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    // A link at the target is replaced, never written through.
-    if (QFileInfo(target).isSymLink() && !QFile::remove(target))
-        return false;
-    // The copy is written beside the target and takes its place only when
-    // whole: a failed copy (a full disk) leaves the old file as it was.
-    bool const copied = saveFileSafely(target, [&in](QIODevice& out) {
-        QByteArray chunk;
-        while (!in.atEnd()) {
-            chunk = in.read(kCopyChunk);
-            if (chunk.isEmpty() || out.write(chunk) != chunk.size())
-                return false;
-        }
-        return in.error() == QFileDevice::NoError;
-    });
-    return copied && QFile::setPermissions(target, in.permissions());
+    return copyOpened(in, target, in.permissions());
 }
 
 bool delDir(QString const& path, bool removeSelf)
@@ -195,7 +267,11 @@ bool delDir(QString const& path, bool removeSelf)
     return true;
 }
 
-bool dircopy(QString const& source, QString const& target)
+namespace {
+
+// dircopy, taking from the source only folders and regular files when
+// `refused` is given (see copyTree).
+bool copyFolder(QString const& source, QString const& target, QString* refused)
 {
     QFileInfo const old(QFileInfo(target).isSymLink() ? QFileInfo(target).canonicalFilePath() : target);
     QString const path = old.absoluteFilePath();
@@ -217,7 +293,7 @@ bool dircopy(QString const& source, QString const& target)
         visited.clear();
     }
     firstVisit(QFileInfo(source), &visited);
-    if (!copyTree(source, stage.path(), &visited))
+    if (!copyTree(source, stage.path(), &visited, refused))
         return false;
     QFile::setPermissions(stage.path(), QFileInfo(old.isDir() ? path : source).permissions());
     if (!old.exists()) {
@@ -242,6 +318,22 @@ bool dircopy(QString const& source, QString const& target)
     stage.setAutoRemove(false);
     delDir(aside, true);
     return true;
+}
+
+} // namespace
+
+bool dircopy(QString const& source, QString const& target)
+{
+    return copyFolder(source, target, nullptr);
+}
+
+bool dircopyRegular(QString const& source, QString const& target, QString* refused)
+{
+    QString found;
+    bool const copied = copyFolder(source, target, &found);
+    if (refused)
+        *refused = found;
+    return copied;
 }
 
 QVector<unsigned char> convert(QByteArray const& bytes)

@@ -139,12 +139,15 @@ public:
     // writing.
     void saveAsBin(QIODevice& file, int first, int n) const;
     // Reads a data file into the emptied model. A damaged, cut or unknown
-    // file is refused with a message and leaves the model as it was.
+    // file, or one of more than sc_nMaxFileCurves curves, is refused with a
+    // message and leaves the model as it was.
     void loadAsBin(QFile& file);
     // The same range as comma-separated UTF-8 text, lines ending in "\n".
     void saveAsCsv(QIODevice& file, int first, int n) const;
     // Reads the text form into the emptied model; first (may be null) gets
-    // the first row's index. A file that is not valid is refused with a
+    // the first row's index. A file that is not valid (with first asked
+    // for: also one whose first index names no step an int can hold), or
+    // one of more than sc_nMaxFileCurves curve columns, is refused with a
     // message and changes nothing.
     bool loadAsCsvEx(QFile& file, int* first);
     bool loadAsCsv(QFile& file) { return loadAsCsvEx(file, nullptr); }
@@ -154,6 +157,10 @@ public:
 
     // The largest capacity a settings document may ask for.
     static constexpr int sc_nMaxCapacity = 100 * 65530;
+    // The most curves a data file or text file may bring: far more than a
+    // recording holds or a view can tell apart. A file with more is refused
+    // with a message before any curve is made.
+    static constexpr int sc_nMaxFileCurves = 4096;
 
     // Not owned; an extra block of the data file when set.
     void* extension = nullptr;

@@ -10,7 +10,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
 #include <cwchar>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace NS_DrvStore {
 
@@ -47,14 +53,56 @@ bool isPackageFileName(QString const& name)
     return matchesWhole(QStringLiteral("[A-Za-z0-9_][A-Za-z0-9_.+-]{0,127}"), name);
 }
 
-// The file's SHA-256 in lower-case hexadecimal; empty when it cannot be read.
-QString sha256Of(QString const& path)
+// Opens a package entry for reading when it is a regular file itself: a
+// symbolic link is not followed, also not one put in its place after a
+// check, so nothing from outside the package is read; a FIFO or device is
+// not waited on. Empty on success; otherwise what the entry is, to follow
+// its path, with the matching last error in `error`.
+QString openRegular(QString const& path, QFile& file, DWORD* error, mode_t* mode = nullptr)
 {
-    QFile file(path);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int code = errno;
+        *error = code == ENOENT || code == ENOTDIR ? NS_Win32::ERROR_FILE_NOT_FOUND : NS_Win32::ERROR_ACCESS_DENIED;
+        if (code == ENOENT || code == ENOTDIR)
+            return QStringLiteral("is missing");
+        if (code == ELOOP)
+            return QStringLiteral("is a symbolic link, not a file of the package");
+        return QStringLiteral("cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(code)));
+    }
+    struct stat status;
+    *error = NS_Win32::ERROR_ACCESS_DENIED;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return QStringLiteral("is not a regular file");
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return QStringLiteral("cannot be read");
+    }
+    if (mode)
+        *mode = status.st_mode;
+    *error = NS_Win32::ERROR_SUCCESS;
+    return QString();
+}
+
+// The package entry's SHA-256 in lower-case hexadecimal; empty when it is
+// no regular file or cannot be read, with why in `why` and `error`.
+QString sha256Of(QString const& path, QString* why = nullptr, DWORD* error = nullptr)
+{
+    QFile file;
+    DWORD openError = 0;
+    QString reason = openRegular(path, file, &openError);
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
-        return QString();
-    return QString::fromLatin1(hash.result().toHex());
+    if (reason.isEmpty() && !hash.addData(&file)) {
+        openError = NS_Win32::ERROR_ACCESS_DENIED;
+        reason = QStringLiteral("cannot be read");
+    }
+    if (why)
+        *why = reason;
+    if (error)
+        *error = openError;
+    return reason.isEmpty() ? QString::fromLatin1(hash.result().toHex()) : QString();
 }
 
 // Checks every file of the package in `folder`; false with the last error
@@ -63,16 +111,37 @@ bool checkFiles(RPackageInfo const& info, QString const& folder)
 {
     for (auto it = info.files.cbegin(); it != info.files.cend(); ++it) {
         const QString path = QDir(folder).filePath(it.key());
-        if (!QFileInfo(path).isFile()) {
-            fail(NS_Win32::ERROR_FILE_NOT_FOUND, QStringLiteral("missing package file %1").arg(path));
-            return false;
-        }
-        if (sha256Of(path) != it.value()) {
-            fail(ERROR_FILE_CORRUPT, QStringLiteral("%1 does not match its SHA-256").arg(path));
-            return false;
-        }
+        QString why;
+        DWORD error = 0;
+        const QString hash = sha256Of(path, &why, &error);
+        if (error == NS_Win32::ERROR_FILE_NOT_FOUND)
+            return fail(error, QStringLiteral("missing package file %1").arg(path));
+        if (!why.isEmpty())
+            return fail(error, QStringLiteral("%1 %2").arg(path, why));
+        if (hash != it.value())
+            return fail(ERROR_FILE_CORRUPT, QStringLiteral("%1 does not match its SHA-256").arg(path));
     }
     return true;
+}
+
+// Copies a package entry into the private staging folder with its
+// permissions; only a regular file is read (see openRegular). False with
+// the last error set.
+bool copyEntry(QString const& source, QString const& target)
+{
+    QFile in;
+    DWORD error = 0;
+    mode_t mode = 0;
+    const QString why = openRegular(source, in, &error, &mode);
+    if (!why.isEmpty())
+        return fail(error, QStringLiteral("%1 %2").arg(source, why));
+    QFile out(target);
+    bool copied = out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    for (QByteArray chunk; copied && !(chunk = in.read(1 << 20)).isEmpty();)
+        copied = out.write(chunk) == chunk.size();
+    copied = copied && in.error() == QFileDevice::NoError && out.flush() &&
+             ::fchmod(out.handle(), mode & (S_IRWXU | S_IRWXG | S_IRWXO)) == 0;
+    return copied || fail(ERROR_WRITE_FAULT, QStringLiteral("%1 could not be copied").arg(source));
 }
 
 QString registeredInfPath(QString const& service)
@@ -130,9 +199,11 @@ bool readPackageInfo(QString const& infPath, RPackageInfo* info, QString* error)
             *error = QStringLiteral("%1: %2").arg(infPath, why);
         return false;
     };
-    QFile file(infPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return refuse(QStringLiteral("cannot be read (%1)").arg(file.errorString()));
+    QFile file;
+    DWORD openError = 0;
+    const QString unread = openRegular(infPath, file, &openError);
+    if (!unread.isEmpty())
+        return refuse(unread);
     if (file.size() > kMaxInfBytes)
         return refuse(QStringLiteral("larger than an information file can be"));
     RPackageInfo read;
@@ -212,8 +283,15 @@ BOOL SetupCopyOEMInfW(LPCWSTR sourceInfFileName, LPCWSTR oemSourceMediaLocation,
 
     RPackageInfo info;
     QString error;
-    if (!QFileInfo(infPath).isFile())
-        return fail(NS_Win32::ERROR_FILE_NOT_FOUND, QStringLiteral("no information file %1").arg(infPath));
+    {
+        QFile inf;
+        DWORD openError = 0;
+        const QString why = openRegular(infPath, inf, &openError);
+        if (openError == NS_Win32::ERROR_FILE_NOT_FOUND)
+            return fail(openError, QStringLiteral("no information file %1").arg(infPath));
+        if (!why.isEmpty())
+            return fail(openError, QStringLiteral("the information file %1 %2").arg(infPath, why));
+    }
     if (!readPackageInfo(infPath, &info, &error))
         return fail(ERROR_INVALID_DATA, error);
     if (!checkFiles(info, packageFolder))
@@ -236,11 +314,11 @@ BOOL SetupCopyOEMInfW(LPCWSTR sourceInfFileName, LPCWSTR oemSourceMediaLocation,
     if (!staging.isValid())
         return fail(ERROR_WRITE_FAULT, QStringLiteral("no temporary folder in %1").arg(store));
     for (auto it = info.files.cbegin(); it != info.files.cend(); ++it) {
-        if (!QFile::copy(QDir(packageFolder).filePath(it.key()), staging.filePath(it.key())))
-            return fail(ERROR_WRITE_FAULT, QStringLiteral("%1 could not be copied").arg(it.key()));
+        if (!copyEntry(QDir(packageFolder).filePath(it.key()), staging.filePath(it.key())))
+            return NS_Win32::FALSE;
     }
-    if (!QFile::copy(infPath, staging.filePath(info.service + QStringLiteral(".inf"))))
-        return fail(ERROR_WRITE_FAULT, QStringLiteral("%1 could not be copied").arg(infPath));
+    if (!copyEntry(infPath, staging.filePath(info.service + QStringLiteral(".inf"))))
+        return NS_Win32::FALSE;
     // What is registered is what was copied: it is checked once more.
     RPackageInfo copied;
     if (!readPackageInfo(staging.filePath(info.service + QStringLiteral(".inf")), &copied, &error))

@@ -47,6 +47,13 @@ QUILLON_EXPORT bool delDir(QString const& path, bool removeSelf);
 // Copies the source folder's content into the target folder (created with
 // its parents), replacing files that are there and keeping the others.
 QUILLON_EXPORT bool dircopy(QString const& source, QString const& target);
+// The same for a folder that must hold nothing but folders and regular
+// files of its own, such as a driver package: a symbolic link, FIFO, socket
+// or device anywhere below the source fails the copy and its path goes to
+// `refused` (empty for any other failure); the target stays as it was.
+// Files are opened without following a link, so one put in an entry's
+// place during the copy is refused as well.
+QUILLON_EXPORT bool dircopyRegular(QString const& source, QString const& target, QString* refused);
 QUILLON_EXPORT QVector<unsigned char> convert(QByteArray const& bytes);
 
 // Packs a file or a folder tree into the archive file.

@@ -19,7 +19,10 @@
 //
 // The service names the store's folder of the package (letters, digits and
 // '_'); the image, one of the files, is the library the framework loads;
-// file names are plain names inside the package folder.
+// file names are plain names inside the package folder. The information
+// file and every file it names must be regular files of the package
+// itself: a symbolic link (wherever it points) or a FIFO refuses the
+// package, naming the entry, and is never read through.
 //
 // Registering copies the checked package into the store through a private
 // temporary folder, checks the copies again and only then puts them in the

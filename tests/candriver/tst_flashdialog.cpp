@@ -302,7 +302,8 @@ private slots:
         m_board->tasks().delayNextAnswer(17, 6500);
         load(RFile(), "fw.lqafws");
         child<QPushButton>("m_pBNFlash")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(m_msg->all.contains("Flash OK,hardware will reset!"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_msg->all.contains("Flash OK,hardware will reset!") || !m_msg->errors.isEmpty(),
+                                 30000);
         QVERIFY2(m_msg->errors.isEmpty(), qPrintable(m_msg->errors.join('|')));
         QCOMPARE(payloadsOf(17).size(), size_t(4));
         QCOMPARE(m_board->flash(kAppStart, 5000), bytesOf(RFile().image));

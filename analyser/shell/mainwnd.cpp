@@ -265,6 +265,12 @@ bool TMainWnd::saveConfig(QString const& path, bool withCandb)
     writer.entry(QStringLiteral("vq_hwopt"));
     m_pCfgData->save(writer);
     writer.exit();
+    // The transmit items come before the view options; their payloads go
+    // into the blob list ahead of the OBD client's.
+    RProjectFile file;
+    writer.entry(QStringLiteral("data_tx"));
+    m_pTrstItemList->save(writer, file.blobs);
+    writer.exit();
     if (TPhyvalDetailViewdisplay* view = phyvalDetailView())
         view->fillOption(*m_pPhyvalDetailOption);
     writer.entry(QStringLiteral("phyvaldetail"));
@@ -272,10 +278,6 @@ bool TMainWnd::saveConfig(QString const& path, bool withCandb)
     writer.exit();
     writer.entry(QStringLiteral("dataflow"));
     m_pDataFlowOption->save(writer);
-    writer.exit();
-    RProjectFile file;
-    writer.entry(QStringLiteral("data_tx"));
-    m_pTrstItemList->save(writer, file.blobs);
     writer.exit();
     writer.entry(QStringLiteral("lumacet"));
     m_pOscControl->save(writer);
@@ -341,16 +343,16 @@ void TMainWnd::applyConfig(QString const& path, RProjectFile const& file)
         m_pCfgData->load(loader);
         loader.exit();
     }
+    if (loader.entry(QStringLiteral("data_tx"), NS_UTLib::TXmlLoader::HINT_SILENT)) {
+        m_pTrstItemList->load(loader, file.blobs);
+        loader.exit();
+    }
     if (loader.entry(QStringLiteral("phyvaldetail"), NS_UTLib::TXmlLoader::HINT_SILENT)) {
         m_pPhyvalDetailOption->load(loader);
         loader.exit();
     }
     if (loader.entry(QStringLiteral("dataflow"), NS_UTLib::TXmlLoader::HINT_SILENT)) {
         m_pDataFlowOption->load(loader);
-        loader.exit();
-    }
-    if (loader.entry(QStringLiteral("data_tx"), NS_UTLib::TXmlLoader::HINT_SILENT)) {
-        m_pTrstItemList->load(loader, file.blobs);
         loader.exit();
     }
     if (loader.entry(QStringLiteral("lumacet"), NS_UTLib::TXmlLoader::HINT_SILENT)) {

@@ -2,9 +2,11 @@
 
 #include "views/optionfile.h"
 
+#include <bexwall/canidkey.h>
 #include <quillon/xmlio.h>
 
 #include <QBuffer>
+#include <QDebug>
 
 #include <algorithm>
 
@@ -69,12 +71,22 @@ void RDataFlowOption::load(NS_UTLib::TXmlLoader& loader)
     vsl_ascii = loader.getAttr(QStringLiteral("vsl_ascii"), QStringLiteral("0")).toInt() != 0;
     loopbuffer = true;
     // Walks the entries the file holds, whatever its count says.
+    int leftOut = 0;
     loader.forEachListItem(QStringLiteral("count"), QStringLiteral("id_"), [&](int) {
         QRgb const rgb = loader.getValue(QStringLiteral("0")).toUInt();
         bool const valid = loader.getAttr(QStringLiteral("valid"), QStringLiteral("1")).toInt() > 0;
         unsigned long long const key = loader.getAttr(QStringLiteral("id"), QString()).toULongLong();
+        if (!NS_CANDriver::isCANMessageKey(key)) {
+            ++leftOut;
+            return;
+        }
         ids.insert(key, RCANidOption(QColor::fromRgb(qRed(rgb), qGreen(rgb), qBlue(rgb)), valid));
     });
+    if (leftOut > 0)
+        qWarning().noquote() << QStringLiteral("Trace options: %1 monitored key(s) left out, naming no CAN message "
+                                               "(identifier beyond its format or channel beyond CAN%2)")
+                                    .arg(leftOut)
+                                    .arg(NS_CANDriver::CANKEY_CHANNEL_COUNT);
     loader.exit();
 }
 

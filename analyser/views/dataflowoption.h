@@ -10,7 +10,10 @@
 // other fields as they were; values that are not numbers read as 0; out of
 // range values are clamped (display method and error frames to 0..3, the
 // buffer to what the buffer dialog offers); a damaged entry count never
-// makes the loader walk more entries than the file holds.
+// makes the loader walk more entries than the file holds. An entry whose key
+// names no CAN message (an identifier beyond its format, a channel beyond the
+// adapters' four, bits outside the key's fields) is left out, with one
+// warning per load: the identifier pass dialog would show it as another.
 
 #include <bexwall/canidpassdialog.h>
 

@@ -4,8 +4,10 @@
 #include "views/phyvalgroup.h"
 #include "views/phyvalitems.h"
 
+#include <bexwall/canidkey.h>
 #include <quillon/xmlio.h>
 
+#include <QDebug>
 #include <QHeaderView>
 #include <QTreeView>
 
@@ -93,9 +95,21 @@ void RDispOption::load(NS_UTLib::TXmlLoader& loader)
     }
 
     if (loader.entry(QStringLiteral("mask_id"), TXmlLoader::HINT_SILENT)) {
+        int leftOut = 0;
         loader.forEachListItem(QStringLiteral("count"), QStringLiteral("xsi_"), [&](int) {
-            mask_id.insert(loader.getAttr(QStringLiteral("id"), QStringLiteral("0")).toULongLong());
+            unsigned long long const key = loader.getAttr(QStringLiteral("id"), QStringLiteral("0")).toULongLong();
+            // Masking such a key would hide nothing, and cut down to its
+            // fields it would hide another message.
+            if (NS_CANDriver::isCANMessageKey(key))
+                mask_id.insert(key);
+            else
+                ++leftOut;
         });
+        if (leftOut > 0)
+            qWarning().noquote() << QStringLiteral("Physical-value options: %1 masked key(s) left out, naming no CAN "
+                                                   "message (identifier beyond its format or channel beyond CAN%2)")
+                                        .arg(leftOut)
+                                        .arg(NS_CANDriver::CANKEY_CHANNEL_COUNT);
         loader.exit();
     }
 

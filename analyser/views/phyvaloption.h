@@ -13,7 +13,9 @@
 // visual positions to the 16 columns; grouping names other than the four
 // kinds are skipped, a kind already in the chain is not added again, and
 // the loader walks only the list entries the file holds, whatever a count
-// says.
+// says. A masked key that names no CAN message (an identifier beyond its
+// format, a channel beyond the adapters' four, bits outside the key's
+// fields) is left out, with one warning per load.
 
 #include <QList>
 #include <QSet>

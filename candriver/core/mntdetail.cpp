@@ -1,5 +1,6 @@
 #include <bexwall/mntdetail.h>
 
+#include <bexwall/canidkey.h>
 #include <bexwall/pdunit.h>
 
 #include <gvxclass/mntval.h>
@@ -259,7 +260,7 @@ void TMntDetail::saveToXml(TMntDetail const* item, NS_UTLib::TXmlWriter& writer)
     writer.exit();
 }
 
-TMntDetail* TMntDetail::loadFrmXml(NS_UTLib::TXmlLoader& loader)
+TMntDetail* TMntDetail::loadFrmXml(NS_UTLib::TXmlLoader& loader, QString* reason)
 {
     if (!loader.entry(QStringLiteral("mntdetail"), NS_UTLib::TXmlLoader::HINT_SILENT))
         return new TMntDetail_normal;
@@ -269,9 +270,24 @@ TMntDetail* TMntDetail::loadFrmXml(NS_UTLib::TXmlLoader& loader)
     case 2: item = new TMntDetail_j1939_mul; break;
     default: item = new TMntDetail_normal; break;
     }
+    // The stored numbers as they stand: the item keeps an identifier word
+    // and a channel byte, which would cut a wrong value down to another.
+    qulonglong const id = loader.getAttr(QStringLiteral("canid"), QStringLiteral("0")).toULongLong();
+    qlonglong const channel = loader.getAttr(QStringLiteral("channel"), QStringLiteral("0")).toLongLong();
     item->load(loader);
     loader.exit();
-    return item;
+    QString fault;
+    if (!isCANidOfFormat(id, item->isExtend()))
+        fault = QCoreApplication::translate("NS_CANDriver::TMntDetail", "CAN id beyond its format");
+    else if (!isCANChannel(channel))
+        fault = QCoreApplication::translate("NS_CANDriver::TMntDetail", "CAN channel beyond CAN%1")
+                    .arg(CANKEY_CHANNEL_COUNT);
+    if (fault.isEmpty())
+        return item;
+    delete item;
+    if (reason)
+        *reason = fault;
+    return nullptr;
 }
 
 template <class Group>

@@ -101,8 +101,12 @@ void TAppcanDetailMulselDialog::saveDoselConfig()
 void TAppcanDetailMulselDialog::loadDoselConfig()
 {
     QList<void*> items;
-    loadSelection(this, kMntSelFile,
-                  [&items](NS_UTLib::TXmlLoader& loader) { items.append(TMntDetail::loadFrmXml(loader)); });
+    loadSelection(this, kMntSelFile, [&items](NS_UTLib::TXmlLoader& loader) {
+        QString reason;
+        if (TMntDetail* item = TMntDetail::loadFrmXml(loader, &reason))
+            items.append(item);
+        return reason;
+    });
     m_made += items;
     m_pMulselDisplay->appendAsDosel(items);
 }

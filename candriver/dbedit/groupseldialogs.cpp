@@ -1,6 +1,7 @@
 #include <bexwall/groupseldialogs.h>
 
 #include <bexwall/candataid.h>
+#include <bexwall/canidkey.h>
 #include <bexwall/poolphyval.h>
 
 #include "dbedit_p.h"
@@ -126,9 +127,27 @@ void TAppcanGroupMulselDialog::loadDoselConfig()
 {
     QList<void*> items;
     loadSelection(this, kGroupSelFile, [&items](NS_UTLib::TXmlLoader& loader) {
+        // The stored numbers as they stand: the message keeps an identifier
+        // word, which would cut a wrong value down to another.
+        qulonglong id = 0;
+        qlonglong channel = 0;
+        if (loader.entry(QStringLiteral("t_can_data_id"), NS_UTLib::TXmlLoader::HINT_SILENT)) {
+            id = loader.getAttr(QStringLiteral("id"), QStringLiteral("0")).toULongLong();
+            channel = loader.getAttr(QStringLiteral("ch"), QStringLiteral("0")).toLongLong();
+            loader.exit();
+        }
         auto* message = new TCANdataID(0, false, QString());
         message->load(loader);
-        items.append(message);
+        QString reason;
+        if (!isCANidOfFormat(id, message->isExtended()))
+            reason = tr("CAN id beyond its format");
+        else if (!isCANChannel(channel))
+            reason = tr("CAN channel beyond CAN%1").arg(CANKEY_CHANNEL_COUNT);
+        if (reason.isEmpty())
+            items.append(message);
+        else
+            delete message;
+        return reason;
     });
     m_made += items;
     m_pMulselDisplay->appendAsDosel(items);

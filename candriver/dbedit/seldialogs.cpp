@@ -70,7 +70,7 @@ void saveSelection(QWidget* parent, RSelFile const& kind, int count,
         showFileError(path, parent, NS_UTLib::TMsgBox::MSG_SAVE_FAILED);
 }
 
-void loadSelection(QWidget* parent, RSelFile const& kind, std::function<void(NS_UTLib::TXmlLoader&)> const& read)
+void loadSelection(QWidget* parent, RSelFile const& kind, std::function<QString(NS_UTLib::TXmlLoader&)> const& read)
 {
     QString const path =
         NS_GvxClass::TFileDialog::getOpenFileName(parent, tr("open select sel config "), curPath(), filterOf(kind));
@@ -87,12 +87,28 @@ void loadSelection(QWidget* parent, RSelFile const& kind, std::function<void(NS_
         return;
     }
     int const count = loader.getListCount(QStringLiteral("count"));
+    QStringList reasons;
+    QList<int> leftOut;
     for (int i = 0; i < count; ++i) {
         if (!loader.entry(i, NS_UTLib::TXmlLoader::HINT_SILENT))
             continue;
-        read(loader);
+        QString const reason = read(loader);
         loader.exit();
+        if (reason.isEmpty())
+            continue;
+        int const known = reasons.indexOf(reason);
+        if (known >= 0) {
+            ++leftOut[known];
+        } else {
+            reasons << reason;
+            leftOut << 1;
+        }
     }
+    QStringList lines;
+    for (int i = 0; i < reasons.size(); ++i)
+        lines << tr("%1 item(s) left out: %2").arg(leftOut.at(i)).arg(reasons.at(i));
+    if (!lines.isEmpty())
+        showPlainError(lines.join(QLatin1Char('\n')), parent);
 }
 
 bool loadDatabase(QWidget* parent, TPoolPhyvalDetail& database)

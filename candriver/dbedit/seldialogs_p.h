@@ -40,9 +40,11 @@ struct RSelFile
 void saveSelection(QWidget* parent, RSelFile const& kind, int count,
                    std::function<void(int, NS_UTLib::TXmlWriter&)> const& write);
 // Asks for a file and hands each numbered entry it holds below its count,
-// in index order, to `read`. A file that cannot be read, is no XML or has
-// no list is shown as failed to open, and nothing is read.
-void loadSelection(QWidget* parent, RSelFile const& kind, std::function<void(NS_UTLib::TXmlLoader&)> const& read);
+// in index order, to `read`, which returns why it left the entry out, or
+// nothing when it took it. A file that cannot be read, is no XML or has no
+// list is shown as failed to open, and nothing is read. Entries left out are
+// shown once per load, counted by reason.
+void loadSelection(QWidget* parent, RSelFile const& kind, std::function<QString(NS_UTLib::TXmlLoader&)> const& read);
 // Asks for a database file and loads it into `database`; false when the
 // user cancelled.
 bool loadDatabase(QWidget* parent, TPoolPhyvalDetail& database);

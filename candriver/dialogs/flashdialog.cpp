@@ -25,6 +25,9 @@ namespace {
 constexpr quint8 kTskRecord = 6;
 constexpr quint8 kTskReboot = 9;
 constexpr quint8 kTskErase = 17;
+// A sector erase takes the device far longer than any other task: the task
+// carries its own answer wait, in seconds, in place of the core's default.
+constexpr qint32 kEraseWaitSeconds = 60;
 constexpr quint8 kTskSetClock = 20;
 constexpr unsigned int kBootloaderBit = 0x80000000u;
 // Applications up to 1.1.255 need the bootloader that came with 1.2.0.
@@ -380,6 +383,7 @@ void TFlashDialog::doFlash(QByteArray const& bytes, unsigned int address, unsign
 void TFlashDialog::doBlankFsector(unsigned char sector)
 {
     NS_Pandrel::TUxTsk task(kTskErase, QVector<unsigned char>{sector}, true);
+    task.aux = kEraseWaitSeconds;
     runTask(task, 0);
 }
 

@@ -8,6 +8,7 @@
 #include <quillon/xmlio.h>
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QHeaderView>
 
 #include <cmath>
@@ -112,9 +113,14 @@ NS_GvxClass::N_LogicEditor::TValLeft* TLeftVal::newLeftVal(NS_UTLib::TXmlLoader&
 {
     if (!loader.entry(QStringLiteral("mnt_detail"), NS_UTLib::TXmlLoader::HINT_SILENT))
         return nullptr;
-    auto* value = new TLeftVal(TMntDetail::loadFrmXml(loader));
+    QString reason;
+    TMntDetail* item = TMntDetail::loadFrmXml(loader, &reason);
     loader.exit();
-    return value;
+    if (!item) {
+        qWarning().noquote() << QStringLiteral("Condition: a monitored item left out: %1").arg(reason);
+        return nullptr;
+    }
+    return new TLeftVal(item);
 }
 
 } // namespace N_QualifyDialog

@@ -3,6 +3,8 @@
 
 #include "views/dataflowoption.h"
 
+#include "warningcatcher.h"
+
 #include <quillon/xmlio.h>
 
 #include <QtTest>
@@ -70,6 +72,8 @@ private slots:
     void tableEntries();
     void missingElement();
     void forgedCount();
+    void keyNamingNoMessage_data();
+    void keyNamingNoMessage();
     void exportImport();
     void importRefusesWhatIsNoExport_data();
     void importRefusesWhatIsNoExport();
@@ -168,9 +172,8 @@ void TstDataFlowOption::tableEntries_data()
         << "<data_flow count=\"1\"><id_0/></data_flow>" << 1 << quint64(0) << QColor(0, 0, 0) << true;
     QTest::newRow("valid above 0") << "<data_flow count=\"1\"><id_0 id=\"9\" valid=\"-1\">0</id_0></data_flow>" << 1
                                    << quint64(9) << QColor(0, 0, 0) << false;
-    QTest::newRow("64-bit key")
-        << "<data_flow count=\"1\"><id_0 id=\"18446744073709551615\">16777215</id_0></data_flow>" << 1 << quint64(~0ULL)
-        << QColor(255, 255, 255) << true;
+    QTest::newRow("64-bit key") << "<data_flow count=\"1\"><id_0 id=\"7133701810291736575\">16777215</id_0></data_flow>"
+                                << 1 << quint64(0x630000001FFFFFFFULL) << QColor(255, 255, 255) << true;
     // Missing entries are skipped; entries beyond the count are not read.
     QTest::newRow("gap skipped") << "<data_flow count=\"3\"><id_2 id=\"7\">0</id_2><id_3 id=\"8\">0</id_3></data_flow>"
                                  << 1 << quint64(7) << QColor(0, 0, 0) << true;
@@ -212,6 +215,38 @@ void TstDataFlowOption::forgedCount()
         loaded("<data_flow count=\"2147483647\"><id_0 id=\"1\">0</id_0><id_1 id=\"2\">0</id_1></data_flow>");
     QCOMPARE(option.ids.size(), 2);
     QVERIFY(timer.elapsed() < 5000);
+}
+
+// A stored key that names no CAN message is left out with one warning for
+// the load: the identifier pass dialog, which shows the table, would cut it
+// down to the key of another message.
+void TstDataFlowOption::keyNamingNoMessage_data()
+{
+    QTest::addColumn<QString>("ids");
+
+    QTest::newRow("all bits") << "18446744073709551615";
+    QTest::newRow("bit 40") << "1099511627776";
+    QTest::newRow("identifier 0x20000100, extended") << QString::number((1ULL << 57) | 0x20000100);
+    QTest::newRow("standard 0x800") << "2048";
+    QTest::newRow("channel 4") << QString::number((4ULL << 61) | 0x123);
+    QTest::newRow("two bad keys") << "1099511627776 2048";
+}
+
+void TstDataFlowOption::keyNamingNoMessage()
+{
+    QFETCH(QString, ids);
+
+    QStringList const bad = ids.split(' ');
+    QString entries = QStringLiteral("<id_0 id=\"291\">255</id_0>");
+    for (int i = 0; i < bad.size(); ++i)
+        entries += QStringLiteral("<id_%1 id=\"%2\">0</id_%1>").arg(i + 1).arg(bad.at(i));
+    TWarningCatcher catcher;
+    RDataFlowOption const option =
+        loaded(QStringLiteral("<data_flow count=\"%1\">%2</data_flow>").arg(bad.size() + 1).arg(entries));
+    QCOMPARE(option.ids.keys(), QList<unsigned long long>{291});
+    QCOMPARE(catcher.warnings.size(), 1);
+    QVERIFY2(catcher.warnings.first().contains(QStringLiteral("%1 monitored key(s) left out").arg(bad.size())),
+             qPrintable(catcher.warnings.first()));
 }
 
 void TstDataFlowOption::exportImport()

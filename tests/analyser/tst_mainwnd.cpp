@@ -201,7 +201,7 @@ private slots:
         const QJsonObject seen = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
         QCOMPARE(seen["root"].toString(), QStringLiteral("BRASTEL"));
         QCOMPARE(seen["sections"].toArray(),
-                 QJsonArray({"config", "vq_hwopt", "phyvaldetail", "dataflow", "data_tx", "lumacet", "logging"}));
+                 QJsonArray({"config", "vq_hwopt", "data_tx", "phyvaldetail", "dataflow", "lumacet", "logging"}));
         QCOMPARE(seen["blobs"].toArray(), QJsonArray());
         QCOMPARE(seen["trailing"].toInt(), 0);
     }

@@ -149,7 +149,7 @@ private slots:
         QVERIFY(reader.waitForFinished(20000));
         const QJsonObject seen = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
         QCOMPARE(seen["sections"].toArray(),
-                 QJsonArray({"config", "vq_hwopt", "phyvaldetail", "dataflow", "data_tx", "lumacet", "logging"}));
+                 QJsonArray({"config", "vq_hwopt", "data_tx", "phyvaldetail", "dataflow", "lumacet", "logging"}));
         const QJsonArray config = seen["attributes"].toObject()["config"].toArray();
         QCOMPARE(config.last().toObject()["tx"].toString(), QStringLiteral("1"));
         QCOMPARE(config.last().toObject()["rx"].toString(), QStringLiteral("0"));

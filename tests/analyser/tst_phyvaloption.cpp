@@ -4,6 +4,8 @@
 #include "views/phyvalgroup.h"
 #include "views/phyvaloption.h"
 
+#include "warningcatcher.h"
+
 #include <quillon/xmlio.h>
 
 #include <QTemporaryDir>
@@ -64,6 +66,8 @@ private slots:
     void group();
     void groupCountBounded();
     void maskCountBounded();
+    void maskKeyNamingNoMessage_data();
+    void maskKeyNamingNoMessage();
     void switchedOffGroupSavesNone();
     void exportImport();
 };
@@ -224,9 +228,47 @@ void TstPhyvalOption::groupCountBounded()
 void TstPhyvalOption::maskCountBounded()
 {
     RDispOption option;
+    TWarningCatcher catcher;
     load(option, "<disp_option><mask_id count=\"2000000000\"><xsi_0 id=\"291\"/><xsi_7 id=\"18446744073709551615\"/>"
                  "<xsi_9/></mask_id></disp_option>");
-    QCOMPARE(option.mask_id, (QSet<unsigned long long>{291, 18446744073709551615ULL, 0}));
+    QCOMPARE(option.mask_id, (QSet<unsigned long long>{291, 0}));
+    QCOMPARE(catcher.warnings.size(), 1);
+}
+
+// A stored key that names no CAN message is left out with one warning for
+// the load, never cut down to the key of another message; the good keys
+// beside it stay.
+void TstPhyvalOption::maskKeyNamingNoMessage_data()
+{
+    QTest::addColumn<QString>("ids");
+    QTest::addColumn<int>("leftOut");
+
+    QTest::newRow("bit 40") << "1099511627776" << 1;
+    QTest::newRow("identifier 0x20000000") << "536870912" << 1;
+    QTest::newRow("standard 0x800") << "2048" << 1;
+    QTest::newRow("channel 5") << QString::number((5ULL << 61) | 0x123) << 1;
+    QTest::newRow("three bad keys") << "1099511627776 536870912 2048" << 3;
+}
+
+void TstPhyvalOption::maskKeyNamingNoMessage()
+{
+    QFETCH(QString, ids);
+    QFETCH(int, leftOut);
+
+    unsigned long long const good = (3ULL << 61) | (1ULL << 57) | 0x1FFFFFFF;
+    QStringList const bad = ids.split(' ');
+    QString entries = QStringLiteral("<xsi_0 id=\"%1\"/>").arg(good);
+    for (int i = 0; i < bad.size(); ++i)
+        entries += QStringLiteral("<xsi_%1 id=\"%2\"/>").arg(i + 1).arg(bad.at(i));
+    RDispOption option;
+    TWarningCatcher catcher;
+    load(option, QStringLiteral("<disp_option><mask_id count=\"%1\">%2</mask_id></disp_option>")
+                     .arg(bad.size() + 1)
+                     .arg(entries));
+    QCOMPARE(option.mask_id, QSet<unsigned long long>{good});
+    QCOMPARE(catcher.warnings.size(), 1);
+    QVERIFY2(catcher.warnings.first().contains(QStringLiteral("%1 masked key(s) left out").arg(leftOut)),
+             qPrintable(catcher.warnings.first()));
 }
 
 void TstPhyvalOption::switchedOffGroupSavesNone()

@@ -183,6 +183,33 @@ private slots:
         QCOMPARE(plain.extended, extended);
     }
 
+    // What a stored key must be to name a CAN message: the limits of each
+    // field, and the bits no message key has.
+    void storedMessageKey_data()
+    {
+        QTest::addColumn<qulonglong>("key");
+        QTest::addColumn<bool>("message");
+        QTest::newRow("standard 0x7FF") << 0x7FFULL << true;
+        QTest::newRow("standard 0x800") << 0x800ULL << false;
+        QTest::newRow("extended 0x800") << (0x800ULL | (1ULL << 57)) << true;
+        QTest::newRow("extended 0x1FFFFFFF tx CAN4")
+            << (0x1FFFFFFFULL | (1ULL << 56) | (1ULL << 57) | (3ULL << 61)) << true;
+        QTest::newRow("identifier bit 29") << (0x20000000ULL | (1ULL << 57)) << false;
+        QTest::newRow("bit 40") << (1ULL << 40) << false;
+        QTest::newRow("bit 58") << (0x123ULL | (1ULL << 58)) << false;
+        QTest::newRow("channel 4") << (0x123ULL | (4ULL << 61)) << false;
+        QTest::newRow("channel 7") << (0x123ULL | (7ULL << 61)) << false;
+        QTest::newRow("error record") << formatCANidWithDrctAndChannelAndType(0xE0001234u, true, 0, CANMSG_DRCT_RX)
+                                      << false;
+        QTest::newRow("all bits") << ~0ULL << false;
+    }
+    void storedMessageKey()
+    {
+        QFETCH(qulonglong, key);
+        QFETCH(bool, message);
+        QCOMPARE(isCANMessageKey(key), message);
+    }
+
     // Bits 58-60 set mean the value was no key of an extended identifier.
     void decodeStrayBitsNotExtended()
     {

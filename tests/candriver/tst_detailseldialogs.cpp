@@ -71,6 +71,20 @@ QByteArray mscsWith(QString const& root, int count, QList<int> const& entries, R
     return bytes;
 }
 
+// The file's bytes with attributes of entry `entry`'s item replaced: "name=value" pairs, blank-separated.
+QByteArray withItemAttrs(QByteArray bytes, int entry, QString const& edits)
+{
+    int const from = bytes.indexOf(QStringLiteral("<xsi_%1>").arg(entry).toUtf8());
+    int const to = bytes.indexOf('>', bytes.indexOf("<mntdetail", from));
+    QString item = QString::fromUtf8(bytes.mid(from, to - from));
+    for (QString const& edit : edits.split(' ', Qt::SkipEmptyParts)) {
+        QString const name = edit.section('=', 0, 0);
+        item.replace(QRegularExpression(QStringLiteral(" %1=\"[^\"]*\"").arg(name)),
+                     QStringLiteral(" %1=\"%2\"").arg(name, edit.section('=', 1)));
+    }
+    return bytes.left(from) + item.toUtf8() + bytes.mid(to);
+}
+
 } // namespace
 
 class TestDetailSelDialogs : public QObject
@@ -93,6 +107,8 @@ private slots:
     void loadEntries();
     void loadRefused_data();
     void loadRefused();
+    void loadLeavesOutOfRange_data();
+    void loadLeavesOutOfRange();
     void saveRefused();
     void fileButtons();
     void importDatabase_data();
@@ -364,6 +380,72 @@ void TestDetailSelDialogs::loadRefused()
     QCOMPARE(m_msgs.errors, QStringList({path}));
     QCOMPARE(m_msgs.types, QList<int>({int(NS_UTLib::TMsgBox::MSG_OPEN_FAILED)}));
     QVERIFY(texts(dialog.m_pMulselDisplay->m_pLVFinal).isEmpty());
+}
+
+// An item whose identifier does not fit its format or whose channel is no
+// CAN channel is left out, never moved onto another identifier or channel
+// (channel 300 kept in a byte would be 44); one message tells how many were
+// left out, by reason, and the other items load.
+void TestDetailSelDialogs::loadLeavesOutOfRange_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QStringList>("selected");
+    QTest::addColumn<QString>("message");
+
+    QString const channel = QStringLiteral("1 item(s) left out: CAN channel beyond CAN4");
+    QString const id = QStringLiteral("1 item(s) left out: CAN id beyond its format");
+    QTest::newRow("channel 300") << "channel=300"
+                                 << "" << QStringList({"Pos", "Tmp"}) << channel;
+    QTest::newRow("channel 4") << "channel=4"
+                               << "" << QStringList({"Pos", "Tmp"}) << channel;
+    QTest::newRow("channel -1") << "channel=-1"
+                                << "" << QStringList({"Pos", "Tmp"}) << channel;
+    QTest::newRow("channel 3") << "channel=3"
+                               << "" << QStringList({"Pos", "Spd", "Tmp"}) << "";
+    QTest::newRow("identifier 2^32") << "canid=4294967296 ext=1"
+                                     << "" << QStringList({"Pos", "Tmp"}) << id;
+    QTest::newRow("extended 0x20000000") << "canid=536870912 ext=1"
+                                         << "" << QStringList({"Pos", "Tmp"}) << id;
+    QTest::newRow("extended 0x1FFFFFFF") << "canid=536870911 ext=1"
+                                         << "" << QStringList({"Pos", "Spd", "Tmp"}) << "";
+    QTest::newRow("standard 0x800") << "canid=2048 ext=0"
+                                    << "" << QStringList({"Pos", "Tmp"}) << id;
+    QTest::newRow("standard 0x7FF") << "canid=2047 ext=0"
+                                    << "" << QStringList({"Pos", "Spd", "Tmp"}) << "";
+    QTest::newRow("two of a kind") << "channel=300"
+                                   << "channel=8" << QStringList({"Pos"})
+                                   << "2 item(s) left out: CAN channel beyond CAN4";
+    QTest::newRow("two kinds") << "channel=300"
+                               << "canid=2048 ext=0" << QStringList({"Pos"}) << channel + "\n" + id;
+}
+
+void TestDetailSelDialogs::loadLeavesOutOfRange()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QStringList, selected);
+    QFETCH(QString, message);
+
+    RItems fixture;
+    QString const path = m_dir->filePath("range.mscs");
+    QByteArray bytes = mscsWith("MNTITEM_S", 3, {0, 1, 2}, fixture);
+    bytes = withItemAttrs(withItemAttrs(bytes, 1, first), 2, second);
+    writeFile(path, bytes);
+    int const live = TMntDetail::st_ilCount;
+    QList<TMntDetail*> avail, chosen;
+    {
+        TAppcanDetailMulselDialog dialog(avail, chosen);
+        chooseInDialog(path);
+        dialog.m_pBNLoadConfig->click();
+        dialog.m_pBNOK->click();
+    }
+    QCOMPARE(names(chosen), selected);
+    QCOMPARE(m_msgs.errors, message.isEmpty() ? QStringList() : QStringList{message});
+    for (TMntDetail const* item : qAsConst(chosen))
+        QVERIFY(item->getChannel() < 4);
+    QCOMPARE(TMntDetail::st_ilCount, live + selected.size());
+    qDeleteAll(chosen);
 }
 
 void TestDetailSelDialogs::saveRefused()

@@ -292,6 +292,24 @@ private slots:
         QCOMPARE(m_board->flash(kFlag, 4), Bytes(4, 0xEB));
     }
 
+    // The device answers a sector erase only after the core's default
+    // answer wait of five seconds: the erase waits longer, and the flash
+    // goes on to its end.
+    void slowEraseIsAwaited()
+    {
+        deviceInApplication(version(1, 2, 0));
+        m_board->setInBootloader(true);
+        m_board->tasks().delayNextAnswer(17, 6500);
+        load(RFile(), "fw.lqafws");
+        child<QPushButton>("m_pBNFlash")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(m_msg->all.contains("Flash OK,hardware will reset!") || !m_msg->errors.isEmpty(),
+                                 30000);
+        QVERIFY2(m_msg->errors.isEmpty(), qPrintable(m_msg->errors.join('|')));
+        QCOMPARE(payloadsOf(17).size(), size_t(4));
+        QCOMPARE(m_board->flash(kAppStart, 5000), bytesOf(RFile().image));
+        QCOMPARE(m_board->flash(kFlag, 4), Bytes(4, 0xEB));
+    }
+
     void crcErrorStops()
     {
         deviceInApplication(version(1, 2, 0));

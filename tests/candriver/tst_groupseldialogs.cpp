@@ -63,6 +63,21 @@ QByteArray acgmsWith(QString const& root, int count, QList<int> const& entries, 
     return bytes;
 }
 
+// The file's bytes with attributes of entry `entry`'s message replaced:
+// "name=value" pairs, blank-separated.
+QByteArray withMessageAttrs(QByteArray bytes, int entry, QString const& edits)
+{
+    int const from = bytes.indexOf(QStringLiteral("<xsi_%1>").arg(entry).toUtf8());
+    int const to = bytes.indexOf('>', bytes.indexOf("<t_can_data_id", from));
+    QString message = QString::fromUtf8(bytes.mid(from, to - from));
+    for (QString const& edit : edits.split(' ', Qt::SkipEmptyParts)) {
+        QString const name = edit.section('=', 0, 0);
+        message.replace(QRegularExpression(QStringLiteral(" %1=\"[^\"]*\"").arg(name)),
+                        QStringLiteral(" %1=\"%2\"").arg(name, edit.section('=', 1)));
+    }
+    return bytes.left(from) + message.toUtf8() + bytes.mid(to);
+}
+
 // Runs the picker over the file: accepts it and hands back what it selected.
 QList<TCANdataID const*> loadedFrom(QString const& path, int loads = 1)
 {
@@ -95,6 +110,8 @@ private slots:
     void loadEntries();
     void loadRefused_data();
     void loadRefused();
+    void loadLeavesOutOfRange_data();
+    void loadLeavesOutOfRange();
     void clearDeletesOnlyOnAccept_data();
     void clearDeletesOnlyOnAccept();
     void importDatabase_data();
@@ -279,6 +296,59 @@ void TestGroupSelDialogs::loadRefused()
     QVERIFY(loadedFrom(path).isEmpty());
     QCOMPARE(m_msgs.errors, QStringList({path}));
     QCOMPARE(m_msgs.types, QList<int>({int(NS_UTLib::TMsgBox::MSG_OPEN_FAILED)}));
+}
+
+// A message whose identifier does not fit its format or whose channel is no
+// CAN channel is left out, never moved onto another; one message tells how
+// many were left out, by reason, and the other messages load.
+void TestGroupSelDialogs::loadLeavesOutOfRange_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QStringList>("selected");
+    QTest::addColumn<QString>("message");
+
+    QString const channel = QStringLiteral("1 item(s) left out: CAN channel beyond CAN4");
+    QString const id = QStringLiteral("1 item(s) left out: CAN id beyond its format");
+    QTest::newRow("identifier 2^40") << "id=1099511627776 ex=1"
+                                     << "" << QStringList({"Gear", "Raw"}) << id;
+    QTest::newRow("extended 0x20000000") << "id=536870912 ex=1"
+                                         << "" << QStringList({"Gear", "Raw"}) << id;
+    QTest::newRow("extended 0x1FFFFFFF") << "id=536870911 ex=1"
+                                         << "" << QStringList({"Gear", "Eng", "Raw"}) << "";
+    QTest::newRow("standard 0x800") << "id=2048 ex=0"
+                                    << "" << QStringList({"Gear", "Raw"}) << id;
+    QTest::newRow("standard 0x7FF") << "id=2047 ex=0"
+                                    << "" << QStringList({"Gear", "Eng", "Raw"}) << "";
+    QTest::newRow("channel 300") << "ch=300"
+                                 << "" << QStringList({"Gear", "Raw"}) << channel;
+    QTest::newRow("channel -1") << "ch=-1"
+                                << "" << QStringList({"Gear", "Raw"}) << channel;
+    QTest::newRow("channel 3") << "ch=3"
+                               << "" << QStringList({"Gear", "Eng", "Raw"}) << "";
+    QTest::newRow("two kinds") << "ch=4"
+                               << "id=2048 ex=0" << QStringList({"Gear"}) << channel + "\n" + id;
+}
+
+void TestGroupSelDialogs::loadLeavesOutOfRange()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QStringList, selected);
+    QFETCH(QString, message);
+
+    TPoolPhyvalDetail db;
+    fill(db);
+    QString const path = m_dir->filePath("range.acgms");
+    QByteArray bytes = acgmsWith("CANID_S", 3, {0, 1, 2}, db);
+    bytes = withMessageAttrs(withMessageAttrs(bytes, 1, first), 2, second);
+    writeFile(path, bytes);
+    QList<TCANdataID const*> const loaded = loadedFrom(path);
+    QCOMPARE(names(loaded), selected);
+    QCOMPARE(m_msgs.errors, message.isEmpty() ? QStringList() : QStringList{message});
+    for (TCANdataID const* kept : loaded)
+        QVERIFY(kept->getChannel() >= 0 && kept->getChannel() < 4);
+    qDeleteAll(loaded);
 }
 
 void TestGroupSelDialogs::clearDeletesOnlyOnAccept_data()

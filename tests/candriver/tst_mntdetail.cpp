@@ -385,6 +385,49 @@ private slots:
         QCOMPARE(back->getDataDetail()->value(payload, 0.0), item->getDataDetail()->value(payload, 0.0));
     }
 
+    // An item whose identifier does not fit its kind's format, or whose
+    // channel is none of an adapter's, loads as nothing, with the reason;
+    // J1939 items are extended whatever "ext" says.
+    void xmlOutOfRange_data()
+    {
+        QTest::addColumn<QString>("attributes");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("standard 0x7FF") << "canid=\"2047\" ext=\"0\""
+                                        << "";
+        QTest::newRow("standard 0x800") << "canid=\"2048\" ext=\"0\""
+                                        << "CAN id beyond its format";
+        QTest::newRow("extended 0x1FFFFFFF") << "canid=\"536870911\" ext=\"1\""
+                                             << "";
+        QTest::newRow("extended 0x20000000") << "canid=\"536870912\" ext=\"1\""
+                                             << "CAN id beyond its format";
+        QTest::newRow("identifier 2^32") << "canid=\"4294967296\" ext=\"1\""
+                                         << "CAN id beyond its format";
+        QTest::newRow("J1939 0x18FEF100") << "mnt_type=\"1\" canid=\"419361024\" ext=\"0\""
+                                          << "";
+        QTest::newRow("J1939 0x20000000") << "mnt_type=\"2\" canid=\"536870912\""
+                                          << "CAN id beyond its format";
+        QTest::newRow("channel 3") << "channel=\"3\""
+                                   << "";
+        QTest::newRow("channel 300") << "channel=\"300\""
+                                     << "CAN channel beyond CAN4";
+        QTest::newRow("channel -1") << "channel=\"-1\""
+                                    << "CAN channel beyond CAN4";
+    }
+    void xmlOutOfRange()
+    {
+        QFETCH(QString, attributes);
+        QFETCH(QString, reason);
+        NS_UTLib::TXmlLoader loader(QStringLiteral("<root><mntdetail %1/></root>").arg(attributes));
+        int const live = TMntDetail::st_ilCount;
+        QString why;
+        std::unique_ptr<TMntDetail> item(TMntDetail::loadFrmXml(loader, &why));
+        QCOMPARE(why, reason);
+        QCOMPARE(!item, !reason.isEmpty());
+        QCOMPARE(TMntDetail::st_ilCount, live + (item ? 1 : 0));
+        // The loader stands where it stood, so the next entry reads as usual.
+        QCOMPARE(loader.getTag(), QStringLiteral("root"));
+    }
+
     void xmlDefaults_data()
     {
         QTest::addColumn<QString>("document");

@@ -4,6 +4,7 @@
 
 #include "dialogtestutil.h"
 #include "msgcatcher.h"
+#include "warningcatcher.h"
 
 #include <bexwall/mntdetail.h>
 #include <bexwall/qualifydialog.h>
@@ -116,6 +117,27 @@ private slots:
         loader.exit();
         QVERIFY(loader.entry(QStringLiteral("empty"), NS_UTLib::TXmlLoader::HINT_SILENT));
         QVERIFY(!TLeftVal::newLeftVal(loader));
+    }
+
+    // A stored item whose channel is none of an adapter's gives no value,
+    // with a warning, rather than an item on another channel.
+    void outOfRangeItemGivesNoValue()
+    {
+        std::unique_ptr<TLeftVal> value(leftValue(NS_Pandrel::CANMSG_DRCT_TX, 1));
+        NS_UTLib::TXmlWriter writer(QStringLiteral("doc"));
+        writer.entry(QStringLiteral("cell"));
+        value->save(writer);
+        writer.exit();
+        QString text;
+        writer.save(text);
+        QVERIFY(text.contains(" channel=\"1\""));
+        text.replace(" channel=\"1\"", " channel=\"300\"");
+        NS_UTLib::TXmlLoader loader(text);
+        QVERIFY(loader.entry(QStringLiteral("cell"), NS_UTLib::TXmlLoader::HINT_SILENT));
+        TWarningCatcher catcher;
+        QVERIFY(!TLeftVal::newLeftVal(loader));
+        QCOMPARE(catcher.warnings, QStringList{"Condition: a monitored item left out: CAN channel beyond CAN4"});
+        QCOMPARE(loader.getTag(), QStringLiteral("cell"));
     }
 
     void confirm_data()

@@ -28,6 +28,32 @@ constexpr unsigned long long formatCANidWithDrctAndChannelAndType(unsigned int i
     return id | (direction != NS_Pandrel::CANMSG_DRCT_RX ? CANKEY_DRCT_BIT : 0) | (extended ? CANKEY_EXT_BIT : 0) | ch;
 }
 
+// The most CAN channels an adapter has: stored channels are 0 to 3.
+constexpr int CANKEY_CHANNEL_COUNT = 4;
+
+// Whether an identifier fits its format: 11 bits standard, 29 extended.
+constexpr bool isCANidOfFormat(unsigned long long id, bool extended)
+{
+    return id <= (extended ? 0x1FFFFFFFull : 0x7FFull);
+}
+
+// Whether a stored channel is one of an adapter's CAN channels.
+constexpr bool isCANChannel(long long channel)
+{
+    return channel >= 0 && channel < CANKEY_CHANNEL_COUNT;
+}
+
+// Whether a stored key is the key of a CAN message: an identifier that fits
+// its format, a CAN channel, and no bit outside the key's fields. Keys of the
+// reserved words are no message keys.
+constexpr bool isCANMessageKey(unsigned long long key)
+{
+    constexpr unsigned long long fields =
+        0x1FFFFFFFull | CANKEY_DRCT_BIT | CANKEY_EXT_BIT | (0x7ull << CANKEY_CHANNEL_SHIFT);
+    return (key & ~fields) == 0 && isCANidOfFormat(key & 0x1FFFFFFFull, (key & CANKEY_EXT_BIT) != 0) &&
+           isCANChannel(static_cast<long long>(key >> CANKEY_CHANNEL_SHIFT));
+}
+
 constexpr unsigned long long formatCANidWithChannelAndType(unsigned int id, bool extended, unsigned char channel)
 {
     return formatCANidWithDrctAndChannelAndType(id, extended, channel, NS_Pandrel::CANMSG_DRCT_RX);

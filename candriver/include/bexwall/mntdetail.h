@@ -104,8 +104,12 @@ public:
     // The element "mntdetail" with "mnt_type" and the item's attributes.
     static void saveToXml(TMntDetail const* item, NS_UTLib::TXmlWriter& writer);
     // A new item of the stored kind (the caller owns it); a default normal
-    // item when the element is missing.
-    static TMntDetail* loadFrmXml(NS_UTLib::TXmlLoader& loader);
+    // item when the element is missing. Null, with the reason in `reason`
+    // when given, when the stored identifier does not fit the item's format
+    // (11 bits standard, 29 extended) or the channel is none of an adapter's
+    // CAN channels (0 to 3): such an item is left out, never moved onto
+    // another identifier or channel.
+    static TMntDetail* loadFrmXml(NS_UTLib::TXmlLoader& loader, QString* reason = nullptr);
 
     QString getName() const;
     void setName(QString const& name);

@@ -66,7 +66,8 @@ public:
     void initToDefault() override;
 
     // The left value stored under the loader's current element, owned by
-    // the caller; null without a "mnt_detail" child.
+    // the caller; null without a "mnt_detail" child, and null with a warning
+    // when its item's identifier or channel is out of range.
     static NS_GvxClass::N_LogicEditor::TValLeft* newLeftVal(NS_UTLib::TXmlLoader& loader);
 
     TMntDetail* item() const { return m_item; }

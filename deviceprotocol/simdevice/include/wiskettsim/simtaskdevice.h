@@ -44,6 +44,11 @@ public:
     // While held, answers are kept back; released, they come late, in order.
     void holdAnswers(bool hold);
     void releaseHeldAnswers();
+    // The next answer to task `code` goes out `ms` milliseconds after its
+    // request came, as from a device busy that long (a flash sector erase);
+    // requests served meanwhile are answered at once. An answer still due
+    // when the device goes is lost.
+    void delayNextAnswer(std::uint8_t code, int ms);
 
     // Every frame the host wrote, as written.
     std::vector<Bytes> requests() const;

@@ -548,6 +548,35 @@ private slots:
         QCOMPARE(r.record.userTexts, QStringList({QStringLiteral("\u00e4")}));
     }
 
+    // A UTF-16 log, which the text stream decodes, shows a last line
+    // without its line end as a UTF-8 one does: an ASC line that ends early
+    // there is the file's cut, with its line end a line skipped.
+    void utf16LastLine_data()
+    {
+        QTest::addColumn<bool>("bigEndian");
+        QTest::addColumn<bool>("ended");
+        QTest::newRow("little endian, cut") << false << false;
+        QTest::newRow("big endian, cut") << true << false;
+        QTest::newRow("little endian, line end") << false << true;
+        QTest::newRow("big endian, line end") << true << true;
+    }
+    void utf16LastLine()
+    {
+        QFETCH(bool, bigEndian);
+        QFETCH(bool, ended);
+        QString const text = QStringLiteral("date x\n1.0 1 7 Rx d 1 05\n2.0 1 123") + (ended ? "\n" : "");
+        QByteArray bytes = bigEndian ? QByteArray("\xfe\xff", 2) : QByteArray("\xff\xfe", 2);
+        for (QChar const c : text) {
+            char const unit[2] = {char(c.unicode() >> 8), char(c.unicode() & 0xFF)};
+            bytes.append(bigEndian ? unit[0] : unit[1]).append(bigEndian ? unit[1] : unit[0]);
+        }
+        RLoadResult const r = loadText<TASCFormat>(bytes);
+        QCOMPARE(r.error, QString());
+        QCOMPARE(r.record.frames.size(), 1);
+        QCOMPARE(r.cut, !ended);
+        QCOMPARE(r.record.warnings.size(), ended ? 1 : 0);
+    }
+
     void zeroByteDoesNotEndTheInput()
     {
         static char const bytes[] = "###PELWIN\n5 1 12s rx 1,\0 07 ,00 00\n6 1 13s rx 1, 08 ,00 00\n";

@@ -10,8 +10,9 @@
 // token). Everything read before the failing line stays in the record.
 // Damage in the input's last line is where the file was cut (a crash or a
 // full disk cuts a log anywhere): the run ends there without an error and
-// isCutShort() says so. A file with more entries than a record holds is
-// refused with RBscanRawrecord::tooManyFramesText(), thrown like an error.
+// isCutShort() says so (each reader's header tells what damage is the cut).
+// A file with more entries than a record holds is refused with
+// RBscanRawrecord::tooManyFramesText(), thrown like an error.
 
 #include <gantrel/gantrel_global.h>
 

@@ -34,7 +34,7 @@ inline long long mappedBytes()
 }
 
 // 1 when `work` returned true, 0 when it returned false, -1 when the child
-// could not run it or died.
+// could not run it, threw or died.
 inline int runLimitedChild(RChildLimits const& limits, std::function<bool()> const& work)
 {
     std::fflush(stdout);
@@ -63,7 +63,15 @@ inline int runLimitedChild(RChildLimits const& limits, std::function<bool()> con
             if (mapped == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
                 _exit(3);
         }
-        _exit(work() ? 1 : 0);
+        // Whatever the work throws ends the child here: it must not go on
+        // as a second run of the test program.
+        bool done = false;
+        try {
+            done = work();
+        } catch (...) {
+            _exit(4);
+        }
+        _exit(done ? 1 : 0);
     }
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) > 1)

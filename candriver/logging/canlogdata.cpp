@@ -5,6 +5,7 @@
 #include "logcommon_p.h"
 #include "rawpackblock_p.h"
 
+#include <pandrel/bscanrawrecord.h>
 #include <quillon/msgbox.h>
 #include <quillon/safesave.h>
 
@@ -273,7 +274,7 @@ QString TCANdataID::loadBinary(RCANLogData& data, QString const& path)
     if (!file.open(QIODevice::ReadOnly))
         return tr("CAN log file can not open!");
     QDataStream stream(&file);
-    return loadBinary(data, stream);
+    return N_Logging::loadWithinMemory([&] { return loadBinary(data, stream); });
 }
 
 QString TCANdataID::loadBinary(RCANLogData& data, QDataStream& stream)
@@ -304,7 +305,11 @@ QString TCANdataID::loadBinary(RCANLogData& data, QDataStream& stream)
     NS_Pandrel::TBscanRawpack frame;
     for (;;) {
         switch (reader.next(frame)) {
-        case N_Logging::TRawpackReader::Record: data.frames.append(frame); break;
+        case N_Logging::TRawpackReader::Record:
+            if (data.frames.size() >= NS_Pandrel::RBscanRawrecord::frameLimit())
+                return NS_Pandrel::RBscanRawrecord::tooManyFramesText();
+            data.frames.append(frame);
+            break;
         case N_Logging::TRawpackReader::Damaged: return formatErrorText();
         default: return QString(); // the end, or a last record cut short
         }
@@ -313,49 +318,56 @@ QString TCANdataID::loadBinary(RCANLogData& data, QDataStream& stream)
 
 QString TCANdataID::loadText(RCANLogData& data, QString const& path)
 {
-    // Line ends are taken off by readLine(), CR LF too: no text mode needed.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return tr("CAN log file can not open!");
+    return N_Logging::loadWithinMemory([&]() -> QString {
+        // Line ends are taken off by readLine(), CR LF too: no text mode needed.
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return tr("CAN log file can not open!");
 
-    QVector<NS_Pandrel::TBscanRawpack> frames;
-    // Room for the rows the file's size can hold at about 48 bytes a row: no
-    // more than the file's own bytes can fill.
-    frames.reserve(int(qMin<qint64>(file.size() / 48, 1 << 24)));
-    QString result;
-    QByteArray line;
-    auto next = [&] {
-        line.resize(LineRoom);
-        return readLine(file, line);
-    };
-    TFields fields;
-    if (!next() || !next()) { // the column head, the bit rates
-        result = formatErrorText();
-    } else {
-        fields.split(line.constData(), line.size());
-        if (fields.count() < 2) {
+        QVector<NS_Pandrel::TBscanRawpack> frames;
+        // Room for the rows the file's size can hold at about 48 bytes a row: no
+        // more than the file's own bytes can fill.
+        frames.reserve(int(qMin<qint64>(file.size() / 48, 1 << 24)));
+        QString result;
+        QByteArray line;
+        auto next = [&] {
+            line.resize(LineRoom);
+            return readLine(file, line);
+        };
+        TFields fields;
+        if (!next() || !next()) { // the column head, the bit rates
             result = formatErrorText();
         } else {
-            data.bitRate0 = quint32(fields.numberOr0(0, 10, 0xFFFFFFFFu));
-            data.bitRate1 = quint32(fields.numberOr0(1, 10, 0xFFFFFFFFu));
-            NS_Pandrel::TBscanRawpack frame;
-            for (int number = 1; next(); ++number) {
-                char const* check = nullptr;
-                fields.split(line.constData(), line.size());
-                if (!parseRow(fields, frame, &check)) {
-                    qCDebug(lcDebug).nospace() << check << number;
-                    result = formatErrorText();
-                    break;
+            fields.split(line.constData(), line.size());
+            if (fields.count() < 2) {
+                result = formatErrorText();
+            } else {
+                data.bitRate0 = quint32(fields.numberOr0(0, 10, 0xFFFFFFFFu));
+                data.bitRate1 = quint32(fields.numberOr0(1, 10, 0xFFFFFFFFu));
+                NS_Pandrel::TBscanRawpack frame;
+                for (int number = 1; next(); ++number) {
+                    char const* check = nullptr;
+                    fields.split(line.constData(), line.size());
+                    if (!parseRow(fields, frame, &check)) {
+                        qCDebug(lcDebug).nospace() << check << number;
+                        result = formatErrorText();
+                        break;
+                    }
+                    if (frames.size() >= NS_Pandrel::RBscanRawrecord::frameLimit()) {
+                        result = NS_Pandrel::RBscanRawrecord::tooManyFramesText();
+                        break;
+                    }
+                    // Stamps rise: one not after the stamp before it moves on by 1 µs.
+                    if (!frames.isEmpty() && frame.timestamp <= frames.constLast().timestamp &&
+                        frame.timestamp < LLONG_MAX)
+                        frame.timestamp += 1;
+                    frames.append(frame);
                 }
-                // Stamps rise: one not after the stamp before it moves on by 1 µs.
-                if (!frames.isEmpty() && frame.timestamp <= frames.constLast().timestamp && frame.timestamp < LLONG_MAX)
-                    frame.timestamp += 1;
-                frames.append(frame);
             }
         }
-    }
-    data.frames = frames;
-    return result;
+        data.frames = frames;
+        return result;
+    });
 }
 
 } // namespace NS_CANDriver

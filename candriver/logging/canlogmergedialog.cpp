@@ -45,11 +45,12 @@ bool keeps(RMergeOptions const& options, quint32 id)
     }
 }
 
-// Appends the frames of one loaded file.
-void mergeOne(RMergeState& state, RMergeOptions const& options, NS_Pandrel::RBscanRawrecord const& loaded)
+// Appends the frames of one loaded file; false when the merged record cannot
+// hold them all.
+bool mergeOne(RMergeState& state, RMergeOptions const& options, NS_Pandrel::RBscanRawrecord const& loaded)
 {
     if (loaded.frames.isEmpty())
-        return;
+        return true;
     for (auto it = loaded.bitRates.constBegin(); it != loaded.bitRates.constEnd(); ++it) {
         if (!state.brval.contains(it.key()))
             state.brval.insert(it.key(), it.value());
@@ -59,10 +60,13 @@ void mergeOne(RMergeState& state, RMergeOptions const& options, NS_Pandrel::RBsc
         state.base += options.gap;
     else
         state.base = options.reset ? options.gap : previous;
-    state.output.frames.reserve(state.output.frames.size() + loaded.frames.size());
+    state.output.frames.reserve(int(qMin(qint64(state.output.frames.size()) + loaded.frames.size(),
+                                         qint64(NS_Pandrel::RBscanRawrecord::frameLimit()))));
     for (NS_Pandrel::TBscanRawpack const& frame : loaded.frames) {
         if (!keeps(options, frame.id))
             continue;
+        if (!state.output.hasRoomForFrame())
+            return false;
         state.output.frames.append(frame);
         NS_Pandrel::TBscanRawpack& copy = state.output.frames.last();
         if (frame.timestamp < previous) {
@@ -74,6 +78,7 @@ void mergeOne(RMergeState& state, RMergeOptions const& options, NS_Pandrel::RBsc
         state.base = copy.timestamp;
     }
     state.started = true;
+    return true;
 }
 
 void keepPainted()
@@ -184,7 +189,12 @@ bool TCANLogMergeDialog::doCsavDoucment(QString const& path)
         }
         for (QString const& warning : qAsConst(loaded.warnings))
             warnings << QFileInfo(file).fileName() + QStringLiteral(": ") + warning;
-        mergeOne(state, options, loaded);
+        if (!mergeOne(state, options, loaded)) {
+            N_Logging::showErrorOver(this, tr("the merged log would hold more than %1 entries: a log record "
+                                              "holds no more")
+                                               .arg(NS_Pandrel::RBscanRawrecord::frameLimit()));
+            return false;
+        }
     }
     QString const error = TLogUnifyControl::save(state.output, state.brval, path, this);
     endBusy();

@@ -130,8 +130,10 @@ QString TLogASCFormat::load(NS_Pandrel::RBscanRawrecord& record, EPassLogfilter 
         record.clear();
         NS_Gantrel::TASCFormat reader;
         reader.process(&record, filter == PASS_LOGFILTER_ALL, &file, notify);
+        if (reader.isCutShort())
+            throw N_Logging::markCutShort(record);
     });
-    if (error.isEmpty()) {
+    if (error.isEmpty() || N_Logging::isCutShort(record, error)) {
         record.bitRates.insert(0, 1000000);
         record.bitRates.insert(1, 1000000);
     }
@@ -198,6 +200,8 @@ QString TLogCSVFormat::load(NS_Pandrel::RBscanRawrecord& record, EPassLogfilter 
         record.clear();
         NS_Gantrel::TCSVFormat reader;
         reader.process(&record, filter == PASS_LOGFILTER_ALL, &file, notify);
+        if (reader.isCutShort())
+            throw N_Logging::markCutShort(record);
     });
 }
 

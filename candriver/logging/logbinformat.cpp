@@ -167,6 +167,10 @@ QString TLogBINFormat::load(NS_Pandrel::RBscanRawrecord& record, EPassLogfilter 
             break;
         if (filter != PASS_LOGFILTER_ALL && frame.id > 0x1FFFFFFFu)
             continue;
+        if (!record.hasRoomForFrame()) {
+            result = NS_Pandrel::RBscanRawrecord::tooManyFramesText();
+            break;
+        }
         ++count;
         if (notify && step > 0 && count % step == 0)
             progress(count);
@@ -186,7 +190,7 @@ QString TLogBINFormat::load(NS_Pandrel::RBscanRawrecord& record, EPassLogfilter 
     if (!file.open(QIODevice::ReadOnly))
         return N_Logging::openFailureText(path);
     QDataStream stream(&file);
-    return load(record, filter, stream, notify);
+    return N_Logging::loadWithinMemory([&] { return load(record, filter, stream, notify); });
 }
 
 } // namespace NS_CANDriver

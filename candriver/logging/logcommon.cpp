@@ -9,8 +9,8 @@
 #include <QCoreApplication>
 #include <QFile>
 
-#include <climits>
 #include <cstdint>
+#include <new>
 
 #include <sys/mman.h>
 
@@ -51,6 +51,20 @@ QString writeFailureText()
     return QStringLiteral("Failed to write file!");
 }
 
+QString outOfMemoryText()
+{
+    return QCoreApplication::translate("NS_CANDriver::TLogUnifyControl", "not enough memory to load the log file");
+}
+
+QString loadWithinMemory(std::function<QString()> const& load)
+{
+    try {
+        return load();
+    } catch (std::bad_alloc const&) {
+        return outOfMemoryText();
+    }
+}
+
 QString saveWholeFile(QString const& path, std::function<bool(QIODevice&)> const& write)
 {
     bool opened = false;
@@ -76,9 +90,9 @@ QString saveWholeText(QString const& path, std::function<void(QTextStream&)> con
 
 void reserveFrames(QVector<NS_Pandrel::TBscanRawpack>& frames, qint64 more)
 {
-    // A list holds less than 2 GB.
-    constexpr qint64 MaxFrames = (INT_MAX - 64) / qint64(sizeof(NS_Pandrel::TBscanRawpack));
-    qint64 const wanted = qMin(qint64(frames.size()) + qMax<qint64>(more, 0), MaxFrames);
+    // No more than a list can hold.
+    qint64 const wanted =
+        qMin(qint64(frames.size()) + qMax<qint64>(more, 0), qint64(NS_Pandrel::RBscanRawrecord::frameLimit()));
     if (wanted <= frames.capacity())
         return;
     frames.reserve(int(wanted));
@@ -115,6 +129,8 @@ QString loadWholeText(QString const& path, std::function<void(QFile&)> const& re
         read(file);
     } catch (QString const& error) {
         return error;
+    } catch (std::bad_alloc const&) {
+        return outOfMemoryText();
     }
     return QString();
 }

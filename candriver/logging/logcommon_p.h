@@ -34,6 +34,11 @@ double appVersionValue();
 
 QString openFailureText(QString const& path);
 QString writeFailureText();
+// A load that ran out of memory.
+QString outOfMemoryText();
+// Runs a load and returns what it returns; one that runs out of memory
+// returns outOfMemoryText() instead of throwing.
+QString loadWithinMemory(std::function<QString()> const& load);
 // A file that ends inside an entry (cut short, or damaged part way): the
 // record keeps every complete entry before that point and the text goes into
 // its warnings; the load returns it. The dialogs go on with such a record.
@@ -56,7 +61,7 @@ QString saveWholeFile(QString const& path, std::function<bool(QIODevice&)> const
 QString saveWholeText(QString const& path, std::function<void(QTextStream&)> const& write);
 
 // Opens `path` for reading, runs `read` on it and turns a thrown QString into
-// the returned text.
+// the returned text (and running out of memory into outOfMemoryText()).
 QString loadWholeText(QString const& path, std::function<void(QFile&)> const& read);
 
 // The numbered files "<base>_log<n><suffix>" of a series writer: a new file

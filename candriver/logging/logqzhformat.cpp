@@ -225,11 +225,17 @@ QString TLogQZHFormat::load(NS_Pandrel::RBscanRawrecord& record, EPassLogfilter 
             frame.dlc = qMin(p[4] & 0x0F, 8);
             frame.id = qFromLittleEndian<quint32>(p + 5);
             std::memcpy(frame.data.data(), p + 9, 8);
+            if (!record.hasRoomForFrame()) {
+                result = NS_Pandrel::RBscanRawrecord::tooManyFramesText();
+                break;
+            }
             record.frames.append(frame);
             ++count;
             if (notify && step > 0 && count % step == 0)
                 notify->notifyLoadLogProgress(clampToInt(count * RecordSize + qint64(sizeof head)), clampToInt(count));
         }
+        if (!result.isEmpty())
+            break;
         if (read < int(block.size())) {
             // The end; a trailing fragment shorter than a record is a cut.
             if (read > 0 && read % RecordSize != 0)
@@ -251,7 +257,7 @@ QString TLogQZHFormat::load(NS_Pandrel::RBscanRawrecord& record, EPassLogfilter 
     if (!file.open(QIODevice::ReadOnly))
         return N_Logging::openFailureText(path);
     QDataStream stream(&file);
-    return load(record, filter, stream, notify);
+    return N_Logging::loadWithinMemory([&] { return load(record, filter, stream, notify); });
 }
 
 } // namespace NS_CANDriver

@@ -6,6 +6,8 @@
 #include <bexwall/logqzhformat.h>
 #include <bexwall/logqztformat.h>
 
+#include "logcommon_p.h"
+
 #include <gvxclass/curpath.h>
 #include <gvxclass/filedialog.h>
 
@@ -112,15 +114,18 @@ QString TLogUnifyControl::fileTypeDescAsFilter()
 QString TLogUnifyControl::load(NS_Pandrel::RBscanRawrecord& record, EPassLogfilter filter, QString const& path,
                                NS_Gantrel::TLoadNotifyForward* notify)
 {
-    switch (formatOf(path)) {
-    case EFormat::Qzb: return TLogBINFormat::load(record, filter, path, notify);
-    case EFormat::Qzh: return TLogQZHFormat::load(record, filter, path, notify);
-    case EFormat::Csv: return TLogCSVFormat::load(record, filter, path, notify);
-    case EFormat::Asc: return TLogASCFormat::load(record, filter, path, notify);
-    case EFormat::Blf: return TLogBLFFormat::load(record, path, notify);
-    case EFormat::Qzt: break;
-    }
-    return TLogQZTFormat::load(record, filter, path, notify);
+    // No load lets running out of memory take the program down.
+    return N_Logging::loadWithinMemory([&] {
+        switch (formatOf(path)) {
+        case EFormat::Qzb: return TLogBINFormat::load(record, filter, path, notify);
+        case EFormat::Qzh: return TLogQZHFormat::load(record, filter, path, notify);
+        case EFormat::Csv: return TLogCSVFormat::load(record, filter, path, notify);
+        case EFormat::Asc: return TLogASCFormat::load(record, filter, path, notify);
+        case EFormat::Blf: return TLogBLFFormat::load(record, path, notify);
+        case EFormat::Qzt: break;
+        }
+        return TLogQZTFormat::load(record, filter, path, notify);
+    });
 }
 
 QString TLogUnifyControl::save(NS_Pandrel::RBscanRawrecord const& record, TBrVal const& brval, QString const& path,

@@ -200,7 +200,8 @@ private slots:
     void parseErrorShowsReaderText()
     {
         QString const broken = path(QStringLiteral("broken.qzt"));
-        QVERIFY(writeBytes(broken, "###PELWIN\nthis is no log line\n"));
+        // Damaged before its last line, which damage there would cut.
+        QVERIFY(writeBytes(broken, "###PELWIN\nthis is no log line\n## more\n"));
         RBscanRawrecord probe;
         QString const readerText = TLogQZTFormat::load(probe, PASS_LOGFILTER_ALL, broken, nullptr);
         QVERIFY(!readerText.isEmpty());
@@ -212,6 +213,30 @@ private slots:
         QCOMPARE(app()->errors, QStringList({readerText}));
         QCOMPARE(app()->parents, QList<QWidget*>({&dialog}));
         QVERIFY(!QFileInfo::exists(target));
+    }
+
+    // A source cut inside its last line (a crash, a full disk) converts
+    // every entry before the cut, and the message says it was cut.
+    void cutSourceConverts()
+    {
+        QString const cut = path(QStringLiteral("cut.qzt"));
+        QByteArray const bytes = fileBytes(m_source);
+        // Into the identifier of the last line, before its kind letter.
+        int const last = bytes.lastIndexOf('\n', bytes.size() - 2) + 1;
+        int const kind = bytes.indexOf('s', bytes.indexOf(" 1 ", last) + 3);
+        QVERIFY(last > 0 && kind > last);
+        QVERIFY(writeBytes(cut, bytes.left(kind)));
+
+        TCANLogCvtDialog dialog;
+        QString const target = path(QStringLiteral("fromcut.qzt"));
+        fill(dialog, cut, target);
+        dialog.m_pBNConvert->click();
+        QCOMPARE(app()->errors, QStringList());
+        QCOMPARE(app()->infos,
+                 QStringList({"convert finished\nlog file is cut short: every entry before the cut is read"}));
+        RBscanRawrecord back;
+        QCOMPARE(TLogQZTFormat::load(back, PASS_LOGFILTER_ALL, target, nullptr), QString());
+        QCOMPARE(back.frames.size(), sourceRecord().frames.size() - 1);
     }
 
     void missingPaths_data()

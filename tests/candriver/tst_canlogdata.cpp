@@ -1,6 +1,7 @@
 // The per-identifier log of TCANdataID: its text and "CANLOG" binary forms,
 // the choice by suffix, the checks of both loads and the reported saves.
 
+#include "framelimit.h"
 #include "limitedchild.h"
 #include "logtestutil.h"
 #include "msgcatcher.h"
@@ -107,6 +108,38 @@ private slots:
             QCOMPARE(f.opt1, s.opt1);
             QCOMPARE(f.opt2, s.opt2);
         }
+    }
+
+    // A log with more frames than a record holds is refused with a text that
+    // says so; one at the bound loads.
+    void tooManyFrames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("text");
+        QTest::newRow("text") << "x.csv" << true;
+        QTest::newRow("binary") << "x.log" << false;
+    }
+    void tooManyFrames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, text);
+        QTemporaryDir dir;
+        QString const path = dir.filePath(name);
+        TMsgCatcher catcher;
+        TCANdataID::save(sampleLog(), path);
+        QVERIFY(catcher.errors.isEmpty());
+        auto load = [&](RCANLogData& log) {
+            return text ? TCANdataID::loadText(log, path) : TCANdataID::loadBinary(log, path);
+        };
+        {
+            TFrameLimit const limit(2);
+            RCANLogData back;
+            QCOMPARE(load(back), QStringLiteral("log file is too large: a log record holds at most 2 entries"));
+        }
+        TFrameLimit const limit(3);
+        RCANLogData back;
+        QCOMPARE(load(back), QString());
+        QCOMPARE(back.frames.size(), 3);
     }
 
     void textForm()

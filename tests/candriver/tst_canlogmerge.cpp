@@ -8,6 +8,7 @@
 
 #include "../framework/catchapp.h"
 #include "../framework/modalhelper.h"
+#include "framelimit.h"
 #include "limitedchild.h"
 #include "logtestutil.h"
 
@@ -228,7 +229,8 @@ private slots:
     {
         QString const good = logOf(recordOf({1000, 2000}), QStringLiteral(".qzt"));
         QString const broken = m_dir.filePath(QStringLiteral("broken.qzt"));
-        QVERIFY(writeBytes(broken, "###PELWIN\nnot a log line at all\n"));
+        // Damaged before its last line, which damage there would cut.
+        QVERIFY(writeBytes(broken, "###PELWIN\nnot a log line at all\n## more\n"));
         RBscanRawrecord probe;
         QString const readerText = TLogQZTFormat::load(probe, PASS_LOGFILTER_ALL, broken, nullptr);
         QVERIFY(!readerText.isEmpty());
@@ -251,6 +253,51 @@ private slots:
         QVERIFY(!dialog.doCsavDoucment(out));
         QCOMPARE(app()->errors.size(), 1);
         QVERIFY2(app()->errors[0].startsWith(QStringLiteral("failed to open log file:")), qPrintable(app()->errors[0]));
+    }
+
+    // A merge of more frames than a record holds is refused with a message,
+    // and nothing is written; at the bound it merges.
+    void tooManyFramesWritesNothing()
+    {
+        QString const first = logOf(recordOf({1000, 2000}));
+        QString const second = logOf(recordOf({1000, 2000}));
+        QString const out = m_dir.filePath(QStringLiteral("toomany.qzb"));
+        TCANLogMergeDialog dialog;
+        list(dialog, {first, second});
+        {
+            TFrameLimit const limit(3);
+            QVERIFY(!dialog.doCsavDoucment(out));
+            QCOMPARE(app()->errors,
+                     QStringList({"the merged log would hold more than 3 entries: a log record holds no more"}));
+            QCOMPARE(app()->infos, QStringList());
+            QVERIFY(!QFileInfo::exists(out));
+        }
+        app()->errors.clear();
+        TFrameLimit const limit(4);
+        QVERIFY(dialog.doCsavDoucment(out));
+        QCOMPARE(app()->errors, QStringList());
+        QCOMPARE(merged(out).frames.size(), 4);
+    }
+
+    // A text log cut inside its last line merges what it holds; the message
+    // says it was cut.
+    void cutTextLogMerges()
+    {
+        QString const cut = logOf(recordOf({1000, 2000, 3000}), QStringLiteral(".qzt"));
+        QByteArray const bytes = fileBytes(cut);
+        // Into the identifier of the last line, before its kind letter.
+        int const last = bytes.lastIndexOf('\n', bytes.size() - 2) + 1;
+        int const kind = bytes.indexOf("100s", last) + 3;
+        QVERIFY(last > 0 && kind > last);
+        QVERIFY(writeBytes(cut, bytes.left(kind)));
+        TCANLogMergeDialog dialog;
+        list(dialog, {cut});
+        QString const out = m_dir.filePath(QStringLiteral("fromcut.qzb"));
+        QVERIFY(dialog.doCsavDoucment(out));
+        QCOMPARE(app()->errors, QStringList());
+        QCOMPARE(app()->infos, QStringList({"Merger finished!\n" + QFileInfo(cut).fileName() +
+                                            ": log file is cut short: every entry before the cut is read"}));
+        QCOMPARE(merged(out).frames.size(), 2);
     }
 
     void failedSaveOverInputKeepsIt()

@@ -3,6 +3,7 @@
 // format, the failure texts, and the dialogs with their filters driven as a
 // user would.
 
+#include "framelimit.h"
 #include "limitedchild.h"
 #include "logtestutil.h"
 #include "progressrecorder.h"
@@ -426,11 +427,99 @@ private slots:
         QCOMPARE(TLogUnifyControl::save(record, TBrVal(record), path, nullptr), QString());
         QByteArray bytes = fileBytes(path);
         int const lines = bytes.count('\n');
-        QVERIFY(writeBytes(path, bytes + "this is no record\n"));
+        // Damaged before the last line, which damage there would cut.
+        QVERIFY(writeBytes(path, bytes + "this is no record\n## more\n"));
         RBscanRawrecord back;
         QCOMPARE(TLogUnifyControl::load(back, PASS_LOGFILTER_ALL, path, nullptr),
                  QStringLiteral("<%1,1>qz-bscan log file syntax error!").arg(lines + 1));
         QCOMPARE(back.frames.size(), 2);
+    }
+
+    // A text log cut inside its last line loads every entry before the cut
+    // and says so, as the binary logs do (the dialogs then go on with it).
+    void cutTextLogs_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<uint>("bitRate"); // of channel 0 after the load
+        QTest::newRow("qzt") << "cut.qzt" << 500000u;
+        QTest::newRow("asc") << "cut.asc" << 1000000u; // ASC logs carry none
+        QTest::newRow("csv") << "cut.csv" << 500000u;
+    }
+    void cutTextLogs()
+    {
+        QFETCH(QString, name);
+        QFETCH(uint, bitRate);
+        QTemporaryDir dir;
+        QString const path = dir.filePath(name);
+        RBscanRawrecord const record = framesRecord(3);
+        QCOMPARE(TLogUnifyControl::save(record, TBrVal(record), path, nullptr), QString());
+        QByteArray const bytes = fileBytes(path);
+        int const last = bytes.lastIndexOf('\n', bytes.size() - 2) + 1;
+        QVERIFY(writeBytes(path, bytes.left(last + (bytes.size() - last) / 2)));
+        RBscanRawrecord back;
+        QString const cut = QStringLiteral("log file is cut short: every entry before the cut is read");
+        QCOMPARE(TLogUnifyControl::load(back, PASS_LOGFILTER_ALL, path, nullptr), cut);
+        QCOMPARE(back.warnings, QStringList{cut});
+        QCOMPARE(back.frames.size(), 2);
+        QCOMPARE(back.frames[1].id, record.frames[1].id);
+        QCOMPARE(back.bitRates.value(0), bitRate);
+    }
+
+    // A log with more entries than a record holds is refused with a text
+    // that says so, in every format that fills a record entry by entry; one
+    // at the bound loads.
+    void tooManyEntries_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (char const* name : {"a.qzt", "a.qzb", "a.qzh", "a.csv", "a.asc"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void tooManyEntries()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        QString const path = dir.filePath(name);
+        RBscanRawrecord const record = framesRecord(3);
+        QCOMPARE(TLogUnifyControl::save(record, TBrVal(record), path, nullptr), QString());
+        {
+            TFrameLimit const limit(2);
+            RBscanRawrecord back;
+            QCOMPARE(TLogUnifyControl::load(back, PASS_LOGFILTER_ALL, path, nullptr),
+                     QStringLiteral("log file is too large: a log record holds at most 2 entries"));
+        }
+        TFrameLimit const limit(3);
+        RBscanRawrecord back;
+        QCOMPARE(TLogUnifyControl::load(back, PASS_LOGFILTER_ALL, path, nullptr), QString());
+        QCOMPARE(back.frames.size(), 3);
+    }
+
+    // A load that needs more memory than the machine gives fails with a text
+    // that says so: no exception leaves it to take the program down. The
+    // file claims a gigabyte (a sparse tail) that the frame list makes room
+    // for at the start.
+    void outOfMemory_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (char const* name : {"a.qzt", "a.qzb", "a.qzh", "a.csv", "a.asc"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void outOfMemory()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        QString const path = dir.filePath(name);
+        RBscanRawrecord const record = framesRecord(1);
+        QCOMPARE(TLogUnifyControl::save(record, TBrVal(record), path, nullptr), QString());
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite) && file.resize(qint64(1) << 30));
+        }
+        int const result = runLimitedChild({-1, false, qint64(256) << 20}, [&] {
+            RBscanRawrecord back;
+            return TLogUnifyControl::load(back, PASS_LOGFILTER_ALL, path, nullptr) ==
+                   QLatin1String("not enough memory to load the log file");
+        });
+        QCOMPARE(result, 1);
     }
 
     void saveFilter()

@@ -15,7 +15,8 @@
 struct RLoadResult
 {
     NS_Pandrel::RBscanRawrecord record;
-    QString error; // empty when the whole file was accepted
+    QString error;    // empty when the whole file was accepted
+    bool cut = false; // the reader found the file cut inside its last line
 };
 
 class TNotifyRecorder : public NS_Gantrel::TLoadNotifyForward
@@ -58,6 +59,7 @@ RLoadResult loadText(QByteArray const& text, bool keepNonFrames = true,
     } catch (QString const& error) {
         result.error = error;
     }
+    result.cut = reader.isCutShort();
     return result;
 }
 

@@ -3,6 +3,13 @@
 // EXTRA_CORPUS_DIR, when set, is read by our reader and by python-can's
 // independent ASCReader; both must agree on the classic data frames. Skips
 // cleanly without python-can.
+//
+// python-can takes the lines up to the first one that is not a "date",
+// "base" or "//" line as its header and drops that first other line too (the
+// "internal events logged" line of a whole log). A fragment cut from a longer
+// log has no such line, and python-can would drop its first frame: where the
+// file's text shows an entry there, python-can reads a copy with that line
+// put before the entry, so that it judges every frame of the file.
 
 #include <gantrel/ascformat.h>
 
@@ -12,6 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 using namespace NS_Gantrel;
 using namespace NS_Pandrel;
@@ -39,6 +47,34 @@ bool pythonCanPresent()
     QProcess probe;
     probe.start(python, {QStringLiteral("-c"), QStringLiteral("import can")});
     return probe.waitForFinished(60000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+}
+
+// The file python-can is to read: `path` itself, or, where python-can would
+// take an entry line of the file for the end of its header, a copy in `dir`
+// with the header's end put before that line.
+QString forPythonCan(QString const& path, QTemporaryDir const& dir)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return path;
+    QByteArray const text = file.readAll();
+    int at = 0;
+    while (at < text.size()) {
+        int const end = text.indexOf('\n', at);
+        QByteArray const line = text.mid(at, end < 0 ? -1 : end - at).trimmed();
+        if (!line.startsWith("date") && !line.startsWith("base") && !line.startsWith("//"))
+            break;
+        at = end < 0 ? text.size() : end + 1;
+    }
+    QByteArray const first = text.mid(at, 40).trimmed();
+    if (first.isEmpty() || first[0] < '0' || first[0] > '9')
+        return path;
+    QString const copy = dir.filePath(QFileInfo(path).fileName());
+    QFile out(copy);
+    if (!out.open(QIODevice::WriteOnly) ||
+        out.write(text.left(at) + "internal events logged\n" + text.mid(at)) != text.size() + 23)
+        return path;
+    return copy;
 }
 
 // Our reading in the script's line form.
@@ -105,8 +141,10 @@ private slots:
     void agreesWithPythonCan()
     {
         QFETCH(QString, path);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
         QProcess reader;
-        reader.start(python, {QStringLiteral("-c"), QString::fromLatin1(readerScript), path});
+        reader.start(python, {QStringLiteral("-c"), QString::fromLatin1(readerScript), forPythonCan(path, dir)});
         QVERIFY(reader.waitForFinished(600000));
         QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
         QStringList const theirs = QString::fromLatin1(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);

@@ -349,8 +349,9 @@ private slots:
             << head + "1.0 1 1 Rx\n2.0 1 7 Rx d 0\n"
             << QStringList{"line 4: lines of the kind \"incomplete line\" are not read, they are skipped"}
             << QList<uint>{7};
+        // A last line that ends early but has its line end was not cut.
         QTest::newRow("ends after the identifier")
-            << head + "1.0 1 123"
+            << head + "1.0 1 123\n"
             << QStringList{"line 4: lines of the kind \"incomplete line\" are not read, they are skipped"}
             << QList<uint>{};
     }
@@ -363,6 +364,41 @@ private slots:
         QCOMPARE(r.error, QString());
         QCOMPARE(r.record.warnings, warnings);
         QCOMPARE(idsOf(r.record), ids);
+    }
+
+    // A classic frame holds at most 8 data bytes: a line that lists more
+    // keeps its frame with the first 8, and the load says once per file
+    // that bytes were dropped.
+    void moreThanEightBytes_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QList<QByteArray>>("data");
+        QTest::addColumn<QStringList>("warnings");
+        QString const dropped =
+            QStringLiteral("line %1: a frame lists more than 8 data bytes; those after the eighth are dropped");
+        QTest::newRow("nine bytes") << QByteArray("1.0 1 1 Rx d 8 01 02 03 04 05 06 07 08 09\n")
+                                    << QList<QByteArray>{"0102030405060708"} << QStringList{dropped.arg(4)};
+        QTest::newRow("two lines, once") << QByteArray(
+                                                "1.0 1 1 Rx d 2 01 02\n2.0 1 2 Rx d F 01 02 03 04 05 06 07 08 09 0A\n"
+                                                "3.0 1 3 Rx d 8 11 12 13 14 15 16 17 18 19\n")
+                                         << QList<QByteArray>{"0102FFFFFFFFFFFF", "0102030405060708",
+                                                              "1112131415161718"}
+                                         << QStringList{dropped.arg(5)};
+        QTest::newRow("eight bytes, length 2") << QByteArray("1.0 1 1 Rx d 2 01 02 03 04 05 06 07 08\n")
+                                               << QList<QByteArray>{"0102030405060708"} << QStringList();
+    }
+    void moreThanEightBytes()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QList<QByteArray>, data);
+        QFETCH(QStringList, warnings);
+        RLoadResult const r = load(body);
+        QCOMPARE(r.error, QString());
+        QList<QByteArray> got;
+        for (TBscanRawpack const& f : r.record.frames)
+            got << hexOf(f.data);
+        QCOMPARE(got, data);
+        QCOMPARE(r.record.warnings, warnings);
     }
 
     // A fragment cut from a longer log has no header: hexadecimal, times as

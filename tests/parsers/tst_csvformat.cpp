@@ -176,7 +176,8 @@ private slots:
         QFETCH(QByteArray, rows);
         QFETCH(QString, error);
         QFETCH(int, framesKept);
-        RLoadResult const r = load(rows);
+        // A row after the damage: damage in the last row is the file's cut.
+        RLoadResult const r = load(rows + "0x9,st,9,1,Rx,0\n");
         QCOMPARE(r.error, error);
         QCOMPARE(r.record.frames.size(), framesKept);
     }

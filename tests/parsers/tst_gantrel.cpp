@@ -6,14 +6,20 @@
 #include <gantrel/csvformat.h>
 #include <gantrel/qztformat.h>
 
+#include "framelimit.h"
 #include "logreadertest.h"
+
+#include <pandrel/bscaninfo.h>
 
 #include <QTextCodec>
 
 #include <functional>
 
 using namespace NS_Gantrel;
+using NS_Pandrel::RBscanBusinfoChannel;
+using NS_Pandrel::RBscanErrpack;
 using NS_Pandrel::RBscanRawrecord;
+using NS_Pandrel::TBscanRawpack;
 
 namespace {
 
@@ -51,6 +57,57 @@ private:
     static QtMessageHandler s_previous;
 };
 QtMessageHandler TWarningCatcher::s_previous = nullptr;
+
+// The entries the suite's writers make lines of: standard and extended
+// frames, a frame without data, an error frame and bus statistics.
+TBscanRawpack dataFrame(quint32 id, bool extended, qint64 time, int dlc)
+{
+    TBscanRawpack f;
+    f.id = id;
+    f.extended = extended;
+    f.timestamp = time;
+    f.channel = 1;
+    f.direction = NS_Pandrel::CANMSG_DRCT_TX;
+    f.dlc = dlc;
+    for (int i = 0; i < 8; ++i)
+        f.data[i] = i < dlc ? quint8(0x11 * (i + 1)) : 0xFF;
+    f.opt1 = 12;
+    f.opt2 = 0xAB;
+    return f;
+}
+RBscanErrpack errorFrame()
+{
+    RBscanErrpack e;
+    e.channel = 1;
+    e.direction = 1;
+    e.lec = 6;
+    e.rec = 100;
+    e.tec = 127;
+    e.ep = 1;
+    e.timestamp = 2345678;
+    return e;
+}
+RBscanBusinfoChannel statistics()
+{
+    RBscanBusinfoChannel s;
+    s.channel = 1;
+    s.srx = 12345;
+    s.stx = 678;
+    s.erx = 90;
+    s.etx = 1;
+    s.err = 23;
+    s.rec = 45;
+    s.tec = 67;
+    s.load = 89;
+    s.timestamp = 3456789;
+    return s;
+}
+QByteArray csvLine(TBscanRawpack const& f)
+{
+    QByteArray line;
+    f.appendCSVLine(line);
+    return line.trimmed();
+}
 
 } // namespace
 
@@ -110,8 +167,158 @@ private slots:
         QCOMPARE(notify.calls, expected);
     }
 
+    // A crash or a full disk cuts a log at any byte. Cut at every byte of
+    // one line of each kind, a file still loads, and every entry before that
+    // line is kept. Every cut that leaves more than blanks of the line is
+    // found as the file's cut, except where what is left is itself a line
+    // the reader takes whole: from the first byte of the line's last field
+    // on (a number cut short is still a number). Never an error.
+    void cutAtEveryByte_data()
+    {
+        QTest::addColumn<TLoader>("load");
+        QTest::addColumn<QByteArray>("before"); // whole lines
+        QTest::addColumn<QByteArray>("line");   // cut at every byte, no line end
+        QTest::addColumn<int>("wholeFrom");     // the shortest cut that may read whole
+
+        TBscanRawpack const standard = dataFrame(0x7A5, false, 1500000, 8);
+        TBscanRawpack const extended = dataFrame(0x18FEF1A5, true, 1600000, 3);
+        TBscanRawpack const empty = dataFrame(0x1, false, 1700000, 0);
+        QByteArray const first = dataFrame(0x123, false, 1000000, 2).formatToQZTFormat(1000000).toUtf8();
+
+        QByteArray const qzt = "###PELWIN\n# version = 1.0\n# app = Trevonix,1.1\n# bsts = 1000000\n" + first + "\n";
+        auto qztRow = [&](char const* name, QByteArray const& line, int wholeFrom) {
+            QTest::newRow(qPrintable(QStringLiteral("qzt %1").arg(name)))
+                << TLoader(loadText<TQZTFormat>) << qzt << line << wholeFrom;
+        };
+        // Just past the first byte after the last mark before trailing blanks.
+        auto afterLast = [](QByteArray const& line, char const* mark) {
+            int end = line.size();
+            while (end > 0 && line[end - 1] == ' ')
+                --end;
+            return line.lastIndexOf(mark, end - 1) + int(qstrlen(mark)) + 1;
+        };
+        for (auto const& f : {std::make_pair("standard frame", standard), std::make_pair("extended frame", extended),
+                              std::make_pair("frame without data", empty)}) {
+            QByteArray const line = f.second.formatToQZTFormat(1000000).toUtf8();
+            qztRow(f.first, line, afterLast(line, ",")); // the option bytes
+        }
+        QByteArray const error = errorFrame().formatToQZTFormat(1000000).toUtf8();
+        qztRow("error frame", error, error.size());
+        QByteArray const stats = statistics().formatToQZTFormat(1000000).toUtf8();
+        qztRow("statistics", stats, stats.size());
+        qztRow("old statistics", "5 2 statistics srx=1 stx=2 erx=3 etx=4 err=5 ep=0 bo=1 12%", 58);
+        qztRow("bit rate", "# brval,2=250000", 11);
+        qztRow("date", "# date = 2024-3-5,14:7:9-250", 26);
+        qztRow("application", "# app = Trevonix,1.1", 20);
+        qztRow("user text", "## a note ", 2);
+
+        QByteArray const asc = "date Sat Sep 30 15:06:13.191 2017\nbase hex  timestamps absolute\n"
+                               "internal events logged\n" +
+                               dataFrame(0x123, false, 1000000, 2).formatToASCFormat().toUtf8() + "\n";
+        auto ascRow = [&](char const* name, QByteArray const& line, int wholeFrom) {
+            QTest::newRow(qPrintable(QStringLiteral("asc %1").arg(name)))
+                << TLoader(loadText<TASCFormat>) << asc << line << wholeFrom;
+        };
+        QByteArray const ascStandard = standard.formatToASCFormat().toUtf8();
+        ascRow("standard frame", ascStandard, afterLast(ascStandard, " ")); // the last data byte
+        QByteArray const ascExtended = extended.formatToASCFormat().toUtf8();
+        ascRow("extended frame", ascExtended, afterLast(ascExtended, " "));
+        QByteArray const ascError = errorFrame().formatToASCFormat().toUtf8();
+        ascRow("error frame", ascError, ascError.indexOf("ErrorFrame") + 10); // the rest is optional
+        QByteArray const ascStats = statistics().formatToASCFormat().toUtf8();
+        ascRow("statistics", ascStats, ascStats.size());
+        ascRow("event", "   2.000000 Start of measurement", 17);
+
+        QByteArray const csv = csvHeader + "500000,250000\n" + csvLine(dataFrame(0x123, false, 1000000, 2)) + "\n";
+        auto csvRow = [&](char const* name, QByteArray const& line, int field) {
+            int at = 0;
+            for (int i = 0; i < field; ++i)
+                at = line.indexOf(',', at) + 1;
+            QTest::newRow(qPrintable(QStringLiteral("csv %1").arg(name)))
+                << TLoader(loadText<TCSVFormat>) << csv << line << at + 1;
+        };
+        // The last cell the row needs: its last data byte, or the length.
+        csvRow("standard frame", csvLine(standard), 13);
+        csvRow("extended frame", csvLine(extended), 8);
+        csvRow("frame without data", csvLine(empty), 5);
+        csvRow("bit rates", "500000,250000", 1);
+    }
+    void cutAtEveryByte()
+    {
+        QFETCH(TLoader, load);
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, line);
+        QFETCH(int, wholeFrom);
+        RLoadResult const whole = load(before, true, nullptr);
+        QCOMPARE(whole.error, QString());
+        QVERIFY(!whole.cut);
+        QStringList const kept = fieldsOf(whole.record);
+        QCOMPARE(kept.size(), 1);
+
+        for (int at = 1; at <= line.size(); ++at) {
+            RLoadResult const r = load(before + line.left(at), true, nullptr);
+            QByteArray const where = "cut after \"" + line.left(at) + "\"";
+            QVERIFY2(r.error.isEmpty(), qPrintable(where + ": " + r.error));
+            QStringList const fields = fieldsOf(r.record);
+            QVERIFY2(fields.mid(0, kept.size()) == kept, where.constData());
+            if (r.cut)
+                QVERIFY2(fields.size() == kept.size() && at < line.size(), where.constData());
+            else
+                QVERIFY2(at >= wholeFrom || line.left(at).trimmed().isEmpty(), where.constData());
+            QVERIFY2(fields.size() <= kept.size() + 1, where.constData());
+        }
+        // With its line end the whole line is read as usual.
+        RLoadResult const ended = load(before + line + "\n", true, nullptr);
+        QCOMPARE(ended.error, QString());
+        QVERIFY(!ended.cut);
+    }
+
+    // A file with more entries than a record holds is refused with a text
+    // that says so, whichever reader and kind of entry meet the bound, and
+    // no exception but that text leaves the run. A file at the bound loads.
+    void tooManyEntries_data()
+    {
+        QTest::addColumn<TLoader>("load");
+        QTest::addColumn<QByteArray>("text"); // three entries
+        QByteArray const frame = "1 1 1s rx 1, 00 ,00 00\n";
+        QTest::newRow("qzt frames read at once") << TLoader(loadText<TQZTFormat>) << "###PELWIN\n" + frame.repeated(3);
+        QTest::newRow("qzt frames by tokens")
+            << TLoader(loadText<TQZTFormat>) << viaTokens("###PELWIN\n" + frame.repeated(3));
+        QTest::newRow("qzt error frame and statistics")
+            << TLoader(loadText<TQZTFormat>)
+            << "###PELWIN\n" + frame + "2 1 error rx crc rec=0 tec=0 ep=0 bo=0\n" +
+                   "3 1 statistics srx=1 stx=0 erx=0 etx=0 err=0 ep=0 bo=0 1%\n";
+        QByteArray const ascFrame = "   1.000000 1  123             Rx   d 1 05\n";
+        QTest::newRow("asc frames read at once") << TLoader(loadText<TASCFormat>) << ascFrame.repeated(3);
+        QTest::newRow("asc frames by tokens") << TLoader(loadText<TASCFormat>) << viaTokens(ascFrame.repeated(3));
+        QTest::newRow("asc error frame and statistics")
+            << TLoader(loadText<TASCFormat>)
+            << ascFrame + "   2.000000 1  ErrorFrame\n" +
+                   "   3.000000 1  Statistic: D 1 R 0 XD 0 XR 0 E 0 O 0 B 1.00%\n";
+        QByteArray const csvFrame = "0x123,st,100,1,Rx,1,05,,,,,,,,0,0\n";
+        QTest::newRow("csv rows read at once") << TLoader(loadText<TCSVFormat>) << csvHeader + csvFrame.repeated(3);
+        QTest::newRow("csv rows by tokens")
+            << TLoader(loadText<TCSVFormat>) << csvHeader + QByteArray("0x123, st,100,1,Rx,1,05,0,0\n").repeated(3);
+    }
+    void tooManyEntries()
+    {
+        QFETCH(TLoader, load);
+        QFETCH(QByteArray, text);
+        {
+            TFrameLimit const limit(2);
+            RLoadResult const r = load(text, true, nullptr);
+            QCOMPARE(r.error, QStringLiteral("log file is too large: a log record holds at most 2 entries"));
+            QCOMPARE(r.record.frames.size(), 2);
+        }
+        TFrameLimit const limit(3);
+        RLoadResult const r = load(text, true, nullptr);
+        QCOMPARE(r.error, QString());
+        QCOMPARE(r.record.frames.size(), 3);
+    }
+
     // An identifier beyond its kind is not moved onto a real one: its line
-    // is left out with one warning per file, and the lines around it stay.
+    // is left out with one warning per file in the load's warnings (none
+    // goes to the program's error output), and the lines around it stay.
     void identifierBeyondKind_data()
     {
         QTest::addColumn<TLoader>("load");
@@ -159,15 +366,17 @@ private slots:
         QCOMPARE(r.error, QString());
         QCOMPARE(r.record.frames.size(), 1);
         QCOMPARE(r.record.frames[0].id, kept);
-        QCOMPARE(TWarningCatcher::warnings().size(), 1);
-        QVERIFY2(TWarningCatcher::warnings()[0].contains(QStringLiteral("line %1: the identifier").arg(line)),
-                 qPrintable(TWarningCatcher::warnings()[0]));
+        QCOMPARE(r.record.warnings.size(), 1);
+        QVERIFY2(r.record.warnings[0].startsWith(QStringLiteral("line %1: the identifier").arg(line)),
+                 qPrintable(r.record.warnings[0]));
+        QCOMPARE(TWarningCatcher::warnings(), QStringList());
     }
 
     void failedRunSendsNoFinish()
     {
         TNotifyRecorder notify;
-        RLoadResult const r = loadText<TQZTFormat>("###PELWIN\n# nonsense\n", true, &notify);
+        // A line after the damage: it is no cut of the file's last line.
+        RLoadResult const r = loadText<TQZTFormat>("###PELWIN\n# nonsense\n## after\n", true, &notify);
         QCOMPARE(r.error, QString("<2,3>" + syntaxError));
         QVERIFY(!notify.calls.contains("finished"));
     }
@@ -181,7 +390,8 @@ private slots:
 
     void crlfLines()
     {
-        RLoadResult const r = loadText<TQZTFormat>("###PELWIN\r\n## a \r\n5 1 12s rx 1, 07 ,00 00\r\n7 1 x\r\n");
+        RLoadResult const r =
+            loadText<TQZTFormat>("###PELWIN\r\n## a \r\n5 1 12s rx 1, 07 ,00 00\r\n7 1 x\r\n## after\r\n");
         QCOMPARE(r.record.userTexts, QStringList({"a"}));
         QCOMPARE(r.record.frames.size(), 1);
         QCOMPARE(r.error, QString("<4,5>" + syntaxError));
@@ -200,12 +410,13 @@ private slots:
         QTest::addColumn<QString>("error");
         QByteArray const lone = "###PELWIN\r\n## a\rb \r\n5 1 1\r2s rx 1, 07 ,00 00\r\n";
         QTest::newRow("text mode") << true << lone << QStringList{"ab"} << 1 << QString();
-        QTest::newRow("text mode, failing run") << true << lone + "\r\r7 1 x\r\n"
+        // Failing before their last line, which a failure there would cut.
+        QTest::newRow("text mode, failing run") << true << lone + "\r\r7 1 x\r\n## after\r\n"
                                                 << QStringList{"ab"} << 1 << QString("<4,5>" + syntaxError);
         QTest::newRow("binary mode") << false << QByteArray("###PELWIN\r\n## a\rb \r\n5 1 12s rx 1, 07 ,00 00\r\n")
                                      << QStringList{"a\rb"} << 1 << QString();
-        QTest::newRow("binary mode, failing run")
-            << false << lone << QStringList{"a\rb"} << 0 << QString("<3,5>" + syntaxError);
+        QTest::newRow("binary mode, failing run") << false << lone + "## after\r\n"
+                                                  << QStringList{"a\rb"} << 0 << QString("<3,5>" + syntaxError);
         QByteArray many = "###PELWIN\r\n";
         for (int i = 0; i < 3000; ++i)
             many += QByteArray::number(i) + " 1 12s rx 8, 01 02 03 04 05 06 07 08 ,00 00\r\r\n";
@@ -335,6 +546,35 @@ private slots:
         RLoadResult const r = loadText<TQZTFormat>(bytes);
         QCOMPARE(r.error, QString());
         QCOMPARE(r.record.userTexts, QStringList({QStringLiteral("\u00e4")}));
+    }
+
+    // A UTF-16 log, which the text stream decodes, shows a last line
+    // without its line end as a UTF-8 one does: an ASC line that ends early
+    // there is the file's cut, with its line end a line skipped.
+    void utf16LastLine_data()
+    {
+        QTest::addColumn<bool>("bigEndian");
+        QTest::addColumn<bool>("ended");
+        QTest::newRow("little endian, cut") << false << false;
+        QTest::newRow("big endian, cut") << true << false;
+        QTest::newRow("little endian, line end") << false << true;
+        QTest::newRow("big endian, line end") << true << true;
+    }
+    void utf16LastLine()
+    {
+        QFETCH(bool, bigEndian);
+        QFETCH(bool, ended);
+        QString const text = QStringLiteral("date x\n1.0 1 7 Rx d 1 05\n2.0 1 123") + (ended ? "\n" : "");
+        QByteArray bytes = bigEndian ? QByteArray("\xfe\xff", 2) : QByteArray("\xff\xfe", 2);
+        for (QChar const c : text) {
+            char const unit[2] = {char(c.unicode() >> 8), char(c.unicode() & 0xFF)};
+            bytes.append(bigEndian ? unit[0] : unit[1]).append(bigEndian ? unit[1] : unit[0]);
+        }
+        RLoadResult const r = loadText<TASCFormat>(bytes);
+        QCOMPARE(r.error, QString());
+        QCOMPARE(r.record.frames.size(), 1);
+        QCOMPARE(r.cut, !ended);
+        QCOMPARE(r.record.warnings.size(), ended ? 1 : 0);
     }
 
     void zeroByteDoesNotEndTheInput()

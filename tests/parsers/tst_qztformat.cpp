@@ -251,7 +251,7 @@ private slots:
         QTest::newRow("unknown error kind")
             << QByteArray("###PELWIN\n1 1 error rx wrong rec=0 tec=0 ep=0 bo=0\n") << errorAt(2, 14) << 0;
         QTest::newRow("capital X") << QByteArray("###PELWIN\n1 1 0X1F rx 1, 00 ,00 00\n") << errorAt(2, 5) << 0;
-        QTest::newRow("multi-byte text before") << QByteArray("###PELWIN\n\xc3\xa4\xc3\xa4 #\n") << errorAt(2, 6) << 0;
+        QTest::newRow("multi-byte text before") << QByteArray("###PELWIN\n\xc3\xa4\xc3\xa4 =\n") << errorAt(2, 6) << 0;
         QTest::newRow("frame without comma") << QByteArray("###PELWIN\n1 1 1s rx 1 00 ,00 00\n") << errorAt(2, 13) << 0;
         QTest::newRow("missing options") << QByteArray("###PELWIN\n1 1 1s rx 1, 00\n5 1\n") << errorAt(3, 1) << 0;
     }
@@ -260,7 +260,8 @@ private slots:
         QFETCH(QByteArray, text);
         QFETCH(QString, error);
         QFETCH(int, framesKept);
-        RLoadResult const r = loadText<TQZTFormat>(text);
+        // A line after the damage: damage in the last line is the file's cut.
+        RLoadResult const r = loadText<TQZTFormat>(text + "## after\n");
         QCOMPARE(r.error, error);
         QCOMPARE(r.record.frames.size(), framesKept);
     }
@@ -272,6 +273,13 @@ private slots:
         QTest::newRow("after the direction") << QByteArray("###PELWIN\n1 1 7s rx 1, 05 ,00 00\n2 1 1s rx");
         QTest::newRow("inside the data") << QByteArray("###PELWIN\n1 1 7s rx 1, 05 ,00 00\n2 1 1s rx 8, 01 02");
         QTest::newRow("after the time") << QByteArray("###PELWIN\n1 1 7s rx 1, 05 ,00 00\n2");
+        // Damage in the last line is the cut, with its line end too, and
+        // blank lines after it change nothing.
+        QTest::newRow("bad word in the last line")
+            << QByteArray("###PELWIN\n1 1 7s rx 1, 05 ,00 00\n2 1 1s foo\n \n\n");
+        QTest::newRow("inside the identifier") << QByteArray("###PELWIN\n1 1 7s rx 1, 05 ,00 00\n2 1 12");
+        QTest::newRow("after the identifier kind") << QByteArray("###PELWIN\n1 1 7s rx 1, 05 ,00 00\n2 1 12s r");
+        QTest::newRow("inside a header line") << QByteArray("###PELWIN\n1 1 7s rx 1, 05 ,00 00\n# brval,1");
     }
     void cutInsideTheLastLine()
     {

@@ -549,25 +549,37 @@ private:
     }
 
     // One entry; a line the reader does not know is skipped with one
-    // warning per kind, and reading goes on with the next line.
+    // warning per kind, and reading goes on with the next line. The last
+    // line, when it has no line end, is where the file was cut.
     void line()
     {
         int const row = peek().loc.first_line;
+        syntaxFault = false;
         try {
             if (peekKind() != A_FLOAT)
                 syntaxError();
             entry();
         } catch (QString const&) {
+            if (!syntaxFault)
+                throw; // a file too large
             skipLine(row, kindOfLine(row));
         }
     }
 
     void skipLine(int row, QString const& kind)
     {
-        asc.warnOnce(kind, tr("line %1: lines of the kind \"%2\" are not read, they are skipped").arg(row).arg(kind));
         skipRest(row); // unless the failure showed at the next line
+        if (isCutAt(row))
+            asc.setCutShort();
+        else
+            asc.warnOnce(kind,
+                         tr("line %1: lines of the kind \"%2\" are not read, they are skipped").arg(row).arg(kind));
         asc.removeCsolvedAst();
     }
+
+    // The line, whose rest is passed over, is the input's last and has no
+    // line end: a line cut there.
+    bool isCutAt(int row) { return peekKind() == A_END && asc.unendedLine() == row; }
 
     // The word that names what a line holds: the first one after its time
     // and channel; "incomplete line" when the line ended before it.
@@ -700,13 +712,20 @@ private:
         int const wanted = dlc < 0 ? 0 : (dlc > 8 ? 8 : int(dlc));
         qint64 const stamp = timeOf(time);
         if (bytes->count() < wanted) {
-            // Never made up: a line short of its data (the last line of a
-            // cut file, say) is left out.
-            asc.warnOnce(QStringLiteral("short frame"),
-                         tr("line %1: a frame with fewer data bytes than its length is skipped").arg(row));
+            // Never made up: a line short of its data is left out; the last
+            // line without a line end was cut there.
+            if (isCutAt(row))
+                asc.setCutShort();
+            else
+                asc.warnOnce(QStringLiteral("short frame"),
+                             tr("line %1: a frame with fewer data bytes than its length is skipped").arg(row));
             asc.removeCsolvedAst();
             return;
         }
+        if (bytes->count() > 8)
+            asc.warnOnce(
+                QStringLiteral("long frame"),
+                tr("line %1: a frame lists more than 8 data bytes; those after the eighth are dropped").arg(row));
         int const index = channelIndex(channel);
         if (index < 0 || id->isBeyondKind_AsHEX(hex)) {
             if (index < 0)

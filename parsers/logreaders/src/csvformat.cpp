@@ -208,12 +208,12 @@ public:
         for (;;) {
             switch (peekKind()) {
             case C_END: return 0;
-            case C_NUMBER: bitRates(); break;
+            case C_NUMBER: entryOrCut([this] { bitRates(); }); break;
             case C_HEX0X:
                 if (!directLines([this](char const* text, int size) { return frameLine(text, size); }))
-                    frame();
+                    entryOrCut([this] { frame(); });
                 break;
-            default: syntaxError();
+            default: entryOrCut([this] { syntaxError(); });
             }
         }
     }
@@ -268,7 +268,8 @@ private:
                 cells[count++] = uchar(cell);
             }
         }
-        if (!s.atEnd())
+        // The writer gives every data byte of the length.
+        if (!s.atEnd() || count < 1 + qMin(int(cells[0]), 8))
             return false;
 
         NS_Pandrel::TBscanRawpack f;
@@ -306,6 +307,15 @@ private:
                 appendToAstByteArray(as<TAstNum_uintval>(take().value), cells, &csv);
         }
 
+        NS_Pandrel::TCANBytes const bytes = cells->getByteArray(false);
+        if (bytes.size() < 1 + qMin(int(bytes[0]), 8) && peekKind() == C_END &&
+            csv.unendedLine() == id->getTkRow() + 1) {
+            // The last row, without its line end and short of data bytes:
+            // the file was cut inside it.
+            csv.setCutShort();
+            csv.removeCsolvedAst();
+            return;
+        }
         qint64 const ch = i64(channel);
         if (ch < 1 || ch > 256) // channels are written from 1
             errorAt(channel->getTkRow(), channel->getTkCol());
@@ -324,7 +334,6 @@ private:
         f.id = canId->getIDVal();
         f.extended = canId->isExtended();
         f.direction = i64(direction) != 0 ? NS_Pandrel::CANMSG_DRCT_TX : NS_Pandrel::CANMSG_DRCT_RX;
-        NS_Pandrel::TCANBytes const bytes = cells->getByteArray(false);
         f.dlc = bytes[0] > 8 ? 8 : bytes[0];
         // Data bytes without a cell keep the record's 0.
         for (int i = 0; i < f.dlc && i + 1 < bytes.size(); ++i)

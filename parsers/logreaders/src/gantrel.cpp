@@ -3,7 +3,7 @@
 
 #include "astpool_p.h"
 
-#include <QDebug>
+#include <QCoreApplication>
 #include <QFile>
 #include <QTextCodec>
 
@@ -154,15 +154,16 @@ void TGantrel::initLogProcess(NS_Pandrel::RBscanRawrecord* record, bool keepNonF
     peakNodes = 0;
     warnedKinds.clear();
     cutShort = false;
+    unendedLineNumber = 0;
+    streamEndsInLineFeed = true;
     dropCarriageReturns = false;
     record->clear();
     // Room for every frame a file of this size can hold (the writers' frame
     // lines are 32 bytes or longer), so the list is never copied while it
     // grows and a load peaks at little more than its frames; what is never
     // filled is never touched. Bounded by what the list can hold at all.
-    constexpr qint64 mostFrames = (INT_MAX - 64) / qint64(sizeof(NS_Pandrel::TBscanRawpack));
     qint64 const size = file ? file->size() : 0;
-    record->frames.reserve(int(qBound<qint64>(0, size / 32, mostFrames)));
+    record->frames.reserve(int(qBound<qint64>(0, size / 32, NS_Pandrel::RBscanRawrecord::frameLimit())));
     adviseLargePages(record->frames.data(), size_t(record->frames.capacity()) * sizeof(NS_Pandrel::TBscanRawpack));
     if (notify) {
         notify->notifyLoadLogCapacity(clampToInt(file ? file->size() : 0));
@@ -209,6 +210,7 @@ void TGantrel::startText()
     };
     if (startsWith("\xff\xfe", 2) || startsWith("\xfe\xff", 2) || startsWith("\x00\x00\xfe\xff", 4)) {
         viaStream = true;
+        streamEndsInLineFeed = streamTextEndsInLineFeed();
         stream.setDevice(device);
         stream.setCodec(QTextCodec::codecForName("UTF-8"));
         stream.setAutoDetectUnicode(true);
@@ -220,6 +222,30 @@ void TGantrel::startText()
         device->setTextModeEnabled(false);
         dropCarriageReturns = true;
     }
+}
+
+// Whether the last code unit of a UTF-16 or UTF-32 file (its byte-order mark
+// still unread) is a line feed. A device that cannot seek counts as ended.
+bool TGantrel::streamTextEndsInLineFeed() const
+{
+    if (device->isSequential())
+        return true;
+    QByteArray const head = device->peek(4);
+    bool const wide =
+        head.startsWith(QByteArray("\xff\xfe\x00\x00", 4)) || head.startsWith(QByteArray("\x00\x00\xfe\xff", 4));
+    bool const bigEndian = head.startsWith("\xfe\xff") || head.startsWith(QByteArray("\x00\x00", 2));
+    int const unit = wide ? 4 : 2;
+    qint64 const at = device->pos();
+    qint64 const size = device->size();
+    if (size < at + 2 * unit || !device->seek(size - unit))
+        return true;
+    QByteArray const last = device->read(unit);
+    device->seek(at);
+    if (last.size() != unit)
+        return true;
+    QByteArray lineFeed(unit, '\0');
+    lineFeed[bigEndian ? unit - 1 : 0] = '\n';
+    return last == lineFeed;
 }
 
 void TGantrel::restoreTextMode()
@@ -234,6 +260,8 @@ bool TGantrel::readLineViaStream()
     if (stream.atEnd())
         return false;
     stream.readLineInto(&line);
+    if (!streamEndsInLineFeed && stream.atEnd())
+        unendedLineNumber = lineCount + 1;
     lineBuffer = line.toUtf8();
     lineBuffer.append('\n');
     charCount += line.size();
@@ -264,6 +292,7 @@ bool TGantrel::readLineAsUtf8()
                 return false;
             // The last line has no line feed: it gets one.
             rawBuffer.append('\n');
+            unendedLineNumber = lineCount + 1;
             continue;
         }
         rawBuffer.remove(0, rawPos);
@@ -330,14 +359,23 @@ void TGantrel::appendBrVal(int channel, unsigned int bitRate)
     record->bitRates.insert(channel, bitRate);
 }
 
+void TGantrel::refuseTooManyFrames() const
+{
+    throw NS_Pandrel::RBscanRawrecord::tooManyFramesText();
+}
+
 void TGantrel::appendRawpack(NS_Pandrel::TBscanRawpack const& frame)
 {
+    if (Q_UNLIKELY(!record->hasRoomForFrame()))
+        refuseTooManyFrames();
     record->frames.append(frame);
     keepTimestampValid(record->frames.last());
 }
 
 void TGantrel::appendRawpack(NS_Pandrel::TBscanRawpack&& frame)
 {
+    if (Q_UNLIKELY(!record->hasRoomForFrame()))
+        refuseTooManyFrames();
     record->frames.append(std::move(frame));
     keepTimestampValid(record->frames.last());
 }
@@ -347,19 +385,20 @@ void TGantrel::leaveOutIdentifier(TAstCANid const* id)
     if (warnedIdentifier)
         return;
     warnedIdentifier = true;
-    auto const* file = qobject_cast<QFile const*>(device);
-    qWarning().noquote() << QStringLiteral("%1: line %2: the identifier %3 lies beyond its kind; "
-                                           "frames with such identifiers are left out")
-                                .arg(file ? file->fileName() : QString())
-                                .arg(id->getTkRow() + 1)
-                                .arg(id->getNumber()->dump() +
-                                     (id->isExtended() ? QLatin1Char('x') : QLatin1Char('s')));
+    record->warnings.append(
+        QCoreApplication::translate("NS_Gantrel::TGantrel",
+                                    "line %1: the identifier %2 lies beyond its kind; frames with such "
+                                    "identifiers are left out")
+            .arg(id->getTkRow() + 1)
+            .arg(id->getNumber()->dump() + (id->isExtended() ? QLatin1Char('x') : QLatin1Char('s'))));
 }
 
 void TGantrel::appendErrpack(NS_Pandrel::RBscanErrpack const& error)
 {
     if (!keepNonFrames)
         return;
+    if (Q_UNLIKELY(!record->hasRoomForFrame()))
+        refuseTooManyFrames();
     record->frames.append(NS_Pandrel::TBscanRawpack(error));
     keepTimestampValid(record->frames.last());
 }
@@ -368,6 +407,8 @@ void TGantrel::appendCstatistics(NS_Pandrel::RBscanBusinfoChannel const& statist
 {
     if (!keepNonFrames)
         return;
+    if (Q_UNLIKELY(!record->hasRoomForFrame()))
+        refuseTooManyFrames();
     record->frames.append(NS_Pandrel::TBscanRawpack(statistics, NS_Pandrel::BUSINFO_FORMAT_PACKED));
     keepTimestampValid(record->frames.last());
 }

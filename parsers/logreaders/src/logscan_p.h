@@ -407,9 +407,39 @@ protected:
         } while (scanner.nextLine() && direct(reader.currentLine(), reader.lineSize() - 1));
         return true;
     }
+    // Runs `parse` over the entry the look-ahead opens. Damage in it is the
+    // file's cut when nothing follows the entry's line: every entry before
+    // it is kept and the reader is told. Any other failure (damage with more
+    // lines after it, a refused value, a file too large) goes on up.
+    template <class Parse>
+    void entryOrCut(Parse parse)
+    {
+        int const row = peek().loc.first_line;
+        syntaxFault = false;
+        try {
+            parse();
+        } catch (QString const&) {
+            if (!syntaxFault || !nothingAfter(row))
+                throw;
+            reader.setCutShort();
+        }
+    }
+    // After a syntax error in an entry that began on line `row`: true when
+    // no token follows that line. Reads on past the line when the
+    // look-ahead is still in it.
+    bool nothingAfter(int row)
+    {
+        if (la.kind == 0)
+            return true;
+        if (la.loc.first_line != row)
+            return false;
+        scanner.skipToLineEnd();
+        have = false;
+        return peekKind() == 0;
+    }
     [[noreturn]] void syntaxError()
     {
-        failedAtEnd = la.kind == 0;
+        syntaxFault = true;
         errorAt(la.loc.first_line - 1, la.loc.first_column);
     }
     [[noreturn]] void errorAt(int row, int column)
@@ -419,7 +449,7 @@ protected:
 
     TGantrel& reader;
     Scanner& scanner;
-    bool failedAtEnd = false; // the last syntax error met the end of input
+    bool syntaxFault = false; // the last failure was a syntax error
 
 private:
     char const* context;

@@ -289,32 +289,21 @@ public:
             case Q_END: return 0;
             case Q_USER_TEXT: userText(); break;
             case Q_HASH:
-                take();
-                header();
+                entryOrCut([this] {
+                    take();
+                    header();
+                });
                 break;
             case Q_NUMBER:
                 if (!directLines([this](char const* text, int size) { return frameLine(text, size); }))
-                    entryOrCut();
+                    entryOrCut([this] { entry(); });
                 break;
-            default: syntaxError();
+            default: entryOrCut([this] { syntaxError(); });
             }
         }
     }
 
 private:
-    // An entry; one that the end of the input cuts short is no error: the
-    // file was cut there.
-    void entryOrCut()
-    {
-        try {
-            entry();
-        } catch (QString const&) {
-            if (!failedAtEnd)
-                throw;
-            qzt.setCutShort();
-        }
-    }
-
     // A frame line as the writer gives it, read at once (TLineShape); false
     // leaves the line to entry().
     bool frameLine(char const* text, int size)

@@ -9,7 +9,11 @@
 // passed over; CAN FD lines, remote frames, frame lines short of their data
 // and lines of any kind the reader does not know are skipped with one
 // warning per kind in the record's warnings (remote frames with their
-// number), and reading goes on. User text lines ("##" and the rest of the
+// number), and reading goes on; a classic frame line that lists more than 8
+// data bytes keeps the first 8 and warns once. The last line, when it has no
+// line end and cannot be read (incomplete, short of its data), is where the
+// file was cut: no warning for it, and isCutShort() says so. User text
+// lines ("##" and the rest of the
 // line, as the suite's ASC save writes them) become the record's user texts,
 // without the blank the save puts on each side. The record's start time
 // comes from the "date" line, or from the first "Begin Triggerblock" line's

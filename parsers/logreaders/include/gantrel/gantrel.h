@@ -8,6 +8,11 @@
 // grammar does not accept ends the run: process() throws a QString
 // "<line,column>message" (1-based line, 1-based byte column of the offending
 // token). Everything read before the failing line stays in the record.
+// Damage in the input's last line is where the file was cut (a crash or a
+// full disk cuts a log anywhere): the run ends there without an error and
+// isCutShort() says so (each reader's header tells what damage is the cut).
+// A file with more entries than a record holds is refused with
+// RBscanRawrecord::tooManyFramesText(), thrown like an error.
 
 #include <gantrel/gantrel_global.h>
 
@@ -137,6 +142,9 @@ public:
     // The input ended inside an entry: everything before it was read.
     void setCutShort() { cutShort = true; }
     bool isCutShort() const { return cutShort; }
+    // The number (from 1) of the input's last line when it has no line end,
+    // once the feed has handed that line out; 0 otherwise.
+    qint64 unendedLine() const { return unendedLineNumber; }
     // Leaves out the frame of the current line, whose identifier lies beyond
     // its kind; warns at the first such line of a file.
     void leaveOutIdentifier(TAstCANid const* id);
@@ -205,7 +213,9 @@ private:
     void startText();
     bool readLineViaStream();
     bool readLineAsUtf8();
+    bool streamTextEndsInLineFeed() const;
     void freeAst(TAst const* node);
+    [[noreturn]] void refuseTooManyFrames() const;
 
     bool byteArea;
     bool skipLine;
@@ -222,6 +232,8 @@ private:
     NS_Pandrel::RBscanRawrecord* record;
     QSet<QString> warnedKinds;
     bool cutShort = false;
+    qint64 unendedLineNumber = 0;
+    bool streamEndsInLineFeed = true; // the text stream's file ends in a line end
 
     QString line;         // the line as read, reused
     char* lineData;       // the current line: in rawBuffer, or in lineBuffer when recoded

@@ -4,9 +4,9 @@
 // (format version, application, date, bit rates, base time stamp), user
 // texts and one line per data frame, error frame or bus-statistics record.
 // After a "# bsts" line each record's time is a difference to the previous
-// record's. A last line the end of the input cuts short is no failure: the
-// record keeps everything before it and isCutShort() says so. Other
-// failures: see gantrel.h.
+// record's. Damage in the last line (with or without its line end) is where
+// the file was cut, no failure: the record keeps everything before it and
+// isCutShort() says so. Other failures: see gantrel.h.
 
 #include <gantrel/gantrel.h>
 

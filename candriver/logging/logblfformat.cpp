@@ -276,6 +276,7 @@ QString TLogBLFFormat::load(NS_Pandrel::RBscanRawrecord& record, QString const& 
     QMap<std::uint32_t, qint64> skippedTypes;
     QMap<quint16, qint64> skippedHeads;
     bool folded = false;
+    bool tooLarge = false;
     // Channels beyond what the record holds fold into its last one.
     auto channelOf = [&folded](unsigned char const* body) {
         int const index = channelIndexOf(body);
@@ -304,6 +305,11 @@ QString TLogBLFFormat::load(NS_Pandrel::RBscanRawrecord& record, QString const& 
         }
         if (!lib.readObjectSecure(handle, object, head + body))
             continue;
+        if (!record.hasRoomForFrame()) {
+            lib.freeObject(handle, object);
+            tooLarge = true;
+            break;
+        }
         unsigned char const* const b = object + head;
         if (type == NS_PlatformBlf::TypeCanStatistic) {
             NS_Pandrel::RBscanBusinfoChannel info;
@@ -354,6 +360,8 @@ QString TLogBLFFormat::load(NS_Pandrel::RBscanRawrecord& record, QString const& 
     if (start.isValid())
         record.startTime = start;
     lib.closeHandle(handle);
+    if (tooLarge)
+        return NS_Pandrel::RBscanRawrecord::tooManyFramesText();
     if (folded)
         record.warnings << trUnify("frames of channels above 256 are read as channel 256");
     if (remoteFrames > 0)

@@ -471,7 +471,7 @@ private slots:
     void tooManyEntries_data()
     {
         QTest::addColumn<QString>("name");
-        for (char const* name : {"a.qzt", "a.qzb", "a.qzh", "a.csv", "a.asc"})
+        for (char const* name : {"a.qzt", "a.qzb", "a.qzh", "a.csv", "a.asc", "a.blf"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void tooManyEntries()

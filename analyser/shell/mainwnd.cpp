@@ -561,8 +561,7 @@ void TMainWnd::OnHelpDocument(TAction*)
         app()->showErrMsg(path, this, TMsgBox::MSG_NO_FILE);
         return;
     }
-    if (!NS_Launcher::openLocalWithDesktop(path))
-        reportOpenFailed(path, tr("no program to open documents: install xdg-utils"));
+    NS_UTLib::openWithDesktop(path, this);
 }
 
 void TMainWnd::OnInstallDriver(TAction*)
@@ -575,16 +574,7 @@ void TMainWnd::OnExplorer(TAction*)
     const QString folder = getLogDir();
     if (!NS_UTLib::mkpath(QDir(folder)))
         return;
-    if (!NS_Launcher::openLocalWithDesktop(folder))
-        reportOpenFailed(folder, tr("no program to open folders: install xdg-utils"));
-}
-
-void TMainWnd::reportOpenFailed(QString const& path, QString const& noOpener)
-{
-    if (NS_Launcher::hasDesktopOpener())
-        app()->showErrMsg(path, this, TMsgBox::MSG_OPEN_FAILED);
-    else
-        app()->showErrMsg(noOpener, this, TMsgBox::MSG_PLAIN);
+    NS_UTLib::openWithDesktop(folder, this);
 }
 
 TDataFlowViewdisplay* TMainWnd::dataFlowView() const

@@ -122,6 +122,7 @@ private slots:
     void typeEditor();
     void channelEditor();
     void identifierEditor();
+    void identifierEditorRelinksOnFormat();
     void lengthAndPeriodEditors();
     void closeAndReopen();
     void doubleClickNeverExpands();
@@ -311,6 +312,41 @@ void TstDataTxView::identifierEditor()
     QCOMPARE(bench.list.items[1]->id, 0x7F0u);
     QVERIFY(!bench.list.items[1]->extended);
     QCOMPARE(bench.list.items[1]->dataLength, 8);
+}
+
+// Choosing the database message of the same identifier in the other
+// format links the item to that message and its signals, not to the one
+// it had.
+void TstDataTxView::identifierEditorRelinksOnFormat()
+{
+    RBench bench;
+    auto* body = new NS_CANDriver::TCANdataID(0x100, false, QStringLiteral("body"));
+    body->insert(new NS_CANDriver::TCANdataDetail);
+    body->insert(new NS_CANDriver::TCANdataDetail);
+    auto* wide = new NS_CANDriver::TCANdataID(0x100, true, QStringLiteral("wide"));
+    wide->insert(new NS_CANDriver::TCANdataDetail);
+    QVERIFY(bench.control.poolPhyvalDetail()->insert(body));
+    QVERIFY(bench.control.poolPhyvalDetail()->insert(wide));
+    bench.list.items << item(0x100);
+    bench.list.bindPool(bench.control.poolPhyvalDetail());
+    bench.open();
+    TTMdataDetail* model = bench.frame->model();
+    RTrstData const* chosen = bench.list.items[0];
+    QCOMPARE(model->rowCount(bench.cell(0, 0)), 2);
+
+    for (bool const toExtended : {true, false}) {
+        QWidget* editor = bench.editorOf(bench.cell(0, 0));
+        auto* box = qobject_cast<QComboBox*>(editor);
+        int const entry = entries(box).indexOf(QRegularExpression(toExtended ? ".*\\[ wide \\]" : ".*\\[ body \\]"));
+        QVERIFY(entry > 0);
+        box->setCurrentIndex(entry);
+        bench.commit(editor, bench.cell(0, 0));
+        QCOMPARE(chosen->id, 0x100u);
+        QCOMPARE(chosen->extended, toExtended);
+        QVERIFY(chosen->dbMessage());
+        QCOMPARE(chosen->dbMessage()->isExtended(), toExtended);
+        QCOMPARE(model->rowCount(bench.cell(0, 0)), toExtended ? 1 : 2);
+    }
 }
 
 void TstDataTxView::lengthAndPeriodEditors()

@@ -21,6 +21,7 @@
 #include <QtTest>
 
 #include "../framework/modalhelper.h"
+#include "headertitles.h"
 #include "msgcatcher.h"
 
 using namespace NS_Brastel;
@@ -66,7 +67,8 @@ struct RBench
     {
         frame = new TDataTxViewdisplay(&control, &list, &slot, nullptr);
         slot = frame;
-        frame->resize(1000, 300);
+        // Wide enough for every column at its default width, titles whole.
+        frame->resize(1200, 300);
         frame->show();
         return frame;
     }
@@ -123,6 +125,8 @@ private slots:
     void channelEditor();
     void identifierEditor();
     void identifierEditorRelinksOnFormat();
+    void titlesWhole_data();
+    void titlesWhole();
     void lengthAndPeriodEditors();
     void closeAndReopen();
     void doubleClickNeverExpands();
@@ -347,6 +351,32 @@ void TstDataTxView::identifierEditorRelinksOnFormat()
         QCOMPARE(chosen->dbMessage()->isExtended(), toExtended);
         QCOMPARE(model->rowCount(bench.cell(0, 0)), toExtended ? 1 : 2);
     }
+}
+
+void TstDataTxView::titlesWhole_data()
+{
+    QTest::addColumn<bool>("styleSheet");
+    QTest::newRow("plain style") << false;
+    QTest::newRow("programs' style sheet") << true;
+}
+
+// With the stored default widths no column title is cut ("ID Format",
+// "Channel", "Data Length", "protocol Property"); a section the user made
+// wider keeps its width.
+void TstDataTxView::titlesWhole()
+{
+    QFETCH(bool, styleSheet);
+    QVERIFY(useProgramStyleSheet(styleSheet));
+    RBench bench;
+    bench.list.items << item(0x100);
+    bench.list.columns->setWidth(TTMdataDetail::COL_CONTENT, 350);
+    bench.open();
+    QVERIFY(QTest::qWaitForWindowExposed(bench.frame));
+    QStringList const cut = cutTitles(bench.view()->header());
+    int const content = bench.view()->header()->sectionSize(TTMdataDetail::COL_CONTENT);
+    useProgramStyleSheet(false);
+    QCOMPARE(cut, QStringList());
+    QCOMPARE(content, 350);
 }
 
 void TstDataTxView::lengthAndPeriodEditors()

@@ -508,8 +508,13 @@ void TMainWnd::OnSaveConfigAs(TAction*)
     const QString path = selectConfigSavePath();
     if (path.isEmpty())
         return;
+    // The database goes beside the new project file, so the path is set
+    // for the save; a save that failed (and said so) gives the former
+    // path back, so the title never names a project that was not written.
+    const QString former = m_strPath;
     m_strPath = path;
-    saveConfig(m_strPath, true);
+    if (!saveConfig(m_strPath, true))
+        m_strPath = former;
     updateTitle();
 }
 

@@ -407,6 +407,23 @@ private slots:
         QVERIFY(reopened.dataFlowOption()->ts_abs);
     }
 
+    // A save-as that could not write the project file is reported and
+    // leaves the project's path and title as they were.
+    void failedSaveAsKeepsName()
+    {
+        auto window = readyWindow();
+        const QString title = projectTitle(*window);
+        const QString folder = m_dir.filePath("Blocked");
+        // A folder where the project file should go cannot be replaced.
+        QVERIFY(QDir().mkpath(folder + "/Blocked.vqz"));
+        chooseInDialog(folder);
+        NS_GvxClass::gvx_dispatch_message(CMD_SAVE_CONFIG_AS, true);
+        QCOMPARE(testApp()->errors,
+                 QStringList("Failed to save file: " + QDir::toNativeSeparators(folder + "/Blocked.vqz")));
+        QVERIFY(window->projectPath().isEmpty());
+        QCOMPARE(projectTitle(*window), title);
+    }
+
     void rootFolderRefused()
     {
         auto window = readyWindow();

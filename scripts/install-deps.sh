@@ -6,13 +6,23 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
-missing=()
+wanted=()
 while read -r pkg; do
     [[ -z "$pkg" || "$pkg" == \#* ]] && continue
-    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$pkg")
-    fi
+    wanted+=("$pkg")
 done < <(cat "$here/packages.txt"; printf '%s\n' "$@")
+
+# One package query for all of them (one each took seconds); names dpkg does
+# not know are simply not listed.
+declare -A installed=()
+while IFS=$'\t' read -r pkg status; do
+    [[ "$status" == "install ok installed" ]] && installed["$pkg"]=1
+done < <(dpkg-query -W -f='${Package}\t${Status}\n' "${wanted[@]}" 2>/dev/null || true)
+
+missing=()
+for pkg in "${wanted[@]}"; do
+    [[ -n "${installed[$pkg]:-}" ]] || missing+=("$pkg")
+done
 
 ((${#missing[@]} == 0)) && exit 0
 

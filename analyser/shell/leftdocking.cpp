@@ -38,8 +38,8 @@ TLeftToolDocking::TLeftToolDocking(QWidget* parent)
         const unsigned int cmdID = entry.cmdID;
         connect(entry.button, &NS_GvxClass::TPixmapPushButton::clicked, this,
                 [cmdID] { NS_GvxClass::gvx_dispatch_message(cmdID, true); });
-        // The button of a view that is not built yet stays in the form,
-        // hidden, until its view registers it.
+        // Every button starts hidden; the main window shows those of the
+        // views it opens (showView).
         entry.button->setVisible(false);
         entry.label->setVisible(false);
         m_entries.insert(cmdID, {entry.button, entry.label});

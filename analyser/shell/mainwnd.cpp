@@ -510,8 +510,13 @@ void TMainWnd::OnSaveConfigAs(TAction*)
     const QString path = selectConfigSavePath();
     if (path.isEmpty())
         return;
+    // The database goes beside the new project file, so the path is set
+    // for the save; a save that failed (and said so) gives the former
+    // path back, so the title never names a project that was not written.
+    const QString former = m_strPath;
     m_strPath = path;
-    saveConfig(m_strPath, true);
+    if (!saveConfig(m_strPath, true))
+        m_strPath = former;
     updateTitle();
 }
 
@@ -563,8 +568,7 @@ void TMainWnd::OnHelpDocument(TAction*)
         app()->showErrMsg(path, this, TMsgBox::MSG_NO_FILE);
         return;
     }
-    if (!NS_Launcher::openLocalWithDesktop(path))
-        reportOpenFailed(path, tr("no program to open documents: install xdg-utils"));
+    NS_UTLib::openWithDesktop(path, this);
 }
 
 void TMainWnd::OnInstallDriver(TAction*)
@@ -577,16 +581,7 @@ void TMainWnd::OnExplorer(TAction*)
     const QString folder = getLogDir();
     if (!NS_UTLib::mkpath(QDir(folder)))
         return;
-    if (!NS_Launcher::openLocalWithDesktop(folder))
-        reportOpenFailed(folder, tr("no program to open folders: install xdg-utils"));
-}
-
-void TMainWnd::reportOpenFailed(QString const& path, QString const& noOpener)
-{
-    if (NS_Launcher::hasDesktopOpener())
-        app()->showErrMsg(path, this, TMsgBox::MSG_OPEN_FAILED);
-    else
-        app()->showErrMsg(noOpener, this, TMsgBox::MSG_PLAIN);
+    NS_UTLib::openWithDesktop(folder, this);
 }
 
 TDataFlowViewdisplay* TMainWnd::dataFlowView() const

@@ -243,9 +243,6 @@ private:
     // The three-way close question for a named project: stops the device,
     // saves on yes; false on cancel or when the save failed.
     bool askSaveBeforeClose();
-    // A document or folder the desktop did not open: names the missing
-    // opener (`noOpener`) when there is none, else the path.
-    void reportOpenFailed(QString const& path, QString const& noOpener);
     // The work context as a fresh default project.
     void renewWorkContext();
     // The views the project starts with (at start-up and after each

@@ -70,7 +70,7 @@ void TCANdbViewdisplay::OnSaveCandbAs(NS_GvxClass::TAction*)
     QString const path = NS_CANDriver::TPoolPhyvalDetail::showCsavDialog(this);
     if (path.isEmpty())
         return;
-    m_db->saveAutoFormat(path, this);
+    m_db->saveChosenFile(path, this);
 }
 
 } // namespace NS_Brastel

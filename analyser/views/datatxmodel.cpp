@@ -63,7 +63,6 @@ TTMdataDetail::TMsgHandlerTable const& TTMdataDetail::_init_msg_handlers()
 {
     mapMsg(CMD_TRST, &TTMdataDetail::OnTrst, &TTMdataDetail::OnTrst_update);
     mapMsg(CMD_NEW, &TTMdataDetail::OnNew, &TTMdataDetail::OnActionEnable_update);
-    // The message selection of the project database is not built yet.
     mapMsg(CMD_NEW_FROM_PROJECT_DB, &TTMdataDetail::OnNewFromProjectDb, &TTMdataDetail::OnActionEnable_update);
     mapMsg(CMD_INSERT, &TTMdataDetail::OnInsert, &TTMdataDetail::OnItemRow_update);
     mapMsg(CMD_COPY_INSERT, &TTMdataDetail::OnCopyInsert, &TTMdataDetail::OnItemRow_update);
@@ -306,7 +305,13 @@ bool TTMdataDetail::setItemData(RTrstData* item, QModelIndex const& index, QVari
             showError(message);
             break;
         }
-        if (unsigned(id) != item->id) {
+        // The editor's database entries set the format before the
+        // identifier comes here: a message of the same identifier in the
+        // other format needs the link renewed too.
+        NS_CANDriver::TCANdataID const* linked = item->dbMessage();
+        bool const formatMoved = linked && linked->isExtended() != item->extended;
+        if (unsigned(id) != item->id || formatMoved ||
+            (!linked && pool() && pool()->findByCANid(unsigned(id), item->extended))) {
             item->id = unsigned(id);
             rebindItem(item, head);
         }

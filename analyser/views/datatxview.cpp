@@ -20,6 +20,7 @@
 #include <quillon/imgconvert.h>
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -326,6 +327,10 @@ TDataTxViewdisplay::TDataTxViewdisplay(TDevControl* devControl, N_DataTx::RTrstI
     m_model = new N_DataTx::TTMdataDetail(m_list, devControl, m_view);
     m_view->setModel(m_model);
     m_view->loadVisibility(m_list->columns);
+    // The stored widths (50 for "ID Format" and "Data Length" by default)
+    // may be narrower than the titles; those sections take their titles'
+    // width.
+    NS_GvxClass::fitSectionsToTitles(m_view->header());
 }
 
 TDataTxViewdisplay::~TDataTxViewdisplay()

@@ -3,7 +3,7 @@
 #include <gvxclass/action.h>
 #include <gvxclass/menu.h>
 #include <gvxclass/toolbar.h>
-#include <platformlauncher/launcher.h>
+#include <quillon/fileactions.h>
 #include <quillon/imgconvert.h>
 #include <quillon/msgbox.h>
 
@@ -53,8 +53,8 @@ void openHelpPage(QString const& program, QWidget* parent)
         NS_GvxClass::TApplication::inst()->showErrMsg(page, parent, NS_UTLib::TMsgBox::MSG_NO_FILE);
         return;
     }
-    // What the desktop does with the page is its own affair.
-    (void)NS_Launcher::openLocalWithDesktop(page);
+    // A desktop that cannot show the page is reported over `parent`.
+    NS_UTLib::openWithDesktop(page, parent);
 }
 
 void applyNameAndVersion(RStartup const& startup)

@@ -42,7 +42,8 @@ void fillToolBar(NS_GvxClass::TToolBar* toolBar, std::initializer_list<unsigned 
 
 // "document/<program>/index.html" beside the program, opened the desktop
 // way; a page that is not there is reported as "No file existed: " with its
-// path, over `parent`.
+// path, and one the desktop could not open as "Could not open ...", over
+// `parent`.
 void openHelpPage(QString const& program, QWidget* parent);
 
 // The "About" text: the application name and its formatted version.

@@ -116,9 +116,12 @@ void TEditViewdisplay::OnFileSaveAs(NS_GvxClass::TAction*)
     const QString path = NS_CANDriver::TPoolPhyvalDetail::showCsavDialog(this);
     if (path.isEmpty())
         return;
+    // A save that wrote nothing has told why and leaves the frame's name,
+    // so the title never names a file that does not hold the database.
+    if (!m_document.saveChosenFile(path, this))
+        return;
     m_path = path;
-    if (m_document.saveAutoFormat(m_path, this))
-        setWndModified(false);
+    setWndModified(false);
     updateWndTitle();
 }
 

@@ -11,9 +11,12 @@
 #include <quillon/xmlio.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <iterator>
 #include <new>
 
 namespace NS_CANDriver {
@@ -74,6 +77,20 @@ bool TPoolPhyvalDetail::saveAutoFormat(QString const& path, QWidget* parent)
         N_Candb::showError(tr("not enough memory to save %1").arg(path), parent, NS_UTLib::TMsgBox::MSG_PLAIN);
         return false;
     }
+}
+
+bool TPoolPhyvalDetail::saveChosenFile(QString const& path, QWidget* parent)
+{
+    static char const* const known[] = {"kdq", "vykcandb", "qzd", "dbc", "xlsx"};
+    QString const suffix = suffixOf(path);
+    if (std::none_of(std::begin(known), std::end(known),
+                     [&](char const* one) { return suffix == QLatin1String(one); })) {
+        N_Candb::showError(tr("no database format has the suffix of %1 (choose .qzd, .vykcandb, .dbc or .xlsx)")
+                               .arg(QDir::toNativeSeparators(path)),
+                           parent, NS_UTLib::TMsgBox::MSG_PLAIN);
+        return false;
+    }
+    return saveAutoFormat(path, parent);
 }
 
 QStringList TPoolPhyvalDetail::loadAutoFormat(QString const& path, QHash<TCANdataDetail const*, int>* spns)

@@ -7,6 +7,7 @@
 
 #include <gvxclass/enumgrouping.h>
 #include <gvxclass/inputwidgets.h>
+#include <gvxclass/itemviews.h>
 #include <quillon/color.h>
 #include <quillon/imgconvert.h>
 #include <quillon/regexp.h>
@@ -537,6 +538,8 @@ void TMsgTableView::initial(TPoolPhyvalDetail* db)
     using NS_UTLib::TImgConvert;
     m_model = new TMsgTableModel(db, this);
     setModel(m_model);
+    // Titles such as "BYTE_POS(0~#)" are wider than a default section.
+    NS_GvxClass::fitSectionsToTitles(horizontalHeader());
     setItemDelegate(new TMsgDelegate(this));
     connect(m_model, &TMsgTableModel::sgnlLayoutChanged, this, &TMsgTableView::sgnlLayoutChanged);
     connect(m_model, &TMsgTableModel::sgnlContentChanged, this, &TMsgTableView::sgnlContentChanged);

@@ -65,7 +65,9 @@ void TMntsgnlView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     int const fh = painter.fontMetrics().height();
     QList<RMntdata*> drawn;
-    for (RMntdata* curve : m_data->curves()) {
+    // A canvas shown before its data model is bound has nothing to draw.
+    QList<RMntdata*> const curves = m_data ? m_data->curves() : QList<RMntdata*>();
+    for (RMntdata* curve : curves) {
         if (curve->drawing)
             drawn.append(curve);
     }
@@ -80,7 +82,9 @@ void TMntsgnlView::paintEvent(QPaintEvent*)
     RTmntVER const band{double(content.top() + 20 + 2 * fh), double(content.bottom() - 29)};
 
     QString empty;
-    if (!m_current)
+    if (!m_data)
+        empty = QCoreApplication::translate("NS_GvxClass::TMntsgnlView", "NO DATA AVAILABLE");
+    else if (!m_current)
         empty = m_data->getCurveCount() == 0
                     ? QCoreApplication::translate("NS_GvxClass::TMntsgnlView", "NO DATA AVAILABLE")
                     : QCoreApplication::translate("NS_GvxClass::TMntsgnlView", "NO DATA IS DRAWING");

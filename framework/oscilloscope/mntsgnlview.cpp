@@ -573,6 +573,8 @@ void TMntsgnlView::mousePressEvent(QMouseEvent* event)
 {
     QWidget::mousePressEvent(event);
     event->accept();
+    if (!m_data)
+        return;
     m_state->mousePress(event, this);
 }
 
@@ -580,25 +582,31 @@ void TMntsgnlView::mouseReleaseEvent(QMouseEvent* event)
 {
     QWidget::mouseReleaseEvent(event);
     event->accept();
+    if (!m_data)
+        return;
     m_state->mouseRelease(event, this);
 }
 
 void TMntsgnlView::mouseMoveEvent(QMouseEvent* event)
 {
     QWidget::mouseMoveEvent(event);
+    if (!m_data)
+        return;
     m_state->mouseMove(event, this);
 }
 
 void TMntsgnlView::keyPressEvent(QKeyEvent* event)
 {
     event->accept();
+    if (!m_data)
+        return;
     m_state->keyPress(event, this);
 }
 
 void TMntsgnlView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QWidget::mouseDoubleClickEvent(event);
-    if (event->button() != Qt::LeftButton)
+    if (event->button() != Qt::LeftButton || !m_data)
         return;
     if (m_data->shouldActAsWorking()) {
         setPointCountOfEachGrid(m_axisX.getPointCountOfEachGridOfNoskip());

@@ -2,7 +2,10 @@
 
 #include <gvxclass/curpath.h>
 
+#include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QRegularExpression>
 
 namespace NS_GvxClass {
 
@@ -18,6 +21,19 @@ QString imageFilter(QStringList const& patterns)
 #endif
     return QStringLiteral("%1(%2)").arg(TFileDialog::tr("Image file"), patterns.join(separator));
 }
+
+// The save dialog takes the suffix of the filter chosen when the user
+// confirms, however the filter was chosen.
+class TSaveDialog : public TFileDialog
+{
+public:
+    using TFileDialog::TFileDialog;
+    void accept() override
+    {
+        setDefaultSuffix(suffixOfFilter(selectedNameFilter()));
+        TFileDialog::accept();
+    }
+};
 
 void keepFolderOf(QString const& file)
 {
@@ -53,10 +69,60 @@ QString TFileDialog::getOpenFileName(QWidget* parent, QString const& caption, QS
     return file;
 }
 
+QString TFileDialog::suffixOfFilter(QString const& nameFilter)
+{
+    // "Text (*.txt *.log)" or a bare "*.txt": the first pattern that is a
+    // plain "*.suffix" names the suffix; "*" or "data*.csv" name none.
+    const int open = nameFilter.lastIndexOf(QLatin1Char('('));
+    const int close = nameFilter.lastIndexOf(QLatin1Char(')'));
+    const QString patterns = open >= 0 && close > open ? nameFilter.mid(open + 1, close - open - 1) : nameFilter;
+    for (QString const& pattern : patterns.split(QRegularExpression(QStringLiteral("[\\s;]+")), Qt::SkipEmptyParts)) {
+        if (!pattern.startsWith(QLatin1String("*.")))
+            continue;
+        const QString suffix = pattern.mid(2);
+        if (!suffix.isEmpty() && !suffix.contains(QRegularExpression(QStringLiteral("[*?\\[\\]]"))))
+            return suffix;
+    }
+    return QString();
+}
+
+QString TFileDialog::withSuffixOfFilter(QString const& file, QString const& nameFilter)
+{
+    const QString name = QFileInfo(file).fileName();
+    if (file.isEmpty() || name.isEmpty() || name.contains(QLatin1Char('.')))
+        return file;
+    const QString suffix = suffixOfFilter(nameFilter);
+    return suffix.isEmpty() ? file : file + QLatin1Char('.') + suffix;
+}
+
 QString TFileDialog::getSaveFileName(QWidget* parent, QString const& caption, QString const& directory,
                                      QString const& filter, QString* selectedFilter, Options options)
 {
-    const QString file = QFileDialog::getSaveFileName(parent, caption, directory, filter, selectedFilter, options);
+    // The dialog adds the chosen filter's suffix to a name typed without
+    // one, and asks before replacing the file of that name.
+    TSaveDialog dialog(parent, caption, directory, filter);
+    dialog.setAcceptMode(AcceptSave);
+    dialog.setFileMode(AnyFile);
+    dialog.setOptions(options);
+    if (selectedFilter && !selectedFilter->isEmpty())
+        dialog.selectNameFilter(*selectedFilter);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    const QString chosenFilter = dialog.selectedNameFilter();
+    if (selectedFilter)
+        *selectedFilter = chosenFilter;
+    const QString typed = dialog.selectedFiles().value(0);
+    // The dialog leaves a name alone when its folder has a dot in it (and a
+    // platform's own dialog may ignore the default suffix): add it here, and
+    // ask before replacing a file of that name the dialog did not ask about.
+    const QString file = withSuffixOfFilter(typed, chosenFilter);
+    if (file != typed && QFileInfo::exists(file) && !options.testFlag(DontConfirmOverwrite)) {
+        const auto answer = QMessageBox::question(
+            parent, caption, tr("%1 exists already.\nReplace it?").arg(QDir::toNativeSeparators(file)),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes)
+            return QString();
+    }
     keepFolderOf(file);
     return file;
 }

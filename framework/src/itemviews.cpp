@@ -8,6 +8,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionHeader>
 
 namespace NS_GvxClass {
 
@@ -361,6 +363,27 @@ int TTreeWidget::unifyHeadHeight(QWidget* widget)
 TListWidget::TListWidget(QWidget* parent)
     : QListWidget(parent)
 {
+}
+
+void fitSectionsToTitles(QHeaderView* header)
+{
+    // Measured with the style the header is drawn in (a style sheet's
+    // padding included); unlike the header's own hint, without room for a
+    // sort arrow or a bold font the title is not drawn with.
+    header->ensurePolished();
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.orientation = header->orientation();
+    for (int section = 0; section < header->count(); ++section) {
+        if (header->isSectionHidden(section))
+            continue;
+        option.section = section;
+        option.text = header->model()->headerData(section, header->orientation()).toString();
+        const int needed =
+            header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width();
+        if (header->sectionSize(section) < needed)
+            header->resizeSection(section, needed);
+    }
 }
 
 } // namespace NS_GvxClass

@@ -21,6 +21,7 @@
 #include <QtTest>
 
 #include "../framework/modalhelper.h"
+#include "headertitles.h"
 #include "msgcatcher.h"
 
 using namespace NS_Brastel;
@@ -66,7 +67,8 @@ struct RBench
     {
         frame = new TDataTxViewdisplay(&control, &list, &slot, nullptr);
         slot = frame;
-        frame->resize(1000, 300);
+        // Wide enough for every column at its default width, titles whole.
+        frame->resize(1200, 300);
         frame->show();
         return frame;
     }
@@ -122,6 +124,9 @@ private slots:
     void typeEditor();
     void channelEditor();
     void identifierEditor();
+    void identifierEditorRelinksOnFormat();
+    void titlesWhole_data();
+    void titlesWhole();
     void lengthAndPeriodEditors();
     void closeAndReopen();
     void doubleClickNeverExpands();
@@ -311,6 +316,67 @@ void TstDataTxView::identifierEditor()
     QCOMPARE(bench.list.items[1]->id, 0x7F0u);
     QVERIFY(!bench.list.items[1]->extended);
     QCOMPARE(bench.list.items[1]->dataLength, 8);
+}
+
+// Choosing the database message of the same identifier in the other
+// format links the item to that message and its signals, not to the one
+// it had.
+void TstDataTxView::identifierEditorRelinksOnFormat()
+{
+    RBench bench;
+    auto* body = new NS_CANDriver::TCANdataID(0x100, false, QStringLiteral("body"));
+    body->insert(new NS_CANDriver::TCANdataDetail);
+    body->insert(new NS_CANDriver::TCANdataDetail);
+    auto* wide = new NS_CANDriver::TCANdataID(0x100, true, QStringLiteral("wide"));
+    wide->insert(new NS_CANDriver::TCANdataDetail);
+    QVERIFY(bench.control.poolPhyvalDetail()->insert(body));
+    QVERIFY(bench.control.poolPhyvalDetail()->insert(wide));
+    bench.list.items << item(0x100);
+    bench.list.bindPool(bench.control.poolPhyvalDetail());
+    bench.open();
+    TTMdataDetail* model = bench.frame->model();
+    RTrstData const* chosen = bench.list.items[0];
+    QCOMPARE(model->rowCount(bench.cell(0, 0)), 2);
+
+    for (bool const toExtended : {true, false}) {
+        QWidget* editor = bench.editorOf(bench.cell(0, 0));
+        auto* box = qobject_cast<QComboBox*>(editor);
+        int const entry = entries(box).indexOf(QRegularExpression(toExtended ? ".*\\[ wide \\]" : ".*\\[ body \\]"));
+        QVERIFY(entry > 0);
+        box->setCurrentIndex(entry);
+        bench.commit(editor, bench.cell(0, 0));
+        QCOMPARE(chosen->id, 0x100u);
+        QCOMPARE(chosen->extended, toExtended);
+        QVERIFY(chosen->dbMessage());
+        QCOMPARE(chosen->dbMessage()->isExtended(), toExtended);
+        QCOMPARE(model->rowCount(bench.cell(0, 0)), toExtended ? 1 : 2);
+    }
+}
+
+void TstDataTxView::titlesWhole_data()
+{
+    QTest::addColumn<bool>("styleSheet");
+    QTest::newRow("plain style") << false;
+    QTest::newRow("programs' style sheet") << true;
+}
+
+// With the stored default widths no column title is cut ("ID Format",
+// "Channel", "Data Length", "protocol Property"); a section the user made
+// wider keeps its width.
+void TstDataTxView::titlesWhole()
+{
+    QFETCH(bool, styleSheet);
+    QVERIFY(useProgramStyleSheet(styleSheet));
+    RBench bench;
+    bench.list.items << item(0x100);
+    bench.list.columns->setWidth(TTMdataDetail::COL_CONTENT, 350);
+    bench.open();
+    QVERIFY(QTest::qWaitForWindowExposed(bench.frame));
+    QStringList const cut = cutTitles(bench.view()->header());
+    int const content = bench.view()->header()->sectionSize(TTMdataDetail::COL_CONTENT);
+    useProgramStyleSheet(false);
+    QCOMPARE(cut, QStringList());
+    QCOMPARE(content, 350);
 }
 
 void TstDataTxView::lengthAndPeriodEditors()

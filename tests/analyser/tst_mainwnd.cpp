@@ -19,7 +19,6 @@
 #include <bexwall/cfgdata.h>
 
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -32,29 +31,11 @@
 #include "debianpython.h"
 #include "limitedchild.h"
 #include "mainwndfixture.h"
+#include "recorderprogram.h"
 
 using namespace NS_Brastel;
 using NS_GvxClass::TAction;
 using NS_UTLib::TMsgBox;
-
-namespace {
-
-// Receives the URLs the window asks the desktop to open.
-class TUrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    TUrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~TUrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-
-    QList<QUrl> urls;
-
-public slots:
-    void open(QUrl const& url) { urls.append(url); }
-};
-
-} // namespace
 
 class TstMainWnd : public QObject
 {
@@ -405,7 +386,10 @@ private slots:
         auto window = readyWindow();
         setHardware(*window, 2);
         window->dataFlowOption()->ts_abs = true;
+        // An open view shows that the work context was not replaced.
+        NS_GvxClass::gvx_dispatch_message(CMD_VIEW_DATAFLOW, true);
         TDataFlowViewdisplay* view = window->dataFlowView();
+        QVERIFY(view);
         const QString path = m_dir.filePath(QStringLiteral("damaged%1/damaged.vqz").arg(QTest::currentDataTag()));
         writeAll(path, bytes);
         chooseInDialog(path);
@@ -423,6 +407,23 @@ private slots:
         QVERIFY(reopened.dataFlowOption()->ts_abs);
     }
 
+    // A save-as that could not write the project file is reported and
+    // leaves the project's path and title as they were.
+    void failedSaveAsKeepsName()
+    {
+        auto window = readyWindow();
+        const QString title = projectTitle(*window);
+        const QString folder = m_dir.filePath("Blocked");
+        // A folder where the project file should go cannot be replaced.
+        QVERIFY(QDir().mkpath(folder + "/Blocked.vqz"));
+        chooseInDialog(folder);
+        NS_GvxClass::gvx_dispatch_message(CMD_SAVE_CONFIG_AS, true);
+        QCOMPARE(testApp()->errors,
+                 QStringList("Failed to save file: " + QDir::toNativeSeparators(folder + "/Blocked.vqz")));
+        QVERIFY(window->projectPath().isEmpty());
+        QCOMPARE(projectTitle(*window), title);
+    }
+
     void rootFolderRefused()
     {
         auto window = readyWindow();
@@ -434,24 +435,25 @@ private slots:
 
     void helpDocument()
     {
-        TUrlCatcher catcher;
+        TFakeOpener opener;
         auto window = readyWindow();
         const QString help = QCoreApplication::applicationDirPath() + "/document/Trevonix/help.pdf";
         QFile::remove(help);
         NS_GvxClass::gvx_dispatch_message(CMD_HELP_DOCUMENT, true);
         QCOMPARE(testApp()->errors, QStringList("No file existed: " + QDir::toNativeSeparators(help)));
-        QVERIFY(catcher.urls.isEmpty());
         writeAll(help, "%PDF-1.4");
         NS_GvxClass::gvx_dispatch_message(CMD_HELP_DOCUMENT, true);
-        QCOMPARE(catcher.urls, QList<QUrl>({QUrl::fromLocalFile(help)}));
+        QTRY_COMPARE(opener.arguments().size(), 1);
+        QCOMPARE(QUrl::fromEncoded(opener.arguments().first().toLatin1()), QUrl::fromLocalFile(help));
         QFile::remove(help);
+        QCOMPARE(testApp()->errors.size(), 1);
     }
 
     // The record folder is made and opened the desktop way; '#', '%' and
     // '?' in its path survive.
     void recordFolder()
     {
-        TUrlCatcher catcher;
+        TFakeOpener opener;
         auto window = readyWindow();
         const QString folder = m_dir.filePath("a#b%c?d");
         QVERIFY(QDir().mkpath(folder));
@@ -460,33 +462,41 @@ private slots:
         NS_GvxClass::gvx_dispatch_message(CMD_EXPLORER, true);
         const QString record = folder + "/RECORD";
         QVERIFY(QFileInfo(record).isDir());
-        QCOMPARE(catcher.urls.size(), 1);
-        QCOMPARE(catcher.urls[0].toLocalFile(), record);
+        QTRY_COMPARE(opener.arguments().size(), 1);
+        QCOMPARE(QUrl::fromEncoded(opener.arguments().first().toLatin1()).toLocalFile(), record);
     }
 
-    void withoutDesktopOpener_data()
+    void desktopCannotOpen_data()
     {
         QTest::addColumn<unsigned int>("command");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("record folder") << unsigned(CMD_EXPLORER) << "no program to open folders: install xdg-utils";
-        QTest::newRow("help document") << unsigned(CMD_HELP_DOCUMENT)
-                                       << "no program to open documents: install xdg-utils";
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("reason");
+        const QString none = "no program opens documents and folders here (install xdg-utils)";
+        const QString noDesktop = "the desktop's opener xdg-open ended with error 3 (no desktop, or no program for it)";
+        QTest::newRow("record folder, no opener") << unsigned(CMD_EXPLORER) << -1 << none;
+        QTest::newRow("help document, no opener") << unsigned(CMD_HELP_DOCUMENT) << -1 << none;
+        QTest::newRow("record folder, no desktop") << unsigned(CMD_EXPLORER) << 3 << noDesktop;
+        QTest::newRow("help document, no desktop") << unsigned(CMD_HELP_DOCUMENT) << 3 << noDesktop;
     }
 
-    // Without xdg-open on PATH the message names what is missing.
-    void withoutDesktopOpener()
+    // Without xdg-open on PATH, or with one that ends with an error, the
+    // message names what could not be opened and why.
+    void desktopCannotOpen()
     {
         QFETCH(unsigned int, command);
-        QFETCH(QString, message);
+        QFETCH(int, exitCode);
+        QFETCH(QString, reason);
         auto window = readyWindow();
         const QString help = QCoreApplication::applicationDirPath() + "/document/Trevonix/help.pdf";
         writeAll(help, "%PDF-1.4");
-        const QByteArray path = qgetenv("PATH");
-        qputenv("PATH", m_dir.filePath("no-programs").toLocal8Bit());
-        NS_GvxClass::gvx_dispatch_message(command, true);
-        qputenv("PATH", path);
+        {
+            TFakeOpener opener(qMax(exitCode, 0), exitCode < 0);
+            NS_GvxClass::gvx_dispatch_message(command, true);
+            QTRY_COMPARE(testApp()->errors.size(), 1);
+        }
         QFile::remove(help);
-        QCOMPARE(testApp()->errors, QStringList(message));
+        const QString opened = command == CMD_HELP_DOCUMENT ? help : window->getLogDir();
+        QCOMPARE(testApp()->errors, QStringList("Could not open " + QDir::toNativeSeparators(opened) + ": " + reason));
     }
 
     void brvalFromConfiguration()

@@ -191,6 +191,10 @@ private slots:
         gvx_dispatch_message(CMD_DEV_STOP, true);
         auto* curve = data()->curves().first();
         curve->color = QColor(1, 2, 3);
+        // A range far from the sampled values, so that a range command
+        // shows by changing it.
+        curve->min = -1000.0;
+        curve->max = 1000.0;
         bool dialog = false;
         if (effect == QLatin1String("dialog")) {
             onNextModal([&dialog](QWidget* widget) {
@@ -204,7 +208,8 @@ private slots:
         else if (effect == QLatin1String("colour"))
             QVERIFY(curve->color != QColor(1, 2, 3));
         else if (effect == QLatin1String("range"))
-            QVERIFY(curve->max != 100.0 && curve->max >= curve->runningMax && curve->min <= curve->runningMin);
+            QVERIFY(curve->max < 1000.0 && curve->min > -1000.0 && curve->max >= curve->runningMax &&
+                    curve->min <= curve->runningMin);
         else
             QCOMPARE(data()->count(), 0);
         QCOMPARE(data()->curves().size(), 1);

@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "../framework/catchapp.h"
+#include "recorderprogram.h"
 
 inline bool enabled(NS_GvxClass::TMainWindow& window, unsigned int id)
 {
@@ -84,4 +85,26 @@ std::unique_ptr<TWnd> emptyWindow()
     app->take();
     app->infos.clear();
     return window;
+}
+
+// Runs the help command `cmd` with the program's page written beside the
+// test program and a desktop opener that ends with `exitCode` (3: no
+// desktop), then removes the page; returns the page and the messages shown.
+inline QPair<QString, QStringList> helpWithFailingOpener(QString const& program, unsigned int cmd, int exitCode)
+{
+    auto* app = static_cast<TCatchApp*>(NS_GvxClass::TApplication::inst());
+    QString const page =
+        QStringLiteral("%1/document/%2/index.html").arg(QCoreApplication::applicationDirPath(), program);
+    QDir().mkpath(QFileInfo(page).absolutePath());
+    QFile file(page);
+    if (file.open(QIODevice::WriteOnly))
+        file.write("<html></html>");
+    file.close();
+    {
+        TFakeOpener opener(exitCode);
+        NS_GvxClass::TAction::getAction(cmd)->trigger();
+        [&] { QTRY_VERIFY(!app->errors.isEmpty()); }();
+    }
+    QFile::remove(page);
+    return {page, app->take()};
 }

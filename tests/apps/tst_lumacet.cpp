@@ -212,6 +212,17 @@ private slots:
                  QStringList("No file existed: " + QDir::toNativeSeparators(QCoreApplication::applicationDirPath() +
                                                                             "/document/Lumacet/index.html")));
     }
+
+    // A page the desktop cannot show (no desktop: its opener ends with an
+    // error) is named in a message, not passed over in silence.
+    void helpPageDesktopFails()
+    {
+        auto window = emptyWindow();
+        auto const [page, shown] = helpWithFailingOpener("Lumacet", TMainWnd::CMD_HELP_DOCUMENT, 3);
+        QCOMPARE(shown, QStringList("Could not open " + QDir::toNativeSeparators(page) +
+                                    ": the desktop's opener xdg-open ended with error 3 (no desktop, or no program "
+                                    "for it)"));
+    }
 };
 
 int main(int argc, char** argv)

@@ -147,35 +147,80 @@ private slots:
 
     void saveFallsBackToSaveAs_data()
     {
+        QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("choice");
-        QTest::addColumn<bool>("written");
-        QTest::addColumn<bool>("modifiedAfter");
-        QTest::newRow("cancelled") << "" << false << true;
-        QTest::newRow("own format") << "saved.qzd" << true << false;
-        QTest::newRow("no known format") << "saved.unknown" << false << true;
+        QTest::addColumn<QString>("savedAs");
+        QTest::addColumn<bool>("refused");
+        const QString vyk = QStringLiteral("zeltr format database(*.vykcandb)");
+        QTest::newRow("cancelled") << ""
+                                   << ""
+                                   << "" << false;
+        QTest::newRow("own format") << ""
+                                    << "saved.qzd"
+                                    << "saved.qzd" << false;
+        QTest::newRow("no suffix takes the filter's") << ""
+                                                      << "saved"
+                                                      << "saved.qzd" << false;
+        QTest::newRow("no suffix, other filter chosen") << vyk << "saved"
+                                                        << "saved.vykcandb" << false;
+        QTest::newRow("suffix typed wins over the filter") << vyk << "saved.qzd"
+                                                           << "saved.qzd" << false;
+        QTest::newRow("no known format") << ""
+                                         << "saved.unknown"
+                                         << "" << true;
     }
 
     // Save on a frame that was never saved asks where; cancelling leaves
-    // everything as it was, a name takes the path and title, and a name
-    // without a known format saves nothing and leaves the mark.
+    // everything as it was; a name takes the path and title, with the
+    // chosen filter's suffix when typed without one; a name without a known
+    // format saves nothing, says so and leaves name, title and mark.
     void saveFallsBackToSaveAs()
     {
+        QFETCH(QString, filter);
         QFETCH(QString, choice);
-        QFETCH(bool, written);
-        QFETCH(bool, modifiedAfter);
+        QFETCH(QString, savedAs);
+        QFETCH(bool, refused);
         auto window = emptyWindow();
         NS_GvxClass::TAction::getAction(TMainWnd::CMD_FILE_NEW)->trigger();
         TEditViewdisplay* frame = frames(*window).value(0);
         emit frame->editView()->sgnlContentChanged();
         QVERIFY(frame->isWndModified());
-        const QString path = choice.isEmpty() ? QString() : m_dir.filePath(QTest::currentDataTag() + choice);
-        chooseInDialog(path);
+        const QString prefix = m_dir.filePath(QString::number(qHash(QTest::currentDataTag())) + '-');
+        const QString typed = choice.isEmpty() ? QString() : prefix + choice;
+        const QString saved = savedAs.isEmpty() ? QString() : prefix + savedAs;
+        onNextModal([filter, typed](QWidget* widget) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && !filter.isEmpty())
+                dialog->selectNameFilter(filter);
+            chooseFile(widget, typed);
+        });
         NS_GvxClass::TAction::getAction(TMainWnd::CMD_FILE_SAVE)->trigger();
-        QCOMPARE(frame->isWndModified(), modifiedAfter);
-        QCOMPARE(frame->path(), path);
-        QCOMPARE(QFileInfo::exists(path), written);
+        QCOMPARE(frame->isWndModified(), saved.isEmpty());
+        QCOMPARE(frame->path(), saved);
+        if (!saved.isEmpty())
+            QVERIFY(QFileInfo(saved).isFile());
+        if (!typed.isEmpty() && typed != saved)
+            QVERIFY(!QFileInfo::exists(typed));
         QCOMPARE(frame->windowTitle().remove("[*]"),
-                 path.isEmpty() ? QStringLiteral("New CAN db") : QDir::toNativeSeparators(path));
+                 saved.isEmpty() ? QStringLiteral("New CAN db") : QDir::toNativeSeparators(saved));
+        QCOMPARE(app()->take(),
+                 refused ? QStringList("no database format has the suffix of " + QDir::toNativeSeparators(typed) +
+                                       " (choose .qzd, .vykcandb, .dbc or .xlsx)")
+                         : QStringList());
+    }
+
+    // Save As over a named frame that fails keeps the old name and title.
+    void failedSaveAsKeepsName()
+    {
+        auto window = emptyWindow();
+        TEditViewdisplay* frame = window->openDatabase(kFirst);
+        emit frame->editView()->sgnlContentChanged();
+        chooseInDialog(m_dir.filePath("renamed.txt"));
+        NS_GvxClass::TAction::getAction(TMainWnd::CMD_FILE_SAVE_AS)->trigger();
+        QCOMPARE(frame->path(), kFirst);
+        QCOMPARE(frame->windowTitle().remove("[*]"), QDir::toNativeSeparators(kFirst));
+        QVERIFY(frame->isWndModified());
+        QCOMPARE(app()->take().size(), 1);
+        QVERIFY(!QFileInfo::exists(m_dir.filePath("renamed.txt")));
     }
 
     // A file that could not be read gives an empty frame titled with its
@@ -284,6 +329,17 @@ private slots:
         QCOMPARE(app()->take(),
                  QStringList("No file existed: " + QDir::toNativeSeparators(QCoreApplication::applicationDirPath() +
                                                                             "/document/Morsquet/index.html")));
+    }
+
+    // A page the desktop cannot show (no desktop: its opener ends with an
+    // error) is named in a message, not passed over in silence.
+    void helpPageDesktopFails()
+    {
+        auto window = emptyWindow();
+        auto const [page, shown] = helpWithFailingOpener("Morsquet", TMainWnd::CMD_HELP_DOCUMENT, 3);
+        QCOMPARE(shown, QStringList("Could not open " + QDir::toNativeSeparators(page) +
+                                    ": the desktop's opener xdg-open ended with error 3 (no desktop, or no program "
+                                    "for it)"));
     }
 };
 

@@ -2,7 +2,7 @@
 // enumeration item dialog, enumeration and unit list editors, the
 // enumeration choice, the display-format dialog, the three signal pickers
 // and the two message pickers) into the folder given as the first
-// argument, to look at by eye:
+// argument, in the programs' style sheet, to look at by eye:
 //   xvfb-run dbedit_shots /tmp/shots
 
 #include <bexwall/candbimportdialog.h>
@@ -22,6 +22,7 @@
 #include "shots.h"
 
 #include <QDir>
+#include <QFile>
 
 using namespace NS_CANDriver;
 using NS_UTLib::N_TextDisplay::REnumProperty;
@@ -62,6 +63,11 @@ int main(int argc, char** argv)
     TCatchApp app(argc, argv, 6, QStringLiteral("dbedit_shots"));
     QString const folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/shots");
     QDir().mkpath(folder);
+    // The programs' own look: the style sheet their main frame applies
+    // (blue unless the user chose another).
+    QFile sheet(QStringLiteral(":style/style/blue.css"));
+    if (sheet.open(QIODevice::ReadOnly | QIODevice::Text))
+        app.setStyleSheet(QString::fromUtf8(sheet.readAll()));
 
     TPoolPhyvalDetail db;
     db.insert(message(0x100, false, "GearBox", {"GearPos", "Clutch"}, 0, 100));

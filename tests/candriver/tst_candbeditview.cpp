@@ -5,6 +5,7 @@
 
 #include "candbedittestutil.h"
 #include "candbfixture.h"
+#include "headertitles.h"
 #include "msgcatcher.h"
 
 #include <bexwall/candbeditview.h>
@@ -79,6 +80,8 @@ private slots:
     void followersNeverOnDeleted_data();
     void followersNeverOnDeleted();
     void gridMoveRefreshesTable();
+    void signalTitlesWhole_data();
+    void signalTitlesWhole();
 
 private:
     TMsgCatcher m_msgs;
@@ -417,6 +420,29 @@ void TestCANdbEditView::gridMoveRefreshesTable()
     QCOMPARE(view.m_pTVCANdetail->model()->index(0, 3).data().toInt(), 26);
     QCOMPARE(rows.count(), 1);
     QCOMPARE(changed.count(), 1);
+}
+
+void TestCANdbEditView::signalTitlesWhole_data()
+{
+    QTest::addColumn<bool>("styleSheet");
+    QTest::newRow("plain style") << false;
+    QTest::newRow("programs' style sheet") << true;
+}
+
+// At the view's default size no title of the signal table is cut
+// ("BYTE_POS(0~#)", "BIT_POS(0~totalbit-1)", "LEN(1~64 BITS)").
+void TestCANdbEditView::signalTitlesWhole()
+{
+    QFETCH(bool, styleSheet);
+    QVERIFY(useProgramStyleSheet(styleSheet));
+    TPoolPhyvalDetail db;
+    TCANdbEditView view(nullptr);
+    view.initial(&db);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QStringList const cut = cutTitles(view.m_pTVCANdetail->horizontalHeader());
+    useProgramStyleSheet(false);
+    QCOMPARE(cut, QStringList());
 }
 
 QTEST_MAIN(TestCANdbEditView)

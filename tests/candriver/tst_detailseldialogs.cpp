@@ -13,6 +13,7 @@
 #include <gvxclass/oscdata.h>
 #include <quillon/xmlio.h>
 
+#include <QFile>
 #include <QPushButton>
 #include <QtTest>
 
@@ -115,6 +116,7 @@ private slots:
     void importDatabase();
     void clearDeletesOnlyOnAccept_data();
     void clearDeletesOnlyOnAccept();
+    void buttonsShowWholeTexts();
 
 private:
     TMsgCatcher m_msgs;
@@ -552,6 +554,31 @@ void TestDetailSelDialogs::clearDeletesOnlyOnAccept()
     if (accepted)
         fixture->items = chosen;
     delete fixture;
+}
+
+// In the programs' style sheet, at the dialog's own size, every button is
+// wide enough for its text and icon.
+void TestDetailSelDialogs::buttonsShowWholeTexts()
+{
+    QFile sheet(QStringLiteral(":style/style/blue.css"));
+    QVERIFY(sheet.open(QIODevice::ReadOnly | QIODevice::Text));
+    qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    RItems fixture;
+    TAppcanDetailMulselDialogEx dialog(&fixture.db, false);
+    dialog.setChannelEditingPermitted(true);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    int checked = 0;
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        if (!button->isVisible() || button->text().isEmpty())
+            continue;
+        int const icon = button->icon().isNull() ? 0 : button->iconSize().width();
+        int const text = button->fontMetrics().horizontalAdvance(button->text());
+        QVERIFY2(button->width() >= text + icon, qPrintable(button->text()));
+        ++checked;
+    }
+    qApp->setStyleSheet(QString());
+    QVERIFY(checked >= 8);
 }
 
 int main(int argc, char** argv)

@@ -4,6 +4,9 @@
 #include "modalhelper.h"
 
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -97,6 +100,84 @@ private slots:
         const QString chosen = TFileDialog::getSaveFileName(nullptr, "Save log", m_other, "Log(*.qzt)");
         QCOMPARE(chosen, m_other + "/new.qzt");
         QCOMPARE(m_keeper.path, m_other);
+    }
+
+    void saveNameTakesTheFiltersSuffix_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("filters");
+        QTest::addColumn<int>("chosenFilter");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        const QString two = QStringLiteral("Log(*.qzt);;Text (*.txt *.log)");
+        QTest::newRow("first filter") << "other" << two << 0 << "new"
+                                      << "new.qzt";
+        QTest::newRow("second filter, first pattern") << "other" << two << 1 << "new"
+                                                      << "new.txt";
+        QTest::newRow("suffix typed stays") << "other" << two << 1 << "new.qzt"
+                                            << "new.qzt";
+        QTest::newRow("any file filter adds none") << "other"
+                                                   << "All(*)" << 0 << "new"
+                                                   << "new";
+        QTest::newRow("dot in the folder") << "my.logs" << two << 0 << "new"
+                                           << "new.qzt";
+    }
+
+    // A name without a suffix is saved under the chosen filter's suffix.
+    void saveNameTakesTheFiltersSuffix()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, filters);
+        QFETCH(int, chosenFilter);
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        const QString at = m_root.filePath(folder);
+        QVERIFY(QDir().mkpath(at));
+        onNextModal([&](QWidget* widget) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            QVERIFY(dialog);
+            dialog->selectNameFilter(dialog->nameFilters().value(chosenFilter));
+            typeAndAccept(dialog, at + '/' + typed);
+        });
+        QString selected;
+        QCOMPARE(TFileDialog::getSaveFileName(nullptr, "Save log", at, filters, &selected), at + '/' + expected);
+        QCOMPARE(selected, filters.split(";;").value(chosenFilter));
+        QCOMPARE(m_keeper.path, at);
+    }
+
+    // The name with the added suffix is one the user is asked about before
+    // it is replaced; "no" cancels.
+    void addedSuffixAsksBeforeReplacing_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("plain folder") << "asked";
+        QTest::newRow("dot in the folder") << "asked.too";
+    }
+    void addedSuffixAsksBeforeReplacing()
+    {
+        QFETCH(QString, folder);
+        const QString at = m_root.filePath(folder);
+        QVERIFY(QDir().mkpath(at));
+        QFile existing(at + "/kept.qzt");
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.close();
+        int questions = 0;
+        onEachModal({[&](QWidget* widget) { typeAndAccept(qobject_cast<QFileDialog*>(widget), at + "/kept"); },
+                     [&](QWidget* widget) {
+                         auto* box = qobject_cast<QMessageBox*>(widget);
+                         QVERIFY(box);
+                         ++questions;
+                         // Qt's own dialog asks over itself and returns to
+                         // the name: cancel there.
+                         QPointer<QFileDialog> asking = qobject_cast<QFileDialog*>(box->parentWidget());
+                         box->button(QMessageBox::No)->click();
+                         QTimer::singleShot(50, [asking] {
+                             if (asking)
+                                 asking->reject();
+                         });
+                     }});
+        QVERIFY(TFileDialog::getSaveFileName(nullptr, "Save log", at, "Log(*.qzt)").isEmpty());
+        QCOMPARE(questions, 1);
     }
 
     void severalFilesFirstDecides()

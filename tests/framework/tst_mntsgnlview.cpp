@@ -274,6 +274,7 @@ private slots:
     void doubleClick();
     void noDataTexts_data();
     void noDataTexts();
+    void shownBeforeBound();
     void curvesDrawnInTheirColour();
     void narrowCanvas();
     void flatCurve();
@@ -747,6 +748,35 @@ void TstMntsgnlView::noDataTexts()
     // Only the red text: no axis and no curve in the curve's colour.
     QVERIFY(f.pixelsOf(image, Qt::red) > 50);
     QCOMPARE(f.pixelsOf(image, QColor(Qt::darkGreen)), 0);
+}
+
+// A canvas shown before a data model is bound paints "no data" and
+// takes the mouse and keys without acting on them.
+void TstMntsgnlView::shownBeforeBound()
+{
+    TMntsgnlView view;
+    view.resize(500, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QImage image(view.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    view.render(&image);
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            red += image.pixelColor(x, y) == QColor(Qt::red) ? 1 : 0;
+    }
+    QVERIFY(red > 50);
+    for (Qt::MouseButton const button : {Qt::LeftButton, Qt::RightButton}) {
+        press(&view, button, 100);
+        move(&view, 300, button);
+        release(&view, button, 300);
+        QTest::mouseDClick(&view, button, Qt::NoModifier, QPoint(200, 200));
+    }
+    QTest::keyClick(&view, Qt::Key_Left);
+    QTest::keyClick(&view, Qt::Key_Right);
+    view.repaint();
+    QCOMPARE(view.getOscData(), static_cast<TOscData const*>(nullptr));
 }
 
 void TstMntsgnlView::curvesDrawnInTheirColour()

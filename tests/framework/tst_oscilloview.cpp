@@ -181,6 +181,8 @@ private slots:
     void assistOptions();
     void columnDialog();
     void capitalSuffixIsCommaText();
+    void nameWithoutSuffixTakesTheFilters_data();
+    void nameWithoutSuffixTakesTheFilters();
     void openingByForm();
     void unifyCommandReusesTheDialog();
     void readOnlyFlavour();
@@ -636,6 +638,51 @@ void TstOscilloView::capitalSuffixIsCommaText()
     QCOMPARE(reader.getCurveCount(), 1);
     QCOMPARE(reader.getOscData()->count(), 20);
     QCOMPARE(reader.getOscData()->curve(0)->oneval(19).value, 19.0);
+}
+
+void TstOscilloView::nameWithoutSuffixTakesTheFilters_data()
+{
+    QTest::addColumn<bool>("screenshot");
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("data, monitor data filter") << false << 0 << "osc";
+    QTest::newRow("data, comma text filter") << false << 1 << "csv";
+    QTest::newRow("screenshot, png filter") << true << 0 << "png";
+    QTest::newRow("screenshot, bmp filter") << true << 1 << "bmp";
+}
+
+// A name typed without a suffix takes the chosen filter's and is saved in
+// the form that suffix names.
+void TstOscilloView::nameWithoutSuffixTakesTheFilters()
+{
+    QFETCH(bool, screenshot);
+    QFETCH(int, filter);
+    QFETCH(QString, suffix);
+    QTemporaryDir dir;
+    RRamp fixture(20);
+    const QString typed = dir.filePath(QStringLiteral("ramp"));
+    onNextModal([typed, filter](QWidget* widget) {
+        auto* dialog = qobject_cast<QFileDialog*>(widget);
+        QVERIFY(dialog);
+        dialog->selectNameFilter(dialog->nameFilters().value(filter));
+        ::chooseFile(widget, typed);
+    });
+    if (screenshot)
+        fixture.view.saveScreenshotToDocument();
+    else
+        fixture.view.saveAllToDocument();
+    QVERIFY(app()->take().isEmpty());
+    QVERIFY(!QFileInfo::exists(typed));
+    const QString saved = typed + '.' + suffix;
+    QVERIFY(QFileInfo(saved).isFile());
+    if (screenshot) {
+        QCOMPARE(QImageReader(saved).format(), suffix.toLatin1());
+        return;
+    }
+    QCOMPARE(contentOf(saved).startsWith("---index---,"), suffix == "csv");
+    TOscilloViewReadOnly reader;
+    reader.openOscDocument(QFileInfo(saved));
+    QCOMPARE(reader.getOscData()->count(), 20);
 }
 
 void TstOscilloView::openingByForm()

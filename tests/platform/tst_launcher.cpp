@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 #include "recorderprogram.h"
@@ -66,6 +67,51 @@ private slots:
         QTRY_COMPARE(linesOf(out), QStringList{document});
         qputenv("PATH", path);
         QVERIFY(!openWithDesktop(QString()));
+    }
+
+    // The opener gets the file URL; a path with '#', '%' and '?' survives.
+    void localDocumentsOpenAsFileUrls()
+    {
+        TFakeOpener opener;
+        int failures = 0;
+        QString const document = QStringLiteral("/tmp/a#b%c?d/help page.html");
+        QVERIFY(openLocalWithDesktop(document, [&](EOpenFailure, int) { ++failures; }));
+        QTRY_COMPARE(opener.arguments().size(), 1);
+        QCOMPARE(QUrl::fromEncoded(opener.arguments().first().toLatin1()).toLocalFile(), document);
+        QTest::qWait(50);
+        QCOMPARE(failures, 0);
+    }
+
+    void openerFailureIsTold_data()
+    {
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("alone");
+        QTest::addColumn<bool>("atOnce");
+        QTest::addColumn<int>("why");
+        QTest::addColumn<int>("reportedCode");
+        QTest::newRow("no opener") << 0 << true << true << int(EOpenFailure::NoOpener) << 0;
+        QTest::newRow("no desktop (exit 3)") << 3 << false << false << int(EOpenFailure::Failed) << 3;
+        QTest::newRow("action failed (exit 4)") << 4 << false << false << int(EOpenFailure::Failed) << 4;
+    }
+
+    // A missing opener is told at once, one that ends with an error when it
+    // ends, with its exit code.
+    void openerFailureIsTold()
+    {
+        QFETCH(int, exitCode);
+        QFETCH(bool, alone);
+        QFETCH(bool, atOnce);
+        QFETCH(int, why);
+        QFETCH(int, reportedCode);
+        TFakeOpener opener(exitCode, alone);
+        QList<QPair<int, int>> failures;
+        bool const started = openLocalWithDesktop(QStringLiteral("/tmp/page.html"), [&](EOpenFailure what, int code) {
+            failures.append({int(what), code});
+        });
+        QCOMPARE(started, !atOnce);
+        QCOMPARE(failures.size(), atOnce ? 1 : 0);
+        QTRY_COMPARE(failures.size(), 1);
+        QCOMPARE(failures.first(), qMakePair(why, reportedCode));
     }
 
     // A program beside ours wins over one of the same name on PATH; one

@@ -13,8 +13,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -417,6 +419,31 @@ bool startInstallDriver(QWidget* parentUnusedMessageGoesOverMainWindow)
             QCoreApplication::translate("NS_UTLib::TMsgBox", "Failed to start install program!"), nullptr,
             TMsgBox::MSG_PLAIN);
     return false;
+}
+
+void openWithDesktop(QString const& path, QWidget* parent)
+{
+    QPointer<QWidget> over(parent);
+    QString const shown = QDir::toNativeSeparators(path);
+    NS_Launcher::openLocalWithDesktop(path, [over, shown](NS_Launcher::EOpenFailure why, int exitCode) {
+        auto const tr = [](char const* text) { return QCoreApplication::translate("NS_UTLib::TMsgBox", text); };
+        QString reason;
+        switch (why) {
+        case NS_Launcher::EOpenFailure::NoOpener:
+            reason = tr("no program opens documents and folders here (install xdg-utils)");
+            break;
+        case NS_Launcher::EOpenFailure::NotStarted:
+            reason = tr("the desktop's opener xdg-open could not be started");
+            break;
+        case NS_Launcher::EOpenFailure::Failed:
+            reason = tr("the desktop's opener xdg-open ended with error %1 (no desktop, or no program for it)")
+                         .arg(exitCode);
+            break;
+        }
+        if (TMsgBox::s_inst)
+            TMsgBox::s_inst->showErrMsg(tr("Could not open %1: %2").arg(shown, reason), over.data(),
+                                        TMsgBox::MSG_PLAIN);
+    });
 }
 
 bool autoInstallDriver_zeltr()

@@ -146,6 +146,10 @@ public:
     // parameter number of every signal a DBC or Excel import adds.
     bool saveAutoFormat(QString const& path, QWidget* parent);
     QStringList loadAutoFormat(QString const& path, QHash<TCANdataDetail const*, int>* spns = nullptr);
+    // The save of a name the user chose: saveAutoFormat, and a suffix that
+    // names none of the forms above is told too ("no database format has
+    // the suffix of ..."), so a save never ends without file or word.
+    bool saveChosenFile(QString const& path, QWidget* parent);
     // The project's database file. Failures are shown ("Failed to open
     // file: ", "Failed to save file: ") and leave document and file as they
     // were; the result says whether it worked.

@@ -24,6 +24,9 @@ public:
     static QString getOpenFileName(QWidget* parent = nullptr, QString const& caption = QString(),
                                    QString const& directory = QString(), QString const& filter = QString(),
                                    QString* selectedFilter = nullptr, Options options = Options());
+    // A name chosen without a suffix (no dot in it) takes the chosen
+    // filter's first "*.suffix" pattern, so the file is saved in the form
+    // the user chose; a null string when cancelled.
     static QString getSaveFileName(QWidget* parent = nullptr, QString const& caption = QString(),
                                    QString const& directory = QString(), QString const& filter = QString(),
                                    QString* selectedFilter = nullptr, Options options = Options());
@@ -31,6 +34,11 @@ public:
     static QStringList getOpenFileNames(QWidget* parent = nullptr, QString const& caption = QString(),
                                         QString const& directory = QString(), QString const& filter = QString(),
                                         QString* selectedFilter = nullptr, Options options = Options());
+    // The suffix a name filter stands for ("Data(*.osc *.vykosc)" gives
+    // "osc"), empty when its first plain "*.suffix" pattern is missing.
+    static QString suffixOfFilter(QString const& nameFilter);
+    // `file` with the suffix of `nameFilter` added when its name has no dot.
+    static QString withSuffixOfFilter(QString const& file, QString const& nameFilter);
     // Image choosers (png, bmp, jpg, tiff, gif / png only).
     static QString getOpenFileNameOfAllImageFormat(QWidget* parent, QString const& directory);
     static QString getOpenFileNameOfPNGFormat(QWidget* parent, QString const& directory);

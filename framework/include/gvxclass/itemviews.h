@@ -17,6 +17,7 @@
 #include <QTreeWidget>
 
 class QDragEnterEvent;
+class QHeaderView;
 class QKeyEvent;
 class QMouseEvent;
 
@@ -198,5 +199,10 @@ public:
 private:
     Qt::DropActions m_dropActions;
 };
+
+// Widens each section of `header` that is narrower than its title (as the
+// header's style draws it), so that no title is cut; wider sections keep
+// their width, hidden ones are left alone.
+void fitSectionsToTitles(QHeaderView* header);
 
 } // namespace NS_GvxClass

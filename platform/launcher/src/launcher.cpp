@@ -1,7 +1,6 @@
 #include <platformlauncher/launcher.h>
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
@@ -50,11 +49,36 @@ bool openWithDesktop(QString const& pathOrUrl)
     return startDetached(QStringLiteral("xdg-open"), {pathOrUrl});
 }
 
-bool openLocalWithDesktop(QString const& path)
+bool openLocalWithDesktop(QString const& path, std::function<void(EOpenFailure, int)> failed)
 {
-    if (path.isEmpty())
+    auto const fail = [&failed](EOpenFailure why) {
+        if (failed)
+            failed(why, 0);
         return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    };
+    QString const opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (path.isEmpty() || opener.isEmpty())
+        return fail(EOpenFailure::NoOpener);
+    // Not parented and not deleted before it ends: destroying a running
+    // QProcess kills it, and with it a viewer the opener waits for. It
+    // shares our output channels, so it writes nowhere that closes with us.
+    auto* process = new QProcess;
+    process->setProgram(opener);
+    process->setArguments({QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded())});
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->start();
+    if (!process->waitForStarted()) {
+        delete process;
+        return fail(EOpenFailure::NotStarted);
+    }
+    QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process,
+                     [process, failed](int exitCode, QProcess::ExitStatus status) {
+                         process->deleteLater();
+                         if (failed && (status != QProcess::NormalExit || exitCode != 0))
+                             failed(EOpenFailure::Failed, status == QProcess::NormalExit ? exitCode : -1);
+                     });
+    return true;
 }
 
 } // namespace NS_Launcher

@@ -1,11 +1,12 @@
 #pragma once
 
 // File and folder actions: folders with their parents, copies over existing
-// files, deleting and copying folder trees, the folder archive, and starting
-// the driver installer.
+// files, deleting and copying folder trees, the folder archive, starting
+// the driver installer and opening documents and folders the desktop way.
 //
 // Every function reports failure by its result; what an unpacking or a
-// deletion did before a failure stays done. Folder walks take every entry,
+// deletion did before a failure stays done; opening with the desktop
+// reports its own failure. Folder walks take every entry,
 // hidden ones included, in name order ignoring case; entries that are
 // neither file nor folder (broken links) are skipped.
 //
@@ -66,6 +67,11 @@ QUILLON_EXPORT bool un_compress(QString const& archive, QString const& destinati
 // Starts the driver installer "Feldrake" from the program folder, detached.
 // When it cannot be started, says so through the message-box interface.
 QUILLON_EXPORT bool startInstallDriver(QWidget* parentUnusedMessageGoesOverMainWindow);
+// Opens a document or a folder with the desktop's program, without
+// waiting. When that fails (no opener installed, or the opener ended with
+// an error, as on a machine without a desktop), the message-box interface
+// says so, naming the path and why, over `parent` while it lives.
+QUILLON_EXPORT void openWithDesktop(QString const& path, QWidget* parent);
 // There is no driver store on this platform: the adapter driver is a library
 // loaded from the program folder. Always false.
 QUILLON_EXPORT bool autoInstallDriver_zeltr();

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace NS_Launcher {
 
 // The folder of the running program (where the suite's programs and
@@ -35,11 +37,22 @@ PLATFORMLAUNCHER_EXPORT bool startDetached(QString const& program, QStringList c
 // program.
 PLATFORMLAUNCHER_EXPORT bool openWithDesktop(QString const& pathOrUrl);
 
-// Opens a local document or folder through the desktop services of the
-// running GUI application (so a program's own URL handler sees it first);
-// the path travels as a file URL, so '#', '%' and '?' stay part of it.
-// False when the desktop could not open it.
-PLATFORMLAUNCHER_EXPORT bool openLocalWithDesktop(QString const& path);
+// Why a document or folder could not be opened the desktop's way.
+enum class EOpenFailure {
+    NoOpener,   // xdg-open is not on PATH
+    NotStarted, // xdg-open is there but could not be started
+    Failed,     // xdg-open ended with an error (no desktop, no program for the type)
+};
+
+// Opens a local document or folder with the desktop's opener (xdg-open),
+// the path handed over as a file URL, so '#', '%' and '?' stay part of it.
+// It does not wait for the opener: `failed` runs at once when the opener is
+// missing or cannot be started, and later, in this thread's event loop,
+// when it ends with an error, with the opener's exit code (-1 when it
+// crashed). False when it failed at once. The opener is never killed by
+// us: a viewer it started keeps running after our program ends.
+PLATFORMLAUNCHER_EXPORT bool openLocalWithDesktop(QString const& path,
+                                                  std::function<void(EOpenFailure why, int exitCode)> failed);
 
 // Whether the desktop's opener (xdg-open) is on PATH, to name what is
 // missing when a document or folder could not be opened.

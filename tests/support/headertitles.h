@@ -1,0 +1,42 @@
+#pragma once
+
+// What the tests of views with column titles share: the titles a header
+// cuts (a shown section narrower than its title's text and the style's
+// margins), and the programs' own style sheet to look at them in.
+
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QStringList>
+#include <QStyle>
+
+// The titles of shown sections too narrow for their text.
+inline QStringList cutTitles(QHeaderView const* header)
+{
+    QStringList cut;
+    QFontMetrics const metrics = header->fontMetrics();
+    int const margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (int section = 0; section < header->count(); ++section) {
+        if (header->isSectionHidden(section))
+            continue;
+        QString const title = header->model()->headerData(section, header->orientation()).toString();
+        if (header->sectionSize(section) < metrics.horizontalAdvance(title) + margins)
+            cut << title;
+    }
+    return cut;
+}
+
+// Sets the style sheet the programs' main frame applies by default (blue),
+// or none; false when the resource is missing.
+inline bool useProgramStyleSheet(bool on)
+{
+    if (!on) {
+        qApp->setStyleSheet(QString());
+        return true;
+    }
+    QFile sheet(QStringLiteral(":style/style/blue.css"));
+    if (!sheet.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    return true;
+}

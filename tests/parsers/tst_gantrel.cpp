@@ -564,7 +564,8 @@ private slots:
     {
         QFETCH(bool, bigEndian);
         QFETCH(bool, ended);
-        QString const text = QStringLiteral("date Sat Sep 30 15:06:13.191 2017\n1.0 1 7 Rx d 1 05\n2.0 1 123") + (ended ? "\n" : "");
+        QString const text =
+            QStringLiteral("date Sat Sep 30 15:06:13.191 2017\n1.0 1 7 Rx d 1 05\n2.0 1 123") + (ended ? "\n" : "");
         QByteArray bytes = bigEndian ? QByteArray("\xfe\xff", 2) : QByteArray("\xff\xfe", 2);
         for (QChar const c : text) {
             char const unit[2] = {char(c.unicode() >> 8), char(c.unicode() & 0xFF)};

@@ -175,7 +175,7 @@ void TROVykBoard::device_lost_callback(void* context)
 {
     if (!enterDelivery(context))
         return;
-    // Both receive threads may find it; the manager hears it once.
+    // Whoever found it, the manager hears it once per start.
     auto* self = static_cast<TROVykBoard*>(context);
     if (!self->m_removalPosted.exchange(true))
         self->postToTarget(new QEvent(QEvent::Type(NS_Pandrel::EVT_DEVICE_REMOVED)));

@@ -78,14 +78,8 @@ long TUsbDriver::readRing(bool (TUsbTxRxUSB::*readOut)(unsigned char*, unsigned 
                           unsigned long size, unsigned long maxRecords)
 {
     unsigned long records = size;
-    // Only a read-out that finds the adapter gone fails a valid device, so
-    // the one whose failure turned it invalid is the one that tells.
-    const bool wasValid = m_access->isValid();
-    if (!(m_access->*readOut)(buffer, &records)) {
-        if (wasValid && !m_access->isValid())
-            deviceLost();
+    if (!(m_access->*readOut)(buffer, &records))
         return -1;
-    }
     // A count beyond the read-out's record area is never walked.
     return long(qMin(records, maxRecords));
 }

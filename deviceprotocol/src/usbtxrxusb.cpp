@@ -1,5 +1,7 @@
 #include <wiskett/usbtxrxusb.h>
 
+#include <wiskett/harddriver.h>
+
 #include <platformwin32/win32api.h>
 
 #include <climits>
@@ -9,8 +11,9 @@ namespace NS_HardDriver {
 
 using namespace NS_Win32;
 
-TUsbTxRxUSB::TUsbTxRxUSB(TUsbDriver*)
-    : m_handle(INVALID_HANDLE_VALUE)
+TUsbTxRxUSB::TUsbTxRxUSB(TUsbDriver* owner)
+    : m_owner(owner)
+    , m_handle(INVALID_HANDLE_VALUE)
 {
 }
 
@@ -29,6 +32,7 @@ bool TUsbTxRxUSB::open(QString const& link, bool)
     if (m_handle == INVALID_HANDLE_VALUE)
         return false;
     m_failed = false;
+    m_lostTold = false;
     if (!setU32(IoctlSetReadTimeout, DefaultReadTimeoutMs) || !setU32(IoctlSetWriteTimeout, WriteTimeoutMs)) {
         close();
         return false;
@@ -49,6 +53,18 @@ bool TUsbTxRxUSB::isValid() const
     return m_handle != INVALID_HANDLE_VALUE && !m_failed.load();
 }
 
+void TUsbTxRxUSB::noteFailure()
+{
+    const DWORD error = GetLastError();
+    if (error != ERROR_DEVICE_NOT_CONNECTED && error != ERROR_FILE_NOT_FOUND)
+        return;
+    // Gone for good: the receive threads and the next task see it at once
+    // instead of waking or waiting for ever.
+    m_failed = true;
+    if (!m_lostTold.exchange(true) && m_owner)
+        m_owner->deviceLost();
+}
+
 bool TUsbTxRxUSB::handleResult(bool ok)
 {
     if (!ok)
@@ -61,6 +77,8 @@ bool TUsbTxRxUSB::control(unsigned int code, void const* in, unsigned int inLeng
 {
     DWORD done = 0;
     const BOOL ok = DeviceIoControl(m_handle, code, const_cast<void*>(in), inLength, out, outLength, &done, nullptr);
+    if (!ok)
+        noteFailure();
     if (returned)
         *returned = done;
     return ok != FALSE;
@@ -93,7 +111,11 @@ bool TUsbTxRxUSB::setDevRespWaitMsec(int milliseconds)
 bool TUsbTxRxUSB::write(unsigned char const* data, unsigned int length)
 {
     DWORD written = 0;
-    return WriteFile(m_handle, data, length, &written, nullptr) && written == length;
+    if (!WriteFile(m_handle, data, length, &written, nullptr)) {
+        noteFailure();
+        return false;
+    }
+    return written == length;
 }
 
 bool TUsbTxRxUSB::send(unsigned char* data, unsigned int length)
@@ -113,9 +135,11 @@ int TUsbTxRxUSB::tryReadDevResp(unsigned char* buffer, int capacity)
     if (!isValid() || capacity < 0)
         return -1;
     DWORD read = 0;
-    if (!ReadFile(m_handle, buffer, DWORD(capacity), &read, nullptr) || read > DWORD(capacity))
+    if (!ReadFile(m_handle, buffer, DWORD(capacity), &read, nullptr)) {
+        noteFailure();
         return -1;
-    return int(read);
+    }
+    return read > DWORD(capacity) ? -1 : int(read);
 }
 
 bool TUsbTxRxUSB::echoCheck()
@@ -159,13 +183,6 @@ bool TUsbTxRxUSB::readRing(unsigned int code, unsigned char* buffer, unsigned lo
     unsigned int records = 0;
     const bool ok = control(code, nullptr, 0, buffer, static_cast<unsigned int>(*size), &records);
     *size = ok ? records : 0;
-    // A read that finds the device gone marks it failed, so the receive
-    // threads and the next task see it at once instead of waking for ever.
-    if (!ok) {
-        const DWORD error = GetLastError();
-        if (error == ERROR_DEVICE_NOT_CONNECTED || error == ERROR_FILE_NOT_FOUND)
-            m_failed = true;
-    }
     return ok;
 }
 

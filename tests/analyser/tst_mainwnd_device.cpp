@@ -18,6 +18,7 @@
 #include <bexwall/logwriter.h>
 #include <bexwall/poolphyval.h>
 
+#include <pandrel/appcanrawpack.h>
 #include <platformusbsim/simadapter.h>
 
 #include <gvxclass/dispatch.h>
@@ -213,9 +214,18 @@ private slots:
     // window ends reception as "dev stop" does (commands, panel, the
     // recording closed with every frame received before), says that the
     // adapter was removed, and "dev start" works once it is back. Quitting
-    // after another removal is prompt.
+    // after another removal is prompt. The removal is found by the ring
+    // read-outs it wakes, or by a frame sent before the system reports it.
+    void adapterRemovedWhileRecording_data()
+    {
+        QTest::addColumn<bool>("taskFirst");
+        QTest::newRow("ring first") << false;
+        QTest::newRow("task first") << true;
+    }
+
     void adapterRemovedWhileRecording()
     {
+        QFETCH(bool, taskFirst);
         NS_UsbSim::TSimAdapter* adapter = m_bench->adapter();
         auto window = readyWindow();
         TRecordingObserver observer;
@@ -241,8 +251,19 @@ private slots:
         QVERIFY(writer && writer->isDevValid());
         const QString path = writer->currentPath();
 
-        adapter->unplug();
+        if (taskFirst) {
+            // Off the bus, the removal not yet reported: only the frame's
+            // task finds the adapter gone.
+            adapter->disconnect();
+            NS_Pandrel::TAppcanRawpack frame;
+            frame.id = 0x7E0;
+            frame.data = QByteArray("\x02\x01\x00", 3);
+            window->devControl()->transmit(frame, NS_Pandrel::TAppcanProperty_j1939tx());
+        } else {
+            adapter->unplug();
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!window->isDevStarted(), 3000);
+        adapter->unplug();
         QCOMPARE(observer.log, QStringList({"init", "join", "tmnt"}));
         QVERIFY(enabled(*window, CMD_DEV_START));
         QVERIFY(!enabled(*window, CMD_DEV_STOP));

@@ -11,6 +11,7 @@
 #include <pandrel/bscaninfo.h>
 #include <pandrel/bscanrawpack.h>
 #include <pandrel/usartpack.h>
+#include <pandrel/uxtsk.h>
 #include <platformusbsim/simadapter.h>
 #include <platformwin32/win32api.h>
 #include <wiskett/harddriver.h>
@@ -48,6 +49,18 @@ RCfgData boardCfg(int type)
     cfg.bscanConfigs[1].baudrate = 250000;
     return cfg;
 }
+
+// Counts the removal notices that reach the manager.
+struct TRemovalCounter : QObject
+{
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Type(NS_Pandrel::EVT_DEVICE_REMOVED))
+            ++count;
+        return false;
+    }
+};
 
 // Whether nobody holds the adapter's device open: it admits one handle.
 bool deviceFree()
@@ -412,23 +425,63 @@ private slots:
 
     // Pulled out while started and frames flow: reception ends as a stop
     // ends it, without anybody stopping it, the user is told once, and the
-    // board's generator does not wait on the pulled adapter. Plugged in
-    // again, the next start brings frames again.
-    void removalWhileStartedEndsReception_data() { addDriverKinds(); }
+    // board's generator does not wait on the pulled adapter. Whichever
+    // operation meets the pulled adapter first tells it: the ring read-outs
+    // that the removal wakes, or a task sent before the removal is reported
+    // (a transmit, a query awaiting its answer). Plugged in again, the next
+    // start brings frames again.
+    void removalWhileStartedEndsReception_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("first");
+        for (int type : {kEventType, kPolledType}) {
+            char const* kind = type == kEventType ? "event-driven" : "polled";
+            QTest::addRow("%s, ring first", kind) << type << "ring";
+            QTest::addRow("%s, transmit first", kind) << type << "transmit";
+            QTest::addRow("%s, query awaiting its answer", kind) << type << "query";
+        }
+    }
 
     void removalWhileStartedEndsReception()
     {
         QFETCH(int, type);
+        QFETCH(QString, first);
         m_msg.posted.clear();
         TComMng mng;
+        TRemovalCounter removals;
+        mng.installEventFilter(&removals);
         TObserver observer;
         setUp(mng, observer, type);
         QVERIFY(mng.devactv(nullptr));
         m_board->startTraffic(0, 0x10, 1);
         QTRY_VERIFY(observer.frames.size() >= 10);
 
-        m_adapter->unplug();
+        if (first == "ring") {
+            m_adapter->unplug();
+        } else if (first == "transmit") {
+            // Off the bus, the removal not yet reported: the rings are
+            // silent and only the task finds the adapter gone.
+            m_adapter->disconnect();
+            mng.transmit(RTrsMsg(false, 0x7E0, 0, QVector<unsigned char>{1, 2}));
+        } else {
+            // Pulled while the adapter works on a query with its own wait.
+            constexpr std::uint8_t kQuery = 0x21;
+            m_board->tasks().delayNextAnswer(kQuery, 5000);
+            NS_Pandrel::TUxTsk query(kQuery, QVector<unsigned char>{1}, true);
+            query.aux = 8;
+            mng.newUxTskUnblocked(query);
+            auto const asked = [this] {
+                for (Bytes const& request : m_board->tasks().requests())
+                    if (request.size() >= 4 && request[3] == kQuery)
+                        return true;
+                return false;
+            };
+            QTRY_VERIFY(asked());
+            m_adapter->disconnect();
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!mng.isStarted(), 3000);
+        // The system reports the removal now; it is not told again.
+        m_adapter->unplug();
         QCOMPARE(observer.log, QStringList({"init", "join", "tmnt"}));
         QCOMPARE(m_msg.posted, QStringList{"The adapter was removed: communication stopped."});
         QVERIFY(m_msg.errors.isEmpty());
@@ -440,6 +493,7 @@ private slots:
         QVERIFY2(stopping.elapsed() < 2500, "the generator waited on the pulled adapter");
         QCOMPARE(observer.log.size(), 3);
         QCOMPARE(m_msg.posted.size(), 1);
+        QCOMPARE(removals.count, 1);
 
         QVERIFY(m_adapter->plug());
         QVERIFY(mng.devactv(nullptr));

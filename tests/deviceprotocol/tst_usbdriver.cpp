@@ -538,18 +538,23 @@ private slots:
         QVERIFY(!aux.signalled());
     }
 
-    // The adapter pulled out while started: the read-out its event wakes
-    // finds it gone and says so once, whichever ring is read first; later
-    // read-outs say nothing more.
+    // The adapter pulled out while started: whichever operation meets it
+    // first tells it, once: a ring read-out its event wakes, a frame
+    // transmit, a task awaiting its answer (as a periodic query), a control
+    // request. The device is failed from then on and nothing after tells
+    // again; opened anew, the next pull is told again.
     void removalToldOnce_data()
     {
-        QTest::addColumn<bool>("canFirst");
-        QTest::newRow("CAN ring first") << true;
-        QTest::newRow("auxiliary ring first") << false;
+        QTest::addColumn<QString>("first");
+        QTest::newRow("CAN ring first") << "CAN ring";
+        QTest::newRow("auxiliary ring first") << "auxiliary ring";
+        QTest::newRow("frame transmit first") << "frame transmit";
+        QTest::newRow("task awaiting its answer") << "awaited answer";
+        QTest::newRow("control request first") << "control request";
     }
     void removalToldOnce()
     {
-        QFETCH(bool, canFirst);
+        QFETCH(QString, first);
         TUsbDriver driver;
         int told = 0;
         driver.setDeviceLostCBackFunction([](void* count) { ++*static_cast<int*>(count); }, &told);
@@ -564,20 +569,86 @@ private slots:
         driver.queryBscanRawpack();
         QCOMPARE(told, 0);
 
-        m_adapter->unplug();
-        QVERIFY(can.signalled(2000));
-        QVERIFY(aux.signalled(2000));
-        if (canFirst)
-            driver.queryBscanRawpack();
-        else
-            driver.queryAuxRawpack();
+        if (first == "awaited answer") {
+            // Pulled while the adapter works on a task with its own wait.
+            m_device->setHandler([](std::uint8_t, Bytes const&) { return std::nullopt; });
+            std::thread pull([this] {
+                std::this_thread::sleep_for(milliseconds(200));
+                m_adapter->unplug();
+            });
+            NS_Pandrel::TUxTsk task(0x21, vec({1}), true);
+            task.aux = 3;
+            const bool answered = driver.handleUxTsk(&task);
+            pull.join();
+            QVERIFY(!answered);
+        } else {
+            m_adapter->unplug();
+            QVERIFY(can.signalled(2000));
+            QVERIFY(aux.signalled(2000));
+            const unsigned char data[2] = {1, 2};
+            if (first == "CAN ring")
+                driver.queryBscanRawpack();
+            else if (first == "auxiliary ring")
+                driver.queryAuxRawpack();
+            else if (first == "frame transmit")
+                QVERIFY(!driver.devTxBscan(0x7E0, 0, 0, data, 2));
+            else
+                QVERIFY(!driver.doDevstop());
+        }
         QCOMPARE(told, 1);
         QVERIFY(!driver.isValid());
         driver.queryBscanRawpack();
         driver.queryAuxRawpack();
+        NS_Pandrel::TUxTsk task(5, QVector<unsigned char>(16, 0), false);
+        QVERIFY(!driver.handleUxTsk(&task));
+        QVERIFY(!driver.doDevstop());
         QCOMPARE(told, 1);
         driver.close();
+
         QVERIFY(m_adapter->plug());
+        QVERIFY(driver.open(kLink, true));
+        m_adapter->unplug();
+        QVERIFY(!driver.devTxBscan(0x7E0, 0, 0, nullptr, 0));
+        QCOMPARE(told, 2);
+        driver.close();
+        QVERIFY(m_adapter->plug());
+    }
+
+    // A task that fails on an adapter still there is no removal: the
+    // device stays usable and nothing is told.
+    void taskFailureOnPresentAdapterTellsNothing_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("no answer in time") << false;
+        QTest::newRow("write refused") << true;
+    }
+    void taskFailureOnPresentAdapterTellsNothing()
+    {
+        QFETCH(bool, refused);
+        TUsbDriver driver;
+        int told = 0;
+        driver.setDeviceLostCBackFunction([](void* count) { ++*static_cast<int*>(count); }, &told);
+        QVERIFY(driver.open(kLink, true));
+        REvent can;
+        QVERIFY(driver.setBscanQueryEvent(&can.handle));
+        QVERIFY(driver.doDevstart());
+        NS_Pandrel::TUxTsk task(0x21, vec({1}), true);
+        task.aux = 1;
+        if (refused) {
+            m_adapter->setBulkOutHook([](TSimAdapter& adapter, const std::uint8_t*, size_t) {
+                adapter.refuseWrite(NS_Kmdf::STATUS_UNSUCCESSFUL);
+            });
+        } else {
+            m_device->setHandler([](std::uint8_t, Bytes const&) { return std::nullopt; });
+        }
+        QVERIFY(!driver.handleUxTsk(&task));
+        QVERIFY(driver.isValid());
+        QCOMPARE(told, 0);
+        QVERIFY(queueRecord(TSimAdapter::kCanIn0, 0xA9));
+        QVERIFY(can.signalled(2000));
+        driver.queryBscanRawpack();
+        QVERIFY(!can.signalled());
+        QCOMPARE(told, 0);
     }
 };
 

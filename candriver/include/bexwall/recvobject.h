@@ -118,7 +118,9 @@ public:
     static void bscan_bustracing_cback_function(NS_Pandrel::RBscanBustracingAll const& counters, void* context);
     // The end of a drain of the CAN ring: its frames go out in one event.
     static void bscan_drained_callback(void* context);
-    // A ring read-out found the adapter gone.
+    // The device protocol object found the adapter gone: a ring read-out
+    // on a receive thread, or a task or control request on the driver
+    // thread, whichever met it first.
     static void device_lost_callback(void* context);
 
 public slots:

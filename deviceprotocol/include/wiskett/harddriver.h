@@ -106,9 +106,12 @@ public:
     // Called after each drain of the CAN ring, once its frames have gone to
     // the frame callback, so that a receiver can hand them on as one batch.
     void setBscanDrainedCBackFunction(BscanDrainedCBack function, void* context);
-    // Called once by the ring read-out that finds the adapter gone (pulled
-    // out while open), on the thread that ran it; the device is failed from
-    // then on.
+    // Told once per open that the adapter is gone (pulled out or removed
+    // while open), by whichever operation finds it first: a ring read-out on
+    // a receive thread, a device task or a control request on the driver
+    // thread; it runs on that thread. The device is failed from then on. A
+    // task that merely fails (no answer in time, a refused request) tells
+    // nothing.
     void setDeviceLostCBackFunction(DeviceLostCBack function, void* context);
 
     // What the receive threads call each time their event is signalled.
@@ -178,8 +181,8 @@ public:
 
     // Runs one device task; true on success. On success with response the
     // task's response bytes hold the response payload; on failure they are
-    // unchanged. The task's spare field is its response wait in seconds (0
-    // or less: the default).
+    // unchanged. The task's `aux` is its response wait in seconds (0 or
+    // less: the default).
     bool handleUxTsk(NS_Pandrel::TUxTsk* task);
 
     std::uint64_t deviceIdentity() const { return m_deviceIdentity; }
@@ -271,8 +274,10 @@ public:
     bool setAuxQueryEvent(void** event);
 
 private:
-    // Runs a ring read-out; the number of records it delivered, or -1. The
-    // read-out that finds the adapter gone tells the device-lost callback.
+    // The access object tells the adapter's loss.
+    friend class TUsbTxRxUSB;
+
+    // Runs a ring read-out; the number of records it delivered, or -1.
     long readRing(bool (TUsbTxRxUSB::*readOut)(unsigned char*, unsigned long*), unsigned char* buffer,
                   unsigned long size, unsigned long maxRecords);
 

@@ -8,6 +8,12 @@
 // From then on isValid() is false and every operation fails; the handle is
 // closed by close(), which the owning thread calls once the receive threads
 // have stopped. open() refuses while a failed handle waits for that close.
+//
+// Any call that finds the adapter gone (pulled out or removed), whether a
+// ring read-out, a task's write or read, or a control request, fails the
+// device, and the first of them after an open tells the owner's device-lost
+// callback, on the thread that made the call. Other failures (a time-out, a
+// refused request) do not count as the adapter's loss.
 
 #include <wiskett/wiskett_global.h>
 
@@ -43,6 +49,7 @@ public:
     static constexpr unsigned int WriteTimeoutMs = 3000;
     static constexpr unsigned int DefaultReadTimeoutMs = 5000;
 
+    // `owner` (may be null) hears of the adapter's loss.
     explicit TUsbTxRxUSB(TUsbDriver* owner);
     ~TUsbTxRxUSB();
     TUsbTxRxUSB(TUsbTxRxUSB const&) = delete;
@@ -63,7 +70,8 @@ public:
     // One write of the whole frame; a failure, also a partial write, marks
     // the device failed.
     bool send(unsigned char* data, unsigned int length);
-    // As send, but the device stays usable after a failure.
+    // As send, but the device stays usable after a failure, unless the
+    // write found the adapter gone.
     bool transmit(unsigned char const* data, unsigned int length);
     // One response read: the bytes read, or -1.
     int tryReadDevResp(unsigned char* buffer, int capacity);
@@ -73,7 +81,8 @@ public:
     bool setBscanQueryEvent(void** event);
     bool setAuxQueryEvent(void** event);
     // Ring read-outs into `buffer` of `*size` bytes; `*size` becomes the
-    // number of records. A failure leaves the device usable.
+    // number of records. A failure leaves the device usable, unless the
+    // read-out found the adapter gone.
     bool queryBscanRawpack(unsigned char* buffer, unsigned long* size);
     bool queryAuxRawpack(unsigned char* buffer, unsigned long* size);
     bool startCANSerial(bool on);
@@ -87,9 +96,15 @@ private:
     bool setEvent(unsigned int code, void** event);
     bool readRing(unsigned int code, unsigned char* buffer, unsigned long* size);
     bool write(unsigned char const* data, unsigned int length);
+    // Called right after a call on the handle failed: decides from the
+    // error whether the adapter is gone (above).
+    void noteFailure();
 
+    TUsbDriver* const m_owner;
     void* m_handle;
     std::atomic<bool> m_failed{false};
+    // The adapter's loss was told since the last open.
+    std::atomic<bool> m_lostTold{false};
 };
 
 } // namespace NS_HardDriver

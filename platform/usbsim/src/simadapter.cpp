@@ -102,16 +102,22 @@ NTSTATUS TSimAdapter::requestRemoval()
 
 void TSimAdapter::unplug()
 {
+    disconnect();
     int id;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_connected = false;
         id = m_id;
         m_id = 0;
-        wakeAll();
     }
     if (id)
         N_Pnp::surpriseRemoval(id);
+}
+
+void TSimAdapter::disconnect()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_connected = false;
+    wakeAll();
 }
 
 bool TSimAdapter::isPlugged() const

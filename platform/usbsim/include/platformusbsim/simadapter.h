@@ -59,6 +59,12 @@ public:
     // Pulls the adapter out: pending transfers fail, the driver sees a
     // surprise removal.
     void unplug();
+    // The first moment of a pull, before the system reports the removal:
+    // the adapter is off the bus, so every transfer fails as on a pulled
+    // adapter (device not connected) and the interrupt pipes fall silent,
+    // but the driver has not seen the removal yet. unplug() then reports it;
+    // plug() only after that.
+    void disconnect();
     bool isPlugged() const;
 
     // Queues one interrupt IN transfer of at most 64 bytes. False when the

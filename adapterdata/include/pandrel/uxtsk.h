@@ -36,7 +36,7 @@ public:
     quint8 code;                     // task byte of the request
     QVector<unsigned char> request;  // payload sent after the frame header
     QVector<unsigned char> response; // payload of a valid answer; empty before
-    qint32 aux;                      // spare, 0 after every constructor
+    qint32 aux;                      // response wait in seconds, 0 (the transport's default) after every constructor
 };
 
 // A code with bytes, exported for host-side requests.

@@ -14,6 +14,7 @@
 #include <pandrel/bscanrawpack.h>
 #include <pandrel/usartpack.h>
 #include <pandrel/usrvariant.h>
+#include <pandrel/uxtsk.h>
 #include <platformusbsim/simadapter.h>
 #include <platformwin32/win32api.h>
 #include <quillon/checksums.h>
@@ -668,6 +669,57 @@ private slots:
         QTest::qWait(80);
         m_driver->queryAuxRawpack();
         QCOMPARE(m_sink.sets.size(), reports);
+    }
+
+    // The statistics records of a start after a stop longer than their
+    // period, as when the user starts the analyser's board again: the first
+    // one measures its frames over the time since the start, so its load is
+    // the traffic's share of the bus (one frame of 8 bytes, 111 bits without
+    // stuffing, every 5 ms at 500 kbit/s: 4.44 %), as the next one's is. An
+    // interval holds n frames give or take one, which bounds how far the
+    // load can stray, with the rounding. Delivery is on before the start
+    // task, so that every record the board sends from its start on is seen
+    // (devstart empties the rings after the task and may drop the earliest).
+    void statisticsLoadFromTheStart()
+    {
+        constexpr int kPeriodMs = 200;
+        constexpr int kFrameEveryMs = 5;
+        constexpr double kBitsPerFrame = 47 + 8 * 8;
+        constexpr double kBitrate = 500000;
+        const double share = 100.0 * kBitsPerFrame * (1000.0 / kFrameEveryMs) / kBitrate;
+        m_board->setStatisticsPeriod(kPeriodMs);
+        m_board->startTraffic(0, 0x100, kFrameEveryMs);
+        QVERIFY(startDevice());
+        m_driver->devstop();
+        QTRY_VERIFY(!m_board->isStarted());
+        QTest::qWait(kPeriodMs + 100);
+        QVERIFY(m_driver->doDevstart());
+        m_driver->queryBscanRawpack();
+        m_sink.frames.clear();
+        const Bytes code = lsb(RDevHandshake::startCode(kIdentity), 4);
+        NS_Pandrel::TUxTsk start(2, QVector<unsigned char>{1, code[0], code[1], code[2], code[3]}, true);
+        QVERIFY(m_driver->handleUxTsk(&start));
+        QVERIFY(m_board->isStarted());
+
+        QVector<NS_Pandrel::RBscanBusinfoChannel> records;
+        auto collect = [&] {
+            m_driver->queryBscanRawpack();
+            for (NS_Pandrel::TBscanRawpack const& f : m_sink.frames)
+                if (f.kind() == NS_Pandrel::RAWPACK_BUSINFO && f.channel == 0)
+                    records.append(NS_Pandrel::RBscanBusinfoChannel(f));
+            m_sink.frames.clear();
+            return records.size();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(collect() >= 2, 5000);
+        m_board->stopTraffic();
+        for (int i = 0; i < 2; ++i) {
+            NS_Pandrel::RBscanBusinfoChannel const& record = records[i];
+            const int frames = record.srx;
+            const QString what = QString("record %1: %2 % for %3 frames").arg(i).arg(record.load).arg(frames);
+            const double tolerance = share / qMax(frames - 1, 1) + 0.5;
+            QVERIFY2(qAbs(record.load - share) <= tolerance, qPrintable(what));
+            QVERIFY2(frames >= kPeriodMs / kFrameEveryMs / 2, qPrintable(what));
+        }
     }
 
     void serialLoopBackAndBustracing()

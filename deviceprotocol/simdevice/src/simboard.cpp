@@ -317,12 +317,15 @@ std::optional<TSimBoard::Bytes> TSimBoard::RState::answer(std::uint8_t code, Byt
         }
         // The generator rests while the board is stopped; taking its lock
         // first means it is either before its check or already waiting. Its
-        // sources go on from the start, not from before the stop.
+        // sources go on from the start, not from before the stop, and the
+        // first statistics record is due a period after the start: one due
+        // during the stop would measure the instant of the start.
         {
             std::lock_guard<std::mutex> lock(trafficLock);
             const auto now = std::chrono::steady_clock::now();
             for (RSource& source : sources)
                 source.due = now;
+            statisticsDue = now + std::chrono::milliseconds(statisticsPeriodMs);
         }
         trafficWake.notify_all();
         return Bytes();

@@ -155,9 +155,10 @@ public:
     void setBustracingPeriod(int periodMs);
     // A statistics record per CAN channel every `periodMs` while the board
     // is started, as the adapter sends them: the standard and extended
-    // frames received and sent on the channel since the last one, no errors,
-    // and the bus load those frames make at the channel's bit rate. 0 ends
-    // them; stopTraffic ends them too.
+    // frames received and sent on the channel since the last one (the first
+    // of a start: since the start, a period after it), no errors, and the
+    // bus load those frames make at the channel's bit rate over that time.
+    // 0 ends them; stopTraffic ends them too.
     void setStatisticsPeriod(int periodMs);
     void stopTraffic();
 

@@ -392,7 +392,8 @@ void TCANLogAdjustDialog::accept()
 {
     QVector<NS_Pandrel::TBscanRawpack> kept = adjustedFrames(
         m_record.frames, m_pTWFinal->mapping(), m_pBNKeepBusinfo->isChecked(), m_pBNKeepErrpack->isChecked());
-    m_record.startTime = m_record.correctDatetimeByPickupAdjusted(kept);
+    // The kept frames keep their stamps and the start stays the moment of
+    // stamp 0, so each keeps its time.
     m_record.frames = std::move(kept);
     TFlessDialog::accept();
 }

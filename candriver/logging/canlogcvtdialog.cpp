@@ -75,18 +75,18 @@ void TCANLogCvtDialog::slotConvert()
         N_Logging::showErrorOver(this, error);
         return;
     }
-    // A log's start is the moment of its time stamp 0, so that the start
-    // plus a frame's stamp is the frame's time. The converted log starts at
-    // its first frame: the start moves by what the stamps lose, counted from
-    // the start as loaded (the frames kept by a pickup keep their stamps).
-    QDateTime const loadedStart = record.startTime;
     if (m_pCBCvtMethod->currentIndex() != 0 && !pickup(record))
         return;
+    // The converted log starts at its first frame. A log's start is the
+    // moment of its time stamp 0 (start plus stamp is each frame's time), so
+    // the start moves by what the stamps lose; a start holds whole
+    // milliseconds, so the part of a millisecond stays in the stamps (the
+    // first frame lies below 1 ms) and every frame keeps its time.
     if (!record.frames.isEmpty()) {
-        qint64 const first = record.frames.first().timestamp;
+        qint64 const ms = N_Logging::wholeMsOf(record.frames.first().timestamp);
         for (NS_Pandrel::TBscanRawpack& frame : record.frames)
-            frame.timestamp -= first;
-        record.startTime = loadedStart.addMSecs(first / 1000);
+            frame.timestamp -= ms * 1000;
+        record.startTime = record.startTime.addMSecs(ms);
     }
     error = TLogUnifyControl::save(record, TBrVal(record), target, this);
     if (!error.isEmpty())

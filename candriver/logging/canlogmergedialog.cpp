@@ -56,10 +56,16 @@ bool mergeOne(RMergeState& state, RMergeOptions const& options, NS_Pandrel::RBsc
             state.brval.insert(it.key(), it.value());
     }
     qint64 previous = loaded.frames.first().timestamp;
-    if (state.started)
+    if (state.started) {
         state.base += options.gap;
-    else
-        state.base = options.reset ? options.gap : previous;
+    } else {
+        // The merged log starts where the first file does, so that file's
+        // frames keep their times; a reset moves the start by what the
+        // stamps lose, in whole milliseconds, the rest staying in the stamps.
+        qint64 const ms = options.reset ? N_Logging::wholeMsOf(previous - options.gap) : 0;
+        state.output.startTime = loaded.startTime.addMSecs(ms);
+        state.base = previous - ms * 1000;
+    }
     state.output.frames.reserve(int(qMin(qint64(state.output.frames.size()) + loaded.frames.size(),
                                          qint64(NS_Pandrel::RBscanRawrecord::frameLimit()))));
     for (NS_Pandrel::TBscanRawpack const& frame : loaded.frames) {

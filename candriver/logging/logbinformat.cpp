@@ -51,7 +51,7 @@ void TLogBINFormat::saveBscanRawpack(QDataStream& stream, NS_Pandrel::TBscanRawp
 QString TLogBINFormat::save(NS_Pandrel::RBscanRawrecord const& record, TBrVal const& brval, QDataStream& stream,
                             NS_Gantrel::TCsavNotifyForward* notify)
 {
-    saveHead(stream, record.userTexts, brval, record.startTime);
+    saveHead(stream, record.userTexts, brval, N_Logging::headOf(record));
     int const count = record.frames.size();
     int const step = notify ? notify->stepOfCsavLogDisplay() : 0;
     if (notify) {
@@ -157,6 +157,7 @@ QString TLogBINFormat::load(NS_Pandrel::RBscanRawrecord& record, EPassLogfilter 
     qint64 count = 0;
     QString result;
     NS_Pandrel::TBscanRawpack frame;
+    bool firstRead = false;
     for (;;) {
         N_Logging::TRawpackReader::EResult const got = reader.next(frame);
         if (got == N_Logging::TRawpackReader::CutShort)
@@ -165,6 +166,10 @@ QString TLogBINFormat::load(NS_Pandrel::RBscanRawrecord& record, EPassLogfilter 
             result = invalidFormatText();
         if (got != N_Logging::TRawpackReader::Record)
             break;
+        if (Q_UNLIKELY(!firstRead)) {
+            firstRead = true;
+            record.startTime = N_Logging::startFromHead(record.startTime, frame.timestamp);
+        }
         if (filter != PASS_LOGFILTER_ALL && frame.id > 0x1FFFFFFFu)
             continue;
         if (!record.hasRoomForFrame()) {

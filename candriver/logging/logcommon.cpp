@@ -41,6 +41,24 @@ double appVersionValue()
     return QCoreApplication::applicationVersion().toDouble();
 }
 
+qint64 wholeMsOf(qint64 stamp)
+{
+    qint64 const ms = stamp / 1000;
+    return stamp % 1000 < 0 ? ms - 1 : ms;
+}
+
+QDateTime startFromHead(QDateTime const& head, qint64 firstStamp)
+{
+    return head.addMSecs(-wholeMsOf(firstStamp));
+}
+
+QDateTime headOf(NS_Pandrel::RBscanRawrecord const& record)
+{
+    if (record.frames.isEmpty())
+        return record.startTime;
+    return record.startTime.addMSecs(wholeMsOf(record.frames.first().timestamp));
+}
+
 QString openFailureText(QString const& path)
 {
     return QStringLiteral("failed to open log file:") + path;

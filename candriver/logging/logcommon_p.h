@@ -45,6 +45,18 @@ QString loadWithinMemory(std::function<QString()> const& load);
 QString markCutShort(NS_Pandrel::RBscanRawrecord& record);
 bool isCutShort(NS_Pandrel::RBscanRawrecord const& record, QString const& loadResult);
 
+// A record's start is the moment of time stamp 0: the start plus an entry's
+// stamp is when the entry came (as the ASC date and the BLF head say it). The
+// heads of the own text and binary logs name the moment of the file's first
+// entry instead, while their stamps count from the adapter's start. The two
+// differ by the first entry's stamp in whole milliseconds, rounded down (a
+// head holds whole milliseconds; the rest stays in the stamps), by the same
+// rule both ways, so a head comes back as it was read. A log without entries
+// has its head as its start.
+qint64 wholeMsOf(qint64 stamp);
+QDateTime startFromHead(QDateTime const& head, qint64 firstStamp);
+QDateTime headOf(NS_Pandrel::RBscanRawrecord const& record);
+
 // Room in a whole-file load's frame list for `more` frames after those it
 // holds, as many as the file can hold and no more than a list can: the list
 // then fills without regrowing (a regrowth copies it whole). The room is

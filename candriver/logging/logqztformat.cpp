@@ -50,7 +50,7 @@ QString TLogQZTFormat::save(NS_Pandrel::RBscanRawrecord const& record, TBrVal co
                             NS_Gantrel::TCsavNotifyForward* notify)
 {
     return N_Logging::saveWholeText(path, [&](QTextStream& stream) {
-        saveHead(stream, brval, record.startTime);
+        saveHead(stream, brval, N_Logging::headOf(record));
         int const count = record.frames.size();
         int const step = notify ? notify->stepOfCsavLogDisplay() : 0;
         if (notify) {
@@ -75,13 +75,16 @@ QString TLogQZTFormat::save(NS_Pandrel::RBscanRawrecord const& record, TBrVal co
 QString TLogQZTFormat::load(NS_Pandrel::RBscanRawrecord& record, EPassLogfilter filter, QString const& path,
                             NS_Gantrel::TLoadNotifyForward* notify)
 {
-    return N_Logging::loadWholeText(path, [&](QFile& file) {
+    NS_Gantrel::TQZTFormat reader;
+    QString const error = N_Logging::loadWholeText(path, [&](QFile& file) {
         record.clear();
-        NS_Gantrel::TQZTFormat reader;
         reader.process(&record, filter == PASS_LOGFILTER_ALL, &file, notify);
         if (reader.isCutShort())
             throw N_Logging::markCutShort(record);
     });
+    if (reader.hasFirstTimestamp())
+        record.startTime = N_Logging::startFromHead(record.startTime, reader.firstTimestamp());
+    return error;
 }
 
 TLogQZTFormat::TLogQZTFormat(TBrVal const& brval, QString const& baseName, int perFile)

@@ -63,7 +63,7 @@ void TLogWriter::retvRecv(NS_Pandrel::TBscanRawpack const& frame)
             ++m_dropped;
             return;
         }
-        startFile(frame);
+        startFile();
         if (!isDevValid()) {
             ++m_dropped;
             return;
@@ -87,12 +87,14 @@ void TLogWriter::dispose()
     m_lastError.clear();
 }
 
-void TLogWriter::startFile(NS_Pandrel::TBscanRawpack const& first)
+void TLogWriter::startFile()
 {
     m_recordCount = 0;
     fileClose();
+    // The head names the moment the file's first record came, which also
+    // names the file.
     QDateTime const now = QDateTime::currentDateTime();
-    m_headStart = now.addMSecs(-(qMax<qint64>(first.timestamp, 0) / 1000));
+    m_headStart = now;
     QString const dir = m_provider->getLogDir();
     QDir().mkpath(dir);
     QString const base = QStringLiteral("%1/CANLOG_%2").arg(dir, now.toString(QStringLiteral("yyMMdd_hhmmss")));
@@ -314,11 +316,18 @@ QString TLW_asc::getCsuffix() const
 void TLW_asc::appendLogHeadTextual()
 {
     TLogASCFormat::saveHead(m_stream, provider()->getBrVal(), headStart());
+    m_firstTimestamp.reset();
 }
 
 void TLW_asc::appendLogContext(NS_Pandrel::TBscanRawpack const& frame)
 {
-    TLogASCFormat::saveBscanRawpack(m_stream, frame);
+    // The date line is when the first record came: times count from it (a
+    // stamp before the first one is written as 0, as in the own text log).
+    if (!m_firstTimestamp)
+        m_firstTimestamp = frame.timestamp;
+    NS_Pandrel::TBscanRawpack fromFirst(frame);
+    fromFirst.timestamp = frame.timestamp > *m_firstTimestamp ? frame.timestamp - *m_firstTimestamp : 0;
+    TLogASCFormat::saveBscanRawpack(m_stream, fromFirst);
 }
 
 TLW_qzb::TLW_qzb(TLoginfProvider const* provider)

@@ -431,7 +431,8 @@ private slots:
         QTest::newRow("ASC") << 3;
     }
 
-    // What is recorded reads back equal, frame by frame.
+    // What is recorded reads back equal, frame by frame (an ASC log's times
+    // count from its first record).
     void hundredThousandFrames()
     {
         QFETCH(int, format);
@@ -448,8 +449,10 @@ private slots:
         RBscanRawrecord back;
         QCOMPARE(loadInto(back, path), QString());
         QCOMPARE(back.frames.size(), Count);
+        qint64 const from = format == GANTREL_ASC ? frameAt(0).timestamp : 0;
         for (int i = 0; i < Count; ++i) {
-            const TBscanRawpack expected = frameAt(i);
+            TBscanRawpack expected = frameAt(i);
+            expected.timestamp -= from;
             TBscanRawpack const& got = back.frames.at(i);
             if (got.id != expected.id || got.extended != expected.extended || got.channel != expected.channel ||
                 got.direction != expected.direction || got.dlc != expected.dlc || got.timestamp != expected.timestamp ||

@@ -1,7 +1,8 @@
 #pragma once
 
 // Helpers of the log-format tests: files as text and lines, a recorded log
-// with a few frames of every kind, random records and their stream forms.
+// with a few frames of every kind, random records and their stream forms,
+// the date-time a file's head names and the time of each entry.
 
 #include "testframes.h"
 
@@ -9,8 +10,11 @@
 #include <pandrel/bscanrawrecord.h>
 
 #include <QDataStream>
+#include <QDateTime>
 #include <QFile>
+#include <QLocale>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -132,3 +136,78 @@ inline QVector<NS_Pandrel::TBscanRawpack> readStreamForms(QByteArray const& byte
     }
     return frames;
 }
+
+// The date-time a log file's head names, read from the file itself: the
+// "# date" line of the own text log, the head of the own binary log or the
+// ASC date line; invalid for any other file.
+inline QDateTime headDateOf(QString const& path)
+{
+    QByteArray const bytes = fileBytes(path);
+    if (bytes.startsWith("###PELWIN")) {
+        QRegularExpressionMatch const m =
+            QRegularExpression(QStringLiteral("\\n# date = (\\d+)-(\\d+)-(\\d+),(\\d+):(\\d+):(\\d+)-(\\d+)\\n"))
+                .match(QString::fromUtf8(bytes));
+        if (!m.hasMatch())
+            return QDateTime();
+        return QDateTime(
+            QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()),
+            QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), m.captured(7).toInt()));
+    }
+    if (bytes.startsWith("date ")) {
+        QString const line = QString::fromUtf8(bytes.left(bytes.indexOf('\n'))).mid(5).trimmed();
+        return QLocale::c().toDateTime(line, QStringLiteral("ddd MMM d h:m:s.zzz ap yyyy"));
+    }
+    QDataStream stream(bytes);
+    stream.setVersion(QDataStream::Qt_5_15);
+    QString magic;
+    qint32 version = 0;
+    QString name;
+    double appVersion = 0;
+    QDateTime head;
+    stream >> magic >> version >> name >> appVersion >> head;
+    return magic == QLatin1String("###PELWIN") && version == 2 && stream.status() == QDataStream::Ok ? head
+                                                                                                     : QDateTime();
+}
+
+// A moment in microseconds since the epoch: a local date-time and the
+// microseconds after it.
+inline qint64 microsAt(QDateTime const& moment, qint64 micros = 0)
+{
+    return moment.toMSecsSinceEpoch() * 1000 + micros;
+}
+
+// When each entry of a loaded log came: its start plus its stamp, in
+// microseconds since the epoch.
+inline QList<qint64> calendarTimes(NS_Pandrel::RBscanRawrecord const& record)
+{
+    QList<qint64> times;
+    for (NS_Pandrel::TBscanRawpack const& f : record.frames)
+        times << microsAt(record.startTime, f.timestamp);
+    return times;
+}
+
+#ifdef LOGDATA_DIR
+// A log of the folder logdata beside the tests.
+inline QString logFixture(QString const& name)
+{
+    return QStringLiteral(LOGDATA_DIR "/") + name;
+}
+
+// When the frames of the fixtures came. converts_late_by_uptime.qzt and .qzb
+// are recordings as the live writer makes them: headed with their first
+// record's moment, 1 March 2024 10:00:00.000, while the stamps count from
+// the adapter's start (the first at 570 s).
+inline QList<qint64> uptimeFixtureTimes()
+{
+    QDateTime const head(QDate(2024, 3, 1), QTime(10, 0));
+    return {microsAt(head), microsAt(head, 250000), microsAt(head, 1000500)};
+}
+
+// sub_ms_start_lost_in_blf.asc: started 10:31:55.123, its first frame at
+// 1205.870800 s, so no frame lies on a whole millisecond of the calendar.
+inline QList<qint64> subMsFixtureTimes()
+{
+    QDateTime const start(QDate(2024, 3, 1), QTime(10, 31, 55, 123));
+    return {microsAt(start, 1205870800), microsAt(start, 1205871150), microsAt(start, 1206000001)};
+}
+#endif

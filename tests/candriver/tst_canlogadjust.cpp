@@ -156,8 +156,9 @@ private slots:
         QCOMPARE(record.frames.size(), 1);
         QCOMPARE(record.frames[0].channel, quint8(1));
         QCOMPARE(record.frames[0].timestamp, 2000000);
-        // The start moves by the time up to the first frame kept.
-        QCOMPARE(record.startTime, QDateTime(QDate(2024, 3, 1), QTime(12, 0, 1)));
+        // The start is the moment of stamp 0 and the kept frame keeps its
+        // stamp: the start stays, so the frame keeps its time.
+        QCOMPARE(record.startTime, QDateTime(QDate(2024, 3, 1), QTime(12, 0, 0)));
     }
 
     void selectAllChannelsAndRevert()

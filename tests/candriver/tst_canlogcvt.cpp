@@ -5,6 +5,7 @@
 #include <bexwall/canlogadjustdialog.h>
 #include <bexwall/canlogcvtdialog.h>
 #include <bexwall/logqztformat.h>
+#include <bexwall/logunifycontrol.h>
 
 #include "../framework/catchapp.h"
 #include "../framework/modalhelper.h"
@@ -195,6 +196,57 @@ private slots:
         QCOMPARE(TLogQZTFormat::load(back, PASS_LOGFILTER_ALL, target, nullptr), QString());
         QCOMPARE(back.frames.first().timestamp, 0);
         QCOMPARE(back.startTime, start.addMSecs(shiftMs));
+    }
+
+    // Every frame keeps the moment it came to the microsecond through a
+    // conversion: logs as the live writer makes them (headed with the first
+    // record's moment, stamps from the adapter's start at 570 s), and an
+    // ASC log whose first frame lies 1205.870800 s after its start, into the
+    // formats that hold a date. The converted log starts below 1 ms.
+    void keepsEachFramesMoment_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<int>("method");
+        QTest::addColumn<QList<qint64>>("moments");
+        QString const ownText = QStringLiteral("converts_late_by_uptime.qzt");
+        QString const ownBinary = QStringLiteral("converts_late_by_uptime.qzb");
+        QString const asc = QStringLiteral("sub_ms_start_lost_in_blf.asc");
+        for (char const* target : {".asc", ".blf", ".qzt", ".qzb"}) {
+            QTest::addRow("own text to %s", target) << ownText << QString(target) << 0 << uptimeFixtureTimes();
+            QTest::addRow("own binary to %s", target) << ownBinary << QString(target) << 0 << uptimeFixtureTimes();
+            QTest::addRow("ASC to %s", target) << asc << QString(target) << 0 << subMsFixtureTimes();
+        }
+        // Only the frame on CAN2.
+        QTest::newRow("own text to .asc, pickup") << ownText << ".asc" << 1 << uptimeFixtureTimes().mid(1, 1);
+        QTest::newRow("ASC to .blf, pickup") << asc << ".blf" << 1 << subMsFixtureTimes().mid(1, 1);
+    }
+    void keepsEachFramesMoment()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, suffix);
+        QFETCH(int, method);
+        QFETCH(QList<qint64>, moments);
+        TCANLogCvtDialog dialog;
+        QString const target =
+            path(QStringLiteral("moments_%1").arg(QTest::currentDataTag()).replace(' ', '_')) + suffix;
+        fill(dialog, logFixture(source), target, method);
+        if (method == 1) {
+            onNextModal([](QWidget* widget) {
+                auto* adjust = qobject_cast<TCANLogAdjustDialog*>(widget);
+                QVERIFY(adjust);
+                adjust->m_pBNDoselCH2->click();
+                adjust->m_pBNOK->click();
+            });
+        }
+        dialog.m_pBNConvert->click();
+        QCOMPARE(app()->errors, QStringList());
+        QCOMPARE(app()->infos, QStringList({"convert finished"}));
+        RBscanRawrecord back;
+        QCOMPARE(TLogUnifyControl::load(back, PASS_LOGFILTER_ALL, target, nullptr), QString());
+        QCOMPARE(calendarTimes(back), moments);
+        QVERIFY2(back.frames.first().timestamp >= 0 && back.frames.first().timestamp < 1000,
+                 qPrintable(QString::number(back.frames.first().timestamp)));
     }
 
     void parseErrorShowsReaderText()

@@ -5,6 +5,7 @@
 #include <bexwall/canlogmergedialog.h>
 #include <bexwall/logbinformat.h>
 #include <bexwall/logqztformat.h>
+#include <bexwall/logunifycontrol.h>
 
 #include "../framework/catchapp.h"
 #include "../framework/modalhelper.h"
@@ -166,6 +167,46 @@ private slots:
         QVERIFY(dialog.doCsavDoucment(out));
         QCOMPARE(app()->infos, QStringList({"Merger finished!"}));
         QCOMPARE(stampsOf(merged(out)), expected);
+    }
+
+    // The merged log starts where its first file does: that file's frames
+    // keep the moments they came, to the microsecond, also when the stamps
+    // start again at the gap (the part of a millisecond stays in them).
+    void firstFileKeepsItsMoments_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QList<qint64>>("moments");
+        QTest::addColumn<bool>("reset");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<qint64>("firstStamp");
+        for (char const* suffix : {".qzb", ".asc", ".blf"}) {
+            QTest::addRow("own text, reset, %s", suffix)
+                << "converts_late_by_uptime.qzt" << uptimeFixtureTimes() << true << QString(suffix) << qint64(10000);
+            QTest::addRow("own text, %s", suffix) << "converts_late_by_uptime.qzt" << uptimeFixtureTimes() << false
+                                                  << QString(suffix) << qint64(570000000);
+            QTest::addRow("ASC, reset, %s", suffix)
+                << "sub_ms_start_lost_in_blf.asc" << subMsFixtureTimes() << true << QString(suffix) << qint64(10800);
+            QTest::addRow("ASC, %s", suffix) << "sub_ms_start_lost_in_blf.asc" << subMsFixtureTimes() << false
+                                             << QString(suffix) << qint64(1205870800);
+        }
+    }
+    void firstFileKeepsItsMoments()
+    {
+        QFETCH(QString, first);
+        QFETCH(QList<qint64>, moments);
+        QFETCH(bool, reset);
+        QFETCH(QString, suffix);
+        QFETCH(qint64, firstStamp);
+        TCANLogMergeDialog dialog;
+        list(dialog, {logFixture(first), logOf(recordOf({2000000, 2004000}))});
+        dialog.m_pBNResetTimestamp->setChecked(reset);
+        QString const out = m_dir.filePath(QStringLiteral("moments") + suffix);
+        QVERIFY(dialog.doCsavDoucment(out));
+        RBscanRawrecord result;
+        QCOMPARE(TLogUnifyControl::load(result, PASS_LOGFILTER_ALL, out, nullptr), QString());
+        QCOMPARE(result.frames.size(), moments.size() + 2);
+        QCOMPARE(result.frames.first().timestamp, firstStamp);
+        QCOMPARE(calendarTimes(result).mid(0, moments.size()), moments);
     }
 
     void keepBoxes_data()

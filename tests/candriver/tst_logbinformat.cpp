@@ -157,16 +157,19 @@ private slots:
     void earlierBuildsFile()
     {
         QByteArray const earlier = fileBytes(fixture(QStringLiteral("records_v2.qzb")));
-        RBscanRawrecord record = headRecord();
-        record.frames = earlierBuildFrames();
-        QString const file = path(QStringLiteral("again.qzb"));
-        QCOMPARE(TLogBINFormat::save(record, headBrVal(), file, nullptr), QString());
-        QCOMPARE(fileBytes(file).toHex(), earlier.toHex());
-
         RBscanRawrecord back;
         QCOMPARE(TLogBINFormat::load(back, PASS_LOGFILTER_ALL, fixture(QStringLiteral("records_v2.qzb")), nullptr),
                  QString());
         QCOMPARE(back.frames, asLoaded(earlierBuildFrames()));
+        // The head is the first record's moment, 1 ms after stamp 0.
+        QCOMPARE(back.startTime, headRecord().startTime.addMSecs(-1));
+
+        RBscanRawrecord record = headRecord();
+        record.startTime = back.startTime;
+        record.frames = earlierBuildFrames();
+        QString const file = path(QStringLiteral("again.qzb"));
+        QCOMPARE(TLogBINFormat::save(record, headBrVal(), file, nullptr), QString());
+        QCOMPARE(fileBytes(file).toHex(), earlier.toHex());
     }
 
     // Thousands of records of every size, one longer than the writer's and
@@ -182,9 +185,13 @@ private slots:
         QString const file = path(QStringLiteral("forms.qzb"));
         QCOMPARE(TLogBINFormat::save(record, headBrVal(), file, nullptr), QString());
 
+        // The head names the first record's moment: the start plus the
+        // whole milliseconds of its stamp (rounded down).
+        qint64 const first = record.frames.first().timestamp;
+        QDateTime const firstRecord = record.startTime.addMSecs(first / 1000 - (first % 1000 < 0 ? 1 : 0));
         QByteArray head;
         QDataStream headStream(&head, QIODevice::WriteOnly);
-        TLogBINFormat::saveHead(headStream, record.userTexts, headBrVal(), record.startTime);
+        TLogBINFormat::saveHead(headStream, record.userTexts, headBrVal(), firstRecord);
         QByteArray const forms = streamForms(record.frames);
         QByteArray const bytes = fileBytes(file);
         QCOMPARE(firstDifference(bytes, head + forms), -1);
@@ -195,6 +202,7 @@ private slots:
         QCOMPARE(expected.size(), record.frames.size());
         QCOMPARE(back.frames, expected);
         QCOMPARE(back.frames, asLoaded(record.frames));
+        QCOMPARE(back.startTime, record.startTime);
     }
 
     // Files cut at any byte of a record, at the end of the reader's first

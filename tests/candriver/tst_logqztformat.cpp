@@ -66,11 +66,12 @@ private slots:
         brval.insert(0, 500000);
         QString const file = path(QStringLiteral("golden.qzt"));
         QCOMPARE(TLogQZTFormat::save(record, brval, file, nullptr), QString());
+        // The date is the first record's moment: the start (stamp 0) plus 1 ms.
         QStringList const expected{
             "###PELWIN",
             "# version = 1.0",
             "# app = Logtest,1.20",
-            "# date = 2024-1-31,14:3:5-7",
+            "# date = 2024-1-31,14:3:5-8",
             "# brval,1=500000",
             "# brval,2=250000",
             "## abc ",

@@ -287,6 +287,71 @@ private slots:
         }
     }
 
+    // The own logs' heads name their first record's moment, their stamps
+    // count from the adapter's start: loaded and saved again in any format
+    // that holds a date, each frame keeps the moment it came, and an own
+    // log written again names the same head.
+    void ownHeadIsFirstRecordsMoment_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("chain"); // suffixes saved one after the other
+        for (char const* own : {".qzt", ".qzb"}) {
+            for (QStringList const& chain : QList<QStringList>{{".asc"},
+                                                               {".blf"},
+                                                               {".qzt"},
+                                                               {".qzb"},
+                                                               {".asc", ".qzt"},
+                                                               {".asc", ".qzb"},
+                                                               {".blf", ".qzt"},
+                                                               {".qzb", ".qzt"}})
+                QTest::addRow("%s to %s", own, qPrintable(chain.join(" to ")))
+                    << QStringLiteral("converts_late_by_uptime") + own << chain;
+        }
+    }
+    void ownHeadIsFirstRecordsMoment()
+    {
+        QFETCH(QString, source);
+        QFETCH(QStringList, chain);
+        QTemporaryDir dir;
+        QString from = logFixture(source);
+        for (int i = 0; i < chain.size(); ++i) {
+            RBscanRawrecord record;
+            QCOMPARE(TLogUnifyControl::load(record, PASS_LOGFILTER_ALL, from, nullptr), QString());
+            QString const to = dir.filePath(QStringLiteral("step%1%2").arg(i).arg(chain.at(i)));
+            QCOMPARE(TLogUnifyControl::save(record, TBrVal(record), to, nullptr), QString());
+            RBscanRawrecord back;
+            QCOMPARE(TLogUnifyControl::load(back, PASS_LOGFILTER_ALL, to, nullptr), QString());
+            QCOMPARE(calendarTimes(back), uptimeFixtureTimes());
+            from = to;
+        }
+        if (from.endsWith(QLatin1String(".qzt")) || from.endsWith(QLatin1String(".qzb")))
+            QCOMPARE(headDateOf(from), QDateTime(QDate(2024, 3, 1), QTime(10, 0)));
+    }
+
+    // A load that leaves the file's first record out still takes the head
+    // as that record's moment.
+    void headIsFirstRecordAlsoWhenLeftOut_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("qzt") << ".qzt";
+        QTest::newRow("qzb") << ".qzb";
+    }
+    void headIsFirstRecordAlsoWhenLeftOut()
+    {
+        QFETCH(QString, suffix);
+        QTemporaryDir dir;
+        QString const path = dir.filePath("first_left_out" + suffix);
+        RBscanRawrecord record;
+        record.startTime = QDateTime(QDate(2024, 3, 1), QTime(10, 0));
+        record.frames = {makeErrorRecord(1000000, 0), makeFrame(0x1A3, false, 3000000, 0, CANMSG_DRCT_RX, 1, "01")};
+        QCOMPARE(TLogUnifyControl::save(record, TBrVal(record), path, nullptr), QString());
+        QCOMPARE(headDateOf(path), record.startTime.addSecs(1));
+        RBscanRawrecord back;
+        QCOMPARE(TLogUnifyControl::load(back, PASS_LOGFILTER_FRAMES, path, nullptr), QString());
+        QCOMPARE(back.frames.size(), 1);
+        QCOMPARE(back.startTime, record.startTime);
+    }
+
     void loadFilter()
     {
         QTemporaryDir dir;

@@ -125,7 +125,8 @@ private slots:
             data += f.kind() == RAWPACK_DATA ? 1 : 0;
         QCOMPARE(data, 5);
         QCOMPARE(back.frames.first().id, records.first().id);
-        QCOMPARE(back.frames.first().timestamp, records.first().timestamp);
+        // ASC times count from the first record.
+        QCOMPARE(back.frames.first().timestamp, suffix == QLatin1String(".asc") ? 0 : records.first().timestamp);
         if (suffix != QLatin1String(".asc"))
             QCOMPARE(back.bitRates, m_provider.brval.map());
         if (suffix == QLatin1String(".qzb")) {
@@ -137,20 +138,24 @@ private slots:
         QVERIFY(m_msgs.posted.isEmpty());
     }
 
-    // Records keep the adapter's stamps, which count from the device's
-    // start: the head's start is the moment of stamp 0, so that the start
-    // plus a record's stamp is when it arrived, here 10 minutes after the
-    // device started.
-    void headStartIsStampZero_data()
+    // The head names the moment the first record came (the file's name
+    // too), here 10 minutes after the adapter started. The own logs keep the
+    // adapter's stamps and their loads take the head as the first record's
+    // moment; an ASC log counts from its first record, so its date line is
+    // when recording began. Either way start plus stamp is when each record
+    // came.
+    void headIsFirstRecordsMoment_data()
     {
         QTest::addColumn<int>("format");
-        QTest::newRow("own text") << int(GANTREL_QZT);
-        QTest::newRow("own binary") << int(GANTREL_QZB);
-        QTest::newRow("ASC") << int(GANTREL_ASC);
+        QTest::addColumn<qint64>("firstStamp"); // the first record's stamp in the file
+        QTest::newRow("own text") << int(GANTREL_QZT) << qint64(600000000);
+        QTest::newRow("own binary") << int(GANTREL_QZB) << qint64(600000000);
+        QTest::newRow("ASC") << int(GANTREL_ASC) << qint64(0);
     }
-    void headStartIsStampZero()
+    void headIsFirstRecordsMoment()
     {
         QFETCH(int, format);
+        QFETCH(qint64, firstStamp);
         constexpr qint64 RunTime = 600000000;
         std::unique_ptr<TLogWriter> writer(TLogWriter::makeLogWriter(EGantrel(format), &m_provider));
         QDateTime const before = QDateTime::currentDateTime();
@@ -159,13 +164,17 @@ private slots:
         writer->retvRecv(makeFrame(0x101, false, RunTime + 250000, 0, CANMSG_DRCT_RX, 1, "02"));
         QString const path = writer->currentPath();
         writer->dispose();
+
+        QDateTime const head = headDateOf(path);
+        QVERIFY2(head >= before && head <= after,
+                 qPrintable(head.toString(Qt::ISODateWithMs) + " / " + before.toString(Qt::ISODateWithMs)));
+        QCOMPARE(QFileInfo(path).fileName().mid(7, 13), head.toString(QStringLiteral("yyMMdd_hhmmss")));
         RBscanRawrecord back;
         QCOMPARE(loadInto(back, path), QString());
         QCOMPARE(back.frames.size(), 2);
-        QCOMPARE(back.frames.first().timestamp, RunTime); // as the adapter gave it
-        QDateTime const arrived = back.startTime.addMSecs(RunTime / 1000);
-        QVERIFY2(arrived >= before && arrived <= after,
-                 qPrintable(back.startTime.toString(Qt::ISODateWithMs) + " / " + before.toString(Qt::ISODateWithMs)));
+        QCOMPARE(back.frames.at(0).timestamp, firstStamp);
+        QCOMPARE(back.frames.at(1).timestamp, firstStamp + 250000);
+        QCOMPARE(calendarTimes(back), (QList<qint64>{microsAt(head), microsAt(head, 250000)}));
     }
 
     // Each start gets its own file, also within the same second.
@@ -273,8 +282,9 @@ private slots:
             QVERIFY2(error.isEmpty() || error == "log file is cut short: every entry before the cut is read",
                      qPrintable(error));
         QVERIFY(back.frames.size() > 100);
+        qint64 const from = format == GANTREL_ASC ? frameAt(0).timestamp : 0;
         for (int i = 0; i < back.frames.size() - 1; ++i)
-            QCOMPARE(back.frames.at(i).timestamp, frameAt(i).timestamp);
+            QCOMPARE(back.frames.at(i).timestamp, frameAt(i).timestamp - from);
     }
 
     // The message of a full disk names its cause and says that recording

@@ -3,9 +3,10 @@
 // The log adjust dialog: picks which messages of a recorded log are kept,
 // remaps each to another identifier, extended flag, channel or direction,
 // and says whether bus statistics and error frames go along. Accepting
-// rewrites the record's frames (and moves its start time to the first frame
-// kept); cancelling leaves the record as it was. The two check boxes are
-// kept in the option group "CANLOGADJ" whichever way the dialog closes.
+// rewrites the record's frames (the kept ones keep their stamps, and the
+// start, the moment of stamp 0, stays); cancelling leaves the record as it
+// was. The two check boxes are kept in the option group "CANLOGADJ"
+// whichever way the dialog closes.
 
 #include <bexwall/bexwall_global.h>
 #include <bexwall/canlogadjustlists.h>

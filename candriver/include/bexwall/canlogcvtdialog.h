@@ -2,11 +2,13 @@
 
 // The log convert dialog: loads a log of any supported format, optionally
 // lets the user pick and remap messages (the log adjust dialog), makes the
-// times relative to the first frame and saves the result in the format the
-// target's suffix names. Load and save progress shows on the dialog's own
-// bar; while they run the window repaints but takes no input. Every failure
-// ends in a message box over the dialog; a failed load writes nothing and a
-// failed save leaves the target as it was.
+// times relative to the first frame (the start moves with them by whole
+// milliseconds, the rest of a millisecond stays in the stamps, so each frame
+// keeps its time) and saves the result in the format the target's suffix
+// names. Load and save progress shows on the dialog's own bar; while they
+// run the window repaints but takes no input. Every failure ends in a message
+// box over the dialog; a failed load writes nothing and a failed save leaves
+// the target as it was.
 
 #include <bexwall/bexwall_global.h>
 

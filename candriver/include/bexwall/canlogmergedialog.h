@@ -5,7 +5,10 @@
 // fixed gap, the time steps inside a file are kept (a stamp that runs
 // backwards takes its predecessor's time), and the boxes say whether bus
 // statistics and error frames go along; the first file that names a
-// channel's bit rate fixes it. Loads and saves go through the log format
+// channel's bit rate fixes it. The merged log's start is the first file's, so
+// that file's frames keep their times (after a reset to the gap the start
+// moves with the stamps, by whole milliseconds; the rest of a millisecond
+// stays in the stamps). Loads and saves go through the log format
 // dispatcher, so any supported format can be read and the output's suffix
 // picks its format. A file that fails to load stops the merge with its
 // text, and nothing is written; a failed save leaves the target as it was.

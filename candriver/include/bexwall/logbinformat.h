@@ -4,6 +4,8 @@
 // holding a head (magic, head version 2, application name and version, start
 // date-time, user texts, bit rates) and then every record's own stream form
 // up to the end of the file. Version-1 heads of older files are read too.
+// The head's date-time is the moment of the first record (see
+// logqztformat.h for how the record's start follows from it).
 //
 // Loads check each record: a last record cut short (a recording that ended
 // abruptly) is left out and the load succeeds; a damaged head, an unknown

@@ -3,7 +3,10 @@
 // The own text log (.qzt): a head ("###PELWIN", version, application, date,
 // one "# brval" line per channel with a bit rate), optional user text lines,
 // the base-time line "# bsts" before the first record, then one line per
-// record with its time relative to the record before it.
+// record with its time relative to the record before it. The head's date is
+// the moment of the first record, whose stamp counts from the adapter's
+// start: a load takes the head less that stamp as the record's start (the
+// moment of stamp 0), a save writes the start plus it.
 //
 // Whole-file saves go through the safe-save helper: a failed save leaves the
 // old file and returns "failed to open log file:" with the path or "Failed to

@@ -7,11 +7,12 @@
 // existing file is never overwritten), writes the format's head and appends
 // each record until dispose() or tmntRecv() ends the file.
 //
-// Records keep the adapter's time stamps, which count from the device's
-// start, not from the file's. The head's start time is therefore the moment
-// of stamp 0: the time the first record arrived less that record's stamp, so
-// that the start plus a record's stamp is the time it was received, as the
-// readers of each format (ours and other tools') take them.
+// Every head names the moment the file's first record came. The own text
+// and binary logs keep the adapter's time stamps, which count from the
+// device's start (their loaders take the head as the first record's moment);
+// an ASC log counts its times from its first record, so its date line is when
+// recording began and start plus time is when each record came, as other
+// tools read it.
 //
 // What is written reaches the file at least once a second; the head at
 // once. A folder that cannot be made or a file that cannot be created, and a
@@ -36,6 +37,7 @@
 #include <QTextStream>
 
 #include <memory>
+#include <optional>
 
 class QFile;
 class QTimer;
@@ -114,12 +116,12 @@ protected:
     virtual QString devFailureText() = 0;
 
     TLoginfProvider const* provider() const { return m_provider; }
-    // The start written into the current file's head: the moment of time
-    // stamp 0.
+    // The start written into the current file's head: the moment its first
+    // record came.
     QDateTime const& headStart() const { return m_headStart; }
 
 private:
-    void startFile(NS_Pandrel::TBscanRawpack const& first);
+    void startFile();
     void stopOnFailure(QString const& message, int kind);
     // Ends the file after a write error and says why; `kept` tells whether
     // the file stays (its head was written) or was removed.
@@ -205,6 +207,11 @@ public:
 protected:
     void appendLogHeadTextual() override;
     void appendLogContext(NS_Pandrel::TBscanRawpack const& frame) override;
+
+private:
+    // The stamp of the current file's first record, from which its times
+    // count.
+    std::optional<qint64> m_firstTimestamp;
 };
 
 class BEXWALL_EXPORT TLW_qzb : public TLW_binary

@@ -569,6 +569,8 @@ using namespace N_LogScan;
 TQZTFormat::TQZTFormat()
     : scanner(nullptr)
     , basicTimestamp(-1)
+    , firstRead(false)
+    , firstStamp(0)
 {
 }
 
@@ -581,6 +583,8 @@ int TQZTFormat::process(NS_Pandrel::RBscanRawrecord* record, bool keepNonFrames,
                         TLoadNotifyForward* notify)
 {
     basicTimestamp = -1;
+    firstRead = false;
+    firstStamp = 0;
     initLogProcess(record, keepNonFrames, file, notify);
     delete scanner;
     scanner = new TQztScanner(*this);
@@ -600,11 +604,16 @@ int TQZTFormat::bsn_next_token(YYSTYPE* value, YYLTYPE* location)
 
 qint64 TQZTFormat::getFinalTimestamp(qint64 delta)
 {
+    qint64 stamp = delta;
     if (basicTimestamp >= 0) {
         basicTimestamp = qint64(quint64(basicTimestamp) + quint64(delta)); // wraps, never traps
-        return basicTimestamp;
+        stamp = basicTimestamp;
     }
-    return delta;
+    if (!firstRead) {
+        firstRead = true;
+        firstStamp = stamp;
+    }
+    return stamp;
 }
 
 } // namespace NS_Gantrel

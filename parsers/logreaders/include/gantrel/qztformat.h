@@ -30,10 +30,16 @@ public:
     // The record time of a time read from the file: the delta added to the
     // running base when one is set (and the base moved on), else unchanged.
     qint64 getFinalTimestamp(qint64 delta);
+    // Whether an entry was read, and the time of the file's first entry (also
+    // when the load left it out).
+    bool hasFirstTimestamp() const { return firstRead; }
+    qint64 firstTimestamp() const { return firstStamp; }
 
 private:
     N_LogScan::TQztScanner* scanner;
     qint64 basicTimestamp;
+    bool firstRead;
+    qint64 firstStamp;
 };
 
 } // namespace NS_Gantrel

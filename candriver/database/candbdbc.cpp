@@ -33,6 +33,9 @@ namespace NS_CANDriver {
 namespace {
 
 QString const kNode = QStringLiteral("ZELTR");
+// The word a DBC file writes where a message has no sender or a signal no
+// receiver.
+QString const kNoNode = QStringLiteral("Vector__XXX");
 
 QString tr(char const* text, int n = -1)
 {
@@ -61,6 +64,27 @@ QString beyondLimits(NS_Nuvarix::TDBCTotal const* total)
             .arg(signalCount)
             .arg(kMaxDbcSignals);
     return QString();
+}
+
+// The database keeps no nodes, and an export writes its one node for every
+// sender and receiver: what that loses of the file's nodes, said once, or
+// empty.
+QString nodesNotKept(NS_Nuvarix::TDBCTotal const* total)
+{
+    constexpr int kNamed = 8;
+    QStringList lost;
+    for (QString const& node : total->nodes)
+        if (node != kNode && node != kNoNode)
+            lost << node;
+    if (lost.isEmpty())
+        return QString();
+    QString named = QStringList(lost.mid(0, kNamed)).join(QStringLiteral(", "));
+    if (lost.size() > kNamed)
+        named += QStringLiteral(", ...");
+    return tr("the file names %n node(s) as node, sender or receiver (%1): the database keeps no nodes, so a DBC "
+              "export names %2 as the sender of every message and the receiver of every signal",
+              int(lost.size()))
+        .arg(named, kNode);
 }
 
 // Why a signal cannot be imported as written, or empty: its bits must lie
@@ -492,6 +516,7 @@ QStringList TPoolPhyvalDetail::loadAsDBCFormat(NS_Nuvarix::TDBCTotal const* tota
     if (!refused.isEmpty())
         return QStringList{refused} + warnings;
     TOverWriteDialog::EResult answer = TOverWriteDialog::RESULT_YES;
+    int kept = 0;
     for (NS_Nuvarix::TDBCMessage const* dbcMessage : total->messages) {
         // Bits 29 and 30 mark no CAN identifier (tools keep signals that
         // belong to no message under such a word).
@@ -723,14 +748,20 @@ QStringList TPoolPhyvalDetail::loadAsDBCFormat(NS_Nuvarix::TDBCTotal const* tota
         }
         // The map names the signals the document keeps (an overwritten
         // message holds copies, in the same order).
-        if (target && imported)
-            ++*imported;
+        if (target)
+            ++kept;
         if (target && spns)
             for (int i = 0; i < message->count(); ++i)
                 spns->insert(target->at(i), parameterNumbers.value(message->at(i)));
         if (target == message.get())
             insert(message.release());
     }
+    if (imported)
+        *imported = kept;
+    // Said before the lines, once something came in.
+    QString const nodes = nodesNotKept(total);
+    if (kept > 0 && !nodes.isEmpty())
+        warnings.prepend(nodes);
     return warnings;
 }
 

@@ -84,11 +84,24 @@ int addDbcRows(QString const& dir)
     return rows;
 }
 
-// Imports a file; the warnings as the import returns them.
+// The note an import puts first when the file names nodes that an export
+// does not keep.
+QString const kNodesNote = QStringLiteral("the file names ");
+
+// The warnings of the file's lines: without that note, which most files of
+// other tools give (nodesNotKept checks it).
+QStringList lineWarnings(QStringList warnings)
+{
+    if (!warnings.isEmpty() && warnings.first().startsWith(kNodesNote))
+        warnings.removeFirst();
+    return warnings;
+}
+
+// Imports a file; the warnings of its lines.
 QStringList importInto(TPoolPhyvalDetail& db, QString const& path)
 {
     TMsgCatcher quiet;
-    return db.loadAsDBCFormat(path);
+    return lineWarnings(db.loadAsDBCFormat(path));
 }
 
 // Exports through the save and imports the file again.
@@ -295,7 +308,7 @@ private slots:
         text += "BO_ 1 M: 8 X\n" + line + "\n";
         TPoolPhyvalDetail db;
         QHash<TCANdataDetail const*, int> spns;
-        QStringList const warnings = db.loadAsDBCFormat(NS_Nuvarix::TDBCParser().process(text), &spns);
+        QStringList const warnings = lineWarnings(db.loadAsDBCFormat(NS_Nuvarix::TDBCParser().process(text), &spns));
         TCANdataID const* m = db.findByCANid(1, false);
         QCOMPARE(::names(m), names);
         QCOMPARE(spns.size(), names.size());
@@ -342,7 +355,7 @@ private slots:
         QFETCH(QString, warning);
         QString const text = QString::fromUtf8(dbcOf(body));
         TPoolPhyvalDetail db;
-        QStringList const warnings = db.loadAsDBCFormat(NS_Nuvarix::TDBCParser().process(text), nullptr);
+        QStringList const warnings = lineWarnings(db.loadAsDBCFormat(NS_Nuvarix::TDBCParser().process(text), nullptr));
         QVERIFY2(warnings.size() == 1 && warnings.first().contains(warning), qPrintable(warnings.join('\n')));
         TCANdataID const* m = db.findByCANid(1, body.startsWith(QLatin1String("BO_ 2147483649")));
         QVERIFY(m);
@@ -382,7 +395,7 @@ private slots:
         TMsgCatcher catcher;
         QTemporaryDir dir;
         TPoolPhyvalDetail db;
-        QStringList const warnings = db.loadAsDBCFormat(writeText(dir, "ids.dbc", text));
+        QStringList const warnings = lineWarnings(db.loadAsDBCFormat(writeText(dir, "ids.dbc", text)));
         QCOMPARE(db.count(), 4);
         QVERIFY(db.findByCANid(0x100, false));
         QVERIFY(db.findByCANid(0x100, true));
@@ -418,11 +431,11 @@ private slots:
         QCOMPARE(db.count(), 2);
         QVERIFY(db.exists(1, false));
         QVERIFY(db.exists(3, false));
-        QCOMPARE(warnings.size(), 1);
-        QVERIFY(warnings.first().startsWith("DBC file<"));
+        QCOMPARE(lineWarnings(warnings).size(), 1);
+        QVERIFY(lineWarnings(warnings).first().startsWith("DBC file<"));
         QVERIFY(catcher.errors.isEmpty());
         QCOMPARE(catcher.all, QStringList("2 message(s) imported from " + QDir::toNativeSeparators(path) +
-                                          "; these lines were skipped or changed:\n" + warnings.first()));
+                                          "; these lines were skipped or changed:\n" + warnings.join('\n')));
     }
 
     void encodings_data()
@@ -440,7 +453,7 @@ private slots:
             QStringLiteral("VERSION \"\"\n\nNS_ :\n\nBS_:\n\nBU_: X\n\n") + body);
         QTemporaryDir dir;
         TPoolPhyvalDetail db;
-        QVERIFY(db.loadAsDBCFormat(writeText(dir, "enc.dbc", bytes)).isEmpty());
+        QVERIFY(lineWarnings(db.loadAsDBCFormat(writeText(dir, "enc.dbc", bytes))).isEmpty());
         QCOMPARE(db.findByCANid(1, false)->at(0)->getComment(), comment);
     }
 
@@ -589,9 +602,9 @@ private slots:
 
         // A nested switch that gates nothing stays a target of its switch.
         TPoolPhyvalDetail idle;
-        QStringList const idleWarnings = idle.loadAsDBCFormat(NS_Nuvarix::TDBCParser().process(
+        QStringList const idleWarnings = lineWarnings(idle.loadAsDBCFormat(NS_Nuvarix::TDBCParser().process(
             QString::fromUtf8(dbcOf("BO_ 5 N: 8 X\n SG_ Top M : 0|8@1+ (1,0) [0|255] \"\" X\n"
-                                    " SG_ Inner M : 8|8@1+ (1,0) [0|255] \"\" X\nSG_MUL_VAL_ 5 Inner Top 1-1;\n"))));
+                                    " SG_ Inner M : 8|8@1+ (1,0) [0|255] \"\" X\nSG_MUL_VAL_ 5 Inner Top 1-1;\n")))));
         QCOMPARE(idleWarnings.size(), 1);
         QVERIFY2(idleWarnings.first().contains(
                      "signal [Inner] in message[N] is a switch multiplexed by Top that gates no signal"),
@@ -879,6 +892,55 @@ private slots:
         QCOMPARE(again->at(1)->getComment(), QStringLiteral("typed"));
     }
 
+    // The database keeps no nodes: an import of a file that names nodes
+    // other than the one an export writes says so once, first, in what it
+    // returns and shows; a file that names none, as an export of ours, says
+    // nothing.
+    void nodesNotKept_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("note");
+        QString const sg = QStringLiteral(" SG_ S : 0|8@1+ (1,0) [0|1] \"\" ");
+        QString const tail = QStringLiteral(
+            ": the database keeps no nodes, so a DBC export names ZELTR as the sender of every message and the "
+            "receiver of every signal");
+        QTest::newRow("node list") << "BU_: ECU GW\nBO_ 1 A: 8 Vector__XXX\n" + sg + "Vector__XXX\n"
+                                   << "the file names 2 node(s) as node, sender or receiver (ECU, GW)" + tail;
+        QTest::newRow("sender") << "BU_:\nBO_ 1 A: 8 ECU\n" + sg + "Vector__XXX\n"
+                                << "the file names 1 node(s) as node, sender or receiver (ECU)" + tail;
+        QTest::newRow("receivers") << "BU_:\nBO_ 1 A: 8 Vector__XXX\n" + sg + "GW,Dash\n"
+                                   << "the file names 2 node(s) as node, sender or receiver (GW, Dash)" + tail;
+        QTest::newRow("many") << "BU_: N1 N2 N3 N4 N5 N6 N7 N8 N9 N10 ZELTR\nBO_ 1 A: 8 ZELTR\n" + sg + "ZELTR\n"
+                              << "the file names 10 node(s) as node, sender or receiver (N1, N2, N3, N4, N5, N6, N7, "
+                                 "N8, ...)" +
+                                     tail;
+        QTest::newRow("none") << "BU_:\nBO_ 1 A: 8 Vector__XXX\n" + sg + "Vector__XXX\n" << QString();
+        QTest::newRow("ours") << "BU_:ZELTR\nBO_ 1 A: 8 ZELTR\n" + sg + "ZELTR\n" << QString();
+        QTest::newRow("no message") << QStringLiteral("BU_: ECU GW\n") << QString();
+    }
+    void nodesNotKept()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, note);
+        TMsgCatcher catcher;
+        QTemporaryDir dir;
+        TPoolPhyvalDetail db;
+        QString const path = writeText(dir, "nodes.dbc", ("VERSION \"\"\n\nNS_ :\n\nBS_:\n\n" + text).toUtf8());
+        QStringList const warnings = db.loadAsDBCFormat(path);
+        QCOMPARE(warnings, note.isEmpty() ? QStringList() : QStringList{note});
+        if (note.isEmpty()) {
+            QVERIFY(catcher.all.isEmpty());
+        } else {
+            QCOMPARE(catcher.all, QStringList("1 message(s) imported from " + QDir::toNativeSeparators(path) +
+                                              "; these lines were skipped or changed:\n" + note));
+        }
+        if (db.count() == 0)
+            return;
+        TPoolPhyvalDetail back;
+        QCOMPARE(reimport(db, back, dir), QStringList());
+        QCOMPARE(back.count(), 1);
+    }
+
     void failures()
     {
         TMsgCatcher catcher;
@@ -911,7 +973,7 @@ private slots:
             };
         };
         onEachModal({press("Yes"), press("Cancel")});
-        QStringList const warnings = db.loadAsDBCFormat(NS_Nuvarix::TDBCParser().process(text), &spns);
+        QStringList const warnings = lineWarnings(db.loadAsDBCFormat(NS_Nuvarix::TDBCParser().process(text), &spns));
         QCOMPARE(asked, 2);
         QCOMPARE(warnings, QStringList{"operate is cancelled by user"});
         QCOMPARE(db.findByCANid(1, false)->getName(), QStringLiteral("A"));

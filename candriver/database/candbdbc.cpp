@@ -237,20 +237,22 @@ bool isDbcKeyword(QString const& word)
 constexpr int kMaxDbcSymbol = 32;
 
 // A name a BO_ or SG_ line can carry as it stands: letters, digits and
-// underscores, at most 32 of them, neither a number nor a keyword.
+// underscores, at most 32 of them, not a keyword, and led by a letter or an
+// underscore (a name led by a digit, such as 0x100 or 1e3, reads as a
+// number).
 bool isDbcSymbol(QString const& name)
 {
     if (name.isEmpty() || name.size() > kMaxDbcSymbol || isDbcKeyword(name))
         return false;
-    bool digitsOnly = true;
+    ushort const first = name.at(0).unicode();
+    if (first >= '0' && first <= '9')
+        return false;
     for (QChar const c : name) {
         ushort const u = c.unicode();
-        bool const digit = u >= '0' && u <= '9';
-        if (!digit && !(u >= 'A' && u <= 'Z') && !(u >= 'a' && u <= 'z') && u != '_')
+        if (!(u >= '0' && u <= '9') && !(u >= 'A' && u <= 'Z') && !(u >= 'a' && u <= 'z') && u != '_')
             return false;
-        digitsOnly = digitsOnly && digit;
     }
-    return !digitsOnly;
+    return true;
 }
 
 // A symbol made from a name that cannot be one: every other character an

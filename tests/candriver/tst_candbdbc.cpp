@@ -892,6 +892,80 @@ private slots:
         QCOMPARE(again->at(1)->getComment(), QStringLiteral("typed"));
     }
 
+    // Names that read as numbers (typed in the editor or the workbook, or
+    // kept in a stored database) get a symbol made from them, one of its own
+    // in the message, wherever a line names the message or the signal; the
+    // export reads back whole with every name.
+    void namesReadingAsNumbers_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("hexadecimal") << "0x100"
+                                     << "_0x100";
+        QTest::newRow("exponent") << "1e3"
+                                  << "_1e3";
+        QTest::newRow("hexadecimal, then a letter") << "0x1G"
+                                                    << "_0x1G";
+        QTest::newRow("one digit") << "1"
+                                   << "_1";
+        QTest::newRow("decimal point") << "1.5"
+                                       << "_1_5";
+        QTest::newRow("digit, then letters") << "2ndGear"
+                                             << "_2ndGear";
+    }
+    void namesReadingAsNumbers()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, symbol);
+        TPoolPhyvalDetail db;
+        auto* message = new TCANdataID(0x100, false, name);
+        message->setComment(QStringLiteral("message typed"));
+        // A signal named as the symbol made from the name: that symbol is
+        // taken in the message.
+        message->insert(candbfixture::signal(symbol, 0, 0, 8, BS_UINT));
+        TCANdataDetail* sel = candbfixture::signal(name, 1, 0, 8, BS_UINT);
+        sel->setDataDetailType(NS_UTLib::DDT_SWITCH);
+        sel->setMswID(1);
+        sel->setComment(QStringLiteral("switch typed"));
+        sel->setTextDisplay(candbfixture::enumDisplay({{1, "one"}}, "?"));
+        message->insert(sel);
+        TCANdataDetail* target = candbfixture::signal(QStringLiteral("7"), 4, 0, 32, BS_FLOAT32);
+        target->setDataDetailType(NS_UTLib::DDT_TARGET);
+        target->setMswID(1);
+        target->setMswCondition(QList<QPair<int, int>>{{1, 1}});
+        message->insert(target);
+        message->syncMultiplexerRelationship();
+        db.insert(message);
+
+        QString const text = TPoolPhyvalDetail::dbcText(db.values(TPoolPhyvalDetail::FND_ALL));
+        QString const selSymbol = symbol + QStringLiteral("_2");
+        for (QString const& line :
+             {"\nBO_ 256 " + symbol + ": 8 ZELTR\n", " SG_ " + symbol + " : 0|8@1+", " SG_ " + selSymbol + " M: 8|8@1+",
+              QStringLiteral(" SG_ _7 m1: 32|32@1+"), "\nCM_ SG_ 256 " + selSymbol + " \"switch typed\";\n",
+              "\nVAL_ 256 " + selSymbol + " 1 \"one\" ;\n", QStringLiteral("\nSIG_VALTYPE_ 256 _7: 1;\n"),
+              "\nSG_MUL_VAL_ 256 _7 " + selSymbol + " 1-1;\n",
+              "\nBA_ \"SystemMessageLongSymbol\" BO_ 256 \"" + name + "\";\n",
+              "\nBA_ \"SystemSignalLongSymbol\" SG_ 256 " + selSymbol + " \"" + name + "\";\n"})
+            QVERIFY2(text.contains(line), qPrintable(line + "\nnot in\n" + text));
+
+        QTemporaryDir dir;
+        TPoolPhyvalDetail back;
+        QCOMPARE(reimport(db, back, dir), QStringList());
+        QCOMPARE(back.count(), 1);
+        TCANdataID const* again = back.findByCANid(0x100, false);
+        QVERIFY(again);
+        QCOMPARE(again->getName(), name);
+        QCOMPARE(again->getComment(), QStringLiteral("message typed"));
+        QCOMPARE(::names(again), (QStringList{symbol, name, "7"}));
+        TCANdataDetail const* selAgain = again->at(1);
+        QCOMPARE(selAgain->getComment(), QStringLiteral("switch typed"));
+        QCOMPARE(selAgain->getDispType(), 3);
+        QCOMPARE(again->at(2)->getBsNumType(), BS_FLOAT32);
+        QCOMPARE(again->at(2)->getDataDetailType(), NS_UTLib::DDT_TARGET);
+        QVERIFY(again->at(2)->shouldActvForMswCondition(QByteArray::fromHex("0001")));
+        QVERIFY(!again->at(2)->shouldActvForMswCondition(QByteArray::fromHex("0002")));
+    }
+
     // The database keeps no nodes: an import of a file that names nodes
     // other than the one an export writes says so once, first, in what it
     // returns and shows; a file that names none, as an export of ours, says

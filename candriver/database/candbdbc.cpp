@@ -106,17 +106,17 @@ QString number(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
-// A double quote inside a comment is written escaped, as the parser reads
-// it; value descriptions keep the single quote, which other tools' readers
-// of those lines need.
-QString quotedComment(QString text)
-{
-    return text.replace(QLatin1Char('"'), QLatin1String("\\\""));
-}
-
+// A text between double quotes (comment, value description, unit, long
+// name) as the reader reads it back: a double quote escaped by a backslash.
+// A backslash just before the closing quote would escape that quote and
+// take the lines after it into the text: a text that ends with one is
+// written with a blank after it.
 QString quoted(QString text)
 {
-    return text.replace(QLatin1Char('"'), QLatin1Char('\''));
+    text.replace(QLatin1Char('"'), QLatin1String("\\\""));
+    if (text.endsWith(QLatin1Char('\\')))
+        text += QLatin1Char(' ');
+    return text;
 }
 
 unsigned int writtenId(TCANdataID const* message)
@@ -354,10 +354,10 @@ QString TPoolPhyvalDetail::dbcText(QList<TCANdataID*> const& messages)
             messageLongNames = true;
             longNames += QStringLiteral("BA_ \"SystemMessageLongSymbol\" BO_ %1 \"%2\";\n")
                              .arg(id)
-                             .arg(quotedComment(message->getName()));
+                             .arg(quoted(message->getName()));
         }
         if (!message->getComment().isEmpty())
-            messageComments += QStringLiteral("CM_ BO_ %1 \"%2\";\n").arg(id).arg(quotedComment(message->getComment()));
+            messageComments += QStringLiteral("CM_ BO_ %1 \"%2\";\n").arg(id).arg(quoted(message->getComment()));
         QList<TCANdataDetail*> const& list = message->signalList();
         QVector<QString> const symbols = signalSymbols(message);
         QHash<int, int> switches; // switch number to the switch's place
@@ -371,7 +371,7 @@ QString TPoolPhyvalDetail::dbcText(QList<TCANdataID*> const& messages)
                 signalLongNames = true;
                 longNames += QStringLiteral("BA_ \"SystemSignalLongSymbol\" SG_ %1 %2 \"%3\";\n")
                                  .arg(id)
-                                 .arg(name, quotedComment(signal->getName()));
+                                 .arg(name, quoted(signal->getName()));
             }
             QString indicator;
             if (signal->getDataDetailType() == NS_UTLib::DDT_SWITCH) {
@@ -402,10 +402,11 @@ QString TPoolPhyvalDetail::dbcText(QList<TCANdataID*> const& messages)
                    QLatin1Char(signal->getBsNumType() == BS_SINT ? '-' : '+') + QStringLiteral(" (") +
                    number(signal->getLsb()) + QLatin1Char(',') + number(signal->getOffset()) + QStringLiteral(") [") +
                    number(signal->getMinActivity()) + QLatin1Char('|') + number(signal->getMaxActivity()) +
-                   QStringLiteral("] \"") + signal->getUnit() + QStringLiteral("\" ") + kNode + QLatin1Char('\n');
+                   QStringLiteral("] \"") + quoted(signal->getUnit()) + QStringLiteral("\" ") + kNode +
+                   QLatin1Char('\n');
             if (!signal->getComment().isEmpty())
                 signalComments +=
-                    QStringLiteral("CM_ SG_ %1 %2 \"%3\";\n").arg(id).arg(name, quotedComment(signal->getComment()));
+                    QStringLiteral("CM_ SG_ %1 %2 \"%3\";\n").arg(id).arg(name, quoted(signal->getComment()));
             if (signal->getDispType() == 3) {
                 auto const* display = static_cast<NS_UTLib::TTextDisplay_enum const*>(signal->getTextDisplay());
                 auto const& entries = display->getEnumProperty().entries;

@@ -192,7 +192,7 @@ private slots:
                                  "\nCM_ SG_ 2566844672 speed \"a \\\"b\\\"\";\n"
                                  "\n" +
                                  kBaDefs +
-                                 "\nVAL_ 2566844672 speed -1 \"minus 'one'\" 2 \"two\" 10 \"ten\" ;\n"
+                                 "\nVAL_ 2566844672 speed -1 \"minus \\\"one\\\"\" 2 \"two\" 10 \"ten\" ;\n"
                                  "\nSIG_VALTYPE_ 2566844672 f: 1;\n"
                                  "\nSG_MUL_VAL_ 256 a sel 1-1,3-4;\n";
         QCOMPARE(TPoolPhyvalDetail::dbcText(db.values(TPoolPhyvalDetail::FND_ALL)), expected);
@@ -253,7 +253,7 @@ private slots:
         QVERIFY(!mux->at(1)->shouldActvForMswCondition(QByteArray("\x05\x00", 2)));
         auto const* gear = static_cast<NS_UTLib::TTextDisplay_enum const*>(
             back.findByCANid(0x18FEF100, true)->at(2)->getTextDisplay());
-        QCOMPARE(gear->getEnumProperty().entries.value(1)->text, QStringLiteral("drive 'd'"));
+        QCOMPARE(gear->getEnumProperty().entries.value(1)->text, QStringLiteral("drive \"d\""));
     }
 
     void motorola_data()
@@ -964,6 +964,99 @@ private slots:
         QCOMPARE(again->at(2)->getDataDetailType(), NS_UTLib::DDT_TARGET);
         QVERIFY(again->at(2)->shouldActvForMswCondition(QByteArray::fromHex("0001")));
         QVERIFY(!again->at(2)->shouldActvForMswCondition(QByteArray::fromHex("0002")));
+    }
+
+    // Value descriptions and comments with escaped quotes and backslashes
+    // (a public file's "Darstellung \"/----\"") are written back as the
+    // file has them and read back as the same texts.
+    void escapedQuotesWrittenAsRead()
+    {
+        TPoolPhyvalDetail db;
+        QCOMPARE(importInto(db, fixture("value_text_escaped_quotes.dbc")), QStringList());
+        TCANdataID const* message = db.findByCANid(512, false);
+        QCOMPARE(message->getComment(), QStringLiteral("Kombi \"Anzeige\" unter C:\\Daten"));
+        QCOMPARE(message->at(0)->getComment(), QStringLiteral("Strich \"/----\" oder \\\\ Teiler"));
+        auto texts = [](TCANdataDetail const* signal) {
+            QStringList out;
+            auto const& entries =
+                static_cast<NS_UTLib::TTextDisplay_enum const*>(signal->getTextDisplay())->getEnumProperty().entries;
+            for (long long key = 0; key < entries.size(); ++key)
+                out << entries.value(key)->text;
+            return out;
+        };
+        QCOMPARE(texts(message->at(0)),
+                 (QStringList{"Darstellung \"/----\"", "Darstellung \"-/--\"", "Darstellung \"--/-\""}));
+        QCOMPARE(texts(message->at(1)), (QStringList{"C:\\Daten", "\\\\\\\\server\\ablage"}));
+
+        QFile file(fixture("value_text_escaped_quotes.dbc"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray const written = file.readAll();
+        QTemporaryDir dir;
+        TPoolPhyvalDetail back;
+        QByteArray bytes;
+        QCOMPARE(reimport(db, back, dir, &bytes), QStringList());
+        for (QByteArray const& line : written.split('\n'))
+            if (line.startsWith("CM_") || line.startsWith("VAL_"))
+                QVERIFY2(bytes.contains("\n" + line + "\n"), line.constData());
+        TCANdataID const* again = back.findByCANid(512, false);
+        QCOMPARE(again->getComment(), message->getComment());
+        QCOMPARE(again->at(0)->getComment(), message->at(0)->getComment());
+        QCOMPARE(texts(again->at(0)), texts(message->at(0)));
+        QCOMPARE(texts(again->at(1)), texts(message->at(1)));
+    }
+
+    // Quotes and backslashes typed into any text the export puts between
+    // quotes (comments, value descriptions, units, long names) read back as
+    // typed; a text that ends with a backslash gains a blank after it, so
+    // that the backslash does not escape the closing quote.
+    void typedQuotesAndBackslashes_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("quotes") << "say \"hi\""
+                                << "say \"hi\"";
+        QTest::newRow("a quote alone") << "\""
+                                       << "\"";
+        QTest::newRow("backslash") << "C:\\data"
+                                   << "C:\\data";
+        QTest::newRow("backslash before a quote") << "a\\\"b"
+                                                  << "a\\\"b";
+        QTest::newRow("two backslashes") << "\\\\server"
+                                         << "\\\\server";
+        QTest::newRow("backslash at the end") << "C:\\"
+                                              << "C:\\ ";
+    }
+    void typedQuotesAndBackslashes()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, read);
+        TPoolPhyvalDetail db;
+        auto* message = new TCANdataID(0x10, false, "m " + typed);
+        message->setComment(typed);
+        TCANdataDetail* signal = candbfixture::signal("s " + typed, 0, 0, 8, BS_UINT);
+        signal->setComment(typed);
+        signal->setUnit(typed);
+        signal->setTextDisplay(candbfixture::enumDisplay({{3, typed}}, "?"));
+        message->insert(signal);
+        message->insert(candbfixture::signal(QStringLiteral("after"), 1, 0, 8, BS_UINT));
+        db.insert(message);
+        db.insert(new TCANdataID(0x20, false, QStringLiteral("next")));
+        QTemporaryDir dir;
+        TPoolPhyvalDetail back;
+        QCOMPARE(reimport(db, back, dir), QStringList());
+        QCOMPARE(back.count(), 2);
+        TCANdataID const* again = back.findByCANid(0x10, false);
+        QCOMPARE(again->getName(), "m " + read);
+        QCOMPARE(again->getComment(), read);
+        QCOMPARE(::names(again), (QStringList{"s " + read, "after"}));
+        TCANdataDetail const* s = again->at(0);
+        QCOMPARE(s->getComment(), read);
+        QCOMPARE(s->getUnit(), read);
+        QCOMPARE(static_cast<NS_UTLib::TTextDisplay_enum const*>(s->getTextDisplay())
+                     ->getEnumProperty()
+                     .entries.value(3)
+                     ->text,
+                 read);
     }
 
     // The database keeps no nodes: an import of a file that names nodes

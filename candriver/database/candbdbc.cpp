@@ -81,8 +81,8 @@ QString nodesNotKept(NS_Nuvarix::TDBCTotal const* total)
     QString named = QStringList(lost.mid(0, kNamed)).join(QStringLiteral(", "));
     if (lost.size() > kNamed)
         named += QStringLiteral(", ...");
-    return tr("the file names %n node(s) as node, sender or receiver (%1): the database keeps no nodes, so a DBC "
-              "export names %2 as the sender of every message and the receiver of every signal",
+    return tr("the file names %n node(s) (%1), which the database does not keep:\na DBC export names %2 as the "
+              "sender of every message and the receiver of every signal",
               int(lost.size()))
         .arg(named, kNode);
 }

@@ -1068,17 +1068,16 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("note");
         QString const sg = QStringLiteral(" SG_ S : 0|8@1+ (1,0) [0|1] \"\" ");
-        QString const tail = QStringLiteral(
-            ": the database keeps no nodes, so a DBC export names ZELTR as the sender of every message and the "
-            "receiver of every signal");
+        QString const tail = QStringLiteral(", which the database does not keep:\na DBC export names ZELTR as the "
+                                            "sender of every message and the receiver of every signal");
         QTest::newRow("node list") << "BU_: ECU GW\nBO_ 1 A: 8 Vector__XXX\n" + sg + "Vector__XXX\n"
-                                   << "the file names 2 node(s) as node, sender or receiver (ECU, GW)" + tail;
+                                   << "the file names 2 node(s) (ECU, GW)" + tail;
         QTest::newRow("sender") << "BU_:\nBO_ 1 A: 8 ECU\n" + sg + "Vector__XXX\n"
-                                << "the file names 1 node(s) as node, sender or receiver (ECU)" + tail;
+                                << "the file names 1 node(s) (ECU)" + tail;
         QTest::newRow("receivers") << "BU_:\nBO_ 1 A: 8 Vector__XXX\n" + sg + "GW,Dash\n"
-                                   << "the file names 2 node(s) as node, sender or receiver (GW, Dash)" + tail;
+                                   << "the file names 2 node(s) (GW, Dash)" + tail;
         QTest::newRow("many") << "BU_: N1 N2 N3 N4 N5 N6 N7 N8 N9 N10 ZELTR\nBO_ 1 A: 8 ZELTR\n" + sg + "ZELTR\n"
-                              << "the file names 10 node(s) as node, sender or receiver (N1, N2, N3, N4, N5, N6, N7, "
+                              << "the file names 10 node(s) (N1, N2, N3, N4, N5, N6, N7, "
                                  "N8, ...)" +
                                      tail;
         QTest::newRow("none") << "BU_:\nBO_ 1 A: 8 Vector__XXX\n" + sg + "Vector__XXX\n" << QString();

@@ -33,6 +33,9 @@ namespace NS_CANDriver {
 namespace {
 
 QString const kNode = QStringLiteral("ZELTR");
+// The word a DBC file writes where a message has no sender or a signal no
+// receiver.
+QString const kNoNode = QStringLiteral("Vector__XXX");
 
 QString tr(char const* text, int n = -1)
 {
@@ -63,6 +66,27 @@ QString beyondLimits(NS_Nuvarix::TDBCTotal const* total)
     return QString();
 }
 
+// The database keeps no nodes, and an export writes its one node for every
+// sender and receiver: what that loses of the file's nodes, said once, or
+// empty.
+QString nodesNotKept(NS_Nuvarix::TDBCTotal const* total)
+{
+    constexpr int kNamed = 8;
+    QStringList lost;
+    for (QString const& node : total->nodes)
+        if (node != kNode && node != kNoNode)
+            lost << node;
+    if (lost.isEmpty())
+        return QString();
+    QString named = QStringList(lost.mid(0, kNamed)).join(QStringLiteral(", "));
+    if (lost.size() > kNamed)
+        named += QStringLiteral(", ...");
+    return tr("the file names %n node(s) (%1), which the database does not keep:\na DBC export names %2 as the "
+              "sender of every message and the receiver of every signal",
+              int(lost.size()))
+        .arg(named, kNode);
+}
+
 // Why a signal cannot be imported as written, or empty: its bits must lie
 // in a frame and its numbers must be finite (they are written out again).
 QString unusableSignal(NS_Nuvarix::TDBCDetail const* detail)
@@ -82,17 +106,17 @@ QString number(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
-// A double quote inside a comment is written escaped, as the parser reads
-// it; value descriptions keep the single quote, which other tools' readers
-// of those lines need.
-QString quotedComment(QString text)
-{
-    return text.replace(QLatin1Char('"'), QLatin1String("\\\""));
-}
-
+// A text between double quotes (comment, value description, unit, long
+// name) as the reader reads it back: a double quote escaped by a backslash.
+// A backslash just before the closing quote would escape that quote and
+// take the lines after it into the text: a text that ends with one is
+// written with a blank after it.
 QString quoted(QString text)
 {
-    return text.replace(QLatin1Char('"'), QLatin1Char('\''));
+    text.replace(QLatin1Char('"'), QLatin1String("\\\""));
+    if (text.endsWith(QLatin1Char('\\')))
+        text += QLatin1Char(' ');
+    return text;
 }
 
 unsigned int writtenId(TCANdataID const* message)
@@ -213,20 +237,22 @@ bool isDbcKeyword(QString const& word)
 constexpr int kMaxDbcSymbol = 32;
 
 // A name a BO_ or SG_ line can carry as it stands: letters, digits and
-// underscores, at most 32 of them, neither a number nor a keyword.
+// underscores, at most 32 of them, not a keyword, and led by a letter or an
+// underscore (a name led by a digit, such as 0x100 or 1e3, reads as a
+// number).
 bool isDbcSymbol(QString const& name)
 {
     if (name.isEmpty() || name.size() > kMaxDbcSymbol || isDbcKeyword(name))
         return false;
-    bool digitsOnly = true;
+    ushort const first = name.at(0).unicode();
+    if (first >= '0' && first <= '9')
+        return false;
     for (QChar const c : name) {
         ushort const u = c.unicode();
-        bool const digit = u >= '0' && u <= '9';
-        if (!digit && !(u >= 'A' && u <= 'Z') && !(u >= 'a' && u <= 'z') && u != '_')
+        if (!(u >= '0' && u <= '9') && !(u >= 'A' && u <= 'Z') && !(u >= 'a' && u <= 'z') && u != '_')
             return false;
-        digitsOnly = digitsOnly && digit;
     }
-    return !digitsOnly;
+    return true;
 }
 
 // A symbol made from a name that cannot be one: every other character an
@@ -328,10 +354,10 @@ QString TPoolPhyvalDetail::dbcText(QList<TCANdataID*> const& messages)
             messageLongNames = true;
             longNames += QStringLiteral("BA_ \"SystemMessageLongSymbol\" BO_ %1 \"%2\";\n")
                              .arg(id)
-                             .arg(quotedComment(message->getName()));
+                             .arg(quoted(message->getName()));
         }
         if (!message->getComment().isEmpty())
-            messageComments += QStringLiteral("CM_ BO_ %1 \"%2\";\n").arg(id).arg(quotedComment(message->getComment()));
+            messageComments += QStringLiteral("CM_ BO_ %1 \"%2\";\n").arg(id).arg(quoted(message->getComment()));
         QList<TCANdataDetail*> const& list = message->signalList();
         QVector<QString> const symbols = signalSymbols(message);
         QHash<int, int> switches; // switch number to the switch's place
@@ -345,7 +371,7 @@ QString TPoolPhyvalDetail::dbcText(QList<TCANdataID*> const& messages)
                 signalLongNames = true;
                 longNames += QStringLiteral("BA_ \"SystemSignalLongSymbol\" SG_ %1 %2 \"%3\";\n")
                                  .arg(id)
-                                 .arg(name, quotedComment(signal->getName()));
+                                 .arg(name, quoted(signal->getName()));
             }
             QString indicator;
             if (signal->getDataDetailType() == NS_UTLib::DDT_SWITCH) {
@@ -376,10 +402,11 @@ QString TPoolPhyvalDetail::dbcText(QList<TCANdataID*> const& messages)
                    QLatin1Char(signal->getBsNumType() == BS_SINT ? '-' : '+') + QStringLiteral(" (") +
                    number(signal->getLsb()) + QLatin1Char(',') + number(signal->getOffset()) + QStringLiteral(") [") +
                    number(signal->getMinActivity()) + QLatin1Char('|') + number(signal->getMaxActivity()) +
-                   QStringLiteral("] \"") + signal->getUnit() + QStringLiteral("\" ") + kNode + QLatin1Char('\n');
+                   QStringLiteral("] \"") + quoted(signal->getUnit()) + QStringLiteral("\" ") + kNode +
+                   QLatin1Char('\n');
             if (!signal->getComment().isEmpty())
                 signalComments +=
-                    QStringLiteral("CM_ SG_ %1 %2 \"%3\";\n").arg(id).arg(name, quotedComment(signal->getComment()));
+                    QStringLiteral("CM_ SG_ %1 %2 \"%3\";\n").arg(id).arg(name, quoted(signal->getComment()));
             if (signal->getDispType() == 3) {
                 auto const* display = static_cast<NS_UTLib::TTextDisplay_enum const*>(signal->getTextDisplay());
                 auto const& entries = display->getEnumProperty().entries;
@@ -492,6 +519,7 @@ QStringList TPoolPhyvalDetail::loadAsDBCFormat(NS_Nuvarix::TDBCTotal const* tota
     if (!refused.isEmpty())
         return QStringList{refused} + warnings;
     TOverWriteDialog::EResult answer = TOverWriteDialog::RESULT_YES;
+    int kept = 0;
     for (NS_Nuvarix::TDBCMessage const* dbcMessage : total->messages) {
         // Bits 29 and 30 mark no CAN identifier (tools keep signals that
         // belong to no message under such a word).
@@ -723,14 +751,20 @@ QStringList TPoolPhyvalDetail::loadAsDBCFormat(NS_Nuvarix::TDBCTotal const* tota
         }
         // The map names the signals the document keeps (an overwritten
         // message holds copies, in the same order).
-        if (target && imported)
-            ++*imported;
+        if (target)
+            ++kept;
         if (target && spns)
             for (int i = 0; i < message->count(); ++i)
                 spns->insert(target->at(i), parameterNumbers.value(message->at(i)));
         if (target == message.get())
             insert(message.release());
     }
+    if (imported)
+        *imported = kept;
+    // Said before the lines, once something came in.
+    QString const nodes = nodesNotKept(total);
+    if (kept > 0 && !nodes.isEmpty())
+        warnings.prepend(nodes);
     return warnings;
 }
 

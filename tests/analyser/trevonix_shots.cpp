@@ -69,11 +69,12 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     QFile dbc(dir.filePath("board.dbc"));
     if (dbc.open(QIODevice::WriteOnly)) {
-        dbc.write("VERSION \"\"\n\nNS_ :\n\nBS_:\n\nBU_: ECU\n\n"
-                  "BO_ 288 Counter: 8 ECU\n SG_ Low : 0|8@1+ (1,0) [0|255] \"\" ECU\n"
-                  " SG_ High : 8|8@1+ (0.5,-10) [-10|117.5] \"degC\" ECU\n\n"
-                  "BO_ 2364539904 Engine: 8 ECU\n SG_ Count : 0|16@1+ (1,0) [0|65535] \"n\" ECU\n"
-                  " SG_ Mode : 16|2@1+ (1,0) [0|3] \"\" ECU\n"
+        // Names no nodes: the import shows no note over the window.
+        dbc.write("VERSION \"\"\n\nNS_ :\n\nBS_:\n\nBU_:\n\n"
+                  "BO_ 288 Counter: 8 Vector__XXX\n SG_ Low : 0|8@1+ (1,0) [0|255] \"\" Vector__XXX\n"
+                  " SG_ High : 8|8@1+ (0.5,-10) [-10|117.5] \"degC\" Vector__XXX\n\n"
+                  "BO_ 2364539904 Engine: 8 Vector__XXX\n SG_ Count : 0|16@1+ (1,0) [0|65535] \"n\" Vector__XXX\n"
+                  " SG_ Mode : 16|2@1+ (1,0) [0|3] \"\" Vector__XXX\n"
                   "VAL_ 2364539904 Mode 0 \"idle\" 1 \"run\" 2 \"fault\" ;\n");
         dbc.close();
         window.devControl()->loadAutoFormat(dbc.fileName());

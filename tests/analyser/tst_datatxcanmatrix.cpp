@@ -120,6 +120,10 @@ void TstDataTxCanmatrix::signalEditsMatchEncode()
     TMsgCatcher messages;
     TDevControl control(nullptr);
     control.loadAutoFormat(path);
+    // The database keeps no nodes: the import says so once, and nothing else.
+    QCOMPARE(messages.all.size(), 1);
+    QVERIFY2(messages.all.takeFirst().contains("the file names 1 node(s) (ECU), which the database does not keep"),
+             qPrintable(messages.all.join('\n')));
     N_DataTx::RTrstItemList list;
     auto* item = new RTrstData;
     item->id = id;

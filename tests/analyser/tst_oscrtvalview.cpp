@@ -228,6 +228,9 @@ private slots:
         QString const dbc = dir.filePath(QStringLiteral("project.dbc"));
         writeAll(dbc, kDbc);
         m_window->devControl()->loadAutoFormat(dbc);
+        // The file's node is not kept: the import says so.
+        QCOMPARE(testApp()->infos.size(), 1);
+        QVERIFY(testApp()->infos.takeFirst().contains(QStringLiteral("the file names 1 node(s)")));
         QVERIFY(!enabled(*m_window, CMD_SAVE_CANDB_AS));
         QVERIFY(!enabled(*m_window, CMD_SYNC_SAVE_CANDB));
         gvx_dispatch_message(CMD_VIEW_CANDB, true);

@@ -137,14 +137,15 @@ struct RView
     TPhyvalDetailViewdisplay view;
 };
 
-QString const DbcText = QStringLiteral("VERSION \"\"\n\nNS_ :\n\nBS_:\n\nBU_: ECU\n\n"
-                                       "BO_ 291 Engine: 8 ECU\n"
-                                       " SG_ Speed : 0|16@1+ (0.5,0) [0|32767] \"km/h\" ECU\n"
-                                       " SG_ Gear : 16|8@1+ (1,0) [0|255] \"\" ECU\n\n"
-                                       "BO_ 2364539904 Mux: 8 ECU\n"
-                                       " SG_ Sel M : 0|8@1+ (1,0) [0|255] \"\" ECU\n"
-                                       " SG_ A m1 : 8|8@1+ (1,0) [0|255] \"\" ECU\n"
-                                       " SG_ B m2 : 8|8@1+ (1,0) [0|255] \"\" ECU\n\n"
+// Names no nodes: the import reports none over the view.
+QString const DbcText = QStringLiteral("VERSION \"\"\n\nNS_ :\n\nBS_:\n\nBU_:\n\n"
+                                       "BO_ 291 Engine: 8 Vector__XXX\n"
+                                       " SG_ Speed : 0|16@1+ (0.5,0) [0|32767] \"km/h\" Vector__XXX\n"
+                                       " SG_ Gear : 16|8@1+ (1,0) [0|255] \"\" Vector__XXX\n\n"
+                                       "BO_ 2364539904 Mux: 8 Vector__XXX\n"
+                                       " SG_ Sel M : 0|8@1+ (1,0) [0|255] \"\" Vector__XXX\n"
+                                       " SG_ A m1 : 8|8@1+ (1,0) [0|255] \"\" Vector__XXX\n"
+                                       " SG_ B m2 : 8|8@1+ (1,0) [0|255] \"\" Vector__XXX\n\n"
                                        "VAL_ 291 Gear 0 \"Neutral\" 1 \"First\" ;\n");
 
 } // namespace

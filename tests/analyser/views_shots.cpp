@@ -45,12 +45,13 @@ int main(int argc, char** argv)
         QFile file(dbc);
         if (!file.open(QIODevice::WriteOnly))
             return 1;
-        file.write("VERSION \"\"\n\nNS_ :\n\nBS_:\n\nBU_: ECU\n\n"
-                   "BO_ 288 Counter: 8 ECU\n"
-                   " SG_ Low : 0|8@1+ (1,0) [0|255] \"\" ECU\n"
-                   " SG_ High : 8|8@1+ (1,0) [0|255] \"\" ECU\n\n"
-                   "BO_ 2364539904 Engine: 8 ECU\n"
-                   " SG_ Count : 0|16@1+ (1,0) [0|65535] \"n\" ECU\n");
+        // Names no nodes: the import shows no note over the window.
+        file.write("VERSION \"\"\n\nNS_ :\n\nBS_:\n\nBU_:\n\n"
+                   "BO_ 288 Counter: 8 Vector__XXX\n"
+                   " SG_ Low : 0|8@1+ (1,0) [0|255] \"\" Vector__XXX\n"
+                   " SG_ High : 8|8@1+ (1,0) [0|255] \"\" Vector__XXX\n\n"
+                   "BO_ 2364539904 Engine: 8 Vector__XXX\n"
+                   " SG_ Count : 0|16@1+ (1,0) [0|65535] \"n\" Vector__XXX\n");
     }
     TMainWnd window(&app);
     window.resize(1200, 760);

@@ -94,7 +94,11 @@ private slots:
         QVERIFY(!opened.at(0)->isWndModified() && !opened.at(1)->isWndModified());
         QVERIFY(window->isAppearAsMaxwnd());
         QVERIFY(app()->take().isEmpty());
-        QVERIFY(app()->infos.isEmpty());
+        // Both files name nodes, which the database does not keep: each
+        // import says so, once.
+        QCOMPARE(app()->infos.size(), 2);
+        for (QString const& info : app()->infos)
+            QVERIFY2(info.contains("the file names 2 node(s) (") && info.contains("TESTER"), qPrintable(info));
     }
 
     void commandsPerKind_data()

@@ -137,7 +137,7 @@ inline QStringList differences(TPoolPhyvalDetail const& db, QJsonObject const& r
                 QList<long long> keys = entries.keys();
                 std::sort(keys.begin(), keys.end());
                 for (long long key : keys)
-                    values.append(QJsonArray{double(key), QString(entries.value(key)->text).replace('"', '\'')});
+                    values.append(QJsonArray{double(key), entries.value(key)->text});
             }
             if (s.at(11).toArray() != values)
                 bad << QStringLiteral("values");

@@ -84,11 +84,24 @@ int addDbcRows(QString const& dir)
     return rows;
 }
 
-// Imports a file; the warnings as the import returns them.
+// The note an import puts first when the file names nodes that an export
+// does not keep.
+QString const kNodesNote = QStringLiteral("the file names ");
+
+// The warnings of the file's lines: without that note, which most files of
+// other tools give (nodesNotKept checks it).
+QStringList lineWarnings(QStringList warnings)
+{
+    if (!warnings.isEmpty() && warnings.first().startsWith(kNodesNote))
+        warnings.removeFirst();
+    return warnings;
+}
+
+// Imports a file; the warnings of its lines.
 QStringList importInto(TPoolPhyvalDetail& db, QString const& path)
 {
     TMsgCatcher quiet;
-    return db.loadAsDBCFormat(path);
+    return lineWarnings(db.loadAsDBCFormat(path));
 }
 
 // Exports through the save and imports the file again.
@@ -179,7 +192,7 @@ private slots:
                                  "\nCM_ SG_ 2566844672 speed \"a \\\"b\\\"\";\n"
                                  "\n" +
                                  kBaDefs +
-                                 "\nVAL_ 2566844672 speed -1 \"minus 'one'\" 2 \"two\" 10 \"ten\" ;\n"
+                                 "\nVAL_ 2566844672 speed -1 \"minus \\\"one\\\"\" 2 \"two\" 10 \"ten\" ;\n"
                                  "\nSIG_VALTYPE_ 2566844672 f: 1;\n"
                                  "\nSG_MUL_VAL_ 256 a sel 1-1,3-4;\n";
         QCOMPARE(TPoolPhyvalDetail::dbcText(db.values(TPoolPhyvalDetail::FND_ALL)), expected);
@@ -240,7 +253,7 @@ private slots:
         QVERIFY(!mux->at(1)->shouldActvForMswCondition(QByteArray("\x05\x00", 2)));
         auto const* gear = static_cast<NS_UTLib::TTextDisplay_enum const*>(
             back.findByCANid(0x18FEF100, true)->at(2)->getTextDisplay());
-        QCOMPARE(gear->getEnumProperty().entries.value(1)->text, QStringLiteral("drive 'd'"));
+        QCOMPARE(gear->getEnumProperty().entries.value(1)->text, QStringLiteral("drive \"d\""));
     }
 
     void motorola_data()
@@ -295,7 +308,7 @@ private slots:
         text += "BO_ 1 M: 8 X\n" + line + "\n";
         TPoolPhyvalDetail db;
         QHash<TCANdataDetail const*, int> spns;
-        QStringList const warnings = db.loadAsDBCFormat(NS_Nuvarix::TDBCParser().process(text), &spns);
+        QStringList const warnings = lineWarnings(db.loadAsDBCFormat(NS_Nuvarix::TDBCParser().process(text), &spns));
         TCANdataID const* m = db.findByCANid(1, false);
         QCOMPARE(::names(m), names);
         QCOMPARE(spns.size(), names.size());
@@ -342,7 +355,7 @@ private slots:
         QFETCH(QString, warning);
         QString const text = QString::fromUtf8(dbcOf(body));
         TPoolPhyvalDetail db;
-        QStringList const warnings = db.loadAsDBCFormat(NS_Nuvarix::TDBCParser().process(text), nullptr);
+        QStringList const warnings = lineWarnings(db.loadAsDBCFormat(NS_Nuvarix::TDBCParser().process(text), nullptr));
         QVERIFY2(warnings.size() == 1 && warnings.first().contains(warning), qPrintable(warnings.join('\n')));
         TCANdataID const* m = db.findByCANid(1, body.startsWith(QLatin1String("BO_ 2147483649")));
         QVERIFY(m);
@@ -382,7 +395,7 @@ private slots:
         TMsgCatcher catcher;
         QTemporaryDir dir;
         TPoolPhyvalDetail db;
-        QStringList const warnings = db.loadAsDBCFormat(writeText(dir, "ids.dbc", text));
+        QStringList const warnings = lineWarnings(db.loadAsDBCFormat(writeText(dir, "ids.dbc", text)));
         QCOMPARE(db.count(), 4);
         QVERIFY(db.findByCANid(0x100, false));
         QVERIFY(db.findByCANid(0x100, true));
@@ -418,11 +431,11 @@ private slots:
         QCOMPARE(db.count(), 2);
         QVERIFY(db.exists(1, false));
         QVERIFY(db.exists(3, false));
-        QCOMPARE(warnings.size(), 1);
-        QVERIFY(warnings.first().startsWith("DBC file<"));
+        QCOMPARE(lineWarnings(warnings).size(), 1);
+        QVERIFY(lineWarnings(warnings).first().startsWith("DBC file<"));
         QVERIFY(catcher.errors.isEmpty());
         QCOMPARE(catcher.all, QStringList("2 message(s) imported from " + QDir::toNativeSeparators(path) +
-                                          "; these lines were skipped or changed:\n" + warnings.first()));
+                                          "; these lines were skipped or changed:\n" + warnings.join('\n')));
     }
 
     void encodings_data()
@@ -440,7 +453,7 @@ private slots:
             QStringLiteral("VERSION \"\"\n\nNS_ :\n\nBS_:\n\nBU_: X\n\n") + body);
         QTemporaryDir dir;
         TPoolPhyvalDetail db;
-        QVERIFY(db.loadAsDBCFormat(writeText(dir, "enc.dbc", bytes)).isEmpty());
+        QVERIFY(lineWarnings(db.loadAsDBCFormat(writeText(dir, "enc.dbc", bytes))).isEmpty());
         QCOMPARE(db.findByCANid(1, false)->at(0)->getComment(), comment);
     }
 
@@ -589,9 +602,9 @@ private slots:
 
         // A nested switch that gates nothing stays a target of its switch.
         TPoolPhyvalDetail idle;
-        QStringList const idleWarnings = idle.loadAsDBCFormat(NS_Nuvarix::TDBCParser().process(
+        QStringList const idleWarnings = lineWarnings(idle.loadAsDBCFormat(NS_Nuvarix::TDBCParser().process(
             QString::fromUtf8(dbcOf("BO_ 5 N: 8 X\n SG_ Top M : 0|8@1+ (1,0) [0|255] \"\" X\n"
-                                    " SG_ Inner M : 8|8@1+ (1,0) [0|255] \"\" X\nSG_MUL_VAL_ 5 Inner Top 1-1;\n"))));
+                                    " SG_ Inner M : 8|8@1+ (1,0) [0|255] \"\" X\nSG_MUL_VAL_ 5 Inner Top 1-1;\n")))));
         QCOMPARE(idleWarnings.size(), 1);
         QVERIFY2(idleWarnings.first().contains(
                      "signal [Inner] in message[N] is a switch multiplexed by Top that gates no signal"),
@@ -879,6 +892,221 @@ private slots:
         QCOMPARE(again->at(1)->getComment(), QStringLiteral("typed"));
     }
 
+    // Names that read as numbers (typed in the editor or the workbook, or
+    // kept in a stored database) get a symbol made from them, one of its own
+    // in the message, wherever a line names the message or the signal; the
+    // export reads back whole with every name.
+    void namesReadingAsNumbers_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("hexadecimal") << "0x100"
+                                     << "_0x100";
+        QTest::newRow("exponent") << "1e3"
+                                  << "_1e3";
+        QTest::newRow("hexadecimal, then a letter") << "0x1G"
+                                                    << "_0x1G";
+        QTest::newRow("one digit") << "1"
+                                   << "_1";
+        QTest::newRow("decimal point") << "1.5"
+                                       << "_1_5";
+        QTest::newRow("digit, then letters") << "2ndGear"
+                                             << "_2ndGear";
+    }
+    void namesReadingAsNumbers()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, symbol);
+        TPoolPhyvalDetail db;
+        auto* message = new TCANdataID(0x100, false, name);
+        message->setComment(QStringLiteral("message typed"));
+        // A signal named as the symbol made from the name: that symbol is
+        // taken in the message.
+        message->insert(candbfixture::signal(symbol, 0, 0, 8, BS_UINT));
+        TCANdataDetail* sel = candbfixture::signal(name, 1, 0, 8, BS_UINT);
+        sel->setDataDetailType(NS_UTLib::DDT_SWITCH);
+        sel->setMswID(1);
+        sel->setComment(QStringLiteral("switch typed"));
+        sel->setTextDisplay(candbfixture::enumDisplay({{1, "one"}}, "?"));
+        message->insert(sel);
+        TCANdataDetail* target = candbfixture::signal(QStringLiteral("7"), 4, 0, 32, BS_FLOAT32);
+        target->setDataDetailType(NS_UTLib::DDT_TARGET);
+        target->setMswID(1);
+        target->setMswCondition(QList<QPair<int, int>>{{1, 1}});
+        message->insert(target);
+        message->syncMultiplexerRelationship();
+        db.insert(message);
+
+        QString const text = TPoolPhyvalDetail::dbcText(db.values(TPoolPhyvalDetail::FND_ALL));
+        QString const selSymbol = symbol + QStringLiteral("_2");
+        for (QString const& line :
+             {"\nBO_ 256 " + symbol + ": 8 ZELTR\n", " SG_ " + symbol + " : 0|8@1+", " SG_ " + selSymbol + " M: 8|8@1+",
+              QStringLiteral(" SG_ _7 m1: 32|32@1+"), "\nCM_ SG_ 256 " + selSymbol + " \"switch typed\";\n",
+              "\nVAL_ 256 " + selSymbol + " 1 \"one\" ;\n", QStringLiteral("\nSIG_VALTYPE_ 256 _7: 1;\n"),
+              "\nSG_MUL_VAL_ 256 _7 " + selSymbol + " 1-1;\n",
+              "\nBA_ \"SystemMessageLongSymbol\" BO_ 256 \"" + name + "\";\n",
+              "\nBA_ \"SystemSignalLongSymbol\" SG_ 256 " + selSymbol + " \"" + name + "\";\n"})
+            QVERIFY2(text.contains(line), qPrintable(line + "\nnot in\n" + text));
+
+        QTemporaryDir dir;
+        TPoolPhyvalDetail back;
+        QCOMPARE(reimport(db, back, dir), QStringList());
+        QCOMPARE(back.count(), 1);
+        TCANdataID const* again = back.findByCANid(0x100, false);
+        QVERIFY(again);
+        QCOMPARE(again->getName(), name);
+        QCOMPARE(again->getComment(), QStringLiteral("message typed"));
+        QCOMPARE(::names(again), (QStringList{symbol, name, "7"}));
+        TCANdataDetail const* selAgain = again->at(1);
+        QCOMPARE(selAgain->getComment(), QStringLiteral("switch typed"));
+        QCOMPARE(selAgain->getDispType(), 3);
+        QCOMPARE(again->at(2)->getBsNumType(), BS_FLOAT32);
+        QCOMPARE(again->at(2)->getDataDetailType(), NS_UTLib::DDT_TARGET);
+        QVERIFY(again->at(2)->shouldActvForMswCondition(QByteArray::fromHex("0001")));
+        QVERIFY(!again->at(2)->shouldActvForMswCondition(QByteArray::fromHex("0002")));
+    }
+
+    // Value descriptions and comments with escaped quotes and backslashes
+    // (a public file's "Darstellung \"/----\"") are written back as the
+    // file has them and read back as the same texts.
+    void escapedQuotesWrittenAsRead()
+    {
+        TPoolPhyvalDetail db;
+        QCOMPARE(importInto(db, fixture("value_text_escaped_quotes.dbc")), QStringList());
+        TCANdataID const* message = db.findByCANid(512, false);
+        QCOMPARE(message->getComment(), QStringLiteral("Kombi \"Anzeige\" unter C:\\Daten"));
+        QCOMPARE(message->at(0)->getComment(), QStringLiteral("Strich \"/----\" oder \\\\ Teiler"));
+        auto texts = [](TCANdataDetail const* signal) {
+            QStringList out;
+            auto const& entries =
+                static_cast<NS_UTLib::TTextDisplay_enum const*>(signal->getTextDisplay())->getEnumProperty().entries;
+            for (long long key = 0; key < entries.size(); ++key)
+                out << entries.value(key)->text;
+            return out;
+        };
+        QCOMPARE(texts(message->at(0)),
+                 (QStringList{"Darstellung \"/----\"", "Darstellung \"-/--\"", "Darstellung \"--/-\""}));
+        QCOMPARE(texts(message->at(1)), (QStringList{"C:\\Daten", "\\\\\\\\server\\ablage"}));
+
+        QFile file(fixture("value_text_escaped_quotes.dbc"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray const written = file.readAll();
+        QTemporaryDir dir;
+        TPoolPhyvalDetail back;
+        QByteArray bytes;
+        QCOMPARE(reimport(db, back, dir, &bytes), QStringList());
+        for (QByteArray const& line : written.split('\n'))
+            if (line.startsWith("CM_") || line.startsWith("VAL_"))
+                QVERIFY2(bytes.contains("\n" + line + "\n"), line.constData());
+        TCANdataID const* again = back.findByCANid(512, false);
+        QCOMPARE(again->getComment(), message->getComment());
+        QCOMPARE(again->at(0)->getComment(), message->at(0)->getComment());
+        QCOMPARE(texts(again->at(0)), texts(message->at(0)));
+        QCOMPARE(texts(again->at(1)), texts(message->at(1)));
+    }
+
+    // Quotes and backslashes typed into any text the export puts between
+    // quotes (comments, value descriptions, units, long names) read back as
+    // typed; a text that ends with a backslash gains a blank after it, so
+    // that the backslash does not escape the closing quote.
+    void typedQuotesAndBackslashes_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("quotes") << "say \"hi\""
+                                << "say \"hi\"";
+        QTest::newRow("a quote alone") << "\""
+                                       << "\"";
+        QTest::newRow("backslash") << "C:\\data"
+                                   << "C:\\data";
+        QTest::newRow("backslash before a quote") << "a\\\"b"
+                                                  << "a\\\"b";
+        QTest::newRow("two backslashes") << "\\\\server"
+                                         << "\\\\server";
+        QTest::newRow("backslash at the end") << "C:\\"
+                                              << "C:\\ ";
+    }
+    void typedQuotesAndBackslashes()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, read);
+        TPoolPhyvalDetail db;
+        auto* message = new TCANdataID(0x10, false, "m " + typed);
+        message->setComment(typed);
+        TCANdataDetail* signal = candbfixture::signal("s " + typed, 0, 0, 8, BS_UINT);
+        signal->setComment(typed);
+        signal->setUnit(typed);
+        signal->setTextDisplay(candbfixture::enumDisplay({{3, typed}}, "?"));
+        message->insert(signal);
+        message->insert(candbfixture::signal(QStringLiteral("after"), 1, 0, 8, BS_UINT));
+        db.insert(message);
+        db.insert(new TCANdataID(0x20, false, QStringLiteral("next")));
+        QTemporaryDir dir;
+        TPoolPhyvalDetail back;
+        QCOMPARE(reimport(db, back, dir), QStringList());
+        QCOMPARE(back.count(), 2);
+        TCANdataID const* again = back.findByCANid(0x10, false);
+        QCOMPARE(again->getName(), "m " + read);
+        QCOMPARE(again->getComment(), read);
+        QCOMPARE(::names(again), (QStringList{"s " + read, "after"}));
+        TCANdataDetail const* s = again->at(0);
+        QCOMPARE(s->getComment(), read);
+        QCOMPARE(s->getUnit(), read);
+        QCOMPARE(static_cast<NS_UTLib::TTextDisplay_enum const*>(s->getTextDisplay())
+                     ->getEnumProperty()
+                     .entries.value(3)
+                     ->text,
+                 read);
+    }
+
+    // The database keeps no nodes: an import of a file that names nodes
+    // other than the one an export writes says so once, first, in what it
+    // returns and shows; a file that names none, as an export of ours, says
+    // nothing.
+    void nodesNotKept_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("note");
+        QString const sg = QStringLiteral(" SG_ S : 0|8@1+ (1,0) [0|1] \"\" ");
+        QString const tail = QStringLiteral(", which the database does not keep:\na DBC export names ZELTR as the "
+                                            "sender of every message and the receiver of every signal");
+        QTest::newRow("node list") << "BU_: ECU GW\nBO_ 1 A: 8 Vector__XXX\n" + sg + "Vector__XXX\n"
+                                   << "the file names 2 node(s) (ECU, GW)" + tail;
+        QTest::newRow("sender") << "BU_:\nBO_ 1 A: 8 ECU\n" + sg + "Vector__XXX\n"
+                                << "the file names 1 node(s) (ECU)" + tail;
+        QTest::newRow("receivers") << "BU_:\nBO_ 1 A: 8 Vector__XXX\n" + sg + "GW,Dash\n"
+                                   << "the file names 2 node(s) (GW, Dash)" + tail;
+        QTest::newRow("many") << "BU_: N1 N2 N3 N4 N5 N6 N7 N8 N9 N10 ZELTR\nBO_ 1 A: 8 ZELTR\n" + sg + "ZELTR\n"
+                              << "the file names 10 node(s) (N1, N2, N3, N4, N5, N6, N7, "
+                                 "N8, ...)" +
+                                     tail;
+        QTest::newRow("none") << "BU_:\nBO_ 1 A: 8 Vector__XXX\n" + sg + "Vector__XXX\n" << QString();
+        QTest::newRow("ours") << "BU_:ZELTR\nBO_ 1 A: 8 ZELTR\n" + sg + "ZELTR\n" << QString();
+        QTest::newRow("no message") << QStringLiteral("BU_: ECU GW\n") << QString();
+    }
+    void nodesNotKept()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, note);
+        TMsgCatcher catcher;
+        QTemporaryDir dir;
+        TPoolPhyvalDetail db;
+        QString const path = writeText(dir, "nodes.dbc", ("VERSION \"\"\n\nNS_ :\n\nBS_:\n\n" + text).toUtf8());
+        QStringList const warnings = db.loadAsDBCFormat(path);
+        QCOMPARE(warnings, note.isEmpty() ? QStringList() : QStringList{note});
+        if (note.isEmpty()) {
+            QVERIFY(catcher.all.isEmpty());
+        } else {
+            QCOMPARE(catcher.all, QStringList("1 message(s) imported from " + QDir::toNativeSeparators(path) +
+                                              "; these lines were skipped or changed:\n" + note));
+        }
+        if (db.count() == 0)
+            return;
+        TPoolPhyvalDetail back;
+        QCOMPARE(reimport(db, back, dir), QStringList());
+        QCOMPARE(back.count(), 1);
+    }
+
     void failures()
     {
         TMsgCatcher catcher;
@@ -911,7 +1139,7 @@ private slots:
             };
         };
         onEachModal({press("Yes"), press("Cancel")});
-        QStringList const warnings = db.loadAsDBCFormat(NS_Nuvarix::TDBCParser().process(text), &spns);
+        QStringList const warnings = lineWarnings(db.loadAsDBCFormat(NS_Nuvarix::TDBCParser().process(text), &spns));
         QCOMPARE(asked, 2);
         QCOMPARE(warnings, QStringList{"operate is cancelled by user"});
         QCOMPARE(db.findByCANid(1, false)->getName(), QStringLiteral("A"));

@@ -169,6 +169,18 @@ private slots:
         candbfixture::fill(*fixture);
         docs << fixture;
         labels << QStringLiteral("hand-built");
+        // Names that read as numbers, as messages and as signals.
+        auto numbers = std::make_shared<TPoolPhyvalDetail>();
+        QStringList const numberNames{"0x100", "1e3", "0x1G", "1", "_1"};
+        for (int m = 0; m < numberNames.size(); ++m) {
+            auto* message = new TCANdataID(0x100 + m, false, numberNames.at(m));
+            for (int i = 0; i < numberNames.size(); ++i)
+                message->insert(candbfixture::signal(numberNames.at(i), i, 0, 8, BS_UINT));
+            message->at(0)->setTextDisplay(candbfixture::enumDisplay({{1, "one \"1\""}}, "?"));
+            numbers->insert(message);
+        }
+        docs << numbers;
+        labels << QStringLiteral("names reading as numbers");
         QStringList const files = corpusFiles();
         for (QString const& file : files) {
             auto db = std::make_shared<TPoolPhyvalDetail>();

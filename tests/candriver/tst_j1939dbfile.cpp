@@ -462,7 +462,11 @@ private slots:
         writeFile(path, dbc(QStringLiteral("BO_ 100 Std: 8 N\n SG_ a : 0|8@1+ (1,0) [0|255] \"\" N\n")));
         TMsgCatcher catcher;
         Tj1939db db;
-        QCOMPARE(db.loadAutoFormat(path), QStringList());
+        // Only the loader's word that the file's node is not kept.
+        QStringList const warnings = db.loadAutoFormat(path);
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings.first().startsWith("the file names 1 node(s) (N), which the database does not keep"),
+                 qPrintable(warnings.first()));
         QCOMPARE(db.countOfPDUnit(), 0);
         QCOMPARE(db.countOfSPN(), 0);
     }
@@ -492,7 +496,10 @@ private slots:
         TMsgCatcher catcher;
         Tj1939db db;
         QStringList const warnings = db.loadAutoFormat(path);
-        QCOMPARE(warnings, QStringList{"spn[Signal2:-1] has exists or invalid,it will be replace by default val!"});
+        QCOMPARE(warnings.size(), 2);
+        QVERIFY2(warnings.first().startsWith("the file names "), qPrintable(warnings.first()));
+        QCOMPARE(warnings.last(),
+                 QStringLiteral("spn[Signal2:-1] has exists or invalid,it will be replace by default val!"));
         // 2503213569 is 0x15340201 extended (PDU1, PGN 0x13400), 2515537922
         // is 0x15F01002 extended (PDU2, PGN 0x1F010).
         QCOMPARE(db.countOfPDUnit(), 2);

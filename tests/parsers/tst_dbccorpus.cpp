@@ -21,6 +21,10 @@
 //   0xC0000000 or 0x40000000): canmatrix renumbers it; not compared;
 // - an extended identifier word with bit 29 or 30 set: canmatrix keeps 29
 //   bits, so words are compared that way;
+// - a standard identifier word with bit 29 or 30 set: no CAN identifier,
+//   which the database's import skips with a warning, canmatrix keeps the
+//   message with those bits cleared; not compared, as the model's other
+//   standard words above 0x7FF;
 // - what canmatrix loses where our reading follows the file's text: a BO_
 //   line with two blanks before its name (canmatrix drops the message and
 //   reads its SG_ lines into the message before it) and a CM_ line with
@@ -282,7 +286,7 @@ RView viewOf(TDBCTotal const& total, QSet<QString> const& nestedMux, RText const
 }
 
 RView viewOf(QJsonArray const& messages, QSet<QString> const& nestedMux, QSet<QString> const& notUtf8,
-             QSet<QString> const& repeatedIds)
+             QSet<QString> const& repeatedIds, QSet<QString> const& bitsCleared)
 {
     RView view;
     for (QJsonValue const& m : messages) {
@@ -293,6 +297,9 @@ RView viewOf(QJsonArray const& messages, QSet<QString> const& nestedMux, QSet<QS
         // A later message of an identifier already taken, which the model
         // skipped with a warning.
         if (view.messages.contains(id) && repeatedIds.contains(message.at(1).toString()))
+            continue;
+        // A message of no CAN identifier, its bits 29 and 30 cleared.
+        if (bitsCleared.contains(QStringLiteral("%1 %2").arg(id).arg(message.at(1).toString())))
             continue;
         view.messages.insert(id, RMessage{message.at(1).toString(), message.at(2).toInt()});
         QHash<QString, int> seen;
@@ -410,6 +417,18 @@ class TestDbcCorpus : public QObject
         return names;
     }
 
+    // The messages whose standard identifier word sets bit 29 or 30, as
+    // "<word> <name>" with the word as canmatrix gives it: those bits
+    // cleared.
+    static QSet<QString> noCanIdentifier(TDBCTotal const& total)
+    {
+        QSet<QString> keys;
+        for (TDBCMessage const* message : total.messages)
+            if (!(message->id & 0x80000000u) && (message->id & 0x60000000u))
+                keys.insert(QStringLiteral("%1 %2").arg(message->id & 0x1FFFFFFFu).arg(message->name));
+        return keys;
+    }
+
     void compareWithCanmatrix(QString const& file, QString const& readPath, bool rendering)
     {
         if (!m_canmatrixMissing.isEmpty())
@@ -424,8 +443,8 @@ class TestDbcCorpus : public QObject
         QSet<QString> const nested = nestedMuxNames(*result.total);
         RView const ours = viewOf(*result.total, nested, text);
         QSet<QString> const notUtf8 = notUtf8Signals(*result.total);
-        RView const theirs =
-            viewOf(read.value(QStringLiteral("messages")).toArray(), nested, notUtf8, repeatedIdNames(*result.total));
+        RView const theirs = viewOf(read.value(QStringLiteral("messages")).toArray(), nested, notUtf8,
+                                    repeatedIdNames(*result.total), noCanIdentifier(*result.total));
 
         // Messages canmatrix lost whose BO_ line the text has where we
         // read it: their signals are not compared, and canmatrix's reading

@@ -175,6 +175,28 @@ private slots:
         QVERIFY(ext->details.isEmpty());
     }
 
+    // The nodes the file names, in BU_, as senders and as receivers, each
+    // once in the order first named, with or without the tree.
+    void nodesNamed_data()
+    {
+        QTest::addColumn<bool>("tree");
+        QTest::newRow("tree") << true;
+        QTest::newRow("model alone") << false;
+    }
+    void nodesNamed()
+    {
+        QFETCH(bool, tree);
+        TDBCParser parser;
+        std::unique_ptr<TDBCTotal> total(
+            parser.processUtf8("BU_: ECU GW\n"
+                               "BO_ 1 A: 8 Body\n SG_ S : 0|8@1+ (1,0) [0|1] \"\" GW,Dash\n"
+                               " SG_ T : 8|8@1+ (1,0) [0|1] \"\" Vector__XXX\n"
+                               "BO_ 2 B: 8 ECU\n SG_ U : 0|8@1+ (1,0) [0|1] \"\"\n",
+                               tree));
+        QCOMPARE(total->nodes, (QStringList{"ECU", "GW", "Body", "Dash", "Vector__XXX"}));
+        QVERIFY(total->warnings.isEmpty());
+    }
+
     // Decimal unless 0x: the Part's octal reading would give 8 and 0 here.
     void numbersAreDecimal()
     {

@@ -18,7 +18,7 @@ inline QString dbcModelNumber(double value)
 
 inline QStringList dbcModelText(NS_Nuvarix::TDBCTotal const& total)
 {
-    QStringList out;
+    QStringList out{QStringLiteral("BU %1").arg(total.nodes.join(QLatin1Char(' ')))};
     for (NS_Nuvarix::TDBCMessage const* m : total.messages) {
         out << QStringLiteral("BO %1 %2 (%7) %3 <%4,%5> %6")
                    .arg(m->id)

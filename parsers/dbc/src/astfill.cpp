@@ -55,8 +55,16 @@ void TAst_dbctotal::fillDBCTotal(TDBCTotal* total) const
         statement->fillDBCTotal(total);
 }
 
-TDBCMessage* TAst_messages::newDBCMessage() const
+void TAst_node::fillDBCTotal(TDBCTotal* total) const
 {
+    for (TAstFlag const* node : names)
+        total->addNode(node->text);
+}
+
+TDBCMessage* TAst_messages::newDBCMessage(TDBCTotal* total) const
+{
+    if (transmitter)
+        total->addNode(transmitter->text);
     auto* message = new TDBCMessage;
     message->row = getTkRow();
     message->col = getTkCol();
@@ -69,7 +77,7 @@ TDBCMessage* TAst_messages::newDBCMessage() const
 
 void TAst_messages::fillDBCTotal(TDBCTotal* total) const
 {
-    TDBCMessage* message = newDBCMessage();
+    TDBCMessage* message = newDBCMessage(total);
     try {
         signalList->fillDBCTotal(total, message);
     } catch (...) {
@@ -124,6 +132,8 @@ void TAst_signal::fillDBCTotal(TDBCTotal* total, TDBCMessage* message) const
     detail->minimum = minimum->getValue_F64();
     detail->maximum = maximum->getValue_F64();
     detail->unit = unit->text;
+    for (TAstFlag const* receiver : receivers)
+        total->addNode(receiver->text);
 }
 
 void TAst_msg_comment::fillDBCTotal(TDBCTotal* total) const

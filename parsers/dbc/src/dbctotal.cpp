@@ -88,6 +88,14 @@ void TDBCTotal::warning(int row, int col, QString const& text)
     warnings.append(formatToWarning(row, col, text));
 }
 
+void TDBCTotal::addNode(QString const& name)
+{
+    if (m_nodeNames.contains(name))
+        return;
+    m_nodeNames.insert(name);
+    nodes.append(name);
+}
+
 QString TDBCTotal::formatToWarning(int row, int col, QString const& text)
 {
     return QStringLiteral("%1<%2,%3>:%4")

@@ -409,7 +409,7 @@ TAstAtBison* TGrammar::message()
     TAst_signals* signalList = newAst_signals(m_parser);
     TAst_messages* node = newAst_messages(keyword, id, messageName, size, transmitter, signalList, m_parser);
     // Without the tree each signal fills the message as soon as it is read.
-    std::unique_ptr<TDBCMessage> filled(m_model ? node->newDBCMessage() : nullptr);
+    std::unique_ptr<TDBCMessage> filled(m_model ? node->newDBCMessage(m_model) : nullptr);
     while (m_la.kind == TOK_SG) {
         RToken const start = m_la;
         TDBCParser::RNodeMark const mark = m_parser->nodeMark();

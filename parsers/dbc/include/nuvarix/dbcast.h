@@ -184,6 +184,7 @@ public:
     TAstAtLex const* getAstAtLex() const override;
     QString dump() const override;
     QString dumpDbc() const override;
+    void fillDBCTotal(TDBCTotal* total) const override;
 
     TAstFlag const* keyword = nullptr;
     QList<TAstFlag const*> names;
@@ -209,8 +210,9 @@ public:
     QString dump() const override;
     QString dumpDbc() const override;
     void fillDBCTotal(TDBCTotal* total) const override;
-    // A new message of this statement without its signals.
-    TDBCMessage* newDBCMessage() const;
+    // A new message of this statement without its signals; its sender is
+    // named among the model's nodes.
+    TDBCMessage* newDBCMessage(TDBCTotal* total) const;
     // The low 32 bits of the numbers.
     void setAstNumN64_id(TAstNumN64 const* number);
     void setAstNumN64_length(TAstNumN64 const* number);

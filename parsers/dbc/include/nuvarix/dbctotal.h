@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -101,6 +102,8 @@ public:
     void append(TDBCMessage const* message, int row, int col);
     TDBCMessage const* find(unsigned int id) const;
     void warning(int row, int col, QString const& text);
+    // Lists a node name in `nodes` unless it is there already.
+    void addNode(QString const& name);
 
     // "DBC file<line,column>:text" from a 0-based row and column.
     static QString formatToWarning(int row, int col, QString const& text);
@@ -108,9 +111,14 @@ public:
     QList<TDBCMessage const*> messages;             // owned, in BO_ order
     QHash<quint32, TDBCMessage const*> messageById; // the same, by id word
     QStringList warnings;
+    // Every node the file names, in its BU_ list, as a message's sender or
+    // as a signal's receiver: each once, in the order first named.
+    QStringList nodes;
 
 private:
     Q_DISABLE_COPY(TDBCTotal)
+
+    QSet<QString> m_nodeNames; // those of `nodes`
 };
 
 } // namespace NS_Nuvarix

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include "catchapp.h"
+#include "headertitles.h"
 #include "oscviewfixture.h"
 
 using namespace NS_GvxClass;
@@ -76,6 +77,8 @@ private slots:
     void curveNotDrawnHasNoRow();
     void deleteKey();
     void toggleAndNewestColumn();
+    void titlesWhole_data();
+    void titlesWhole();
 
     void maximumBelowMinimumIsReverted();
     void ctrlShiftsTheRange();
@@ -224,6 +227,29 @@ void TstMntsgnlNavn::toggleAndNewestColumn()
     fixture.navi.freeze(false);
     fixture.data.stop();
     QVERIFY(fixture.navi.isColumnHidden(TMntsgnlNavn::COL_NEWEST));
+}
+
+void TstMntsgnlNavn::titlesWhole_data()
+{
+    QTest::addColumn<bool>("styleSheet");
+    QTest::newRow("plain style") << false;
+    QTest::newRow("programs' style sheet") << true;
+}
+
+// While running no column title is cut, the bold "newest" among them.
+void TstMntsgnlNavn::titlesWhole()
+{
+    QFETCH(bool, styleSheet);
+    QVERIFY(useProgramStyleSheet(styleSheet));
+    RNavi fixture;
+    fixture.data.append(QStringLiteral("a"), 0, 1);
+    fixture.data.start();
+    fixture.navi.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fixture.navi));
+    QStringList const cut = cutTitles(fixture.navi.header());
+    fixture.data.stop();
+    useProgramStyleSheet(false);
+    QCOMPARE(cut, QStringList());
 }
 
 void TstMntsgnlNavn::maximumBelowMinimumIsReverted()

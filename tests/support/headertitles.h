@@ -10,16 +10,18 @@
 #include <QStringList>
 #include <QStyle>
 
-// The titles of shown sections too narrow for their text.
+// The titles of shown sections too narrow for their text (in the section's
+// own font where it has one).
 inline QStringList cutTitles(QHeaderView const* header)
 {
     QStringList cut;
-    QFontMetrics const metrics = header->fontMetrics();
     int const margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
     for (int section = 0; section < header->count(); ++section) {
         if (header->isSectionHidden(section))
             continue;
         QString const title = header->model()->headerData(section, header->orientation()).toString();
+        QVariant const font = header->model()->headerData(section, header->orientation(), Qt::FontRole);
+        QFontMetrics const metrics(font.canConvert<QFont>() ? font.value<QFont>() : header->font());
         if (header->sectionSize(section) < metrics.horizontalAdvance(title) + margins)
             cut << title;
     }

@@ -89,6 +89,8 @@ private slots:
     void findMinmaxPutsTheCursors();
     void nullCurveKeepsTheWidgets();
     void formDefaults();
+    void rangeBoxesShowWholeValues_data();
+    void rangeBoxesShowWholeValues();
 };
 
 void TstMntsgnlNavn::unnamedCurveIsNamedByItsRow()
@@ -387,6 +389,35 @@ void TstMntsgnlNavn::formDefaults()
     Ui::UIMntsgnlProperty form;
     form.setupUi(&named);
     QCOMPARE(named.objectName(), QStringLiteral("mine"));
+}
+
+void TstMntsgnlNavn::rangeBoxesShowWholeValues_data()
+{
+    QTest::addColumn<bool>("styleSheet");
+    QTest::newRow("plain style") << false;
+    QTest::newRow("programs' style sheet") << true;
+}
+
+// The range of a 16-bit value with three decimals shows whole in both
+// range boxes of the panel at its own size.
+void TstMntsgnlNavn::rangeBoxesShowWholeValues()
+{
+    QFETCH(bool, styleSheet);
+    QVERIFY(useProgramStyleSheet(styleSheet));
+    RPanel fixture;
+    fixture.record(rampOf(3), -65535, 65535);
+    fixture.curve()->decimals = 3;
+    fixture.panel.setMntdataCRT(fixture.curve());
+    fixture.panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fixture.panel));
+    QStringList cut;
+    for (QDoubleSpinBox* box : {fixture.panel.m_pSBMax, fixture.panel.m_pSBMin}) {
+        if (!showsWholeText(box->findChild<QLineEdit*>()))
+            cut << box->text();
+    }
+    useProgramStyleSheet(false);
+    QCOMPARE(fixture.panel.m_pSBMax->text(), QStringLiteral("65535.000"));
+    QCOMPARE(cut, QStringList());
 }
 
 int main(int argc, char** argv)

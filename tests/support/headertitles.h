@@ -1,12 +1,14 @@
 #pragma once
 
-// What the tests of views with column titles share: the titles a header
-// cuts (a shown section narrower than its title's text and the style's
-// margins), and the programs' own style sheet to look at them in.
+// What the tests of views with column titles and fields share: the titles a
+// header cuts (a shown section narrower than its title's text and the
+// style's margins), whether a field shows its whole text, and the programs'
+// own style sheet to look at them in.
 
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QStringList>
 #include <QStyle>
 
@@ -26,6 +28,16 @@ inline QStringList cutTitles(QHeaderView const* header)
             cut << title;
     }
     return cut;
+}
+
+// Whether a line edit (also the one inside a spin box) shows its whole text:
+// the text, the cursor and the two pixels the edit keeps clear on each side
+// fit in its contents.
+inline bool showsWholeText(QLineEdit const* edit)
+{
+    QMargins const margins = edit->textMargins();
+    int const room = edit->contentsRect().width() - margins.left() - margins.right() - 2 * 2;
+    return edit->fontMetrics().horizontalAdvance(edit->text()) + 1 <= room;
 }
 
 // Sets the style sheet the programs' main frame applies by default (blue),

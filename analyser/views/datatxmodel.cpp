@@ -343,7 +343,7 @@ bool TTMdataDetail::setItemData(RTrstData* item, QModelIndex const& index, QVari
             NS_GvxClass::TInputDialog::getByteArrayDivByWhitespace(value.toString(), -1, message);
         if (!message.isEmpty()) {
             showError(message);
-            break;
+            return false;
         }
         item->payload = QByteArray(reinterpret_cast<char const*>(bytes.constData()), bytes.size());
         break;

@@ -343,7 +343,7 @@ bool TTMdataDetail::setItemData(RTrstData* item, QModelIndex const& index, QVari
             NS_GvxClass::TInputDialog::getByteArrayDivByWhitespace(value.toString(), -1, message);
         if (!message.isEmpty()) {
             showError(message);
-            break;
+            return false;
         }
         item->payload = QByteArray(reinterpret_cast<char const*>(bytes.constData()), bytes.size());
         break;
@@ -506,6 +506,12 @@ bool TTMdataDetail::transmitItem(RTrstData* item)
     return m_devControl->transmit(message, item->j1939);
 }
 
+QString TTMdataDetail::listenOnlyRefusal(RTrstData const* item)
+{
+    return tr("CAN %1 listens only: a channel in listen-only mode sends nothing, so the message was not sent!")
+        .arg(int(item->channel) + 1);
+}
+
 bool TTMdataDetail::transmitByHand(RTrstData* item, QWidget* parent)
 {
     if (transmitItem(item)) {
@@ -515,9 +521,7 @@ bool TTMdataDetail::transmitByHand(RTrstData* item, QWidget* parent)
     if (!item->valid || !isDevStarted())
         return false;
     if (listensOnly(item))
-        showError(tr("CAN %1 listens only: a channel in listen-only mode sends nothing, so the message was not sent!")
-                      .arg(int(item->channel) + 1),
-                  parent);
+        showError(listenOnlyRefusal(item), parent);
     else
         showError(tr("the message was refused and not sent!"), parent);
     return false;
@@ -540,14 +544,17 @@ void TTMdataDetail::slotTimerDriver()
 {
     auto* timer = qobject_cast<NS_GvxClass::TTimer*>(sender());
     auto* item = timer ? static_cast<RTrstData*>(timer->m_pUserData) : nullptr;
-    if (!item || transmitItem(item) || !isDevStarted() || !item->valid)
+    if (!item || transmitItem(item) || !isDevStarted() || !item->valid || m_refusalTold.contains(item))
         return;
-    if (!m_refusalLogged.contains(item)) {
-        m_refusalLogged.insert(item);
+    // Once per start of the item, not once a period. Noted before the
+    // message, whose box lets the timer run on.
+    m_refusalTold.insert(item);
+    if (listensOnly(item))
+        showError(listenOnlyRefusal(item));
+    else
         qWarning() << "Transmit: the periodic message"
                    << NS_CANDriver::TCANdataID::getIDOfTxtFormat(item->id, item->extended)
-                   << "was refused; further refusals of this reception are not logged";
-    }
+                   << "was refused; further refusals until it starts again are not logged";
 }
 
 void TTMdataDetail::createPeriodTimer(RTrstData* item)
@@ -562,7 +569,7 @@ void TTMdataDetail::createPeriodTimer(RTrstData* item)
     delete m_timers.take(item);
     m_timers.insert(item, timer);
     if (isDevStarted() && item->valid)
-        timer->start();
+        startPeriodTimer(item);
 }
 
 void TTMdataDetail::removePeriodTimer(RTrstData* item)
@@ -579,8 +586,10 @@ void TTMdataDetail::clearTimers()
 
 void TTMdataDetail::startPeriodTimer(RTrstData* item)
 {
-    if (NS_GvxClass::TTimer* timer = m_timers.value(item))
+    if (NS_GvxClass::TTimer* timer = m_timers.value(item)) {
+        m_refusalTold.remove(item);
         timer->start();
+    }
 }
 
 void TTMdataDetail::stopPeriodTimer(RTrstData* item)
@@ -591,7 +600,6 @@ void TTMdataDetail::stopPeriodTimer(RTrstData* item)
 
 void TTMdataDetail::initRecv()
 {
-    m_refusalLogged.clear();
     for (RTrstData* item : qAsConst(m_list->items)) {
         item->sendCount = 0;
         if (item->valid)
@@ -782,7 +790,7 @@ void TTMdataDetail::OnDel(TAction*)
     removePeriodTimer(item);
     for (auto it = m_triggers.begin(); it != m_triggers.end();)
         it = it.value() == item ? m_triggers.erase(it) : std::next(it);
-    m_refusalLogged.remove(item);
+    m_refusalTold.remove(item);
     delete item;
     endRemoveRows();
     setCurrent(std::min(row, m_list->items.size() - 1), 0);
@@ -797,7 +805,7 @@ void TTMdataDetail::OnClear(TAction*)
         return;
     beginResetModel();
     clearTimers();
-    m_refusalLogged.clear();
+    m_refusalTold.clear();
     m_list->clear();
     endResetModel();
     NS_GvxClass::gvx_update_tool_factors(false);

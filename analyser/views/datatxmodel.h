@@ -88,6 +88,8 @@ public:
     int rowCount(QModelIndex const& parent = QModelIndex()) const override;
     int columnCount(QModelIndex const& parent = QModelIndex()) const override;
     QVariant data(QModelIndex const& index, int role = Qt::DisplayRole) const override;
+    // A value the cell cannot take is told to the user; refused content
+    // bytes (or an unknown type) give false.
     bool setData(QModelIndex const& index, QVariant const& value, int role = Qt::EditRole) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(QModelIndex const& index) const override;
@@ -168,8 +170,10 @@ private:
     void insertItemAt(int row, RTrstData const* source);
     // Sends an item by hand; a refusal is reported with its reason.
     bool transmitByHand(RTrstData* item, QWidget* parent);
-    // Whether the item's channel runs in listen-only mode.
+    // Whether the item's channel runs in listen-only mode, and what a send
+    // refused for it says.
     bool listensOnly(RTrstData const* item) const;
+    static QString listenOnlyRefusal(RTrstData const* item);
     int rowOf(RTrstData const* item) const;
     void reportColumns(int row, int first, int last);
     void reportColumnOfAll(int first, int last);
@@ -180,8 +184,8 @@ private:
     TDevControl* m_devControl;
     QHash<RTrstData*, NS_GvxClass::TTimer*> m_timers;
     QMultiHash<unsigned long long, RTrstData*> m_triggers;
-    // Periodic items whose refusal was logged in this reception.
-    QSet<RTrstData*> m_refusalLogged;
+    // Periodic items whose refusal was told since their timer last started.
+    QSet<RTrstData*> m_refusalTold;
 };
 
 } // namespace N_DataTx

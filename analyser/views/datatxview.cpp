@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <qdrawutil.h>
 
@@ -60,6 +61,24 @@ QSpinBox* spinBox(QWidget* parent, int minimum, int maximum)
 QString tr(char const* text)
 {
     return QCoreApplication::translate("NS_Brastel::TDataTxViewdisplay", text);
+}
+
+QStringList channelTexts()
+{
+    QStringList texts;
+    for (int channel = 0; channel < NS_CANDriver::RCfgData::APP_COUNT_BSCAN(); ++channel)
+        texts << QStringLiteral("CAN %1").arg(channel + 1);
+    return texts;
+}
+
+// The width a choice editor in `viewport` takes to show the longest of
+// `choices` whole: measured on a combo box of the same style, as the editor
+// is.
+int choiceEditorWidth(QWidget* viewport, QStringList const& choices)
+{
+    QComboBox probe(viewport);
+    probe.addItems(choices);
+    return probe.sizeHint().width();
 }
 
 } // namespace
@@ -202,8 +221,9 @@ QWidget* TIDdataDetail::createEditor(QWidget* parent, QStyleOptionViewItem const
     }
     case TModel::COL_CHANNEL: {
         auto* box = new QComboBox(parent);
-        for (int channel = 0; channel < NS_CANDriver::RCfgData::APP_COUNT_BSCAN(); ++channel)
-            box->addItem(QStringLiteral("CAN %1").arg(channel + 1), channel);
+        QStringList const texts = channelTexts();
+        for (int channel = 0; channel < texts.size(); ++channel)
+            box->addItem(texts.at(channel), channel);
         return box;
     }
     case TModel::COL_CONTENT:
@@ -253,6 +273,14 @@ void TIDdataDetail::setEditorData(QWidget* editor, QModelIndex const& index) con
         break;
     }
     case TModel::COL_CONTENT:
+        // An editor opened again after a refusal shows what was typed.
+        if (index == m_refusedAt) {
+            static_cast<QLineEdit*>(editor)->setText(m_refusedText);
+            m_refusedAt = QPersistentModelIndex();
+            break;
+        }
+        static_cast<QLineEdit*>(editor)->setText(value.toString());
+        break;
     case TModel::COL_COMMENT: static_cast<QLineEdit*>(editor)->setText(value.toString()); break;
     case TModel::COL_TYPE: {
         auto* box = static_cast<QComboBox*>(editor);
@@ -299,7 +327,24 @@ void TIDdataDetail::setModelData(QWidget* editor, QAbstractItemModel* abstractMo
         break;
     }
     case TModel::COL_CHANNEL: value = static_cast<QComboBox*>(editor)->currentData().toInt(); break;
-    case TModel::COL_CONTENT:
+    case TModel::COL_CONTENT: {
+        QString const typed = static_cast<QLineEdit*>(editor)->text().trimmed();
+        if (model->setData(index, typed, Qt::EditRole))
+            return;
+        // A refused byte would throw away every byte typed with it: once
+        // this editor is closed, the cell is edited again from what was
+        // typed, for the user to correct.
+        m_refusedText = typed;
+        m_refusedAt = index;
+        if (auto* view = qobject_cast<QAbstractItemView*>(parent())) {
+            QPersistentModelIndex const at = index;
+            QTimer::singleShot(0, view, [view, at] {
+                if (at.isValid())
+                    view->edit(at);
+            });
+        }
+        return;
+    }
     case TModel::COL_COMMENT: value = static_cast<QLineEdit*>(editor)->text().trimmed(); break;
     default: value = static_cast<QSpinBox*>(editor)->value(); break;
     }
@@ -329,8 +374,21 @@ TDataTxViewdisplay::TDataTxViewdisplay(TDevControl* devControl, N_DataTx::RTrstI
     m_view->loadVisibility(m_list->columns);
     // The stored widths (50 for "ID Format" and "Data Length" by default)
     // may be narrower than the titles; those sections take their titles'
-    // width.
-    NS_GvxClass::fitSectionsToTitles(m_view->header());
+    // width. The columns edited by a choice also take their editors'.
+    QHeaderView* header = m_view->header();
+    NS_GvxClass::fitSectionsToTitles(header);
+    using N_DataTx::RTrstData;
+    using N_DataTx::TModel;
+    QStringList types;
+    for (int type = RTrstData::TRST_MANUAL; type <= RTrstData::TRST_ON_CAN_TX; ++type)
+        types << RTrstData::typeText(type);
+    for (auto const& [column, choices] :
+         {std::pair{int(TModel::COL_FORMAT), QStringList{TModel::tr("st"), TModel::tr("ex")}},
+          std::pair{int(TModel::COL_CHANNEL), N_DataTx::channelTexts()}, std::pair{int(TModel::COL_TYPE), types}}) {
+        int const width = N_DataTx::choiceEditorWidth(m_view->viewport(), choices);
+        if (header->sectionSize(column) < width)
+            header->resizeSection(column, width);
+    }
 }
 
 TDataTxViewdisplay::~TDataTxViewdisplay()

@@ -75,6 +75,10 @@ private:
                          unsigned int count) const;
 
     QPersistentModelIndex const* m_pressed;
+    // The content cell whose typed bytes were refused, and what was typed:
+    // its next editor starts from that text.
+    mutable QPersistentModelIndex m_refusedAt;
+    mutable QString m_refusedText;
 };
 
 } // namespace N_DataTx

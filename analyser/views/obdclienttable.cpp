@@ -4,6 +4,7 @@
 
 #include <gvxclass/application.h>
 #include <gvxclass/inputdialog.h>
+#include <gvxclass/itemviews.h>
 #include <quillon/conversions.h>
 #include <quillon/fmtval.h>
 #include <quillon/imgconvert.h>
@@ -364,6 +365,8 @@ void TTVdata::setClientData(ROBDClientData* data)
     setModel(m_proxy);
     // The list's own order until the user sorts by a column.
     header()->setSortIndicator(-1, Qt::AscendingOrder);
+    // The default width is narrower than some titles ("request option").
+    NS_GvxClass::fitSectionsToTitles(header());
     setItemDelegate(new TIDdata(&m_press, this));
 }
 

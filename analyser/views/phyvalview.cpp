@@ -31,6 +31,8 @@
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace NS_Brastel {
 
 using N_PhyvalDetail::TTWTopItem_mask;
@@ -85,6 +87,23 @@ TTreeWidget::TTreeWidget(RDispOption* option, QWidget* parent)
     , m_option(option)
 {
     connect(this, &QTreeWidget::currentItemChanged, this, [] { NS_GvxClass::gvx_update_tool_factors(false); });
+}
+
+void TTreeWidget::fitFirstColumnTo(QTreeWidgetItem const* parent)
+{
+    // As the delegate draws them, behind the indentation of their depth.
+    QStyleOptionViewItem const option = viewOptions();
+    int depth = rootIsDecorated() ? 2 : 1;
+    for (QTreeWidgetItem const* above = parent->parent(); above; above = above->parent())
+        ++depth;
+    int needed = 0;
+    for (int i = 0; i < parent->childCount(); ++i) {
+        QModelIndex const index = indexFromItem(parent->child(i), 0);
+        needed = std::max(needed, itemDelegate(index)->sizeHint(option, index).width());
+    }
+    needed += depth * indentation();
+    if (columnWidth(0) < needed)
+        setColumnWidth(0, needed);
 }
 
 void TTreeWidget::mousePressEvent(QMouseEvent* event)
@@ -159,6 +178,8 @@ TPhyvalDetailViewdisplay::TPhyvalDetailViewdisplay(N_PhyvalDetail::RDispOption* 
     for (int i = 0; i < 8; ++i)
         m_tree->setColumnWidth(N_PhyvalDetail::COL_BYTE0 + i, 35);
     applyHeadview();
+    // A stored width may be narrower than its title ("TxRx" by default).
+    NS_GvxClass::fitSectionsToTitles(m_tree->header());
 
     m_timer->setInterval(m_option->period);
     connect(m_timer, &QTimer::timeout, this, &TPhyvalDetailViewdisplay::slotFresh);
@@ -259,6 +280,7 @@ void TPhyvalDetailViewdisplay::notifyBscanBusinfo(NS_Pandrel::RBscanBusinfoChann
         int const before = int(std::count_if(m_status.begin(), m_status.begin() + channel,
                                              [](TTWTopItem_status const* other) { return other != nullptr; }));
         m_tree->insertTopLevelItem(before, slot);
+        m_tree->fitFirstColumnTo(slot);
     }
     slot->notifyApppackArrived(NS_Pandrel::TAppcanRawpack(summary));
 }

@@ -63,6 +63,9 @@ public:
     TTreeWidget(RDispOption* option, QWidget* parent);
 
     RDispOption* option() const { return m_option; }
+    // Widens the first column, where it is narrower, so that the rows under
+    // `parent` (collapsed or not) show their texts whole.
+    void fitFirstColumnTo(QTreeWidgetItem const* parent);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

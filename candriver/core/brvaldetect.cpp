@@ -37,6 +37,8 @@ TWorkMethod::~TWorkMethod() = default;
 void TWorkMethod::succeed(TBrvalDetectControl* panel, QString const& text)
 {
     panel->doCstop();
+    // The detection is over, whichever rate it stopped at.
+    panel->m_pPBProgress->setValue(panel->m_pPBProgress->maximum());
     panel->message(text, TBrvalDetectControl::MSG_SUCCESS);
     panel->updateUICstatus(false);
     panel->showInformation(text);
@@ -250,6 +252,8 @@ void TBrvalDetectControl::configBrval()
     if (m_rate < LowestRate) {
         const QString text = tr("CANNOT DETECT CORRECT BITRATE,PLEASE CHECK WHETHER CAN DEVICE EXIST ON NET,OR THE "
                                 "DEVICE IS SENDING DATA!");
+        // Every rate was tried.
+        m_pPBProgress->setValue(m_pPBProgress->maximum());
         message(text, MSG_FAILURE);
         showError(text);
         updateUICstatus(false);

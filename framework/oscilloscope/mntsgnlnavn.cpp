@@ -102,7 +102,7 @@ void TMntsgnlNavn::adjustVisibility()
 {
     if (m_data)
         loadVisibility(m_data->option()->naviProperty.get());
-    setColumnHidden(COL_NEWEST, !m_newestShown);
+    showNewest(m_newestShown);
 }
 
 void TMntsgnlNavn::syncHeadProperty(ROscilloOption* option) const
@@ -126,6 +126,9 @@ void TMntsgnlNavn::showNewest(bool shown)
 {
     m_newestShown = shown;
     setColumnHidden(COL_NEWEST, !shown);
+    // A stored width (or the default one) may be narrower than a title, the
+    // bold "newest" among them.
+    fitSectionsToTitles(header());
 }
 
 void TMntsgnlNavn::start()

@@ -207,8 +207,11 @@ void TMntsgnlView::draw_assist(QPainter& painter, QRect const& content)
     painter.setPen(Qt::black);
     painter.drawText(content, Qt::AlignHCenter | Qt::AlignBottom, m_data->option()->trigHint);
     painter.drawText(content, Qt::AlignRight | Qt::AlignBottom, m_data->getRTCValHint());
+    // On the line under the cursor texts, which a narrow canvas fills from
+    // both ends.
     painter.setPen(m_current->color);
-    painter.drawText(content, Qt::AlignHCenter | Qt::AlignTop, m_current->name);
+    painter.drawText(content.adjusted(0, painter.fontMetrics().height(), 0, 0), Qt::AlignHCenter | Qt::AlignTop,
+                     m_current->name);
     if (!m_data->shouldActAsWorking() && m_axisX.shouldViewEnvelope()) {
         QString const text = tr("min-max Envelope");
         QRect box = painter.boundingRect(content, Qt::AlignLeft | Qt::AlignBottom, text);
@@ -270,7 +273,14 @@ void TMntsgnlView::draw_axises(QPainter& painter, RMntdata const* curve, RTmntVE
     painter.setPen(QColor(64, 64, 64));
     for (int i = 0; i <= 5; ++i) {
         long long const index = m_axisX.firstIndex + static_cast<long long>(i) * m_axisX.pointsPerGrid;
-        if (index >= 0 && index < m_data->count())
+        if (index < 0 || index >= m_data->count())
+            continue;
+        // The first label starts at the Y axis, whose lowest label ends
+        // just before it, rather than reaching under that label.
+        if (i == 0)
+            painter.drawText(QRectF(m_plotLeft, band.bottom, dx, 15), Qt::AlignLeft | Qt::AlignBottom,
+                             m_data->getAxisDisplayX(int(index)));
+        else
             painter.drawText(QRectF(m_plotLeft + i * dx - dx * 0.5, band.bottom, dx, 15),
                              Qt::AlignHCenter | Qt::AlignBottom, m_data->getAxisDisplayX(int(index)));
     }

@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 #include <QIcon>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 
 #include <cmath>
 
@@ -17,6 +19,23 @@ double stepOf(int decimals)
     return 1.0 / std::pow(10.0, decimals);
 }
 
+// The width `box` needs to show `text` whole, measured as the box measures
+// its own hint: the text with a blank and the cursor, its frame and buttons.
+int widthShowing(QDoubleSpinBox* box, QString const& text)
+{
+    box->ensurePolished();
+    QStyleOptionSpinBox option;
+    option.initFrom(box);
+    option.frame = box->hasFrame();
+    option.buttonSymbols = box->buttonSymbols();
+    option.subControls = QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField;
+    if (box->buttonSymbols() != QAbstractSpinBox::NoButtons)
+        option.subControls |= QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+    QFontMetrics const metrics = box->fontMetrics();
+    QSize const content(metrics.horizontalAdvance(text + QLatin1Char(' ')) + 2, metrics.height());
+    return box->style()->sizeFromContents(QStyle::CT_SpinBox, &option, content, box).width();
+}
+
 } // namespace
 
 TMntsgnlProperty::TMntsgnlProperty(QWidget* parent)
@@ -26,6 +45,8 @@ TMntsgnlProperty::TMntsgnlProperty(QWidget* parent)
     for (QDoubleSpinBox* box : {m_pSBMax, m_pSBMin}) {
         box->setRange(-kRangeLimit, kRangeLimit);
         box->setKeyboardTracking(false);
+        // Wide enough for a 16-bit range with three decimals.
+        box->setFixedWidth(widthShowing(box, QStringLiteral("-65535.000")));
     }
     m_pBNCurveExpand->setIcon(QIcon(QStringLiteral(":menu/res/png/expand_16.png")));
     m_pBNCurveNarrow->setIcon(QIcon(QStringLiteral(":menu/res/png/shrink_16.png")));

@@ -4,8 +4,12 @@
 #include <quillon/imgconvert.h>
 
 #include <QApplication>
+#include <QLayout>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace NS_GvxClass {
 
@@ -23,6 +27,30 @@ TFlessDialog::TFlessDialog(QWidget* parent)
 {
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setSizeGripEnabled(true);
+}
+
+void TFlessDialog::setVisible(bool visible)
+{
+    // Qt would place the dialog as if a title bar sat above it (off centre
+    // by that bar) and leave the final place to the window manager, which
+    // may put a frameless window in a corner; a place of our own is kept.
+    if (visible && !isVisible() && !testAttribute(Qt::WA_Moved) && parentWidget()) {
+        ensurePolished();
+        if (layout())
+            layout()->activate();
+        if (!testAttribute(Qt::WA_Resized))
+            adjustSize();
+        QRect const over = parentWidget()->window()->frameGeometry();
+        QRect place(QPoint(), size());
+        place.moveCenter(over.center());
+        if (QScreen const* screen = parentWidget()->window()->screen()) {
+            QRect const room = screen->availableGeometry();
+            place.moveLeft(std::max(room.left(), std::min(place.left(), room.right() + 1 - place.width())));
+            place.moveTop(std::max(room.top(), std::min(place.top(), room.bottom() + 1 - place.height())));
+        }
+        move(place.topLeft());
+    }
+    QDialog::setVisible(visible);
 }
 
 TFlessTextheading::TFlessTextheading(QWidget* parent)

@@ -368,8 +368,9 @@ TListWidget::TListWidget(QWidget* parent)
 void fitSectionsToTitles(QHeaderView* header)
 {
     // Measured with the style the header is drawn in (a style sheet's
-    // padding included); unlike the header's own hint, without room for a
-    // sort arrow or a bold font the title is not drawn with.
+    // padding included) and in the section's own font where it has one;
+    // unlike the header's own hint, without room for a sort arrow or a bold
+    // font the title is not drawn with.
     header->ensurePolished();
     QStyleOptionHeader option;
     option.initFrom(header);
@@ -379,6 +380,8 @@ void fitSectionsToTitles(QHeaderView* header)
             continue;
         option.section = section;
         option.text = header->model()->headerData(section, header->orientation()).toString();
+        const QVariant font = header->model()->headerData(section, header->orientation(), Qt::FontRole);
+        option.fontMetrics = QFontMetrics(font.canConvert<QFont>() ? font.value<QFont>() : header->font());
         const int needed =
             header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width();
         if (header->sectionSize(section) < needed)

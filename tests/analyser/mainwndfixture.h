@@ -37,7 +37,12 @@ public:
     {
         errors.append(errMsgText(message, type));
     }
-    void showInfMsg(QString const& message, QWidget*) override { infos.append(message); }
+    void showInfMsg(QString const& message, QWidget* parent) override
+    {
+        infos.append(message);
+        if (showInfoBoxes)
+            TApplication::showInfMsg(message, parent);
+    }
     ECfmResult showCfmMsg(QString const& message, ECfmResult, QWidget*) override
     {
         questions.append(message);
@@ -53,6 +58,7 @@ public:
     QStringList infos;
     QStringList questions;
     ECfmResult answer = CFM_YES;
+    bool showInfoBoxes = false; // information also in the real box, for a test to look at
 };
 
 inline TTestApp* testApp()
@@ -71,6 +77,7 @@ inline void resetTestApp()
     testApp()->infos.clear();
     testApp()->questions.clear();
     testApp()->answer = NS_UTLib::TMsgBox::CFM_YES;
+    testApp()->showInfoBoxes = false;
 }
 
 inline QByteArray readAll(QString const& path)

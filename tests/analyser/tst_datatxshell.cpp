@@ -28,6 +28,7 @@
 
 #include "mainwndfixture.h"
 #include "recordingobserver.h"
+#include "warningcatcher.h"
 
 using namespace NS_Brastel;
 using NS_Brastel::N_DataTx::RTrstData;
@@ -113,6 +114,7 @@ private slots:
     void projectSection();
     void manualAndPeriodOnTheBus();
     void listenOnlySendsNothing();
+    void periodicOnListenOnlyTold();
     void j1939Broadcast();
 };
 
@@ -284,15 +286,69 @@ void TstDataTxShell::listenOnlySendsNothing()
     QTRY_VERIFY(tree->viewport()->rect().contains(button));
     QTest::mousePress(tree->viewport(), Qt::LeftButton, Qt::NoModifier, button);
     QTest::mouseRelease(tree->viewport(), Qt::LeftButton, Qt::NoModifier, button);
-    QCOMPARE(
-        testApp()->errors,
-        QStringList("CAN 1 listens only: a channel in listen-only mode sends nothing, so the message was not sent!"));
+    QString const told =
+        QStringLiteral("CAN 1 listens only: a channel in listen-only mode sends nothing, so the message was not sent!");
+    QVERIFY(testApp()->errors.contains(told));
     QCOMPARE(manual->sendCount, 0u);
     QTest::qWait(200);
+    // Once for the manual send, once for the periodic item's start.
+    QCOMPARE(testApp()->errors, QStringList({told, told}));
     gvx_dispatch_message(CMD_DEV_STOP, true);
     QCOMPARE(m_bench->board()->transmitTasks(), tasks);
     QVERIFY(sentWith(seen, 0x556).isEmpty());
     QVERIFY(sentWith(seen, 0x557).isEmpty());
+    window->devControl()->removeRecvObserver(&seen);
+}
+
+// A periodic item on a listen-only channel sends nothing and says so once
+// each time it starts (with "dev start", and when the user switches it off
+// and on in its valid cell), not once a period, and nothing goes to the
+// error output.
+void TstDataTxShell::periodicOnListenOnlyTold()
+{
+    TRecordingObserver seen; // outlives the window's manager
+    auto window = readyWindow();
+    window->resize(1600, 900);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->devControl()->insertRecvObserver(&seen);
+    auto* periodic = new RTrstData;
+    periodic->id = 0x557;
+    periodic->type = RTrstData::TRST_PERIOD;
+    periodic->period = 10;
+    window->trstItemList()->items << periodic;
+    QCheckBox* listenOnly = window->topToolDocking()->channelRow(0).listenOnly;
+    QTest::mouseClick(listenOnly, Qt::LeftButton);
+    QVERIFY(listenOnly->isChecked());
+    gvx_dispatch_message(CMD_VIEW_DATATX, true);
+    TDataTxViewdisplay* view = window->dataTxView();
+    QString const told =
+        QStringLiteral("CAN 1 listens only: a channel in listen-only mode sends nothing, so the message was not sent!");
+    TWarningCatcher warnings;
+
+    gvx_dispatch_message(CMD_DEV_START, true);
+    QVERIFY(window->isDevStarted());
+    QTest::qWait(200); // twenty periods
+    QCOMPARE(testApp()->errors, QStringList{told});
+
+    N_DataTx::TTVdataDetail* tree = view->treeView();
+    QPoint const valid = tree->visualRect(view->model()->index(0, TTMdataDetail::COL_VALID)).center();
+    QTRY_VERIFY(tree->viewport()->rect().contains(valid));
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, valid);
+    QVERIFY(!periodic->valid);
+    QTest::qWait(100);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, valid);
+    QVERIFY(periodic->valid);
+    QTest::qWait(200);
+    QCOMPARE(testApp()->errors, QStringList({told, told}));
+
+    gvx_dispatch_message(CMD_DEV_STOP, true);
+    gvx_dispatch_message(CMD_DEV_START, true);
+    QTest::qWait(200);
+    gvx_dispatch_message(CMD_DEV_STOP, true);
+    QCOMPARE(testApp()->errors, QStringList({told, told, told}));
+    QVERIFY(sentWith(seen, 0x557).isEmpty());
+    QCOMPARE(warnings.warnings.filter(QStringLiteral("Transmit")), QStringList());
     window->devControl()->removeRecvObserver(&seen);
 }
 

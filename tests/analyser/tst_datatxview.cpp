@@ -127,6 +127,9 @@ private slots:
     void identifierEditorRelinksOnFormat();
     void titlesWhole_data();
     void titlesWhole();
+    void choiceEditorsWhole_data();
+    void choiceEditorsWhole();
+    void refusedContentStaysTyped();
     void lengthAndPeriodEditors();
     void closeAndReopen();
     void doubleClickNeverExpands();
@@ -377,6 +380,79 @@ void TstDataTxView::titlesWhole()
     useProgramStyleSheet(false);
     QCOMPARE(cut, QStringList());
     QCOMPARE(content, 350);
+}
+
+void TstDataTxView::choiceEditorsWhole_data()
+{
+    QTest::addColumn<bool>("styleSheet");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("type");
+    for (bool const styleSheet : {false, true}) {
+        char const* const style = styleSheet ? "programs' style sheet" : "plain style";
+        QTest::addRow("format, %s", style) << styleSheet << int(TTMdataDetail::COL_FORMAT) << 0;
+        QTest::addRow("channel, %s", style) << styleSheet << int(TTMdataDetail::COL_CHANNEL) << 0;
+        QTest::addRow("manual type, %s", style) << styleSheet << int(TTMdataDetail::COL_TYPE) << 0;
+        QTest::addRow("on_can_rx type, %s", style) << styleSheet << int(TTMdataDetail::COL_TYPE) << 2;
+        QTest::addRow("on_can_tx type, %s", style) << styleSheet << int(TTMdataDetail::COL_TYPE) << 3;
+    }
+}
+
+// A choice editor opened in its cell at the stored default width shows its
+// choice whole ("manual", not "manua"; "CAN 1", not "CAN").
+void TstDataTxView::choiceEditorsWhole()
+{
+    QFETCH(bool, styleSheet);
+    QFETCH(int, column);
+    QFETCH(int, type);
+    QVERIFY(useProgramStyleSheet(styleSheet));
+    RBench bench;
+    bench.list.items << item(0x100, type);
+    bench.open();
+    QVERIFY(QTest::qWaitForWindowExposed(bench.frame));
+    QModelIndex const cell = bench.cell(0, column);
+    bench.view()->setCurrentIndex(cell);
+    bench.view()->edit(cell);
+    auto* editor = qobject_cast<QComboBox*>(bench.view()->indexWidget(cell));
+    QVERIFY(editor);
+    QCOMPARE(editor->currentText(), cell.data().toString());
+    int const width = editor->width();
+    int const needed = editor->sizeHint().width();
+    useProgramStyleSheet(false);
+    QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
+}
+
+// Eight bytes typed into the content editor, one of them above 255: the
+// refusal is told, the item keeps its bytes, and the editor comes back with
+// all that was typed, to be corrected and taken.
+void TstDataTxView::refusedContentStaysTyped()
+{
+    RBench bench;
+    bench.list.items << item(0x100);
+    bench.list.items[0]->payload = QByteArray::fromHex("0102030405060708");
+    bench.open();
+    QVERIFY(QTest::qWaitForWindowExposed(bench.frame));
+    QModelIndex const cell = bench.cell(0, TTMdataDetail::COL_CONTENT);
+    bench.view()->setCurrentIndex(cell);
+    bench.view()->edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(bench.view()->indexWidget(cell));
+    QVERIFY(editor);
+    QString const typed = QStringLiteral("0x11 0x22 0x33 300 0x55 0x66 0x77 0x88");
+    editor->selectAll();
+    QTest::keyClicks(editor, typed);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(bench.messages.errors, QStringList{"Data must be 0~255!"});
+    QCOMPARE(bench.list.items[0]->payload, QByteArray::fromHex("0102030405060708"));
+    QTRY_VERIFY(qobject_cast<QLineEdit*>(bench.view()->indexWidget(cell)));
+    editor = qobject_cast<QLineEdit*>(bench.view()->indexWidget(cell));
+    QCOMPARE(editor->text(), typed);
+
+    editor->setCursorPosition(typed.indexOf(QLatin1String("300")) + 3);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClicks(editor, QStringLiteral("0x44"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(bench.list.items[0]->payload, QByteArray::fromHex("1122334455667788"));
+    QCOMPARE(bench.messages.errors.size(), 1);
 }
 
 void TstDataTxView::lengthAndPeriodEditors()

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "headertitles.h"
 #include "msgcatcher.h"
 
 using namespace NS_Brastel::N_OBDClient;
@@ -83,6 +84,8 @@ private slots:
 
     void newTaskTexts();
     void header();
+    void titlesWhole_data();
+    void titlesWhole();
     void add_data();
     void add();
     void copyAndInsert();
@@ -149,6 +152,25 @@ void TstOBDClientTable::header()
     QCOMPARE(model->headerData(0, Qt::Vertical), QVariant(1));
     QCOMPARE(model->headerData(5, Qt::Horizontal, Qt::TextAlignmentRole), QVariant(0x81));
     QVERIFY(!model->headerData(0, Qt::Horizontal, Qt::ToolTipRole).isValid());
+}
+
+void TstOBDClientTable::titlesWhole_data()
+{
+    QTest::addColumn<bool>("styleSheet");
+    QTest::newRow("plain style") << false;
+    QTest::newRow("programs' style sheet") << true;
+}
+
+// No column title is cut at the widths the table starts with ("request
+// option").
+void TstOBDClientTable::titlesWhole()
+{
+    QFETCH(bool, styleSheet);
+    QVERIFY(useProgramStyleSheet(styleSheet));
+    RTable table(1);
+    QStringList const cut = cutTitles(table.view.header());
+    useProgramStyleSheet(false);
+    QCOMPARE(cut, QStringList());
 }
 
 void TstOBDClientTable::add_data()

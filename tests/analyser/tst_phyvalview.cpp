@@ -28,7 +28,9 @@
 
 #include "../framework/modalhelper.h"
 #include "../framework/testframe.h"
+#include "headertitles.h"
 #include "paintcounter.h"
+#include "textlog.h"
 
 using namespace NS_Brastel;
 using namespace NS_Brastel::N_PhyvalDetail;
@@ -200,6 +202,10 @@ private slots:
     void contextMenus();
     void sequences();
     void columnLayout();
+    void titlesWhole_data();
+    void titlesWhole();
+    void busRowsWhole_data();
+    void busRowsWhole();
 };
 
 void TstPhyvalView::construction()
@@ -979,6 +985,71 @@ void TstPhyvalView::columnLayout()
     }
     QCOMPARE(option.headview[3].width, 61);
     QVERIFY(!option.headview[1].visible);
+}
+
+void TstPhyvalView::titlesWhole_data()
+{
+    QTest::addColumn<bool>("styleSheet");
+    QTest::newRow("plain style") << false;
+    QTest::newRow("programs' style sheet") << true;
+}
+
+// With the default column widths no title is cut ("TxRx"); a section the
+// user made wider keeps its width.
+void TstPhyvalView::titlesWhole()
+{
+    QFETCH(bool, styleSheet);
+    QVERIFY(useProgramStyleSheet(styleSheet));
+    RDispOption option;
+    option.headview[COL_ID].width = 400;
+    TPhyvalDetailViewdisplay view(&option, nullptr, nullptr);
+    view.resize(900, 500);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QStringList const cut = cutTitles(view.tree()->header());
+    int const id = view.tree()->columnWidth(COL_ID);
+    useProgramStyleSheet(false);
+    QCOMPARE(cut, QStringList());
+    QCOMPARE(id, 400);
+}
+
+void TstPhyvalView::busRowsWhole_data()
+{
+    QTest::addColumn<bool>("styleSheet");
+    QTest::newRow("plain style") << false;
+    QTest::newRow("programs' style sheet") << true;
+}
+
+// The rows of a bus show their names and units whole ("total pack count
+// [ pack per sec ]") with the default column widths, also when the rows
+// came before the window showed.
+void TstPhyvalView::busRowsWhole()
+{
+    QFETCH(bool, styleSheet);
+    QVERIFY(useProgramStyleSheet(styleSheet));
+    RView fixture;
+    fixture.view.resize(900, 500);
+    fixture.view.notifyBscanBusinfo({}, {}, busSummary(0));
+    fixture.view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fixture.view));
+    fixture.view.notifyBscanBusinfo({}, {}, busSummary(1));
+    fixture.view.slotFresh();
+    fixture.view.tree()->expandAll();
+    TTextLog log(fixture.view.size());
+    fixture.view.render(&log);
+    useProgramStyleSheet(false);
+    QStringList labels;
+    for (int channel = 0; channel < 2; ++channel) {
+        TTWTopItem_status const* row = fixture.view.statusItem(channel);
+        for (int i = 0; i < row->childCount(); ++i)
+            labels << row->child(i)->text(COL_ID);
+    }
+    QCOMPARE(labels.size(), 10);
+    QStringList cut;
+    for (QString const& label : qAsConst(labels))
+        if (log.texts.count(label) == 0)
+            cut << label;
+    QCOMPARE(cut, QStringList());
 }
 
 int main(int argc, char** argv)

@@ -20,6 +20,7 @@
 #include <gvxclass/dispatch.h>
 #include <wiskettsim/simboard.h>
 
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -284,6 +285,45 @@ private slots:
         QVERIFY2(line.endsWith(QStringLiteral("detect ok,baudrate = 250 Kbps")), qPrintable(line));
         QVERIFY(!second);
         QVERIFY(testApp()->errors.isEmpty());
+    }
+
+    // The box that tells the rate found opens centred on the detection
+    // dialog, over a progress bar that ended full.
+    void brvalResultBox()
+    {
+        testApp()->showInfoBoxes = true;
+        QRect dialogPlace;
+        QRect boxPlace;
+        QString told;
+        int progress = -1;
+        int maximum = 0;
+        QTimer poll;
+        onNextModal([&](QWidget* widget) {
+            auto* dialog = qobject_cast<TBrvalDetectDialog*>(widget);
+            poll.setInterval(5);
+            QObject::connect(&poll, &QTimer::timeout, [&, dialog] {
+                auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                if (!dialog || !box || box == dialog || !box->isVisible())
+                    return;
+                poll.stop();
+                dialogPlace = dialog->frameGeometry();
+                boxPlace = box->frameGeometry();
+                QLabel const* text = box->findChild<QLabel*>(QStringLiteral("m_pLBDisplay"));
+                told = text ? text->text() : QString();
+                progress = dialog->m_pBrvalDetectControl->m_pPBProgress->value();
+                maximum = dialog->m_pBrvalDetectControl->m_pPBProgress->maximum();
+                box->accept();
+            });
+            poll.start();
+            QPointer<TBrvalDetectControl> seen;
+            detectInDialog(widget, &seen);
+        });
+        gvx_dispatch_message(CMD_BRVAL_DETECT, true);
+        QCOMPARE(told, QStringLiteral("detect ok,baudrate = 250 Kbps"));
+        QPoint const off = boxPlace.center() - dialogPlace.center();
+        QVERIFY2(off.manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("box %1,%2 off the dialog's centre").arg(off.x()).arg(off.y())));
+        QCOMPARE(progress, maximum);
     }
 };
 

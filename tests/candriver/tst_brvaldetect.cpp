@@ -303,6 +303,8 @@ private slots:
         QVERIFY(lineLooks(panel, found, QColor(Qt::blue), true));
         QCOMPARE(m_boxes->infos, QStringList({found}));
         QVERIFY(m_boxes->errors.isEmpty());
+        // Found at 250 of 1000 down to 5: the detection is over all the same.
+        QCOMPARE(panel.m_pPBProgress->value(), panel.m_pPBProgress->maximum());
         QTRY_VERIFY(!m_board->isStarted());
         QVERIFY(!panel.comMng()->isStarted());
         // The rates above were tried and failed; the one found is the
@@ -367,6 +369,7 @@ private slots:
         QTRY_VERIFY(!running(panel));
         QVERIFY(lines(panel).last().endsWith(QStringLiteral(".detect ok,baudrate = 250 Kbps")));
         QCOMPARE(m_boxes->infos.size(), 1);
+        QCOMPARE(panel.m_pPBProgress->value(), panel.m_pPBProgress->maximum());
         panel.comMng()->removeRecvObserver(&counter);
     }
 
@@ -398,7 +401,8 @@ private slots:
         QVERIFY(lineLooks(panel, kFailure, QColor(Qt::red), true));
         QCOMPARE(m_boxes->errors, QStringList({kFailure}));
         QVERIFY(m_boxes->infos.isEmpty());
-        QCOMPARE(panel.m_pPBProgress->value(), 990);
+        // Every rate was tried: the bar ends full.
+        QCOMPARE(panel.m_pPBProgress->value(), panel.m_pPBProgress->maximum());
         QTRY_VERIFY(!m_board->isStarted());
         saveShot(panel, QStringLiteral("brvaldetect-failure"));
     }

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include "catchapp.h"
+#include "headertitles.h"
 #include "oscviewfixture.h"
 
 using namespace NS_GvxClass;
@@ -76,6 +77,8 @@ private slots:
     void curveNotDrawnHasNoRow();
     void deleteKey();
     void toggleAndNewestColumn();
+    void titlesWhole_data();
+    void titlesWhole();
 
     void maximumBelowMinimumIsReverted();
     void ctrlShiftsTheRange();
@@ -86,6 +89,8 @@ private slots:
     void findMinmaxPutsTheCursors();
     void nullCurveKeepsTheWidgets();
     void formDefaults();
+    void rangeBoxesShowWholeValues_data();
+    void rangeBoxesShowWholeValues();
 };
 
 void TstMntsgnlNavn::unnamedCurveIsNamedByItsRow()
@@ -226,6 +231,29 @@ void TstMntsgnlNavn::toggleAndNewestColumn()
     QVERIFY(fixture.navi.isColumnHidden(TMntsgnlNavn::COL_NEWEST));
 }
 
+void TstMntsgnlNavn::titlesWhole_data()
+{
+    QTest::addColumn<bool>("styleSheet");
+    QTest::newRow("plain style") << false;
+    QTest::newRow("programs' style sheet") << true;
+}
+
+// While running no column title is cut, the bold "newest" among them.
+void TstMntsgnlNavn::titlesWhole()
+{
+    QFETCH(bool, styleSheet);
+    QVERIFY(useProgramStyleSheet(styleSheet));
+    RNavi fixture;
+    fixture.data.append(QStringLiteral("a"), 0, 1);
+    fixture.data.start();
+    fixture.navi.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fixture.navi));
+    QStringList const cut = cutTitles(fixture.navi.header());
+    fixture.data.stop();
+    useProgramStyleSheet(false);
+    QCOMPARE(cut, QStringList());
+}
+
 void TstMntsgnlNavn::maximumBelowMinimumIsReverted()
 {
     RPanel fixture;
@@ -361,6 +389,35 @@ void TstMntsgnlNavn::formDefaults()
     Ui::UIMntsgnlProperty form;
     form.setupUi(&named);
     QCOMPARE(named.objectName(), QStringLiteral("mine"));
+}
+
+void TstMntsgnlNavn::rangeBoxesShowWholeValues_data()
+{
+    QTest::addColumn<bool>("styleSheet");
+    QTest::newRow("plain style") << false;
+    QTest::newRow("programs' style sheet") << true;
+}
+
+// The range of a 16-bit value with three decimals shows whole in both
+// range boxes of the panel at its own size.
+void TstMntsgnlNavn::rangeBoxesShowWholeValues()
+{
+    QFETCH(bool, styleSheet);
+    QVERIFY(useProgramStyleSheet(styleSheet));
+    RPanel fixture;
+    fixture.record(rampOf(3), -65535, 65535);
+    fixture.curve()->decimals = 3;
+    fixture.panel.setMntdataCRT(fixture.curve());
+    fixture.panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fixture.panel));
+    QStringList cut;
+    for (QDoubleSpinBox* box : {fixture.panel.m_pSBMax, fixture.panel.m_pSBMin}) {
+        if (!showsWholeText(box->findChild<QLineEdit*>()))
+            cut << box->text();
+    }
+    useProgramStyleSheet(false);
+    QCOMPARE(fixture.panel.m_pSBMax->text(), QStringLiteral("65535.000"));
+    QCOMPARE(cut, QStringList());
 }
 
 int main(int argc, char** argv)

@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include "catchapp.h"
+#include "textlog.h"
 
 using namespace NS_GvxClass;
 using namespace NS_GvxClass::N_OscilloView;
@@ -174,6 +175,16 @@ struct RFixture
         view.render(log.get());
         return log;
     }
+    // The boxes of the texts one frame draws, by text.
+    QMultiHash<QString, QRectF> textBoxes()
+    {
+        TTextLog log(view.size());
+        view.render(&log);
+        QMultiHash<QString, QRectF> out;
+        for (int i = 0; i < log.texts.size(); ++i)
+            out.insert(log.texts.at(i), log.boxes.at(i));
+        return out;
+    }
     // Where sample i was drawn in the last frame, across.
     double xOf(int i) const { return view.getPlotLeft() + (i - view.axisX().firstIndex) * view.axisX().pixelsPerIndex; }
     int pixelsOf(QImage const& image, QColor const& color) const
@@ -285,6 +296,9 @@ private slots:
     void deltaTexts();
     void cursorTexts_data();
     void cursorTexts();
+    void curveTitleApartFromCursorTexts_data();
+    void curveTitleApartFromCursorTexts();
+    void lowestLabelsApart();
     void lossMarkerWithoutCircle();
     void pathPointsUnderSkip_data();
     void pathPointsUnderSkip();
@@ -969,6 +983,56 @@ void TstMntsgnlView::cursorTexts()
     auto const log = f.logged();
     QVERIFY(log->texts.contains(QStringLiteral(" loop buffer [ %1 / 65530 @%2 ]").arg(a, at(a))));
     QVERIFY(log->texts.contains(QStringLiteral("[ %1 / 65530 @%2 ]").arg(b, at(b))));
+}
+
+void TstMntsgnlView::curveTitleApartFromCursorTexts_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("the analyser's oscilloscope") << QSize(400, 430);
+    QTest::newRow("the curve viewer") << QSize(445, 265);
+}
+
+// The current curve's name over the plot stays clear of both cursor texts
+// on a canvas of the size the programs open with.
+void TstMntsgnlView::curveTitleApartFromCursorTexts()
+{
+    QFETCH(QSize, size);
+    RFixture f(1, 100);
+    f.data.curve(0)->name = QStringLiteral("total pack count-CAN1");
+    f.stop();
+    f.view.resize(size);
+    QMultiHash<QString, QRectF> const boxes = f.textBoxes();
+    QRectF title;
+    for (QRectF const& box : boxes.values(f.data.curve(0)->name))
+        if (box.width() > box.height()) // the Y axis carries it upright
+            title = box;
+    QVERIFY(!title.isEmpty());
+    QStringList cursorTexts;
+    for (auto it = boxes.begin(); it != boxes.end(); ++it) {
+        if (!it.key().startsWith(QLatin1String(" loop buffer [")) && !it.key().startsWith(QLatin1String("[ ")))
+            continue;
+        cursorTexts << it.key();
+        QVERIFY2(!title.intersects(it.value()), qPrintable(it.key()));
+    }
+    QCOMPARE(cursorTexts.size(), 2);
+}
+
+// The lowest value of the Y axis and the first time of the X axis meet at
+// the plot's corner: their labels stay apart.
+void TstMntsgnlView::lowestLabelsApart()
+{
+    RFixture f(1, 200);
+    RMntdata* curve = f.data.curve(0);
+    curve->min = -78635.2;
+    curve->max = 65533;
+    f.stop();
+    f.view.resize(445, 265);
+    QMultiHash<QString, QRectF> const boxes = f.textBoxes();
+    QList<QRectF> const lowest = boxes.values(QStringLiteral("-78635.20"));
+    QList<QRectF> const first = boxes.values(f.data.getAxisDisplayX(f.view.axisX().firstIndex));
+    QCOMPARE(lowest.size(), 1);
+    QCOMPARE(first.size(), 1);
+    QVERIFY(!lowest.first().intersects(first.first()));
 }
 
 void TstMntsgnlView::lossMarkerWithoutCircle()

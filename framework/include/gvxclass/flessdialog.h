@@ -21,6 +21,10 @@ class TFlessDialog : public QDialog
 
 public:
     explicit TFlessDialog(QWidget* parent = nullptr);
+
+    // Shown for the first time without a place of its own, a dialog with a
+    // parent opens centred on the parent's window.
+    void setVisible(bool visible) override;
 };
 
 class TFlessTextheading : public QWidget, public Ui::UIFlessTextheading

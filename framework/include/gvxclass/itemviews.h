@@ -201,8 +201,8 @@ private:
 };
 
 // Widens each section of `header` that is narrower than its title (as the
-// header's style draws it), so that no title is cut; wider sections keep
-// their width, hidden ones are left alone.
+// header's style draws it, in the section's font), so that no title is cut;
+// wider sections keep their width, hidden ones are left alone.
 void fitSectionsToTitles(QHeaderView* header);
 
 } // namespace NS_GvxClass

@@ -347,9 +347,18 @@ bool TOscilloView::saveRange(QFileInfo const& file, ECsavBound bound, bool binar
     int count = 0;
     if (!rangeOf(bound, first, count))
         return false;
+    const QString path = file.absoluteFilePath();
+    // The suite opens no file of more curves than a view can tell apart:
+    // such a file is not written at all.
+    if (m_data->getCurveCount() > TOscData::sc_nMaxFileCurves) {
+        showErr(
+            tr("More curves than a file may hold (at most %1), nothing was saved:").arg(TOscData::sc_nMaxFileCurves) +
+                path,
+            NS_UTLib::TMsgBox::MSG_PLAIN, const_cast<TOscilloView*>(this));
+        return false;
+    }
     // The file carries the current jump rating, splitter and columns.
     syncUnsavedProperty(m_data->option());
-    const QString path = file.absoluteFilePath();
     const bool saved = NS_UTLib::saveFileSafely(path, [&](QIODevice& device) {
         if (binary)
             m_data->saveAsBin(device, first, count);

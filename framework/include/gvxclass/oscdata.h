@@ -159,7 +159,8 @@ public:
     static constexpr int sc_nMaxCapacity = 100 * 65530;
     // The most curves a data file or text file may bring: far more than a
     // recording holds or a view can tell apart. A file with more is refused
-    // with a message before any curve is made.
+    // with a message before any curve is made, and the views save no file
+    // of more.
     static constexpr int sc_nMaxFileCurves = 4096;
 
     // Not owned; an extra block of the data file when set.

@@ -127,7 +127,9 @@ public:
     void open(QFileInfo const& file);
     void loadAsBin(QFileInfo const& file);
     void loadAsCsv(QFileInfo const& file);
-    // False (after telling the user) when the file could not be written.
+    // False (after telling the user) when the file could not be written,
+    // or would hold more curves than TOscData::sc_nMaxFileCurves (nothing
+    // is written then, an existing file stays as it was).
     bool saveAsBin(QFileInfo const& file, ECsavBound bound) const;
     bool saveAsCsv(QFileInfo const& file, ECsavBound bound) const;
     void saveAllToDocument();

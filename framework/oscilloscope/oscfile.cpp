@@ -214,7 +214,7 @@ void TOscData::saveAsBin(QIODevice& file, int first, int n) const
     }
 }
 
-void TOscData::loadAsBin(QFile& file)
+bool TOscData::loadAsBin(QFile& file)
 {
     QDataStream stream(&file);
     TOscData loaded(1, true);
@@ -287,9 +287,10 @@ void TOscData::loadAsBin(QFile& file)
             refuseCurveCount(file);
         else
             showError(viewTr("File is not correct!!!") + file.fileName());
-        return;
+        return false;
     }
     adoptLoaded(loaded);
+    return true;
 }
 
 void TOscData::storeTimestamp(unsigned long long ts)

@@ -282,41 +282,43 @@ QString TOscilloView::fileOpen()
     return TFileDialog::getOpenFileName(parent, tr("Open monitor data..."), curPath(), dataFilter(true));
 }
 
-void TOscilloView::open(QFileInfo const& file)
+bool TOscilloView::open(QFileInfo const& file)
 {
     if (!m_data)
-        return;
+        return false;
     m_data->clearAll();
     const QString suffix = file.suffix();
+    bool loaded = false;
     if (suffix == QLatin1String("osc") || suffix == QLatin1String("vykosc")) {
-        loadAsBin(file);
+        loaded = loadAsBin(file);
     } else {
-        loadAsCsv(file);
+        loaded = loadAsCsv(file);
         diffAxisY();
         autoColorAdjust();
     }
     option();
     stop();
+    return loaded;
 }
 
-void TOscilloView::loadAsBin(QFileInfo const& file)
+bool TOscilloView::loadAsBin(QFileInfo const& file)
 {
     QFile in(file.absoluteFilePath());
     if (!in.open(QIODevice::ReadOnly)) {
         showErr(tr("Can not open the file:") + file.absoluteFilePath(), NS_UTLib::TMsgBox::MSG_PLAIN, this);
-        return;
+        return false;
     }
-    m_data->loadAsBin(in);
+    return m_data->loadAsBin(in);
 }
 
-void TOscilloView::loadAsCsv(QFileInfo const& file)
+bool TOscilloView::loadAsCsv(QFileInfo const& file)
 {
     QFile in(file.absoluteFilePath());
     if (!in.open(QIODevice::ReadOnly | QIODevice::Text)) {
         showErr(tr("Can not open the file:") + file.absoluteFilePath(), NS_UTLib::TMsgBox::MSG_PLAIN, this);
-        return;
+        return false;
     }
-    m_data->loadAsCsv(in);
+    return m_data->loadAsCsv(in);
 }
 
 bool TOscilloView::rangeOf(ECsavBound bound, int& first, int& count) const

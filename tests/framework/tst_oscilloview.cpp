@@ -933,7 +933,7 @@ void TstOscilloView::saveBound()
     } else {
         QVERIFY(app()->take().isEmpty());
         TOscilloViewReadOnly reader;
-        reader.openOscDocument(QFileInfo(path));
+        QVERIFY(reader.openOscDocument(QFileInfo(path)));
         QVERIFY(app()->take().isEmpty());
         TOscData const* back = reader.getOscData();
         QCOMPARE(back->getCurveCount(), curves);

@@ -138,10 +138,10 @@ public:
     // keeps 0 <= first and first + n <= count); the device is open for
     // writing.
     void saveAsBin(QIODevice& file, int first, int n) const;
-    // Reads a data file into the emptied model. A damaged, cut or unknown
-    // file, or one of more than sc_nMaxFileCurves curves, is refused with a
-    // message and leaves the model as it was.
-    void loadAsBin(QFile& file);
+    // Reads a data file into the emptied model; false when it was refused.
+    // A damaged, cut or unknown file, or one of more than sc_nMaxFileCurves
+    // curves, is refused with a message and leaves the model as it was.
+    bool loadAsBin(QFile& file);
     // The same range as comma-separated UTF-8 text, lines ending in "\n".
     void saveAsCsv(QIODevice& file, int first, int n) const;
     // Reads the text form into the emptied model; first (may be null) gets

@@ -2,8 +2,9 @@
 // order, the commands, menus and tool bar of each kind, the same file shown
 // twice, the data commands reaching the frame's view, frames and program
 // closing without a question, About and the help page that is not there,
-// files of more curves than a view can show refused at once, and a refused
-// file opening no frame.
+// files of more curves than a view can show refused at once, a refused file
+// opening no frame, and a text file cut inside its last row shown up to the
+// cut.
 
 #include "companion.h"
 #include "curveviewdisplay.h"
@@ -26,6 +27,7 @@ namespace {
 
 const QString kCurves = QStringLiteral(CANSUITE_SOURCE "/tests/apps/fixtures/curves.csv");
 const QString kMissing = QStringLiteral(CANSUITE_SOURCE "/tests/apps/fixtures/no such file.csv");
+const QString kCut = QStringLiteral(CANSUITE_SOURCE "/tests/apps/fixtures/curves_cut_in_last_row.csv");
 
 TCatchApp* app()
 {
@@ -230,6 +232,24 @@ private slots:
         QCOMPARE(frames(*window).size(), 1);
         QCOMPARE(window->listOfChildFrameAll().size(), 1);
         QCOMPARE(frames(*window).first()->view()->getCurveCount(), 2);
+    }
+
+    // A text file cut inside its last row shows every whole row before the
+    // cut, and the user is told the file is cut.
+    void cutFileShowsItsWholeRows()
+    {
+        auto window = emptyWindow();
+        chooseInDialog(kCut);
+        NS_GvxClass::TAction::getAction(TMainWnd::CMD_FILE_OPEN)->trigger();
+        QCOMPARE(app()->take(), QStringList("Monitor file is cut short, every row before the cut is read:" + kCut));
+        const QList<TCurveViewdisplay*> shown = frames(*window);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first()->windowTitle().remove("[*]"), QDir::toNativeSeparators(kCut));
+        NS_GvxClass::TOscData const* data = shown.first()->view()->getOscData();
+        QCOMPARE(data->getCurveCount(), 2);
+        QCOMPARE(data->count(), 2);
+        QCOMPARE(data->curve(0)->oneval(1).value, 51.2);
+        QCOMPARE(data->curve(1)->oneval(1).value, 20.2);
     }
 
     void cleanupTestCase() { m_window.reset(); }

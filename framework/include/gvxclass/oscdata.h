@@ -148,7 +148,9 @@ public:
     // the first row's index. A file that is not valid (with first asked
     // for: also one whose first index names no step an int can hold), or
     // one of more than sc_nMaxFileCurves curve columns, is refused with a
-    // message and changes nothing.
+    // message and changes nothing. Damage in the last row is where the file
+    // was cut: every row before it is read, and a message says the file is
+    // cut.
     bool loadAsCsvEx(QFile& file, int* first);
     bool loadAsCsv(QFile& file) { return loadAsCsvEx(file, nullptr); }
     // Writes the values of a text file into the existing curves at the steps

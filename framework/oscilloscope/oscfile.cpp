@@ -19,6 +19,8 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QtEndian>
 
 #include <algorithm>
@@ -321,8 +323,18 @@ void TOscData::saveAsCsv(QIODevice& file, int first, int n) const
     QString heading = QStringLiteral("---index---,");
     QString hint = m_option->trigHint;
     heading += hint.isEmpty() ? QStringLiteral("No.") : hint.replace(QLatin1Char(','), QLatin1Char('.'));
+    // A name that curves of several channels share carries each one's
+    // channel, so that the columns read back apart.
+    auto const column = [](RMntdata const* curve) { return QString(curve->name).remove(QLatin1Char(',')); };
+    QHash<QString, QSet<QString>> channelsOfName;
     for (RMntdata const* curve : m_curves)
-        heading += QLatin1Char(',') + QString(curve->name).remove(QLatin1Char(','));
+        channelsOfName[column(curve)].insert(curve->channel);
+    for (RMntdata const* curve : m_curves) {
+        QString const name = column(curve);
+        heading += QLatin1Char(',') + name;
+        if (!curve->channel.isEmpty() && channelsOfName.value(name).size() > 1)
+            heading += QStringLiteral(" (%1)").arg(QString(curve->channel).remove(QLatin1Char(',')));
+    }
     QByteArray out = heading.toUtf8() + '\n';
     int const decimals = m_option->csvTsDecimal;
     for (int k = 0; k < n; ++k) {

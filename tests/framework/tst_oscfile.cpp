@@ -142,6 +142,8 @@ private slots:
     void csvRead();
     void csvCutInTheLastRow_data();
     void csvCutInTheLastRow();
+    void csvChannelsApart_data();
+    void csvChannelsApart();
     void csvTimes_data();
     void csvTimes();
     void olderVersions_data();
@@ -443,6 +445,61 @@ void TstOscFile::csvCutInTheLastRow()
     QVERIFY(loadCsv(ended, file));
     QVERIFY(m_msgs->all.isEmpty());
     QCOMPARE(ended.count(), kept + 1);
+}
+
+void TstOscFile::csvChannelsApart_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("channels");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("one signal on two channels") << QStringList{"Speed", "Speed"} << QStringList{"CAN 1", "CAN 2"}
+                                                << "---index---,No.,Speed (CAN 1),Speed (CAN 2)";
+    QTest::newRow("names of their own keep them")
+        << QStringList{"Speed", "Temp", "Speed", "Level"} << QStringList{"CAN 2", "CAN 2", "CAN 1", "CAN 1"}
+        << "---index---,No.,Speed (CAN 2),Temp,Speed (CAN 1),Level";
+    QTest::newRow("one channel twice tells nothing apart")
+        << QStringList{"Speed", "Speed"} << QStringList{"CAN 1", "CAN 1"} << "---index---,No.,Speed,Speed";
+    QTest::newRow("no channel known") << QStringList{"Speed", "Speed"} << QStringList{"", ""}
+                                      << "---index---,No.,Speed,Speed";
+    QTest::newRow("names alike once their commas are gone")
+        << QStringList{"a,b", "ab"} << QStringList{"CAN 1", "CAN 2"} << "---index---,No.,ab (CAN 1),ab (CAN 2)";
+}
+
+// A name that curves of several channels share carries each one's channel
+// in the heading; read back, every column is a curve of its own with its
+// own values.
+void TstOscFile::csvChannelsApart()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, channels);
+    QFETCH(QString, heading);
+    TOscData data(4, true);
+    for (int c = 0; c < names.size(); ++c)
+        data.append(names.at(c), 0, 100)->channel = channels.at(c);
+    data.start();
+    for (int k = 0; k < 3; ++k) {
+        for (int c = 0; c < names.size(); ++c)
+            data.curve(c)->update(10 * c + k);
+        data.forward(1000ULL * (k + 1));
+    }
+    data.stop();
+    saveCsv(data, path("ch.csv"), 0, 3);
+    QCOMPARE(csvLines(path("ch.csv")).first(), heading);
+
+    TOscData back(65530, false);
+    QVERIFY(loadCsv(back, path("ch.csv")));
+    QVERIFY(m_msgs->all.isEmpty());
+    QCOMPARE(back.getCurveCount(), names.size());
+    QStringList got;
+    for (int c = 0; c < names.size(); ++c) {
+        got << back.curve(c)->name;
+        for (int k = 0; k < 3; ++k)
+            QCOMPARE(back.curve(c)->oneval(k).value, double(10 * c + k));
+    }
+    QCOMPARE(QStringLiteral("---index---,No.,") + got.join(QLatin1Char(',')), heading);
+    // Saved again from what was read, the heading stays.
+    saveCsv(back, path("ch2.csv"), 0, 3);
+    QCOMPARE(csvLines(path("ch2.csv")).first(), heading);
 }
 
 void TstOscFile::csvTimes_data()

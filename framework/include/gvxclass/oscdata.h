@@ -143,6 +143,8 @@ public:
     // curves, is refused with a message and leaves the model as it was.
     bool loadAsBin(QFile& file);
     // The same range as comma-separated UTF-8 text, lines ending in "\n".
+    // A curve whose name another curve of another channel shares is headed
+    // "<name> (<channel>)", so that the columns read back apart.
     void saveAsCsv(QIODevice& file, int first, int n) const;
     // Reads the text form into the emptied model; first (may be null) gets
     // the first row's index. A file that is not valid (with first asked

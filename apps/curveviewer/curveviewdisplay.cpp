@@ -58,7 +58,7 @@ TCurveViewdisplay::TCurveViewdisplay(QString const& path, NS_GvxClass::TChildFra
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(m_pView);
-    m_pView->openOscDocument(QFileInfo(path));
+    m_loaded = m_pView->openOscDocument(QFileInfo(path));
     setWndTitle(NS_UTLib::unifyNativePath(path));
 }
 

@@ -37,6 +37,8 @@ public:
     TCurveViewdisplay(QString const& path, NS_GvxClass::TChildFrame** backRef, QWidget* parent);
 
     bool isTitleAsFilepath() const override { return true; }
+    // False when the view refused the file (and said why).
+    bool isLoaded() const { return m_loaded; }
 
     NS_GvxClass::TOscilloViewReadOnly* view() const { return m_pView; }
 
@@ -51,6 +53,7 @@ public:
 
 private:
     NS_GvxClass::TOscilloViewReadOnly* m_pView;
+    bool m_loaded = false;
 };
 
 } // namespace NS_Lumacet

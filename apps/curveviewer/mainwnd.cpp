@@ -98,6 +98,10 @@ NS_GvxClass::TMsgTarget* TMainWnd::getMsgTargetForEmptyWorkspace() const
 TCurveViewdisplay* TMainWnd::openCurveView(QString const& path)
 {
     auto* frame = new TCurveViewdisplay(path, nullptr, nullptr);
+    if (!frame->isLoaded()) {
+        delete frame;
+        return nullptr;
+    }
     insertChildFrame(frame);
     frame->makeVisual();
     return frame;

@@ -61,7 +61,8 @@ public:
     NS_GvxClass::TCFrmMeta* makeCFrmMeta() override;
     NS_GvxClass::TMsgTarget* getMsgTargetForEmptyWorkspace() const override;
 
-    // One data file in a new curve frame (also when it is shown already).
+    // One data file in a new curve frame (also when it is shown already);
+    // a file the view refused (it said why) gets no frame: null.
     TCurveViewdisplay* openCurveView(QString const& path);
 
     static NS_GvxClass::TMenu* fileMenu();

@@ -39,6 +39,12 @@ QString trDisplay(char const* text)
     return QCoreApplication::translate("TOscValDisplay", text);
 }
 
+// A channel as the edit dialog offers it.
+QString channelText(int channel)
+{
+    return trControl("CAN %1").arg(channel + 1);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- display
@@ -115,6 +121,7 @@ void TOscControl::appendApvDetail(TApvDetail* item)
 {
     item->setupApvGroup(m_groups);
     RMntdata* curve = m_data->append(item->getName(), item->getMin(), item->getMax());
+    curve->channel = channelText(item->getChannel());
     curve->color = NS_GvxClass::TApplication::unifyColorOfForeground();
     item->setMntVal(curve);
     curve->userObject = item;
@@ -266,8 +273,8 @@ void TOscControl::handleOscEdit(RMntdata* curve, void* context, QWidget* parent)
     TUserDialog::RRegData name(item->getName(), NS_UTLib::RRegExp::REG_ANY_NOT_EMPTY(), QString());
     QStringList channels;
     int const channelCount = RCfgData::APP_COUNT_BSCAN();
-    for (int i = 1; i <= channelCount; ++i)
-        channels << trControl("CAN %1").arg(i);
+    for (int i = 0; i < channelCount; ++i)
+        channels << channelText(i);
     TUserDialog::RSelData channel(item->getChannel(), channels, false);
     bool const sent = item->getDrct() != NS_Pandrel::CANMSG_DRCT_RX;
     TUserDialog::RSelData drct(sent ? 1 : 0, {trControl("Rx"), trControl("Tx")}, false);
@@ -291,6 +298,7 @@ void TOscControl::handleOscEdit(RMntdata* curve, void* context, QWidget* parent)
         // The curve's old points belong to the other key.
         control->removeApvDetail(item);
         item->setChannel(newChannel);
+        curve->channel = channelText(newChannel);
         item->setDrct(newDrct);
         item->setupApvGroup(control->m_groups);
         curve->discard(0);

@@ -19,6 +19,8 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QtEndian>
 
 #include <algorithm>
@@ -214,7 +216,7 @@ void TOscData::saveAsBin(QIODevice& file, int first, int n) const
     }
 }
 
-void TOscData::loadAsBin(QFile& file)
+bool TOscData::loadAsBin(QFile& file)
 {
     QDataStream stream(&file);
     TOscData loaded(1, true);
@@ -287,9 +289,10 @@ void TOscData::loadAsBin(QFile& file)
             refuseCurveCount(file);
         else
             showError(viewTr("File is not correct!!!") + file.fileName());
-        return;
+        return false;
     }
     adoptLoaded(loaded);
+    return true;
 }
 
 void TOscData::storeTimestamp(unsigned long long ts)
@@ -320,8 +323,18 @@ void TOscData::saveAsCsv(QIODevice& file, int first, int n) const
     QString heading = QStringLiteral("---index---,");
     QString hint = m_option->trigHint;
     heading += hint.isEmpty() ? QStringLiteral("No.") : hint.replace(QLatin1Char(','), QLatin1Char('.'));
+    // A name that curves of several channels share carries each one's
+    // channel, so that the columns read back apart.
+    auto const column = [](RMntdata const* curve) { return QString(curve->name).remove(QLatin1Char(',')); };
+    QHash<QString, QSet<QString>> channelsOfName;
     for (RMntdata const* curve : m_curves)
-        heading += QLatin1Char(',') + QString(curve->name).remove(QLatin1Char(','));
+        channelsOfName[column(curve)].insert(curve->channel);
+    for (RMntdata const* curve : m_curves) {
+        QString const name = column(curve);
+        heading += QLatin1Char(',') + name;
+        if (!curve->channel.isEmpty() && channelsOfName.value(name).size() > 1)
+            heading += QStringLiteral(" (%1)").arg(QString(curve->channel).remove(QLatin1Char(',')));
+    }
     QByteArray out = heading.toUtf8() + '\n';
     int const decimals = m_option->csvTsDecimal;
     for (int k = 0; k < n; ++k) {
@@ -364,16 +377,27 @@ RLine trimmed(char const* b, char const* e)
     return {b, e};
 }
 
-// A field as a number; text that is not one reads as 0.
-double toDouble(char const* b, char const* e)
+// A field as a number; false (value 0) when it is none.
+bool readNumber(char const* b, char const* e, double& value)
 {
     RLine const t = trimmed(b, e);
     b = t.begin;
     if (b < t.end && *b == '+')
         ++b;
-    double value = 0.0;
+    value = 0.0;
     auto const result = std::from_chars(b, t.end, value);
-    return result.ec == std::errc() && result.ptr == t.end ? value : 0.0;
+    if (result.ec == std::errc() && result.ptr == t.end)
+        return true;
+    value = 0.0;
+    return false;
+}
+
+// A field as a number; text that is not one reads as 0.
+double toDouble(char const* b, char const* e)
+{
+    double value;
+    readNumber(b, e, value);
+    return value;
 }
 
 int partCount(RLine const& line)
@@ -396,6 +420,9 @@ bool TOscData::loadAsCsvEx(QFile& file, int* first)
     }
     while (!lines.empty() && lines.back().begin == lines.back().end)
         lines.pop_back();
+    // Whether the last line ends as every written row does.
+    char const* const textEnd = text.constData() + text.size();
+    bool const lastEnded = !lines.empty() && std::find(lines.back().end, textEnd, '\n') != textEnd;
     auto const refuse = [&file]() {
         showError(viewTr("Not valid monitor file:") + file.fileName());
         return false;
@@ -424,11 +451,31 @@ bool TOscData::loadAsCsvEx(QFile& file, int* first)
         return false;
     }
     int const fields = (indexed ? 1 : 0) + 1 + curveCount;
-    size_t const rows = lines.size() - 1;
-    // Every row is checked before anything is allocated for it.
-    for (size_t r = 1; r < lines.size(); ++r)
-        if (partCount(lines[r]) != fields)
+    // Every row is checked before anything is allocated for it. A damaged
+    // last row is where the file was cut (a crash, a full disk, a copy cut
+    // short): the rows before it are read and the user is told. So is a
+    // last row without its line end whose last field is no number: the
+    // file was cut before its value (just after the comma, or the sign).
+    size_t end = lines.size();
+    for (size_t r = 1; r < lines.size(); ++r) {
+        if (partCount(lines[r]) == fields)
+            continue;
+        if (r + 1 < lines.size())
             return refuse();
+        end = r;
+    }
+    if (end == lines.size() && end > 1 && !lastEnded) {
+        RLine const& line = lines.back();
+        char const* comma = line.end;
+        while (comma[-1] != ',')
+            --comma;
+        double value;
+        if (!readNumber(comma, line.end, value))
+            end = lines.size() - 1;
+    }
+    bool const cut = end < lines.size();
+    lines.resize(end);
+    size_t const rows = lines.size() - 1;
     // The first row's index names the step before it. An index whose step
     // an int cannot hold (-2147483648 among them) is no index of this
     // form; text that is no number reads as 0, as ever.
@@ -471,6 +518,8 @@ bool TOscData::loadAsCsvEx(QFile& file, int* first)
     }
     if (first && rows > 0)
         *first = firstIndex;
+    if (cut)
+        showError(viewTr("Monitor file is cut short, every row before the cut is read:") + file.fileName());
     return true;
 }
 

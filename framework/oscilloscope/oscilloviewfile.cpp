@@ -282,41 +282,43 @@ QString TOscilloView::fileOpen()
     return TFileDialog::getOpenFileName(parent, tr("Open monitor data..."), curPath(), dataFilter(true));
 }
 
-void TOscilloView::open(QFileInfo const& file)
+bool TOscilloView::open(QFileInfo const& file)
 {
     if (!m_data)
-        return;
+        return false;
     m_data->clearAll();
     const QString suffix = file.suffix();
+    bool loaded = false;
     if (suffix == QLatin1String("osc") || suffix == QLatin1String("vykosc")) {
-        loadAsBin(file);
+        loaded = loadAsBin(file);
     } else {
-        loadAsCsv(file);
+        loaded = loadAsCsv(file);
         diffAxisY();
         autoColorAdjust();
     }
     option();
     stop();
+    return loaded;
 }
 
-void TOscilloView::loadAsBin(QFileInfo const& file)
+bool TOscilloView::loadAsBin(QFileInfo const& file)
 {
     QFile in(file.absoluteFilePath());
     if (!in.open(QIODevice::ReadOnly)) {
         showErr(tr("Can not open the file:") + file.absoluteFilePath(), NS_UTLib::TMsgBox::MSG_PLAIN, this);
-        return;
+        return false;
     }
-    m_data->loadAsBin(in);
+    return m_data->loadAsBin(in);
 }
 
-void TOscilloView::loadAsCsv(QFileInfo const& file)
+bool TOscilloView::loadAsCsv(QFileInfo const& file)
 {
     QFile in(file.absoluteFilePath());
     if (!in.open(QIODevice::ReadOnly | QIODevice::Text)) {
         showErr(tr("Can not open the file:") + file.absoluteFilePath(), NS_UTLib::TMsgBox::MSG_PLAIN, this);
-        return;
+        return false;
     }
-    m_data->loadAsCsv(in);
+    return m_data->loadAsCsv(in);
 }
 
 bool TOscilloView::rangeOf(ECsavBound bound, int& first, int& count) const
@@ -347,9 +349,18 @@ bool TOscilloView::saveRange(QFileInfo const& file, ECsavBound bound, bool binar
     int count = 0;
     if (!rangeOf(bound, first, count))
         return false;
+    const QString path = file.absoluteFilePath();
+    // The suite opens no file of more curves than a view can tell apart:
+    // such a file is not written at all.
+    if (m_data->getCurveCount() > TOscData::sc_nMaxFileCurves) {
+        showErr(
+            tr("More curves than a file may hold (at most %1), nothing was saved:").arg(TOscData::sc_nMaxFileCurves) +
+                path,
+            NS_UTLib::TMsgBox::MSG_PLAIN, const_cast<TOscilloView*>(this));
+        return false;
+    }
     // The file carries the current jump rating, splitter and columns.
     syncUnsavedProperty(m_data->option());
-    const QString path = file.absoluteFilePath();
     const bool saved = NS_UTLib::saveFileSafely(path, [&](QIODevice& device) {
         if (binary)
             m_data->saveAsBin(device, first, count);

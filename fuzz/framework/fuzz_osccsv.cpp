@@ -2,7 +2,8 @@
 // data, with the first index asked for: the reader must neither crash nor
 // overflow, must bring no more curves than a file may, and must either
 // refuse the text leaving the model empty or read a model whose curves run
-// in step with its time axis.
+// in step with its time axis (a text cut inside its last row is read up to
+// the cut).
 
 #include "../utility/fuzz_quiet.h"
 

@@ -2,7 +2,9 @@
 // order, the commands, menus and tool bar of each kind, the same file shown
 // twice, the data commands reaching the frame's view, frames and program
 // closing without a question, About and the help page that is not there,
-// and files of more curves than a view can show refused at once.
+// files of more curves than a view can show refused at once, a refused file
+// opening no frame, and a text file cut inside its last row shown up to the
+// cut.
 
 #include "companion.h"
 #include "curveviewdisplay.h"
@@ -25,6 +27,7 @@ namespace {
 
 const QString kCurves = QStringLiteral(CANSUITE_SOURCE "/tests/apps/fixtures/curves.csv");
 const QString kMissing = QStringLiteral(CANSUITE_SOURCE "/tests/apps/fixtures/no such file.csv");
+const QString kCut = QStringLiteral(CANSUITE_SOURCE "/tests/apps/fixtures/curves_cut_in_last_row.csv");
 
 TCatchApp* app()
 {
@@ -57,8 +60,8 @@ private slots:
     }
 
     // The command line's files in its order, each titled with its native
-    // path; a file that is not there still gets its frame. The window is
-    // not maximised.
+    // path; a file that is not there is named in a message and gets no
+    // frame. The window is not maximised.
     void commandLine()
     {
         auto window = readyWindow<TMainWnd>();
@@ -66,9 +69,9 @@ private slots:
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown.at(0)->windowTitle().remove("[*]"), QDir::toNativeSeparators(kCurves));
         QCOMPARE(shown.at(0)->view()->getCurveCount(), 2);
-        QCOMPARE(shown.at(1)->windowTitle().remove("[*]"), QDir::toNativeSeparators(kMissing));
-        QCOMPARE(shown.at(1)->view()->getCurveCount(), 0);
-        QCOMPARE(app()->take().size(), 1);
+        QCOMPARE(shown.at(1)->windowTitle().remove("[*]"), QDir::toNativeSeparators(kCurves));
+        QCOMPARE(window->listOfChildFrameAll().size(), 2);
+        QCOMPARE(app()->take(), QStringList("Can not open the file:" + kMissing));
         QVERIFY(!window->isAppearAsMaxwnd());
     }
 
@@ -159,9 +162,8 @@ private slots:
         QTest::newRow("data file of 200,000 curves") << "curves.osc" << dataFileOfCurves(200000);
     }
 
-    // A file of more curves than the view can tell apart gets its frame,
-    // empty, and one message naming the bound and the file. The rows share
-    // one window, each opening its file in a frame of its own.
+    // A file of more curves than the view can tell apart gets no frame and
+    // one message naming the bound and the file. The rows share one window.
     void tooManyCurves()
     {
         QFETCH(QString, name);
@@ -172,14 +174,82 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(bytes), qint64(bytes.size()));
         file.close();
-        if (!m_window)
+        if (!m_window) {
             m_window = emptyWindow();
-        TCurveViewdisplay* frame = m_window->openCurveView(path);
-        QCOMPARE(frame->windowTitle().remove("[*]"), QDir::toNativeSeparators(path));
-        QCOMPARE(frame->view()->getCurveCount(), 0);
+            m_window->openCurveView(kCurves);
+        }
+        QVERIFY(!m_window->openCurveView(path));
+        QCOMPARE(frames(*m_window).size(), 1);
         QCOMPARE(app()->take(), QStringList(QStringLiteral("More curves than can be shown (at most %1):%2")
                                                 .arg(NS_GvxClass::TOscData::sc_nMaxFileCurves)
                                                 .arg(path)));
+    }
+
+    void refusedFileOpensNoFrame_data()
+    {
+        QTest::addColumn<bool>("byDialog"); // the open command's dialog, else the command line's road
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes"); // none: the file is not there
+        QTest::addColumn<QString>("message");
+        for (bool byDialog : {false, true}) {
+            const QString road = byDialog ? QStringLiteral("open dialog, ") : QStringLiteral("command line, ");
+            // The open dialog takes only a file that is there.
+            if (!byDialog)
+                QTest::newRow(qPrintable(road + "no such file"))
+                    << byDialog << "gone.csv" << QByteArray() << "Can not open the file:%1";
+            QTest::newRow(qPrintable(road + "text file of no curve"))
+                << byDialog << "empty.csv" << QByteArray("\n\n") << "Not valid monitor file:%1";
+            QTest::newRow(qPrintable(road + "damaged data file"))
+                << byDialog << "damaged.osc" << QByteArray("\0\0\0\7", 4) << "File is not correct!!!%1";
+        }
+    }
+
+    // A file the view refuses is named in its message and leaves the tabs
+    // as they were: no empty frame titled after it.
+    void refusedFileOpensNoFrame()
+    {
+        QFETCH(bool, byDialog);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        if (!bytes.isNull()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        auto window = emptyWindow();
+        window->openCurveView(kCurves);
+        if (byDialog) {
+            chooseInDialog(path);
+            NS_GvxClass::TAction::getAction(TMainWnd::CMD_FILE_OPEN)->trigger();
+        } else {
+            // The command line's files take the same road.
+            QVERIFY(!window->openCurveView(path));
+        }
+        QCOMPARE(app()->take(), QStringList(message.arg(path)));
+        QCOMPARE(frames(*window).size(), 1);
+        QCOMPARE(window->listOfChildFrameAll().size(), 1);
+        QCOMPARE(frames(*window).first()->view()->getCurveCount(), 2);
+    }
+
+    // A text file cut inside its last row shows every whole row before the
+    // cut, and the user is told the file is cut.
+    void cutFileShowsItsWholeRows()
+    {
+        auto window = emptyWindow();
+        chooseInDialog(kCut);
+        NS_GvxClass::TAction::getAction(TMainWnd::CMD_FILE_OPEN)->trigger();
+        QCOMPARE(app()->take(), QStringList("Monitor file is cut short, every row before the cut is read:" + kCut));
+        const QList<TCurveViewdisplay*> shown = frames(*window);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first()->windowTitle().remove("[*]"), QDir::toNativeSeparators(kCut));
+        NS_GvxClass::TOscData const* data = shown.first()->view()->getOscData();
+        QCOMPARE(data->getCurveCount(), 2);
+        QCOMPARE(data->count(), 2);
+        QCOMPARE(data->curve(0)->oneval(1).value, 51.2);
+        QCOMPARE(data->curve(1)->oneval(1).value, 20.2);
     }
 
     void cleanupTestCase() { m_window.reset(); }
@@ -227,12 +297,12 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    // The program's own command line: a curve file and one that is not
-    // there.
+    // The program's own command line: a curve file, one that is not there
+    // and the curve file again.
     QByteArray first = kCurves.toLocal8Bit();
     QByteArray second = kMissing.toLocal8Bit();
-    char* programArgs[] = {argv[0], first.data(), second.data(), nullptr};
-    int programArgc = 3;
+    char* programArgs[] = {argv[0], first.data(), second.data(), first.data(), nullptr};
+    int programArgc = 4;
     TCatchApp app(programArgc, programArgs, 0, QString());
     app.setQuitOnLastWindowClosed(false);
     TstLumacet test;

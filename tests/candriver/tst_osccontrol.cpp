@@ -194,6 +194,7 @@ private slots:
     void deletingTheOnlyItemRemovesItsGroup();
     void editRxToTx();
     void editCancelledChangesNothing();
+    void oneSignalOnTwoChannels();
     void busInformation();
     void objectTexts_data();
     void objectTexts();
@@ -453,6 +454,55 @@ void TstOscControl::editCancelledChangesNothing()
     TOscControl::handleOscEdit(control.getOscData()->curve(0), &control, nullptr);
     QCOMPARE(item->getDrct(), NS_Pandrel::CANMSG_DRCT_RX);
     QCOMPARE(item->getApvGroup(), before);
+}
+
+// One signal plotted from two channels: the text form names each curve's
+// channel in its heading, and read back the two columns stay two curves
+// with their own values. An edit of the channel follows into the heading.
+void TstOscControl::oneSignalOnTwoChannels()
+{
+    TTestControl control;
+    control.appendApvDetail(itemOf(0x123, 0, NS_Pandrel::CANMSG_DRCT_RX, true, QStringLiteral("Speed")));
+    control.appendApvDetail(itemOf(0x123, 1, NS_Pandrel::CANMSG_DRCT_RX, true, QStringLiteral("Speed")));
+    control.initRecv();
+    control.retvRecv(messageOf(0x123, 0, QByteArray(1, '\x05'), 10));
+    control.retvRecv(messageOf(0x123, 1, QByteArray(1, '\x07'), 20));
+    control.tmntRecv();
+    NS_GvxClass::TOscData* data = control.getOscData();
+    QCOMPARE(data->count(), 2);
+
+    TLumacet view(&control);
+    QTemporaryDir dir;
+    QString const path = dir.filePath(QStringLiteral("speed.csv"));
+    auto const heading = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readLine()).trimmed() : QString();
+    };
+    QVERIFY(view.saveAsCsv(QFileInfo(path), NS_GvxClass::TOscilloView::CSAV_ALL));
+    QVERIFY2(heading().endsWith(QStringLiteral(",Speed (CAN 1),Speed (CAN 2)")), qPrintable(heading()));
+    {
+        NS_GvxClass::TOscilloViewReadOnly reader;
+        QVERIFY(reader.openOscDocument(QFileInfo(path)));
+        NS_GvxClass::TOscData const* back = reader.getOscData();
+        QCOMPARE(back->getCurveCount(), 2);
+        QCOMPARE(back->curve(0)->name, QStringLiteral("Speed (CAN 1)"));
+        QCOMPARE(back->curve(1)->name, QStringLiteral("Speed (CAN 2)"));
+        QCOMPARE(values(back->curve(0)), (QList<double>{5, 5}));
+        QCOMPARE(values(back->curve(1)), (QList<double>{0, 7}));
+    }
+
+    // Both on CAN 1: the channel no longer tells them apart.
+    onNextModal([](QWidget* dialog) {
+        QList<QComboBox*> const boxes = dialog->findChildren<QComboBox*>();
+        QCOMPARE(boxes.at(0)->currentText(), QStringLiteral("CAN 2"));
+        boxes.at(0)->setCurrentIndex(0);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    TOscControl::handleOscEdit(data->curve(1), &control, nullptr);
+    QCOMPARE(data->curve(1)->channel, QStringLiteral("CAN 1"));
+    QVERIFY(view.saveAsCsv(QFileInfo(path), NS_GvxClass::TOscilloView::CSAV_ALL));
+    QVERIFY2(heading().endsWith(QStringLiteral(",Speed,Speed")), qPrintable(heading()));
+    view.handleClosing();
 }
 
 void TstOscControl::busInformation()

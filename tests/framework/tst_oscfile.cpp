@@ -140,6 +140,10 @@ private slots:
     void csvNumbers();
     void csvRead_data();
     void csvRead();
+    void csvCutInTheLastRow_data();
+    void csvCutInTheLastRow();
+    void csvChannelsApart_data();
+    void csvChannelsApart();
     void csvTimes_data();
     void csvTimes();
     void olderVersions_data();
@@ -319,8 +323,11 @@ void TstOscFile::csvRead_data()
                                          << 65530 << QList<double>{};
     QTest::newRow("index and time, no curve") << QByteArray("---index---,t,\n1,0\n") << false << QStringList{}
                                               << QString() << -99 << 65530 << QList<double>{};
-    QTest::newRow("a row with a part too many") << QByteArray("---index---,t,v,\n1,0,1\n2,0,1,\n") << false
+    QTest::newRow("a row with a part too many") << QByteArray("---index---,t,v,\n1,0,1\n2,0,1,\n3,0,1\n") << false
                                                 << QStringList{} << QString() << -99 << 65530 << QList<double>{};
+    QTest::newRow("a row with a part too few before the last")
+        << QByteArray("t,a,b\n0,1,2\n0,1\n0,1,2") << false << QStringList{} << QString() << -99 << 65530
+        << QList<double>{};
     QTest::newRow("an empty row inside") << QByteArray("t,v\n0,1\n\n0,2\n") << false << QStringList{} << QString()
                                          << -99 << 65530 << QList<double>{};
     QTest::newRow("first index -2^31 names no step") << QByteArray("---index---,t,v\n-2147483648,0,1\n") << false
@@ -365,6 +372,134 @@ void TstOscFile::csvRead()
     }
     QCOMPARE(got, names);
     QCOMPARE(last, lastValues);
+}
+
+void TstOscFile::csvCutInTheLastRow_data()
+{
+    QTest::addColumn<QByteArray>("before");  // the heading and whole rows
+    QTest::addColumn<QByteArray>("line");    // cut at every byte, no line end
+    QTest::addColumn<QList<double>>("last"); // the whole line's values
+
+    QTest::newRow("index column, two curves")
+        << QByteArray("---index---,No.,speed,temp\n1,0.000,50.000,20.000\n2,0.010,51.200,20.200\n")
+        << QByteArray("3,0.020,52.399,-20.400") << QList<double>{52.399, -20.4};
+    QTest::newRow("no index column, one curve")
+        << QByteArray("t,v\n0.5,1\n") << QByteArray("1.5,12.25") << QList<double>{12.25};
+    QTest::newRow("heading with a trailing comma, crlf lines")
+        << QByteArray("---index---,time,v,\r\n7,0.1,5\r\n") << QByteArray("8,0.2,6.5") << QList<double>{6.5};
+    QTest::newRow("the only row") << QByteArray("---index---,No.,a,b\n") << QByteArray("1,0.000,1.000,2.000")
+                                  << QList<double>{1, 2};
+}
+
+// A file cut inside its last row (a crash, a full disk, a copy cut short)
+// reads every whole row before it and says the file is cut. A cut inside
+// the last number leaves a row that reads as written; the rows before it
+// read as they stand wherever the cut lies.
+void TstOscFile::csvCutInTheLastRow()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, line);
+    QFETCH(QList<double>, last);
+    QString const file = path("cut.csv");
+    QString const cutText = "Monitor file is cut short, every row before the cut is read:" + file;
+    writeFile(file, before);
+    TOscData whole(65530, false);
+    QVERIFY(loadCsv(whole, file));
+    QVERIFY(m_msgs->all.isEmpty());
+    int const kept = whole.count();
+    int const lastComma = line.lastIndexOf(',');
+
+    for (int at = 1; at <= line.size(); ++at) {
+        QByteArray const where = "cut after \"" + line.left(at) + "\"";
+        m_msgs->all.clear();
+        m_msgs->errors.clear();
+        writeFile(file, before + line.left(at));
+        TOscData data(65530, false);
+        QVERIFY2(loadCsv(data, file), where.constData());
+        QCOMPARE(data.getCurveCount(), last.size());
+        for (int c = 0; c < last.size(); ++c)
+            for (int i = 0; i < kept; ++i)
+                QCOMPARE(data.curve(c)->oneval(i).value, whole.curve(c)->oneval(i).value);
+        // The last field as far as the cut left it: no number (empty, a
+        // lone sign) is no value.
+        bool number = false;
+        double const written = at > lastComma ? line.mid(lastComma + 1, at - lastComma - 1).toDouble(&number) : 0.0;
+        if (!number) {
+            QVERIFY2(m_msgs->errors == QStringList{cutText}, where.constData());
+            QCOMPARE(data.count(), kept);
+            QCOMPARE(data.capacity(), std::max(1, kept));
+            continue;
+        }
+        QVERIFY2(m_msgs->all.isEmpty(), where.constData());
+        QCOMPARE(data.count(), kept + 1);
+        QCOMPARE(data.curve(last.size() - 1)->oneval(kept).value, written);
+        if (at == line.size()) {
+            for (int c = 0; c < last.size(); ++c)
+                QCOMPARE(data.curve(c)->oneval(kept).value, last.at(c));
+        }
+    }
+    // With its line end the last row is whole.
+    m_msgs->all.clear();
+    writeFile(file, before + line + "\n");
+    TOscData ended(65530, false);
+    QVERIFY(loadCsv(ended, file));
+    QVERIFY(m_msgs->all.isEmpty());
+    QCOMPARE(ended.count(), kept + 1);
+}
+
+void TstOscFile::csvChannelsApart_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("channels");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("one signal on two channels") << QStringList{"Speed", "Speed"} << QStringList{"CAN 1", "CAN 2"}
+                                                << "---index---,No.,Speed (CAN 1),Speed (CAN 2)";
+    QTest::newRow("names of their own keep them")
+        << QStringList{"Speed", "Temp", "Speed", "Level"} << QStringList{"CAN 2", "CAN 2", "CAN 1", "CAN 1"}
+        << "---index---,No.,Speed (CAN 2),Temp,Speed (CAN 1),Level";
+    QTest::newRow("one channel twice tells nothing apart")
+        << QStringList{"Speed", "Speed"} << QStringList{"CAN 1", "CAN 1"} << "---index---,No.,Speed,Speed";
+    QTest::newRow("no channel known") << QStringList{"Speed", "Speed"} << QStringList{"", ""}
+                                      << "---index---,No.,Speed,Speed";
+    QTest::newRow("names alike once their commas are gone")
+        << QStringList{"a,b", "ab"} << QStringList{"CAN 1", "CAN 2"} << "---index---,No.,ab (CAN 1),ab (CAN 2)";
+}
+
+// A name that curves of several channels share carries each one's channel
+// in the heading; read back, every column is a curve of its own with its
+// own values.
+void TstOscFile::csvChannelsApart()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, channels);
+    QFETCH(QString, heading);
+    TOscData data(4, true);
+    for (int c = 0; c < names.size(); ++c)
+        data.append(names.at(c), 0, 100)->channel = channels.at(c);
+    data.start();
+    for (int k = 0; k < 3; ++k) {
+        for (int c = 0; c < names.size(); ++c)
+            data.curve(c)->update(10 * c + k);
+        data.forward(1000ULL * (k + 1));
+    }
+    data.stop();
+    saveCsv(data, path("ch.csv"), 0, 3);
+    QCOMPARE(csvLines(path("ch.csv")).first(), heading);
+
+    TOscData back(65530, false);
+    QVERIFY(loadCsv(back, path("ch.csv")));
+    QVERIFY(m_msgs->all.isEmpty());
+    QCOMPARE(back.getCurveCount(), names.size());
+    QStringList got;
+    for (int c = 0; c < names.size(); ++c) {
+        got << back.curve(c)->name;
+        for (int k = 0; k < 3; ++k)
+            QCOMPARE(back.curve(c)->oneval(k).value, double(10 * c + k));
+    }
+    QCOMPARE(QStringLiteral("---index---,No.,") + got.join(QLatin1Char(',')), heading);
+    // Saved again from what was read, the heading stays.
+    saveCsv(back, path("ch2.csv"), 0, 3);
+    QCOMPARE(csvLines(path("ch2.csv")).first(), heading);
 }
 
 void TstOscFile::csvTimes_data()

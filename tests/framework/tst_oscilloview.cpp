@@ -192,6 +192,8 @@ private slots:
     void destroyedWhileBoundDetaches();
     void emptyModelSavesAndJumpsNothing();
     void failedSaveKeepsTheOlderFile();
+    void saveBound_data();
+    void saveBound();
     void screenshots_data();
     void screenshots();
     void clipboardThroughTheSaveChoice();
@@ -865,6 +867,82 @@ void TstOscilloView::failedSaveKeepsTheOlderFile()
     fixture.view.saveScreenshotToDocument();
     QCOMPARE(app()->take(), QStringList{QStringLiteral("Failed to save file: ") + shot});
     QCOMPARE(contentOf(shot), QByteArray("older"));
+}
+
+void TstOscilloView::saveBound_data()
+{
+    QTest::addColumn<bool>("viewer"); // the curve viewer's flavour, else the real-time one
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("curves");
+    const int bound = TOscData::sc_nMaxFileCurves;
+    QTest::newRow("real-time view, data file one past the bound") << false << "many.osc" << bound + 1;
+    QTest::newRow("real-time view, text one past the bound") << false << "many.csv" << bound + 1;
+    QTest::newRow("curve viewer, data file one past the bound") << true << "many.osc" << bound + 1;
+    QTest::newRow("curve viewer, text one past the bound") << true << "many.csv" << bound + 1;
+    QTest::newRow("real-time view, data file at the bound") << false << "many.osc" << bound;
+    QTest::newRow("curve viewer, text at the bound") << true << "many.csv" << bound;
+}
+
+// The suite opens no file of more curves than a view can tell apart, so
+// the view's save command writes none: it says why, naming the bound, and
+// a file chosen to be replaced stays as it was. At the bound the file is
+// saved and opens again.
+void TstOscilloView::saveBound()
+{
+    QFETCH(bool, viewer);
+    QFETCH(QString, name);
+    QFETCH(int, curves);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    writeFile(path, "older");
+
+    TOscData shared(2, true);
+    std::unique_ptr<TOscilloView> view;
+    if (viewer) {
+        view = std::make_unique<TOscilloViewReadOnly>();
+    } else {
+        auto* rt = new TCountingView;
+        rt->initOscData(&shared);
+        view.reset(rt);
+    }
+    TOscData& data = *view->getOscData();
+    QStringList names;
+    QList<double> up;
+    QList<double> down;
+    for (int c = 0; c < curves; ++c) {
+        names << QStringLiteral("c%1").arg(c);
+        up << c;
+        down << -c;
+    }
+    recordSteps(data, names, {up, down});
+    view->resize(800, 500);
+    QVERIFY(view->m_pBNCsaving->isEnabled());
+
+    onEachModal({acceptDialog, chooseFile(path), [](QWidget* widget) {
+                     auto* box = qobject_cast<QMessageBox*>(widget);
+                     QVERIFY(box);
+                     box->button(QMessageBox::Yes)->click();
+                 }});
+    QTest::mouseClick(view->m_pBNCsaving, Qt::LeftButton);
+    if (curves > TOscData::sc_nMaxFileCurves) {
+        QCOMPARE(app()->take(), QStringList{QStringLiteral("More curves than a file may hold (at most %1), nothing "
+                                                           "was saved:%2")
+                                                .arg(TOscData::sc_nMaxFileCurves)
+                                                .arg(path)});
+        QCOMPARE(contentOf(path), QByteArray("older"));
+    } else {
+        QVERIFY(app()->take().isEmpty());
+        TOscilloViewReadOnly reader;
+        QVERIFY(reader.openOscDocument(QFileInfo(path)));
+        QVERIFY(app()->take().isEmpty());
+        TOscData const* back = reader.getOscData();
+        QCOMPARE(back->getCurveCount(), curves);
+        QCOMPARE(back->count(), 2);
+        QCOMPARE(back->curve(curves - 1)->name, names.last());
+        QCOMPARE(back->curve(curves - 1)->oneval(1).value, double(1 - curves));
+    }
+    if (!viewer)
+        static_cast<TCountingView*>(view.get())->handleClosing();
 }
 
 void TstOscilloView::screenshots_data()

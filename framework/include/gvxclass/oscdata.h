@@ -138,17 +138,21 @@ public:
     // keeps 0 <= first and first + n <= count); the device is open for
     // writing.
     void saveAsBin(QIODevice& file, int first, int n) const;
-    // Reads a data file into the emptied model. A damaged, cut or unknown
-    // file, or one of more than sc_nMaxFileCurves curves, is refused with a
-    // message and leaves the model as it was.
-    void loadAsBin(QFile& file);
+    // Reads a data file into the emptied model; false when it was refused.
+    // A damaged, cut or unknown file, or one of more than sc_nMaxFileCurves
+    // curves, is refused with a message and leaves the model as it was.
+    bool loadAsBin(QFile& file);
     // The same range as comma-separated UTF-8 text, lines ending in "\n".
+    // A curve whose name another curve of another channel shares is headed
+    // "<name> (<channel>)", so that the columns read back apart.
     void saveAsCsv(QIODevice& file, int first, int n) const;
     // Reads the text form into the emptied model; first (may be null) gets
     // the first row's index. A file that is not valid (with first asked
     // for: also one whose first index names no step an int can hold), or
     // one of more than sc_nMaxFileCurves curve columns, is refused with a
-    // message and changes nothing.
+    // message and changes nothing. Damage in the last row is where the file
+    // was cut: every row before it is read, and a message says the file is
+    // cut.
     bool loadAsCsvEx(QFile& file, int* first);
     bool loadAsCsv(QFile& file) { return loadAsCsvEx(file, nullptr); }
     // Writes the values of a text file into the existing curves at the steps
@@ -159,7 +163,8 @@ public:
     static constexpr int sc_nMaxCapacity = 100 * 65530;
     // The most curves a data file or text file may bring: far more than a
     // recording holds or a view can tell apart. A file with more is refused
-    // with a message before any curve is made.
+    // with a message before any curve is made, and the views save no file
+    // of more.
     static constexpr int sc_nMaxFileCurves = 4096;
 
     // Not owned; an extra block of the data file when set.

@@ -123,11 +123,14 @@ public:
     // The open dialog for data files; null when cancelled.
     static QString fileOpen();
     // Empties the model and loads the file by its suffix: ".osc" and
-    // ".vykosc" binary, anything else comma-separated.
-    void open(QFileInfo const& file);
-    void loadAsBin(QFileInfo const& file);
-    void loadAsCsv(QFileInfo const& file);
-    // False (after telling the user) when the file could not be written.
+    // ".vykosc" binary, anything else comma-separated. False (after telling
+    // the user) when the file could not be opened or was refused.
+    bool open(QFileInfo const& file);
+    bool loadAsBin(QFileInfo const& file);
+    bool loadAsCsv(QFileInfo const& file);
+    // False (after telling the user) when the file could not be written,
+    // or would hold more curves than TOscData::sc_nMaxFileCurves (nothing
+    // is written then, an existing file stays as it was).
     bool saveAsBin(QFileInfo const& file, ECsavBound bound) const;
     bool saveAsCsv(QFileInfo const& file, ECsavBound bound) const;
     void saveAllToDocument();
@@ -229,7 +232,7 @@ public:
     N_OscilloView::ROscEditHandling const* makeOscEditHandling() const override { return nullptr; }
     N_OscilloView::ROscDoselHandling const* makeOscDoselHandling() const override { return nullptr; }
 
-    void openOscDocument(QFileInfo const& file) { open(file); }
+    bool openOscDocument(QFileInfo const& file) { return open(file); }
     // Removes the curve from the view's own model; the context is the view.
     static void __osc_del_handling__(N_OscilloView::RMntdata const* curve, void* context, QWidget* parent);
 

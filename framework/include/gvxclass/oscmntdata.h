@@ -303,6 +303,10 @@ public:
     double runningMax = 0.0;
     double runningMin = 0.0;
     QString name;
+    // The channel the values come from as the views name it ("CAN 2"); set
+    // by whoever made the curve, empty when not known. It tells apart
+    // curves of one name in the text form's heading.
+    QString channel;
     // Not owned; whoever made the curve keeps its source here.
     void* userObject = nullptr;
     ROneVal pending;

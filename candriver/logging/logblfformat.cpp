@@ -305,12 +305,8 @@ QString TLogBLFFormat::load(NS_Pandrel::RBscanRawrecord& record, QString const& 
         }
         if (!lib.readObjectSecure(handle, object, head + body))
             continue;
-        if (!record.hasRoomForFrame()) {
-            lib.freeObject(handle, object);
-            tooLarge = true;
-            break;
-        }
         unsigned char const* const b = object + head;
+        bool kept = true;
         if (type == NS_PlatformBlf::TypeCanStatistic) {
             NS_Pandrel::RBscanBusinfoChannel info;
             info.srx = qint32(qFromLittleEndian<quint32>(b + 4));
@@ -319,12 +315,12 @@ QString TLogBLFFormat::load(NS_Pandrel::RBscanRawrecord& record, QString const& 
             info.load = qFromLittleEndian<quint16>(b + 2) / 100;
             info.channel = channelOf(b);
             info.timestamp = microsecondsOf(object);
-            record.frames.append(NS_Pandrel::TBscanRawpack(info, NS_Pandrel::BUSINFO_FORMAT_PACKED));
+            kept = record.appendFrame(NS_Pandrel::TBscanRawpack(info, NS_Pandrel::BUSINFO_FORMAT_PACKED));
         } else if (type == NS_PlatformBlf::TypeCanError || type == NS_PlatformBlf::TypeCanErrorExt) {
             NS_Pandrel::RBscanErrpack error;
             error.channel = channelOf(b);
             error.timestamp = microsecondsOf(object);
-            record.frames.append(NS_Pandrel::TBscanRawpack(error));
+            kept = record.appendFrame(NS_Pandrel::TBscanRawpack(error));
         } else if (b[2] & FlagRemote) {
             ++remoteFrames; // the record has no place for a remote frame
         } else if ((b[2] & DirectionMask) == DirectionTransmitRequest) {
@@ -344,9 +340,13 @@ QString TLogBLFFormat::load(NS_Pandrel::RBscanRawrecord& record, QString const& 
             frame.dlc = std::min<int>(b[3], 8);
             // A new frame holds 8 zero bytes.
             std::memcpy(frame.data.data(), b + 8, std::size_t(frame.dlc));
-            record.frames.append(std::move(frame));
+            kept = record.appendFrame(std::move(frame));
         }
         lib.freeObject(handle, object);
+        if (!kept) {
+            tooLarge = true;
+            break;
+        }
         ++count;
         if (notify && step > 0 && count % step == 0)
             progress(count);

@@ -306,9 +306,8 @@ QString TCANdataID::loadBinary(RCANLogData& data, QDataStream& stream)
     for (;;) {
         switch (reader.next(frame)) {
         case N_Logging::TRawpackReader::Record:
-            if (data.frames.size() >= NS_Pandrel::RBscanRawrecord::frameLimit())
+            if (!NS_Pandrel::RBscanRawrecord::appendFrame(data.frames, frame))
                 return NS_Pandrel::RBscanRawrecord::tooManyFramesText();
-            data.frames.append(frame);
             break;
         case N_Logging::TRawpackReader::Damaged: return formatErrorText();
         default: return QString(); // the end, or a last record cut short
@@ -353,15 +352,14 @@ QString TCANdataID::loadText(RCANLogData& data, QString const& path)
                         result = formatErrorText();
                         break;
                     }
-                    if (frames.size() >= NS_Pandrel::RBscanRawrecord::frameLimit()) {
-                        result = NS_Pandrel::RBscanRawrecord::tooManyFramesText();
-                        break;
-                    }
                     // Stamps rise: one not after the stamp before it moves on by 1 µs.
                     if (!frames.isEmpty() && frame.timestamp <= frames.constLast().timestamp &&
                         frame.timestamp < LLONG_MAX)
                         frame.timestamp += 1;
-                    frames.append(frame);
+                    if (!NS_Pandrel::RBscanRawrecord::appendFrame(frames, frame)) {
+                        result = NS_Pandrel::RBscanRawrecord::tooManyFramesText();
+                        break;
+                    }
                 }
             }
         }

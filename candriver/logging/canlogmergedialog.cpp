@@ -71,9 +71,8 @@ bool mergeOne(RMergeState& state, RMergeOptions const& options, NS_Pandrel::RBsc
     for (NS_Pandrel::TBscanRawpack const& frame : loaded.frames) {
         if (!keeps(options, frame.id))
             continue;
-        if (!state.output.hasRoomForFrame())
+        if (!state.output.appendFrame(frame))
             return false;
-        state.output.frames.append(frame);
         NS_Pandrel::TBscanRawpack& copy = state.output.frames.last();
         if (frame.timestamp < previous) {
             copy.timestamp = state.base;
@@ -196,9 +195,7 @@ bool TCANLogMergeDialog::doCsavDoucment(QString const& path)
         for (QString const& warning : qAsConst(loaded.warnings))
             warnings << QFileInfo(file).fileName() + QStringLiteral(": ") + warning;
         if (!mergeOne(state, options, loaded)) {
-            N_Logging::showErrorOver(this, tr("the merged log would hold more than %1 entries: a log record "
-                                              "holds no more")
-                                               .arg(NS_Pandrel::RBscanRawrecord::frameLimit()));
+            N_Logging::showErrorOver(this, NS_Pandrel::RBscanRawrecord::tooManyFramesText());
             return false;
         }
     }

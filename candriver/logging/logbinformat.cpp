@@ -172,14 +172,13 @@ QString TLogBINFormat::load(NS_Pandrel::RBscanRawrecord& record, EPassLogfilter 
         }
         if (filter != PASS_LOGFILTER_ALL && frame.id > 0x1FFFFFFFu)
             continue;
-        if (!record.hasRoomForFrame()) {
+        if (!record.appendFrame(frame)) {
             result = NS_Pandrel::RBscanRawrecord::tooManyFramesText();
             break;
         }
         ++count;
         if (notify && step > 0 && count % step == 0)
             progress(count);
-        record.frames.append(frame);
     }
     if (notify) {
         progress(count);

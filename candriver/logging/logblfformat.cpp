@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 namespace NS_CANDriver {
 
@@ -58,6 +59,7 @@ TLibrary::TLibrary()
     checkSameType(filePosition, &NS_PlatformBlf::BLFilePosition);
     checkSameType(objectCount, &NS_PlatformBlf::BLObjectCount);
     checkSameType(measurementStartTime, &NS_PlatformBlf::BLGetMeasurementStartTime);
+    checkSameType(objectBytes, &NS_PlatformBlf::BLObjectBytes);
 }
 
 TLibrary::TLibrary(Resolver const& resolve)
@@ -75,6 +77,7 @@ TLibrary::TLibrary(Resolver const& resolve)
     , filePosition(entry<FilePosition>(resolve, "BLFilePosition"))
     , objectCount(entry<ObjectCount>(resolve, "BLObjectCount"))
     , measurementStartTime(entry<MeasurementStartTime>(resolve, "BLGetMeasurementStartTime"))
+    , objectBytes(entry<ObjectBytes>(resolve, "BLObjectBytes"))
 {
 }
 
@@ -107,13 +110,16 @@ constexpr std::size_t StatisticBody = 32;
 constexpr std::size_t ErrorBody = 4; // channel and length; later forms add 4
 constexpr std::size_t ErrorExtBody = 32;
 constexpr std::size_t MaxObjectRead = HeadSize2 + StatisticBody;
+// The smallest object that becomes an entry: a CAN_ERROR object with a head
+// of version 1.
+constexpr std::size_t MinEntryObject = HeadSize + ErrorBody;
+// Kinds of skipped objects the warnings name one by one; the objects of
+// further kinds are summed into one warning.
+constexpr int MaxNamedKinds = 10;
 // The direction code in the low four bits of a message's flags.
 constexpr unsigned char DirectionMask = 0x0F;
 constexpr unsigned char DirectionTransmitRequest = 2;
 constexpr unsigned char FlagRemote = 0x80;
-// Deflated CAN messages take some 10 to 20 bytes of file each; reserving for
-// one per 8 bytes rarely falls short.
-constexpr qint64 FileBytesPerFrameEstimate = 8;
 
 std::size_t bodySizeOf(std::uint32_t type)
 {
@@ -143,6 +149,65 @@ QString kindOfType(std::uint32_t type)
     default: return trUnify("objects of type %1").arg(type);
     }
 }
+
+// The name of an object type the loader reads, for the warning of objects
+// too short for its fields.
+QString nameOfType(std::uint32_t type)
+{
+    switch (type) {
+    case NS_PlatformBlf::TypeCanMessage: return QStringLiteral("CAN_MESSAGE");
+    case NS_PlatformBlf::TypeCanMessage2: return QStringLiteral("CAN_MESSAGE2");
+    case NS_PlatformBlf::TypeCanStatistic: return QStringLiteral("CAN_STATISTIC");
+    case NS_PlatformBlf::TypeCanError: return QStringLiteral("CAN_ERROR");
+    default: return QStringLiteral("CAN_ERROR_EXT");
+    }
+}
+
+// Objects left out, counted by a kind (their type, or their head's
+// version): the first MaxNamedKinds kinds met one by one, the objects of
+// every later kind summed, with how many such kinds there were. A file of
+// any number of kinds gives a bounded number of warnings; the kinds are
+// kept four bytes each, in a list made distinct whenever it has doubled.
+class TLeftOut
+{
+public:
+    void add(std::uint32_t kind)
+    {
+        auto const it = m_named.find(kind);
+        if (it != m_named.end()) {
+            ++it.value();
+            return;
+        }
+        if (m_named.size() < MaxNamedKinds) {
+            m_named.insert(kind, 1);
+            return;
+        }
+        ++m_otherObjects;
+        m_otherKinds.push_back(kind);
+        if (m_otherKinds.size() >= 2 * m_distinct + 1024)
+            makeDistinct();
+    }
+    QMap<std::uint32_t, qint64> const& named() const { return m_named; }
+    qint64 otherObjects() const { return m_otherObjects; }
+    qint64 otherKinds()
+    {
+        makeDistinct();
+        return qint64(m_distinct);
+    }
+
+private:
+    void makeDistinct()
+    {
+        std::sort(m_otherKinds.begin(), m_otherKinds.end());
+        m_otherKinds.erase(std::unique(m_otherKinds.begin(), m_otherKinds.end()), m_otherKinds.end());
+        m_distinct = m_otherKinds.size();
+    }
+
+    QMap<std::uint32_t, qint64> m_named;
+    qint64 m_otherObjects = 0;
+    std::vector<std::uint32_t> m_otherKinds;
+    std::size_t m_distinct = 0;
+};
 
 QString openFailureText()
 {
@@ -187,18 +252,29 @@ int channelIndexOf(unsigned char const* body)
     return channel <= 1 ? 0 : channel - 1;
 }
 
-// The record's start from the file's head (kept in UTC), or an invalid
-// date-time when the head gives none.
-QDateTime startOf(N_LogBLFFormat::TLibrary const& lib, BLHANDLE handle)
+// The record's start from the file's head, where it is kept in UTC; a
+// head that gives none leaves it, and so does one whose start is no valid
+// date and time, with a warning.
+void takeStart(N_LogBLFFormat::TLibrary const& lib, BLHANDLE handle, NS_Pandrel::RBscanRawrecord& record)
 {
     NS_PlatformBlf::BLSystemTime t{};
     if (!lib.measurementStartTime || !lib.measurementStartTime(handle, &t))
-        return QDateTime();
+        return;
     QDate const date(t.year, t.month, t.day);
     QTime const time(t.hour, t.minute, t.second, t.milliseconds);
-    if (!date.isValid() || !time.isValid())
-        return QDateTime();
-    return QDateTime(date, time, Qt::UTC).toLocalTime();
+    if (date.isValid() && time.isValid()) {
+        record.startTime = QDateTime(date, time, Qt::UTC).toLocalTime();
+        return;
+    }
+    record.warnings << trUnify("the start in the file's head (%1-%2-%3 %4:%5:%6.%7) is no valid date and time: the "
+                               "log's start is the time of loading")
+                           .arg(t.year)
+                           .arg(t.month, 2, 10, QLatin1Char('0'))
+                           .arg(t.day, 2, 10, QLatin1Char('0'))
+                           .arg(t.hour, 2, 10, QLatin1Char('0'))
+                           .arg(t.minute, 2, 10, QLatin1Char('0'))
+                           .arg(t.second, 2, 10, QLatin1Char('0'))
+                           .arg(t.milliseconds, 3, 10, QLatin1Char('0'));
 }
 
 NS_PlatformBlf::BLSystemTime systemTimeOf(QDateTime const& moment)
@@ -248,15 +324,23 @@ QString TLogBLFFormat::load(NS_Pandrel::RBscanRawrecord& record, QString const& 
         return openFailureText();
 
     qint64 const fileSize = QFileInfo(path).size();
-    // Room for the frames the file is likely to hold, so the list does not
-    // regrow on the way: an estimate from the file's size, or the count of
-    // objects its head claims where that is more (logs of steady traffic
-    // deflate to fewer than 8 bytes a frame). The file's size bounds both:
-    // the count is believed up to one object per byte of file, whatever it
-    // claims. Room reserved beyond what is filled is never touched.
-    qint64 const bytes = std::max<qint64>(fileSize, 0);
+    // Room for every entry the file can give, so the list never regrows (near
+    // its bound each regrowth copies the whole list): the bytes of objects
+    // its containers hold (as they state them, no more than their bytes can
+    // inflate to) over the smallest object that becomes an entry, lowered to
+    // the count of objects the head gives where it gives one (a logger
+    // stopped before it closed the file gives none), and no more than a record
+    // holds. Room reserved beyond what is filled is never touched. Without the
+    // walk over the containers, the head's count, believed up to one object
+    // per byte of file.
     qint64 const claimed = lib.objectCount ? qint64(lib.objectCount(handle)) : 0;
-    N_Logging::reserveFrames(record.frames, std::max(bytes / FileBytesPerFrameEstimate, std::min(claimed, bytes)));
+    qint64 room = std::min(claimed, std::max<qint64>(fileSize, 0));
+    if (lib.objectBytes) {
+        room = qint64(std::min<std::uint64_t>(lib.objectBytes(handle) / MinEntryObject, INT_MAX));
+        if (claimed > 0)
+            room = std::min(room, claimed);
+    }
+    N_Logging::reserveFrames(record.frames, room);
 
     int const step = notify ? notify->stepOfLoadLogDisplay() : 0;
     if (notify) {
@@ -271,10 +355,11 @@ QString TLogBLFFormat::load(NS_Pandrel::RBscanRawrecord& record, QString const& 
     qint64 count = 0;
     qint64 remoteFrames = 0;
     qint64 transmitRequests = 0;
-    // Objects passed over, counted by type and by head version; a map only
-    // grows by the kinds a file holds.
-    QMap<std::uint32_t, qint64> skippedTypes;
-    QMap<quint16, qint64> skippedHeads;
+    // Objects passed over: by type, by head version, and those too short for
+    // the fields of their type (of the few types read).
+    TLeftOut skippedTypes;
+    TLeftOut skippedHeads;
+    QMap<std::uint32_t, qint64> shortObjects;
     bool folded = false;
     bool tooLarge = false;
     // Channels beyond what the record holds fold into its last one.
@@ -297,20 +382,21 @@ QString TLogBLFFormat::load(NS_Pandrel::RBscanRawrecord& record, QString const& 
             // Passed over by their size: kinds the record cannot hold, and
             // heads of a version whose fields lie elsewhere.
             if (body == 0)
-                ++skippedTypes[type];
+                skippedTypes.add(type);
             else
-                ++skippedHeads[headVersion];
+                skippedHeads.add(headVersion);
+            lib.skipObject(handle, object);
+            continue;
+        }
+        if (qFromLittleEndian<quint32>(object + 8) < head + body) {
+            ++shortObjects[type];
             lib.skipObject(handle, object);
             continue;
         }
         if (!lib.readObjectSecure(handle, object, head + body))
             continue;
-        if (!record.hasRoomForFrame()) {
-            lib.freeObject(handle, object);
-            tooLarge = true;
-            break;
-        }
         unsigned char const* const b = object + head;
+        bool kept = true;
         if (type == NS_PlatformBlf::TypeCanStatistic) {
             NS_Pandrel::RBscanBusinfoChannel info;
             info.srx = qint32(qFromLittleEndian<quint32>(b + 4));
@@ -319,12 +405,12 @@ QString TLogBLFFormat::load(NS_Pandrel::RBscanRawrecord& record, QString const& 
             info.load = qFromLittleEndian<quint16>(b + 2) / 100;
             info.channel = channelOf(b);
             info.timestamp = microsecondsOf(object);
-            record.frames.append(NS_Pandrel::TBscanRawpack(info, NS_Pandrel::BUSINFO_FORMAT_PACKED));
+            kept = record.appendFrame(NS_Pandrel::TBscanRawpack(info, NS_Pandrel::BUSINFO_FORMAT_PACKED));
         } else if (type == NS_PlatformBlf::TypeCanError || type == NS_PlatformBlf::TypeCanErrorExt) {
             NS_Pandrel::RBscanErrpack error;
             error.channel = channelOf(b);
             error.timestamp = microsecondsOf(object);
-            record.frames.append(NS_Pandrel::TBscanRawpack(error));
+            kept = record.appendFrame(NS_Pandrel::TBscanRawpack(error));
         } else if (b[2] & FlagRemote) {
             ++remoteFrames; // the record has no place for a remote frame
         } else if ((b[2] & DirectionMask) == DirectionTransmitRequest) {
@@ -344,9 +430,13 @@ QString TLogBLFFormat::load(NS_Pandrel::RBscanRawrecord& record, QString const& 
             frame.dlc = std::min<int>(b[3], 8);
             // A new frame holds 8 zero bytes.
             std::memcpy(frame.data.data(), b + 8, std::size_t(frame.dlc));
-            record.frames.append(std::move(frame));
+            kept = record.appendFrame(std::move(frame));
         }
         lib.freeObject(handle, object);
+        if (!kept) {
+            tooLarge = true;
+            break;
+        }
         ++count;
         if (notify && step > 0 && count % step == 0)
             progress(count);
@@ -356,9 +446,7 @@ QString TLogBLFFormat::load(NS_Pandrel::RBscanRawrecord& record, QString const& 
         progress(count);
         notify->notifyLoadLogFinsihed();
     }
-    QDateTime const start = startOf(lib, handle);
-    if (start.isValid())
-        record.startTime = start;
+    takeStart(lib, handle, record);
     lib.closeHandle(handle);
     if (tooLarge)
         return NS_Pandrel::RBscanRawrecord::tooManyFramesText();
@@ -370,12 +458,24 @@ QString TLogBLFFormat::load(NS_Pandrel::RBscanRawrecord& record, QString const& 
     if (transmitRequests > 0)
         record.warnings << trUnify("%1 transmit requests are not read: a frame sent is read once, as transmitted")
                                .arg(transmitRequests);
-    for (auto it = skippedTypes.cbegin(); it != skippedTypes.cend(); ++it)
+    for (auto it = skippedTypes.named().cbegin(); it != skippedTypes.named().cend(); ++it)
         record.warnings << trUnify("%1 %2 are not read: the log record has no place for them")
                                .arg(it.value())
                                .arg(kindOfType(it.key()));
-    for (auto it = skippedHeads.cbegin(); it != skippedHeads.cend(); ++it)
+    if (skippedTypes.otherObjects() > 0)
+        record.warnings << trUnify("%1 objects of %2 other types are not read: the log record has no place for them")
+                               .arg(skippedTypes.otherObjects())
+                               .arg(skippedTypes.otherKinds());
+    for (auto it = skippedHeads.named().cbegin(); it != skippedHeads.named().cend(); ++it)
         record.warnings << trUnify("%1 objects with a head of version %2 are not read").arg(it.value()).arg(it.key());
+    if (skippedHeads.otherObjects() > 0)
+        record.warnings << trUnify("%1 objects with heads of %2 other versions are not read")
+                               .arg(skippedHeads.otherObjects())
+                               .arg(skippedHeads.otherKinds());
+    for (auto it = shortObjects.cbegin(); it != shortObjects.cend(); ++it)
+        record.warnings << trUnify("%1 %2 objects are too short for the fields of their type and are not read")
+                               .arg(it.value())
+                               .arg(nameOfType(it.key()));
     if (damaged)
         return count > 0 ? N_Logging::markCutShort(record) : invalidFormatText();
     return QString();

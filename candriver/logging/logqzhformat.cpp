@@ -225,11 +225,10 @@ QString TLogQZHFormat::load(NS_Pandrel::RBscanRawrecord& record, EPassLogfilter 
             frame.dlc = qMin(p[4] & 0x0F, 8);
             frame.id = qFromLittleEndian<quint32>(p + 5);
             std::memcpy(frame.data.data(), p + 9, 8);
-            if (!record.hasRoomForFrame()) {
+            if (!record.appendFrame(frame)) {
                 result = NS_Pandrel::RBscanRawrecord::tooManyFramesText();
                 break;
             }
-            record.frames.append(frame);
             ++count;
             if (notify && step > 0 && count % step == 0)
                 notify->notifyLoadLogProgress(clampToInt(count * RecordSize + qint64(sizeof head)), clampToInt(count));

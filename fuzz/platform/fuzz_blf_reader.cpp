@@ -1,7 +1,9 @@
-// Reads any bytes as a BLF file through the entry points: peeks, reads
+// Reads any bytes as a BLF file through the entry points: asks the head's
+// start and count and the bytes of objects the containers hold, peeks, reads
 // objects of the sizes the CAN library asks for (48, 56, 64) into buffers of
-// exactly that size, skips the rest. Whatever the bytes, the read ends and no
-// buffer is overrun.
+// exactly that size, skips the rest. Whatever the bytes, the read ends, no
+// buffer is overrun, and the bytes of objects are no more than the file's
+// bytes can inflate to.
 
 #include <platformblf/blfapi.h>
 
@@ -30,6 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
             path += char16_t(*c);
         BLHANDLE h = BLCreateFileW(path.c_str(), AccessRead);
         if (h != invalidHandle()) {
+            BLSystemTime start{};
+            BLGetMeasurementStartTime(h, &start);
+            BLObjectCount(h);
+            if (BLObjectBytes(h) > (std::uint64_t(size) + 1) * 2 * 1032)
+                std::abort();
             unsigned char head[16];
             while (BLPeekObject(h, head)) {
                 std::uint32_t objectSize = 0;

@@ -296,8 +296,9 @@ private slots:
         QVERIFY2(app()->errors[0].startsWith(QStringLiteral("failed to open log file:")), qPrintable(app()->errors[0]));
     }
 
-    // A merge of more frames than a record holds is refused with a message,
-    // and nothing is written; at the bound it merges.
+    // A merge of more frames than a record holds is refused with the text a
+    // load of too large a file gives, and nothing is written; at the bound it
+    // merges.
     void tooManyFramesWritesNothing()
     {
         QString const first = logOf(recordOf({1000, 2000}));
@@ -308,8 +309,7 @@ private slots:
         {
             TFrameLimit const limit(3);
             QVERIFY(!dialog.doCsavDoucment(out));
-            QCOMPARE(app()->errors,
-                     QStringList({"the merged log would hold more than 3 entries: a log record holds no more"}));
+            QCOMPARE(app()->errors, QStringList({"log file is too large: a log record holds at most 3 entries"}));
             QCOMPARE(app()->infos, QStringList());
             QVERIFY(!QFileInfo::exists(out));
         }

@@ -1,8 +1,9 @@
 // BLF logs: round trips through our layer, what is dropped or summed, hand-
-// made files (10-µs stamps, remote frames, unknown objects, other head
-// versions, damage), the room a load reserves, a missing entry point, failed
-// saves, progress, and python-can on both sides: its BLFReader reads our
-// files, we read its BLFWriter's, and every BLF of the shared corpus (and of
+// made files (10-µs stamps, remote frames, unknown objects, objects too short
+// for their fields, other head versions, a head's start that is no date,
+// damage), the room a load reserves, a missing entry point, failed saves,
+// progress, and python-can on both sides: its BLFReader reads our files, we
+// read its BLFWriter's, and every BLF of the shared corpus (and of
 // EXTRA_CORPUS_DIR) agrees with its reading.
 
 #include <bexwall/logascformat.h>
@@ -13,6 +14,7 @@
 #include <platformblf/blfapi.h>
 
 #include "corpus.h"
+#include "framelimit.h"
 #include "limitedchild.h"
 #include "logtestutil.h"
 #include "progressrecorder.h"
@@ -117,7 +119,8 @@ QStringList runPython(char const* script, QStringList const& args, bool* skipped
         return {};
     }
     QProcess process;
-    // python-can takes a file's start as local time, we keep it in UTC.
+    // python-can takes a file's start as local time, we keep it in UTC: in
+    // UTC the two agree.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
     process.setProcessEnvironment(env);
@@ -262,6 +265,32 @@ QVector<TBscanRawpack> manyFrames(int count)
                                 data.toHex()));
     }
     return frames;
+}
+
+// Steady traffic of Steady frames saved to a file, the count of objects in
+// its head replaced by `count` unless that is -1; an empty path on failure.
+constexpr int Steady = 40000;
+
+QString steadyFile(QTemporaryDir const& dir, qint64 count)
+{
+    RBscanRawrecord record;
+    for (int i = 0; i < Steady; ++i) {
+        QByteArray const data = QByteArray::fromHex("0012340000000080") + char(i / 20);
+        record.frames.append(
+            makeFrame(0x100 + i % 20, false, qint64(i) * 500, 0, CANMSG_DRCT_RX, 8, data.right(8).toHex()));
+    }
+    QString const path = dir.filePath(QStringLiteral("steady.blf"));
+    if (!TLogBLFFormat::save(record, path, nullptr).isEmpty())
+        return QString();
+    if (count >= 0) {
+        QByteArray bytes = fileBytes(path);
+        uchar field[4];
+        qToLittleEndian<quint32>(quint32(count), field);
+        bytes.replace(32, 4, reinterpret_cast<char const*>(field), 4);
+        if (!writeBytes(path, bytes))
+            return QString();
+    }
+    return path;
 }
 
 } // namespace
@@ -533,9 +562,99 @@ private slots:
                               "1 objects of type 115 are not read: the log record has no place for them"}));
     }
 
+    // Objects of types the record has no place for: the first ten types met
+    // are named with their counts, the objects of every further type are
+    // summed with how many such types there were. A file of 300,000 types
+    // gives eleven short lines, however the later types repeat.
+    void unknownTypesBounded()
+    {
+        constexpr quint32 Types = 300000;
+        constexpr quint32 Repeats = 5000;
+        QTemporaryDir dir;
+        QString const path = dir.filePath(QStringLiteral("types.blf"));
+        BLHANDLE h = BLCreateFileW(path.toStdU16String().c_str(), AccessWrite);
+        QVERIFY(h != invalidHandle());
+        bool written = true;
+        for (quint32 i = 0; i < Types + Repeats; ++i) {
+            // Then types 1020 to 1119 once more.
+            quint32 const type = 1000 + (i < Types ? i : 20 + i % 100);
+            written = BLWriteObject(h, object(type, 2, i, QByteArray()).constData()) && written;
+        }
+        written = BLWriteObject(h, object(TypeCanMessage, 2, 1000, message(1, 0, 1, 0x10, "a")).constData()) && written;
+        QVERIFY(BLCloseHandle(h) && written);
+        RBscanRawrecord record;
+        QCOMPARE(TLogBLFFormat::load(record, path, nullptr), QString());
+        QCOMPARE(record.frames.size(), 1);
+        QStringList expected;
+        for (int type = 1000; type < 1010; ++type)
+            expected
+                << QStringLiteral("1 objects of type %1 are not read: the log record has no place for them").arg(type);
+        expected << QStringLiteral(
+            "304990 objects of 299990 other types are not read: the log record has no place for them");
+        QCOMPARE(record.warnings, expected);
+        QVERIFY(record.warnings.join('\n').size() < 1000);
+    }
+
+    // Objects too short for the fields of their type (a CAN message of 44
+    // bytes, one of 48 with a head of version 2, a CAN_ERROR of 34, a
+    // CAN_STATISTIC of 50) are left out with one warning per type; the frames
+    // around them are read.
+    void shortObjectsWarned()
+    {
+        RBscanRawrecord record;
+        QCOMPARE(TLogBLFFormat::load(record, QStringLiteral(LOGDATA_DIR "/objects_too_short.blf"), nullptr), QString());
+        QStringList frames;
+        for (TBscanRawpack const& f : record.frames)
+            frames << frameText(f);
+        QCOMPARE(frames, (QStringList{"1000 0 100 0 1 2 1122", "6000 1 103 0 0 1 77"}));
+        QCOMPARE(record.warnings,
+                 (QStringList{"2 CAN_MESSAGE objects are too short for the fields of their type and are not read",
+                              "1 CAN_ERROR objects are too short for the fields of their type and are not read",
+                              "1 CAN_STATISTIC objects are too short for the fields of their type and are not read"}));
+    }
+
+    // A start in the file's head that is no date and time leaves the log's
+    // start at the time of loading, and says so.
+    void invalidHeadStart_data()
+    {
+        QTest::addColumn<int>("field"); // of the start's eight; -1: the fixture's start, all 0xFFFF
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("all 0xFFFF") << -1 << 0 << "65535-65535-65535 65535:65535:65535.65535";
+        QTest::newRow("month 13") << 1 << 13 << "2024-13-06 09:15:00.250";
+        QTest::newRow("hour 24") << 4 << 24 << "2024-03-06 24:15:00.250";
+        QTest::newRow("February 30") << 3 << 30 << "2024-02-30 09:15:00.250";
+    }
+    void invalidHeadStart()
+    {
+        QFETCH(int, field);
+        QFETCH(int, value);
+        QFETCH(QString, shown);
+        QByteArray bytes = fileBytes(QStringLiteral(LOGDATA_DIR "/head_start_invalid.blf"));
+        QVERIFY(bytes.size() > 56);
+        if (field >= 0) {
+            quint16 const valid[8] = {2024, field == 3 ? quint16(2) : quint16(3), 3, 6, 9, 15, 0, 250};
+            for (int i = 0; i < 8; ++i)
+                qToLittleEndian<quint16>(i == field ? quint16(value) : valid[i], bytes.data() + 40 + 2 * i);
+        }
+        QTemporaryDir dir;
+        QString const path = dir.filePath(QStringLiteral("start.blf"));
+        QVERIFY(writeBytes(path, bytes));
+        QDateTime const before = QDateTime::currentDateTime();
+        RBscanRawrecord record;
+        QCOMPARE(TLogBLFFormat::load(record, path, nullptr), QString());
+        QCOMPARE(record.frames.size(), 1);
+        QCOMPARE(record.warnings, QStringList{QStringLiteral("the start in the file's head (%1) is no valid date and "
+                                                             "time: the log's start is the time of loading")
+                                                  .arg(shown)});
+        QVERIFY(record.startTime >= before && record.startTime <= QDateTime::currentDateTime());
+    }
+
     // The record's start is the measurement's start in the file's head and
     // back: python-can (which adds the stamps to it) finds it in our file,
-    // and we find it in python-can's. A file without one keeps the record's.
+    // and we find it in python-can's; python-can takes the head's fields as
+    // local time, where we keep UTC, so it runs in UTC here. A file without
+    // one keeps the record's.
     void startTime()
     {
         QTemporaryDir dir;
@@ -605,38 +724,48 @@ private slots:
         QVERIFY(back.frames.isEmpty());
     }
 
-    // Steady traffic deflates to fewer than 8 bytes a frame: the room comes
-    // from the count of objects the head gives, believed up to one object
-    // per byte of file whatever it claims.
-    void roomFromTheHeadsCount_data()
+    // Room for every entry the file can give, so the list never regrows: the
+    // bytes of objects its containers hold over the 36 bytes of the smallest
+    // object that becomes an entry, lowered to the head's count where it
+    // gives one. Steady traffic deflates to a few bytes a frame, and a
+    // logger stopped before it closed its file leaves no count.
+    void roomFromTheContainers_data()
     {
-        QTest::addColumn<quint32>("claimed");
-        QTest::newRow("as written") << quint32(0);
-        QTest::newRow("four thousand million") << quint32(0xFFFFFFFFu);
+        QTest::addColumn<qint64>("count"); // in the head; -1: as written
+        QTest::addColumn<int>("room");
+        int const contained = Steady * 56 / 36;
+        QTest::newRow("count as written") << qint64(-1) << Steady;
+        QTest::newRow("no count") << qint64(0) << contained;
+        QTest::newRow("four thousand million") << qint64(0xFFFFFFFFu) << contained;
+        QTest::newRow("more than there are") << qint64(Steady + 1) << Steady + 1;
     }
-    void roomFromTheHeadsCount()
+    void roomFromTheContainers()
     {
-        QFETCH(quint32, claimed);
-        constexpr int Count = 40000;
-        RBscanRawrecord record;
-        for (int i = 0; i < Count; ++i) {
-            QByteArray const data = QByteArray::fromHex("0012340000000080") + char(i / 20);
-            record.frames.append(
-                makeFrame(0x100 + i % 20, false, qint64(i) * 500, 0, CANMSG_DRCT_RX, 8, data.right(8).toHex()));
-        }
+        QFETCH(qint64, count);
+        QFETCH(int, room);
         QTemporaryDir dir;
-        QString const path = dir.filePath(QStringLiteral("steady.blf"));
-        QCOMPARE(TLogBLFFormat::save(record, path, nullptr), QString());
-        QByteArray bytes = fileBytes(path);
-        QVERIFY2(bytes.size() / 8 < Count && bytes.size() >= Count, qPrintable(QString::number(bytes.size())));
-        if (claimed != 0) {
-            qToLittleEndian<quint32>(claimed, bytes.data() + 32);
-            QVERIFY(writeBytes(path, bytes));
-        }
+        QString const path = steadyFile(dir, count);
+        // Fewer than 8 bytes a frame: room guessed from the file's size
+        // would fall short.
+        QVERIFY(QFileInfo(path).size() / 8 < Steady);
         RBscanRawrecord back;
         QCOMPARE(TLogBLFFormat::load(back, path, nullptr), QString());
-        QCOMPARE(back.frames.size(), Count);
-        QCOMPARE(back.frames.capacity(), claimed != 0 ? bytes.size() : Count);
+        QCOMPARE(back.frames.size(), Steady);
+        QCOMPARE(back.frames.capacity(), room);
+    }
+
+    // A file without a count of more entries than a record holds is refused
+    // once the entry past the bound comes, the list never grown past it.
+    void noCountPastTheLimit()
+    {
+        QTemporaryDir dir;
+        QString const path = steadyFile(dir, 0);
+        TFrameLimit const limit(Steady - 1);
+        RBscanRawrecord back;
+        QCOMPARE(TLogBLFFormat::load(back, path, nullptr),
+                 QStringLiteral("log file is too large: a log record holds at most %1 entries").arg(Steady - 1));
+        QCOMPARE(back.frames.size(), Steady - 1);
+        QCOMPARE(back.frames.capacity(), Steady - 1);
     }
 
     void missingEntryPointCallsNothing()

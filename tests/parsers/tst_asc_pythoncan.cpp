@@ -10,6 +10,10 @@
 // log has no such line, and python-can would drop its first frame: where the
 // file's text shows an entry there, python-can reads a copy with that line
 // put before the entry, so that it judges every frame of the file.
+//
+// python-can gives each frame the time its line gives; we keep a log's
+// stamps from running backwards (a stamp below the one before it becomes
+// that one's plus 10 µs). Their times are compared after that same rule.
 
 #include <gantrel/ascformat.h>
 
@@ -109,6 +113,23 @@ QStringList ourReading(QString const& path, QString* error)
     return lines;
 }
 
+// python-can's lines with the stamps (the fourth field) kept from running
+// backwards as our reader keeps them.
+QStringList withStampsKeptRising(QStringList lines)
+{
+    quint64 last = 0;
+    for (QString& line : lines) {
+        QStringList fields = line.split(' ');
+        quint64 stamp = fields.value(3).toULongLong();
+        if (stamp < last)
+            stamp = last + 10;
+        last = stamp;
+        fields[3] = QString::number(stamp);
+        line = fields.join(' ');
+    }
+    return lines;
+}
+
 } // namespace
 
 class TestAscPythonCan : public QObject
@@ -147,7 +168,8 @@ private slots:
         reader.start(python, {QStringLiteral("-c"), QString::fromLatin1(readerScript), forPythonCan(path, dir)});
         QVERIFY(reader.waitForFinished(600000));
         QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
-        QStringList const theirs = QString::fromLatin1(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QStringList const theirs =
+            withStampsKeptRising(QString::fromLatin1(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts));
 
         QString error;
         QStringList const ours = ourReading(path, &error);

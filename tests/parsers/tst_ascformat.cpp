@@ -444,6 +444,11 @@ private slots:
                                    << QStringList();
         QTest::newRow("midnight, German day, one decimal")
             << "date Mo Dez 4 12:00:00.5 am 2023\n" + rest << at(2023, 12, 4, 0, 0, 0, 500) << QStringList();
+        // German March as UTF-8 and as Latin-1 files write it.
+        QTest::newRow("German March, UTF-8")
+            << "date Mi M\xc3\xa4r 6 09:15:00.250 2024\n" + rest << at(2024, 3, 6, 9, 15, 0, 250) << QStringList();
+        QTest::newRow("German March, Latin-1")
+            << "date Mi M\xe4r 6 09:15:00.250 2024\n" + rest << at(2024, 3, 6, 9, 15, 0, 250) << QStringList();
         QTest::newRow("our own save") << "date Sun Dec 13 1:5:3.007 PM 2026\n" + rest << at(2026, 12, 13, 13, 5, 3, 7)
                                       << QStringList();
         QTest::newRow("without fraction")

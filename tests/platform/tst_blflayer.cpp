@@ -425,7 +425,8 @@ private slots:
         QVERIFY(BLCloseHandle(h));
     }
 
-    // The measurement's start that a writer set comes back from the head; a
+    // The measurement's start that a writer set comes back from the head,
+    // also fields that make no date and time (the caller judges them); a
     // head without one (all zero, as other tools' test files have it) or
     // too short to hold one gives none, and its objects are still read.
     void measurementStartTime_data()
@@ -445,7 +446,10 @@ private slots:
         QTest::newRow("head of 48 bytes") << shortHead << false;
         QByteArray month13 = written;
         patch32(month13, 40, 2024 | (13u << 16));
-        QTest::newRow("month 13") << month13 << false;
+        QTest::newRow("month 13") << month13 << true;
+        QByteArray allOnes = written;
+        allOnes.replace(40, 16, QByteArray(16, '\xff'));
+        QTest::newRow("all 0xFFFF") << allOnes << true;
     }
     void measurementStartTime()
     {
@@ -459,11 +463,8 @@ private slots:
         BLSystemTime t{1, 1, 1, 1, 1, 1, 1, 1};
         QCOMPARE(BLGetMeasurementStartTime(h, &t) != 0, found);
         BLCloseHandle(h);
-        if (found) {
-            BLSystemTime const expected{2024, 12, 2, 31, 14, 9, 40, 222};
-            QCOMPARE(QByteArray(reinterpret_cast<char const*>(&t), sizeof t),
-                     QByteArray(reinterpret_cast<char const*>(&expected), sizeof expected));
-        }
+        if (found)
+            QCOMPARE(QByteArray(reinterpret_cast<char const*>(&t), sizeof t), head.mid(40, 16));
         bool damaged = true;
         QCOMPARE(readAll(path, &damaged).size(), 1);
         QVERIFY(!damaged);
@@ -485,12 +486,70 @@ private slots:
         }
     }
 
+    // The bytes of objects a file holds, from its containers' stated
+    // lengths, each no more than its bytes can inflate to, and its objects
+    // outside containers, up to its end or its first damage; asked in the
+    // middle of reading, the read goes on undisturbed.
+    void objectBytes_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<quint64>("bytes");
+        QTest::addColumn<int>("objects");
+        QByteArray const raw = canMessage2(1000, 1, 0, 1, 0x10, "a") + canMessage2(2000, 1, 0, 1, 0x11, "b") +
+                               canMessage2(3000, 1, 0, 1, 0x12, "c");
+        QTest::newRow("stored") << fileHead() + container(raw, false) << quint64(168) << 3;
+        QTest::newRow("deflated") << fileHead() + container(raw, true) + container(raw, true) << quint64(336) << 6;
+        QTest::newRow("outside containers")
+            << fileHead() + padded(anyObject(200, 38, 'a')) + container(raw, true) << quint64(206) << 4;
+        // Claims 16 MB, as much as a container may hold, in a few bytes.
+        QByteArray claim = container(raw, true);
+        quint32 const packed = qFromLittleEndian<quint32>(claim.constData() + 8) - 32;
+        patch32(claim, 24, 16u << 20);
+        QTest::newRow("claims more than its bytes inflate to") << fileHead() + claim << quint64(packed + 1) * 1032 << 0;
+        QByteArray tooLarge = container(raw, true);
+        patch32(tooLarge, 24, (16u << 20) + 1);
+        QTest::newRow("claims more than a container holds")
+            << fileHead() + container(raw, false) + tooLarge << quint64(168) << 3;
+        QTest::newRow("cut short") << fileHead() + container(raw, false).chopped(20) << quint64(148) << 2;
+        QTest::newRow("damage after a container")
+            << fileHead() + container(raw, true) + QByteArray(16, 'x') << quint64(168) << 3;
+        QTest::newRow("damaged head") << QByteArray("LOGX") + fileHead().mid(4) + container(raw, false) << quint64(0)
+                                      << 0;
+    }
+    void objectBytes()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(quint64, bytes);
+        QFETCH(int, objects);
+        QTemporaryDir dir;
+        QString const path = dir.filePath(QStringLiteral("bytes.blf"));
+        QVERIFY(writeFile(path, file));
+        BLHANDLE h = BLCreateFileW(pathOf(path).c_str(), AccessRead);
+        QVERIFY(h != invalidHandle());
+        int read = 0;
+        uchar o[4096];
+        while (BLPeekObject(h, o)) {
+            quint32 const size = qFromLittleEndian<quint32>(o + 8);
+            if (size <= sizeof o && BLReadObjectSecure(h, o, size))
+                ++read;
+            if (read == 1)
+                QCOMPARE(BLObjectBytes(h), bytes);
+        }
+        QCOMPARE(BLObjectBytes(h), bytes);
+        BLCloseHandle(h);
+        QCOMPARE(read, objects);
+
+        BLHANDLE w = BLCreateFileW(pathOf(dir.filePath(QStringLiteral("w.blf"))).c_str(), AccessWrite);
+        QCOMPARE(BLObjectBytes(w), quint64(0)); // not for a writer
+        BLCloseHandle(w);
+    }
+
     void resolvesTheEntryPoints()
     {
         for (char const* name :
              {"BLCreateFileW", "BLPeekObject", "BLReadObjectSecure", "BLSkipObject", "BLFreeObject", "BLCloseHandle",
               "BLSetApplication", "BLSetMeasurementStartTime", "BLSetWriteOptions", "BLWriteObject", "BLStreamDamaged",
-              "BLFilePosition", "BLObjectCount", "BLGetMeasurementStartTime"})
+              "BLFilePosition", "BLObjectCount", "BLGetMeasurementStartTime", "BLObjectBytes"})
             QVERIFY2(BLResolve(name), name);
         QVERIFY(!BLResolve("BLNoSuchEntry"));
     }

@@ -5,10 +5,10 @@
 // statistics stay in the same list as frame records under their reserved
 // identifier words, so the file's order of all entries is kept.
 //
-// One list holds less than 2 GiB (a Qt 5 container's bound): a loader asks
-// hasRoomForFrame() before each entry it adds and refuses a file with more
-// entries than that with tooManyFramesText(), instead of letting the list's
-// growth throw.
+// One list holds less than 2 GiB (a Qt 5 container's bound): every loader
+// adds its entries through appendFrame(), which refuses an entry past that
+// bound, and then refuses the file with tooManyFramesText(), instead of
+// letting the list's growth throw.
 
 #include <pandrel/bscanrawpack.h>
 #include <pandrel/pandrel_global.h>
@@ -18,6 +18,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include <utility>
 
 namespace NS_Pandrel {
 
@@ -39,9 +41,28 @@ public:
     // Lowers the bound (tests reach a too-large file with a small one); 0 or
     // less restores the list's own bound.
     static void setFrameLimit(int limit);
-    // One more entry fits in `frames`.
-    bool hasRoomForFrame() const { return frames.size() < s_frameLimit; }
-    // The refusal of a file with more entries than a record holds.
+    // Appends `frame` to `list` when one more entry fits: true when it did;
+    // false, the list unchanged, when the list holds frameLimit() entries
+    // already, and the loader stops with tooManyFramesText().
+    static bool appendFrame(QVector<TBscanRawpack>& list, TBscanRawpack const& frame)
+    {
+        if (Q_UNLIKELY(list.size() >= s_frameLimit))
+            return false;
+        list.append(frame);
+        return true;
+    }
+    static bool appendFrame(QVector<TBscanRawpack>& list, TBscanRawpack&& frame)
+    {
+        if (Q_UNLIKELY(list.size() >= s_frameLimit))
+            return false;
+        list.append(std::move(frame));
+        return true;
+    }
+    // The same for this record's `frames`.
+    bool appendFrame(TBscanRawpack const& frame) { return appendFrame(frames, frame); }
+    bool appendFrame(TBscanRawpack&& frame) { return appendFrame(frames, std::move(frame)); }
+    // The refusal of a file (or a merge) with more entries than a record
+    // holds.
     static QString tooManyFramesText();
 
     double version;

@@ -6,14 +6,20 @@
 // frame records and back (error records are saved as CAN_ERROR_EXT); objects
 // with a head of version 1 or 2 are read. What the record cannot hold (remote
 // frames, transmit requests, CAN FD frames, objects of other types or head
-// versions) is skipped with one warning per kind that says how many; other
+// versions, objects too short for the fields of their type) is skipped with
+// one warning per kind that says how many; past a few kinds, the others are
+// summed into one warning (how many objects of how many other kinds). Other
 // reserved records are not saved.
 //
 // Loads add to the record (it is not emptied first) and keep its head
 // information, except the start time: a file whose head gives the
-// measurement's start (in UTC) sets the record's start to it. Saves write
+// measurement's start (kept in UTC) sets the record's start to it; a start
+// that is no valid date and time is warned of and leaves it. Saves write
 // the record's start as the measurement's start (the moment of time stamp
-// 0). A damaged file (bad signature, cut-short object or container,
+// 0). The frame list is sized once from the objects the file's containers
+// hold, so it never regrows, and a file of more entries than a record holds
+// is refused with its text once the entry past that bound comes.
+// A damaged file (bad signature, cut-short object or container,
 // bad deflate data) returns "log file format is invalid!" with the frames
 // read before the damage kept. "Failed to open file!" when the file cannot be
 // opened or an entry point is missing (none is then called); "Failed to
@@ -65,6 +71,7 @@ public:
     using FilePosition = std::uint64_t (*)(Handle);
     using ObjectCount = std::uint32_t (*)(Handle);
     using MeasurementStartTime = int (*)(Handle, NS_PlatformBlf::BLSystemTime*);
+    using ObjectBytes = std::uint64_t (*)(Handle);
     using Resolver = std::function<void*(char const*)>;
 
     // The entry points of our compiled-in BLF layer.
@@ -87,12 +94,14 @@ public:
     SetWriteOptions setWriteOptions = nullptr;
     WriteObject writeObject = nullptr;
     // Optional: told apart a damaged stream from its end, the bytes read so
-    // far for load progress, the objects the file's head counts, and the
-    // measurement's start that the head gives.
+    // far for load progress, the objects the file's head counts, the
+    // measurement's start that the head gives, and the bytes of objects its
+    // containers hold.
     StreamDamaged streamDamaged = nullptr;
     FilePosition filePosition = nullptr;
     ObjectCount objectCount = nullptr;
     MeasurementStartTime measurementStartTime = nullptr;
+    ObjectBytes objectBytes = nullptr;
 };
 
 } // namespace N_LogBLFFormat

@@ -76,15 +76,22 @@ QList<QByteArray> wordsOf(char const* text, int size)
 }
 
 // Month names as logs write them: English, and German as German
-// installations of the other tools write them.
+// installations of the other tools write them, March with its "ä" in UTF-8
+// or in Latin-1 (a line that is no UTF-8 reaches the reader with each such
+// byte as U+FFFD). Only ASCII letters are lowered: the bytes of the "ä"
+// stay as they are.
 int monthOf(QByteArray const& word)
 {
-    static char const* const names[][3] = {
-        {"jan", "jan", "jan"}, {"feb", "feb", "feb"}, {"mar", "m\xc3\xa4r", "mrz"}, {"apr", "apr", "apr"},
-        {"may", "mai", "mai"}, {"jun", "jun", "jun"}, {"jul", "jul", "jul"},        {"aug", "aug", "aug"},
-        {"sep", "sep", "sep"}, {"oct", "okt", "okt"}, {"nov", "nov", "nov"},        {"dec", "dez", "dez"},
+    static char const* const names[][4] = {
+        {"jan", "jan", "jan", "jan"}, {"feb", "feb", "feb", "feb"}, {"mar", "m\xc3\xa4r", "m\xef\xbf\xbdr", "mrz"},
+        {"apr", "apr", "apr", "apr"}, {"may", "mai", "mai", "mai"}, {"jun", "jun", "jun", "jun"},
+        {"jul", "jul", "jul", "jul"}, {"aug", "aug", "aug", "aug"}, {"sep", "sep", "sep", "sep"},
+        {"oct", "okt", "okt", "okt"}, {"nov", "nov", "nov", "nov"}, {"dec", "dez", "dez", "dez"},
     };
-    QByteArray const lower = word.toLower();
+    QByteArray lower = word;
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
     for (int m = 0; m < 12; ++m)
         for (char const* name : names[m])
             if (lower == name)

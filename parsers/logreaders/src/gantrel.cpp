@@ -366,17 +366,15 @@ void TGantrel::refuseTooManyFrames() const
 
 void TGantrel::appendRawpack(NS_Pandrel::TBscanRawpack const& frame)
 {
-    if (Q_UNLIKELY(!record->hasRoomForFrame()))
+    if (!record->appendFrame(frame))
         refuseTooManyFrames();
-    record->frames.append(frame);
     keepTimestampValid(record->frames.last());
 }
 
 void TGantrel::appendRawpack(NS_Pandrel::TBscanRawpack&& frame)
 {
-    if (Q_UNLIKELY(!record->hasRoomForFrame()))
+    if (!record->appendFrame(std::move(frame)))
         refuseTooManyFrames();
-    record->frames.append(std::move(frame));
     keepTimestampValid(record->frames.last());
 }
 
@@ -397,9 +395,8 @@ void TGantrel::appendErrpack(NS_Pandrel::RBscanErrpack const& error)
 {
     if (!keepNonFrames)
         return;
-    if (Q_UNLIKELY(!record->hasRoomForFrame()))
+    if (!record->appendFrame(NS_Pandrel::TBscanRawpack(error)))
         refuseTooManyFrames();
-    record->frames.append(NS_Pandrel::TBscanRawpack(error));
     keepTimestampValid(record->frames.last());
 }
 
@@ -407,9 +404,8 @@ void TGantrel::appendCstatistics(NS_Pandrel::RBscanBusinfoChannel const& statist
 {
     if (!keepNonFrames)
         return;
-    if (Q_UNLIKELY(!record->hasRoomForFrame()))
+    if (!record->appendFrame(NS_Pandrel::TBscanRawpack(statistics, NS_Pandrel::BUSINFO_FORMAT_PACKED)))
         refuseTooManyFrames();
-    record->frames.append(NS_Pandrel::TBscanRawpack(statistics, NS_Pandrel::BUSINFO_FORMAT_PACKED));
     keepTimestampValid(record->frames.last());
 }
 

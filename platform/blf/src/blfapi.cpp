@@ -167,10 +167,17 @@ int BLGetMeasurementStartTime(BLHANDLE handle, BLSystemTime* time)
     if (!reader || !time)
         return 0;
     BLSystemTime const& start = reader->startTime();
-    if (start.year == 0 || start.month < 1 || start.month > 12 || start.day < 1 || start.day > 31)
+    static BLSystemTime const none = {};
+    if (std::memcmp(&start, &none, sizeof none) == 0)
         return 0;
     *time = start;
     return 1;
+}
+
+std::uint64_t BLObjectBytes(BLHANDLE handle)
+{
+    TBlfReader* reader = readerOf(handle);
+    return reader ? reader->objectBytes() : 0;
 }
 
 void* BLResolve(char const* name)
@@ -195,6 +202,7 @@ void* BLResolve(char const* name)
         {"BLFilePosition", reinterpret_cast<void*>(&BLFilePosition)},
         {"BLObjectCount", reinterpret_cast<void*>(&BLObjectCount)},
         {"BLGetMeasurementStartTime", reinterpret_cast<void*>(&BLGetMeasurementStartTime)},
+        {"BLObjectBytes", reinterpret_cast<void*>(&BLObjectBytes)},
     };
     if (!name)
         return nullptr;

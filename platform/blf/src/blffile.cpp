@@ -184,6 +184,11 @@ constexpr std::size_t MaxAheadSegments = 12;
 constexpr std::size_t MaxAheadBytes = 32u << 20;
 // Buffers larger than this are given back rather than kept for reuse.
 constexpr std::size_t MaxKeptBuffer = 2 * ContainerRawSize;
+// Deflate gives at most 1032 bytes for each byte it is given.
+constexpr std::uint64_t MaxInflateRatio = 1032;
+// The walk over the file's objects reads this much at a time: one read per
+// container, or per run of small objects outside containers.
+constexpr std::size_t WalkBlock = 4096;
 
 std::size_t bytesOf(std::vector<unsigned char> const& a, std::vector<unsigned char> const& b)
 {
@@ -244,6 +249,64 @@ bool TBlfReader::open(std::string const& path)
         m_headEnd = headEnd;
     }
     return true;
+}
+
+std::uint64_t TBlfReader::objectBytes()
+{
+    if (m_objectBytesKnown)
+        return m_objectBytes;
+    m_objectBytesKnown = true;
+    struct stat info;
+    if (m_headEnd == 0 || ::fstat(::fileno(m_file), &info) != 0 || info.st_size <= 0)
+        return 0;
+    // Read beside the reader (pread leaves its place in the file alone),
+    // with the checks it makes: where it would find damage the walk ends.
+    int const fd = ::fileno(m_file);
+    std::uint64_t const end = std::uint64_t(info.st_size);
+    std::vector<unsigned char> block(WalkBlock);
+    std::uint64_t blockAt = 0;
+    std::size_t blockSize = 0;
+    std::uint64_t at = m_headEnd;
+    std::uint64_t total = 0;
+    while (end - at >= 16) {
+        std::size_t const want = std::size_t(std::min<std::uint64_t>(ContainerHeadSize, end - at));
+        if (at < blockAt || at + want > blockAt + blockSize) {
+            ssize_t const got = ::pread(fd, block.data(), block.size(), off_t(at));
+            if (got < ssize_t(want))
+                break;
+            blockAt = at;
+            blockSize = std::size_t(got);
+        }
+        unsigned char const* const head = block.data() + (at - blockAt);
+        std::uint32_t const size = u32(head + 8);
+        std::uint32_t const type = u32(head + 12);
+        if (u32(head) != ObjectSignature || size < 16)
+            break;
+        // The bytes of it the file holds: a last one may be cut short.
+        std::uint64_t const held = std::min<std::uint64_t>(size, end - at);
+        if (type == TypeLogContainer) {
+            if (want < ContainerHeadSize || size < ContainerHeadSize || size - ContainerHeadSize > MaxContainerBytes)
+                break;
+            std::uint16_t const method = u16(head + 16);
+            std::uint32_t const rawSize = u32(head + 24);
+            std::uint64_t const packed = held - ContainerHeadSize;
+            if (method == MethodStored)
+                total += packed;
+            else if (method == MethodZlib && rawSize <= MaxContainerBytes)
+                total += std::min<std::uint64_t>(rawSize, (packed + 1) * MaxInflateRatio);
+            else
+                break;
+        } else {
+            if (size > MaxObjectBytes)
+                break;
+            total += held;
+        }
+        at += std::uint64_t(size) + paddingOf(size, type);
+        if (at > end)
+            break;
+    }
+    m_objectBytes = total;
+    return total;
 }
 
 std::uint64_t TBlfReader::position() const

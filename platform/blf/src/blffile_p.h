@@ -36,6 +36,7 @@ public:
     bool damaged() const { return m_damaged; }
     std::uint64_t position() const;
     std::uint32_t objectCount() const { return m_objectCount; }
+    std::uint64_t objectBytes();
     BLSystemTime const& startTime() const { return m_start; }
 
 private:
@@ -75,6 +76,8 @@ private:
     std::size_t m_pos = 0;
     std::uint64_t m_headEnd = 0;
     std::uint32_t m_objectCount = 0;
+    std::uint64_t m_objectBytes = 0;
+    bool m_objectBytesKnown = false;
     BLSystemTime m_start = {};
     unsigned char m_head[16] = {};
     bool m_peeked = false;

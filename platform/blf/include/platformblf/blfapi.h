@@ -92,14 +92,23 @@ int BLWriteObject(BLHANDLE handle, void const* object);
 int BLStreamDamaged(BLHANDLE handle);
 // The bytes of the file read so far (0 for a writer).
 std::uint64_t BLFilePosition(BLHANDLE handle);
-// The count of objects the file's head claims (0 for a writer, or when the
-// head is too short to hold one). Only a claim: a damaged or foreign file
-// may say anything.
+// The count of objects the file's head claims (0 for a writer, when the
+// head is too short to hold one, or when it gives none, as the head of a
+// file whose logger stopped before it closed it). Only a claim: a damaged
+// or foreign file may say anything.
 std::uint32_t BLObjectCount(BLHANDLE handle);
-// The measurement's start as the file's head gives it (the time the
-// writer set with BLSetMeasurementStartTime; this layer's writer and the
-// CAN library keep it in UTC). 0 when the head holds none (all zero, no
-// valid month or day, or a head too short to hold one) or for a writer.
+// The bytes of objects the file holds, found by walking it from container to
+// container: each container's unpacked length as it states it, but no more
+// than its bytes in the file can inflate to, and the objects outside
+// containers, up to the file's end or the first damage. What a reader may
+// size its lists by whatever the head claims (0 for a writer).
+std::uint64_t BLObjectBytes(BLHANDLE handle);
+// The measurement's start as the file's head gives it: the eight fields
+// as they stand (the time the writer set with BLSetMeasurementStartTime;
+// this layer's writer and the CAN library keep it in UTC, while python-can
+// takes the field as local time), whether or not they make a valid date
+// and time: the caller checks them. 0 when the head holds none (all zero,
+// or a head too short to hold one) or for a writer.
 int BLGetMeasurementStartTime(BLHANDLE handle, BLSystemTime* time);
 
 // The entry point of that name, as a run-time loader would resolve it; null

@@ -15,8 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
-#include <iterator>
 #include <new>
 
 namespace NS_CANDriver {
@@ -28,9 +26,24 @@ QString tr(char const* text)
     return QCoreApplication::translate("NS_CANDriver::TPoolPhyvalDetail", text);
 }
 
-QString suffixOf(QString const& path)
+// The forms a database file takes, by its lower-cased suffix.
+enum class EForm { None, Encrypted, Xml, Dbc, Excel };
+
+EForm formOf(QString const& path)
 {
-    return QFileInfo(path).suffix().toLower();
+    static struct
+    {
+        char const* suffix;
+        EForm form;
+    } const forms[] = {
+        {"kdq", EForm::Encrypted}, {"vykcandb", EForm::Xml}, {"qzd", EForm::Xml},
+        {"dbc", EForm::Dbc},       {"xlsx", EForm::Excel},
+    };
+    QString const suffix = QFileInfo(path).suffix().toLower();
+    for (auto const& one : forms)
+        if (suffix == QLatin1String(one.suffix))
+            return one.form;
+    return EForm::None;
 }
 
 QString curPath()
@@ -54,19 +67,17 @@ bool readFile(QString const& path, QByteArray* bytes)
 bool TPoolPhyvalDetail::saveAutoFormat(QString const& path, QWidget* parent)
 {
     auto const save = [&]() {
-        QString const suffix = suffixOf(path);
-        if (suffix == QLatin1String("kdq"))
-            return saveAsEncrypt(path, parent);
-        if (suffix == QLatin1String("vykcandb") || suffix == QLatin1String("qzd")) {
+        switch (formOf(path)) {
+        case EForm::Encrypted: return saveAsEncrypt(path, parent);
+        case EForm::Xml:
             if (NS_UTLib::TDOCContent::save(path))
                 return true;
             N_Candb::showError(path, parent, NS_UTLib::TMsgBox::MSG_SAVE_FAILED);
             return false;
+        case EForm::Dbc: return saveAsDBCFormat(path, parent);
+        case EForm::Excel: return saveAsExcelFormat(path, parent);
+        case EForm::None: break;
         }
-        if (suffix == QLatin1String("dbc"))
-            return saveAsDBCFormat(path, parent);
-        if (suffix == QLatin1String("xlsx"))
-            return saveAsExcelFormat(path, parent);
         return false;
     };
     // Running out of memory on the way to the file is a failed save, told as
@@ -81,10 +92,7 @@ bool TPoolPhyvalDetail::saveAutoFormat(QString const& path, QWidget* parent)
 
 bool TPoolPhyvalDetail::saveChosenFile(QString const& path, QWidget* parent)
 {
-    static char const* const known[] = {"kdq", "vykcandb", "qzd", "dbc", "xlsx"};
-    QString const suffix = suffixOf(path);
-    if (std::none_of(std::begin(known), std::end(known),
-                     [&](char const* one) { return suffix == QLatin1String(one); })) {
+    if (formOf(path) == EForm::None) {
         N_Candb::showError(tr("no database format has the suffix of %1 (choose .qzd, .vykcandb, .dbc or .xlsx)")
                                .arg(QDir::toNativeSeparators(path)),
                            parent, NS_UTLib::TMsgBox::MSG_PLAIN);
@@ -96,14 +104,13 @@ bool TPoolPhyvalDetail::saveChosenFile(QString const& path, QWidget* parent)
 QStringList TPoolPhyvalDetail::loadAutoFormat(QString const& path, QHash<TCANdataDetail const*, int>* spns)
 {
     clearTmpVariant();
-    QString const suffix = suffixOf(path);
-    if (suffix == QLatin1String("xlsx"))
-        return loadAsExcelFormat(path, spns);
-    if (suffix == QLatin1String("dbc"))
-        return loadAsDBCFormat(path, spns);
-    if (suffix == QLatin1String("kdq")) {
-        loadAsEncrypt(path, N_Candb::mainFrame());
-        return {};
+    switch (formOf(path)) {
+    case EForm::Excel: return loadAsExcelFormat(path, spns);
+    case EForm::Dbc: return loadAsDBCFormat(path, spns);
+    case EForm::Encrypted: loadAsEncrypt(path, N_Candb::mainFrame()); return {};
+    case EForm::Xml:
+    case EForm::None: // any other suffix is read as XML too
+        break;
     }
     QByteArray bytes;
     if (!readFile(path, &bytes) || !load(bytes))

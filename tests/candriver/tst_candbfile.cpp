@@ -91,6 +91,17 @@ private slots:
         QCOMPARE(db.saveAutoFormat(path, nullptr), written);
         QCOMPARE(QFileInfo::exists(path), written);
         QVERIFY(catcher.errors.isEmpty());
+        // A name the user chose is saved in the same forms; one of any other
+        // suffix saves nothing and says so.
+        QString const chosen = dir.filePath("chosen-" + name);
+        if (dbc || xlsx)
+            acceptOrder();
+        QCOMPARE(db.saveChosenFile(chosen, nullptr), written);
+        QCOMPARE(QFileInfo::exists(chosen), written);
+        QCOMPARE(catcher.errors,
+                 written ? QStringList()
+                         : QStringList("no database format has the suffix of " + QDir::toNativeSeparators(chosen) +
+                                       " (choose .qzd, .vykcandb, .dbc or .xlsx)"));
         if (!written)
             return;
         QByteArray const bytes = readAll(path);

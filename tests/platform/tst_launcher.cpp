@@ -54,19 +54,16 @@ private slots:
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("hacked"))));
     }
 
-    void documentsOpenTheDesktopWay()
+    // Without a path there is nothing to open: the opener is not run and
+    // the failure is told at once.
+    void noPathOpensNothing()
     {
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        QString const out = dir.filePath(QStringLiteral("opened.txt"));
-        recorder(dir, QStringLiteral("xdg-open"), out);
-        QByteArray const path = qgetenv("PATH");
-        qputenv("PATH", QFile::encodeName(dir.path()) + ':' + path);
-        QString const document = dir.filePath(QStringLiteral("help page.html"));
-        QVERIFY(openWithDesktop(document));
-        QTRY_COMPARE(linesOf(out), QStringList{document});
-        qputenv("PATH", path);
-        QVERIFY(!openWithDesktop(QString()));
+        TFakeOpener opener;
+        int failures = 0;
+        QVERIFY(!openLocalWithDesktop(QString(), [&](EOpenFailure, int) { ++failures; }));
+        QCOMPARE(failures, 1);
+        QTest::qWait(50);
+        QCOMPARE(opener.arguments(), QStringList());
     }
 
     // The opener gets the file URL; a path with '#', '%' and '?' survives.

@@ -5,6 +5,7 @@
 #include <quillon/safesave.h>
 
 #include <platformlauncher/launcher.h>
+#include <platformwin32/regularfile.h>
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -18,7 +19,6 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -102,26 +102,23 @@ QFileDevice::Permissions permissionsOf(mode_t mode)
     return permissions;
 }
 
-// Copies the source over the target when it is a regular file itself. The
-// source is opened without following a link, so a link put in a checked
-// entry's place is refused too, and without waiting on a FIFO. 1 when
-// copied, 0 when the copy failed, -1 when the source is no regular file.
+// Copies the source over the target when it is a regular file itself (see
+// openRegularFile: a link put in a checked entry's place is refused too,
+// and a FIFO is not waited on). 1 when copied, 0 when the copy failed, -1
+// when the source is no regular file.
 int copyRegularFile(QString const& source, QString const& target)
 {
-    int const fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ELOOP ? -1 : 0;
-    struct stat status;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
+    NS_Win32::RRegularFile const opened = NS_Win32::openRegularFile(QFile::encodeName(source).constData());
+    if (opened.state == NS_Win32::ERegularFile::SymbolicLink || opened.state == NS_Win32::ERegularFile::NotRegular)
         return -1;
-    }
+    if (opened.state != NS_Win32::ERegularFile::Opened)
+        return 0;
     QFile in;
-    if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    if (!in.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(opened.fd);
         return 0;
     }
-    return copyOpened(in, target, permissionsOf(status.st_mode)) ? 1 : 0;
+    return copyOpened(in, target, permissionsOf(opened.mode)) ? 1 : 0;
 }
 
 // With `refused` the source must hold nothing but folders and regular

@@ -1,5 +1,7 @@
 #include <platformdriverstore/driverstore.h>
 
+#include <platformwin32/regularfile.h>
+
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
@@ -10,11 +12,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <cerrno>
 #include <cstring>
 #include <cwchar>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,35 +53,29 @@ bool isPackageFileName(QString const& name)
     return matchesWhole(QStringLiteral("[A-Za-z0-9_][A-Za-z0-9_.+-]{0,127}"), name);
 }
 
-// Opens a package entry for reading when it is a regular file itself: a
-// symbolic link is not followed, also not one put in its place after a
-// check, so nothing from outside the package is read; a FIFO or device is
-// not waited on. Empty on success; otherwise what the entry is, to follow
-// its path, with the matching last error in `error`.
+// Opens a package entry for reading when it is a regular file itself (see
+// openRegularFile): nothing from outside the package is read through a
+// link, and a FIFO or device is not waited on. Empty on success; otherwise
+// what the entry is, to follow its path, with the matching last error in
+// `error`.
 QString openRegular(QString const& path, QFile& file, DWORD* error, mode_t* mode = nullptr)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        const int code = errno;
-        *error = code == ENOENT || code == ENOTDIR ? NS_Win32::ERROR_FILE_NOT_FOUND : NS_Win32::ERROR_ACCESS_DENIED;
-        if (code == ENOENT || code == ENOTDIR)
-            return QStringLiteral("is missing");
-        if (code == ELOOP)
-            return QStringLiteral("is a symbolic link, not a file of the package");
-        return QStringLiteral("cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(code)));
-    }
-    struct stat status;
+    const NS_Win32::RRegularFile opened = NS_Win32::openRegularFile(QFile::encodeName(path).constData());
     *error = NS_Win32::ERROR_ACCESS_DENIED;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        return QStringLiteral("is not a regular file");
+    switch (opened.state) {
+    case NS_Win32::ERegularFile::Opened: break;
+    case NS_Win32::ERegularFile::Missing: *error = NS_Win32::ERROR_FILE_NOT_FOUND; return QStringLiteral("is missing");
+    case NS_Win32::ERegularFile::SymbolicLink: return QStringLiteral("is a symbolic link, not a file of the package");
+    case NS_Win32::ERegularFile::NotRegular: return QStringLiteral("is not a regular file");
+    case NS_Win32::ERegularFile::Unreadable:
+        return QStringLiteral("cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(opened.error)));
     }
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(opened.fd);
         return QStringLiteral("cannot be read");
     }
     if (mode)
-        *mode = status.st_mode;
+        *mode = opened.mode;
     *error = NS_Win32::ERROR_SUCCESS;
     return QString();
 }

@@ -37,18 +37,6 @@ bool startDetached(QString const& program, QStringList const& arguments, QString
     return process.startDetached();
 }
 
-bool hasDesktopOpener()
-{
-    return !QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty();
-}
-
-bool openWithDesktop(QString const& pathOrUrl)
-{
-    if (pathOrUrl.isEmpty())
-        return false;
-    return startDetached(QStringLiteral("xdg-open"), {pathOrUrl});
-}
-
 bool openLocalWithDesktop(QString const& path, std::function<void(EOpenFailure, int)> failed)
 {
     auto const fail = [&failed](EOpenFailure why) {

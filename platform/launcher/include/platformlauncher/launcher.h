@@ -33,10 +33,6 @@ PLATFORMLAUNCHER_EXPORT QString findProgram(QString const& name);
 PLATFORMLAUNCHER_EXPORT bool startDetached(QString const& program, QStringList const& arguments = {},
                                            QString const& workingFolder = QString());
 
-// Opens a document, a folder or a web address with the desktop's default
-// program.
-PLATFORMLAUNCHER_EXPORT bool openWithDesktop(QString const& pathOrUrl);
-
 // Why a document or folder could not be opened the desktop's way.
 enum class EOpenFailure {
     NoOpener,   // xdg-open is not on PATH
@@ -50,12 +46,10 @@ enum class EOpenFailure {
 // missing or cannot be started, and later, in this thread's event loop,
 // when it ends with an error, with the opener's exit code (-1 when it
 // crashed). False when it failed at once. The opener is never killed by
-// us: a viewer it started keeps running after our program ends.
+// us: a viewer it started keeps running after our program ends. The
+// programs open documents and folders through NS_UTLib::openWithDesktop,
+// which tells the user why one could not be opened.
 PLATFORMLAUNCHER_EXPORT bool openLocalWithDesktop(QString const& path,
                                                   std::function<void(EOpenFailure why, int exitCode)> failed);
-
-// Whether the desktop's opener (xdg-open) is on PATH, to name what is
-// missing when a document or folder could not be opened.
-PLATFORMLAUNCHER_EXPORT bool hasDesktopOpener();
 
 } // namespace NS_Launcher

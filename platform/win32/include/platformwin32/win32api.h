@@ -4,7 +4,8 @@
 // results: device files opened by "\\.\<link>" on devices that a loaded
 // driver registered, synchronous I/O control, read and write on them, events,
 // and run-time loading of shared libraries. Regular files are not served
-// here; the suite uses Qt for those.
+// here; the suite uses Qt for those (and regularfile.h where a file must not
+// be reached through a link).
 //
 // Failures set the calling thread's last error, as Win32 does. WCHAR is the
 // platform's wchar_t (UTF-32 here): pass names as QString::toStdWString().

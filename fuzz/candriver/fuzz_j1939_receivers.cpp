@@ -13,6 +13,8 @@
 
 #include <pandrel/appcanrawpack.h>
 
+#include <cstdlib>
+
 using namespace NS_CANDriver;
 
 namespace {
@@ -42,6 +44,9 @@ TComMng* manager()
     static TComMng* mng = [] {
         auto* m = new TComMng;
         m->setJ1939RecvEnabled(true);
+        // Its threads end before the process does: one still running while
+        // the process exits can meet Qt's logging already torn down.
+        std::atexit([] { delete mng; });
         return m;
     }();
     return mng;

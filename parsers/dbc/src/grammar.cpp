@@ -212,7 +212,12 @@ void TGrammar::parse()
         TDBCParser::RNodeMark const mark = m_parser->nodeMark();
         m_filledMessage = nullptr;
         try {
-            if (TAstAtBison* node = statement()) {
+            TAstAtBison* node = statement();
+            // Another statement ends the message's block; SG_ lines after it
+            // still join the message.
+            if (start.kind != TOK_BO && start.kind != TOK_SG)
+                m_message.inBlock = false;
+            if (node) {
                 ++statements;
                 if (!m_model)
                     dbctotal_append(node, m_root, m_parser);
@@ -228,12 +233,10 @@ void TGrammar::parse()
                 strayLine(start);
             else
                 m_parser->parseWarning(m_la.line - 1, m_la.col, errorText());
+            if (start.kind != TOK_BO && start.kind != TOK_SG && isStatementStart(start.kind))
+                m_message.inBlock = false;
             recover(start, m_message.open);
         }
-        // Another statement ends the message's block; SG_ lines after it
-        // still join the message.
-        if (start.kind != TOK_BO && start.kind != TOK_SG && isStatementStart(start.kind))
-            m_message.inBlock = false;
         if (m_model)
             m_parser->releaseNodes(mark);
     }
@@ -269,9 +272,9 @@ void TGrammar::strayLine(RToken const& start)
                             .arg(m_message.name));
 }
 
-void TGrammar::endOfSignalLine(TAst_signal const* signal)
+void TGrammar::restOfSignalLine(TAst_signal const* signal)
 {
-    if (m_la.kind == TOK_END || m_la.lineStart || m_la.kind == TOK_SG || isStatementStart(m_la.kind))
+    if (m_la.kind == TOK_SG || isStatementStart(m_la.kind))
         return;
     m_parser->parseWarning(
         m_la.line - 1, m_la.col,
@@ -569,15 +572,10 @@ TAst_signal* TGrammar::signal()
     // separate them by blanks on the line instead.
     if (isName()) {
         node->receivers.append(name());
-        for (;;) {
-            if (m_la.kind == TOK_COMMA) {
+        while (m_la.kind == TOK_COMMA || (!m_la.lineStart && isName())) {
+            if (m_la.kind == TOK_COMMA)
                 skip();
-                node->receivers.append(name());
-            } else if (isName() && !m_la.lineStart) {
-                node->receivers.append(name());
-            } else {
-                break;
-            }
+            node->receivers.append(name());
         }
     }
     return node;

@@ -56,7 +56,12 @@ private:
     void strayLine(RToken const& start);
     // After a signal's receivers: the rest of its line when something
     // stands there that opens neither a signal nor a statement.
-    void endOfSignalLine(TAst_signal const* signal);
+    void endOfSignalLine(TAst_signal const* signal)
+    {
+        if (!m_la.lineStart && m_la.kind != TOK_END)
+            restOfSignalLine(signal);
+    }
+    void restOfSignalLine(TAst_signal const* signal);
     // The lookahead's node, then the next token; the skipping forms make no
     // node, for tokens the tree does not keep.
     TAst* take();

@@ -321,7 +321,7 @@ private slots:
         QTest::newRow("signals of a failed BO_ line are skipped")
             << V + "BO_ 1 A: 8 X\n SG_ S" + sg + "BO_ x B: 8 X\n SG_ T" + sg + "CM_ \"n\";\n SG_ U" + sg << "1 A: S"
             << QStringList{syntax(4, 5), syntax(7, 2)};
-        QTest::newRow("a repeated identifier keeps its later signals")
+        QTest::newRow("the later signals of a repeated identifier go with it")
             << V + "BO_ 1 A: 8 X\n SG_ S" + sg + "BO_ 1 B: 8 X\n SG_ T" + sg + "CM_ BO_ 1 \"c\";\n SG_ U" + sg
             << "1 A (c): S" << QStringList{"DBC file<4,1>:DBC File the same CAN(B) id has been defined!"};
         QTest::newRow("text after the receivers")

@@ -658,7 +658,7 @@ private slots:
         QCOMPARE(missing.size(), 2);
         QVERIFY2(missing.at(0).contains("message [Modes]"), qPrintable(missing.at(0)));
         QVERIFY2(missing.at(1).contains("message [Other]"), qPrintable(missing.at(1)));
-        QCOMPARE(warnings.filter(QStringLiteral("cbd file syntax error!")).size(), 2);
+        QCOMPARE(warnings.filter(QStringLiteral("cannot be read, it is skipped")).size(), 2);
         QCOMPARE(warnings.size(), 4);
         TCANdataID const* modes = db.findByCANid(400, false);
         QCOMPARE(::names(modes), (QStringList{"Drive", "Idle", "Counter"}));
@@ -712,7 +712,8 @@ private slots:
     {
         TPoolPhyvalDetail db;
         QStringList const warnings = importInto(db, fixture("signal_name_digit.dbc"));
-        QCOMPARE(warnings, QStringList{"DBC file<18,11>:cbd file syntax error!"});
+        QCOMPARE(warnings,
+                 QStringList{"DBC file<18,11>:signal [Bare] in message[Counters] cannot be read, it is skipped"});
         TCANdataID const* message = db.findByCANid(256, false);
         QCOMPARE(::names(message), (QStringList{"0_COUNTER", "2ndValue", "After"}));
         QCOMPARE(message->at(0)->getComment(), QStringLiteral("alive counter"));

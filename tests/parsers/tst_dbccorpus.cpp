@@ -39,10 +39,16 @@
 //   name;
 // - a line that is not UTF-8: canmatrix drops it or keeps part of it; its
 //   signal is not compared;
-// - a file with syntax warnings: what the skipped statements said is lost
-//   on our side, canmatrix reads some of them; there only our messages and
-//   signals are checked against canmatrix's, and a signal whose comment or
-//   value table differs is passed over.
+// - a file with syntax warnings, or lines of a message skipped with a
+//   warning: what the skipped lines said is lost on our side, canmatrix
+//   reads some of them; there only our messages and signals are checked
+//   against canmatrix's, and a signal whose comment or value table differs
+//   is passed over;
+// - a byte-order digit other than 0 or 1: the model reads it as Intel and
+//   warns, canmatrix as Motorola; that signal's byte order is not compared;
+// - an empty long name (files that write every attribute have them): the
+//   model keeps the symbol as the name, canmatrix takes the empty text; that
+//   message or signal is compared under the empty name on our side.
 
 #include <nuvarix/dbcast.h>
 #include <nuvarix/dbcparser.h>
@@ -151,15 +157,14 @@ quint32 messageKey(quint32 id)
     return (id & 0x80000000u) ? (0x80000000u | (id & 0x1FFFFFFFu)) : id;
 }
 
-QString signalText(int start, int length, bool little, QString const& sign, QString const& factor,
+QString signalText(int start, int length, QString const& little, QString const& sign, QString const& factor,
                    QString const& offset, QString const& minimum, QString const& maximum, QString const& unit,
                    QString const& comment, QString const& values, QString const& mux)
 {
     return QStringLiteral("start=%1 len=%2 le=%3 %4 f=%5 o=%6 min=%7 max=%8 unit=%9")
                .arg(start)
                .arg(length)
-               .arg(little ? 1 : 0)
-               .arg(sign, factor, offset, minimum, maximum, unit) +
+               .arg(little, sign, factor, offset, minimum, maximum, unit) +
            QStringLiteral(" comment=%1 values=%2 mux=%3").arg(flat(comment), values, mux);
 }
 
@@ -208,6 +213,9 @@ struct RText
 {
     QStringList lines;
     QSet<QString> signalComments; // "<id as written> <symbol>" of each CM_ SG_ statement
+    // Messages ("<id as written>") and signals ("<id as written> <symbol>")
+    // whose last long name is empty.
+    QSet<QString> emptyLongNames;
 
     explicit RText(QString const& text)
         : lines(text.split(QLatin1Char('\n')))
@@ -216,6 +224,17 @@ struct RText
         for (auto it = comment.globalMatch(text); it.hasNext();) {
             QRegularExpressionMatch const m = it.next();
             signalComments.insert(m.captured(1) + QLatin1Char(' ') + m.captured(2));
+        }
+        static QRegularExpression const longName(
+            QStringLiteral("BA_\\s+\"System(?:Message|Signal)LongSymbol\"\\s+(?:BO_\\s+(\\d+)|SG_\\s+(\\d+\\s+\\S+))"
+                           "\\s+\"([^\"]*)\"\\s*;"));
+        for (auto it = longName.globalMatch(text); it.hasNext();) {
+            QRegularExpressionMatch const m = it.next();
+            QString const target = m.captured(1).isEmpty() ? m.captured(2).simplified() : m.captured(1);
+            if (m.captured(3).isEmpty())
+                emptyLongNames.insert(target);
+            else
+                emptyLongNames.remove(target);
         }
     }
 
@@ -236,13 +255,15 @@ struct RText
     }
 };
 
-RView viewOf(TDBCTotal const& total, QSet<QString> const& nestedMux, RText const& text)
+RView viewOf(TDBCTotal const& total, QSet<QString> const& nestedMux, QSet<QString> const& oddOrder, RText const& text)
 {
     RView view;
     for (TDBCMessage const* message : total.messages) {
         if (!isComparedMessage(message->id, message->name))
             continue;
-        view.messages.insert(messageKey(message->id), RMessage{message->name, int(message->dlc)});
+        bool const emptyName = text.emptyLongNames.contains(QString::number(message->id));
+        view.messages.insert(messageKey(message->id),
+                             RMessage{emptyName ? QString() : message->name, int(message->dlc)});
         QHash<QString, int> seen;
         for (TDBCDetail const* d : message->details) {
             bool const isFloat = d->valueType >= 2;
@@ -264,13 +285,18 @@ RView viewOf(TDBCTotal const& total, QSet<QString> const& nestedMux, RText const
                 int const mark = text.muxMark(d->row);
                 mux = QString::number(mark >= 0 ? mark : d->mswConditions.value(0).first);
             }
-            QString const key = signalKey(messageKey(message->id), d->name, seen);
+            bool const emptySignalName =
+                text.emptyLongNames.contains(QStringLiteral("%1 %2").arg(message->id).arg(d->symbol));
+            QString const key = signalKey(messageKey(message->id), emptySignalName ? QString() : d->name, seen);
             // canmatrix drops a line that is not UTF-8, or keeps it in part.
             QChar const bad(QChar::ReplacementCharacter);
             if (values.contains(bad) || d->unit.contains(bad) || d->comment.contains(bad) || d->name.contains(bad))
                 continue;
             auto textWith = [&](QString const& comment) {
-                return signalText(d->startBit, isFloat ? 0 : d->bitLength, d->motorola == 0,
+                return signalText(d->startBit, isFloat ? 0 : d->bitLength,
+                                  oddOrder.contains(d->name) ? QStringLiteral("?")
+                                  : d->motorola == 0         ? QStringLiteral("1")
+                                                             : QStringLiteral("0"),
                                   isFloat ? QStringLiteral("float")
                                           : (d->valueType == 0 ? QStringLiteral("signed") : QStringLiteral("unsigned")),
                                   number(d->factor), number(d->offset), number(d->minimum), number(d->maximum), d->unit,
@@ -285,8 +311,8 @@ RView viewOf(TDBCTotal const& total, QSet<QString> const& nestedMux, RText const
     return view;
 }
 
-RView viewOf(QJsonArray const& messages, QSet<QString> const& nestedMux, QSet<QString> const& notUtf8,
-             QSet<QString> const& repeatedIds, QSet<QString> const& bitsCleared)
+RView viewOf(QJsonArray const& messages, QSet<QString> const& nestedMux, QSet<QString> const& oddOrder,
+             QSet<QString> const& notUtf8, QSet<QString> const& repeatedIds, QSet<QString> const& bitsCleared)
 {
     RView view;
     for (QJsonValue const& m : messages) {
@@ -322,13 +348,15 @@ RView viewOf(QJsonArray const& messages, QSet<QString> const& nestedMux, QSet<QS
             if (nestedMux.contains(name))
                 mux = QStringLiteral("?");
             auto num = [&](int i) { return number(signal.at(i).toString().toDouble()); };
-            view.signalsByKey.insert(
-                key,
-                signalText(signal.at(1).toInt(), isFloat ? 0 : signal.at(2).toInt(), signal.at(3).toBool(),
-                           isFloat ? QStringLiteral("float")
-                                   : (signal.at(4).toBool() ? QStringLiteral("signed") : QStringLiteral("unsigned")),
-                           num(6), num(7), num(8), num(9), signal.at(10).toString(), signal.at(11).toString(), values,
-                           mux));
+            view.signalsByKey.insert(key, signalText(signal.at(1).toInt(), isFloat ? 0 : signal.at(2).toInt(),
+                                                     oddOrder.contains(name) ? QStringLiteral("?")
+                                                     : signal.at(3).toBool() ? QStringLiteral("1")
+                                                                             : QStringLiteral("0"),
+                                                     isFloat ? QStringLiteral("float")
+                                                             : (signal.at(4).toBool() ? QStringLiteral("signed")
+                                                                                      : QStringLiteral("unsigned")),
+                                                     num(6), num(7), num(8), num(9), signal.at(10).toString(),
+                                                     signal.at(11).toString(), values, mux));
         }
     }
     return view;
@@ -399,9 +427,24 @@ class TestDbcCorpus : public QObject
     static bool hasSyntaxWarnings(TDBCTotal const& total)
     {
         for (QString const& w : total.warnings)
-            if (w.endsWith(QLatin1String("cbd file syntax error!")))
+            if (w.endsWith(QLatin1String("cbd file syntax error!")) ||
+                w.endsWith(QLatin1String("cannot be read, it is skipped")))
                 return true;
         return false;
+    }
+
+    // Names of the signals whose byte-order digit is neither 0 nor 1.
+    static QSet<QString> oddByteOrderNames(TDBCTotal const& total)
+    {
+        QSet<QString> names;
+        static QRegularExpression const re(
+            QStringLiteral("signal \\[(.*)\\] in message\\[.*\\] has the byte order \\S+, which is neither"));
+        for (QString const& w : total.warnings) {
+            QRegularExpressionMatch const m = re.match(w);
+            if (m.hasMatch())
+                names.insert(m.captured(1));
+        }
+        return names;
     }
 
     // Names of the messages the model skipped as repeating an identifier.
@@ -441,9 +484,10 @@ class TestDbcCorpus : public QObject
 
         RText const text(result.text);
         QSet<QString> const nested = nestedMuxNames(*result.total);
-        RView const ours = viewOf(*result.total, nested, text);
+        QSet<QString> const oddOrder = oddByteOrderNames(*result.total);
+        RView const ours = viewOf(*result.total, nested, oddOrder, text);
         QSet<QString> const notUtf8 = notUtf8Signals(*result.total);
-        RView const theirs = viewOf(read.value(QStringLiteral("messages")).toArray(), nested, notUtf8,
+        RView const theirs = viewOf(read.value(QStringLiteral("messages")).toArray(), nested, oddOrder, notUtf8,
                                     repeatedIdNames(*result.total), noCanIdentifier(*result.total));
 
         // Messages canmatrix lost whose BO_ line the text has where we

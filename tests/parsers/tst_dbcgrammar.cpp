@@ -64,6 +64,40 @@ QString syntax(int line, int column)
     return QStringLiteral("DBC file<%1,%2>:cbd file syntax error!").arg(line).arg(column);
 }
 
+// The same text read without the tree, as the database's import reads it.
+std::unique_ptr<TDBCTotal> runWithoutTree(QByteArray const& text)
+{
+    TDBCParser parser;
+    try {
+        return std::unique_ptr<TDBCTotal>(parser.processUtf8(text, false));
+    } catch (QString const&) {
+        return nullptr;
+    }
+}
+
+// The messages, each as "id name (comment): signal,signal" in model order.
+QString summary(TDBCTotal const& total)
+{
+    QStringList out;
+    for (TDBCMessage const* message : total.messages) {
+        QStringList names;
+        for (TDBCDetail const* detail : message->details)
+            names << detail->name;
+        QString line = QStringLiteral("%1 %2").arg(message->id).arg(message->name);
+        if (!message->comment.isEmpty())
+            line += QStringLiteral(" (%1)").arg(message->comment);
+        out << line + QStringLiteral(": ") + names.join(QLatin1Char(','));
+    }
+    return out.join(QStringLiteral("; "));
+}
+
+// A file of tests/candriver/dbcfixtures.
+QByteArray fixture(QString const& name)
+{
+    QFile file(qEnvironmentVariable("CANSUITE_SOURCE_DIR") + QStringLiteral("/tests/candriver/dbcfixtures/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 class TestDbcGrammar : public QObject
@@ -186,7 +220,7 @@ private slots:
                    " SG_ U : 16|8@1+ (1,0) [0|255] \"\" X\n"
             << "<1,1> VERSION \"\"\n<2,1> BO_ 1 A : 8 X\n\tSG_ S  : 0 | 8 @ 1 +(1,0) [0 | 255] \"\"\n"
                "\tSG_ U  : 16 | 8 @ 1 +(1,0) [0 | 255] \"\"\n\n"
-            << QStringList{syntax(4, 6)};
+            << QStringList{"DBC file<4,6>:a line in message[A] cannot be read, it is skipped"};
         QTest::newRow("a statement keyword inside a line does not resume") << V + "CM_ 1 BO_ 2 X: 8 Y;\nBU_: N\n"
                                                                            << "<1,1> VERSION \"\"\n<3,1> BU_ : N\n"
                                                                            << QStringList{syntax(2, 5)};
@@ -201,6 +235,255 @@ private slots:
         QCOMPARE(r.error, QString());
         QCOMPARE(r.dump, dump);
         QCOMPARE(r.total->warnings, warnings);
+    }
+
+    // Lines of a message's block that the grammar does not expect, in the
+    // files of other tools (one fixture each): the bad part costs itself
+    // only, and the warning names the line and the message.
+    void faultFixtures_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("messages");
+        QTest::addColumn<QStringList>("warnings");
+
+        QTest::newRow("comment between signals")
+            << "comment_between_signals.dbc"
+            << "500 Status (Status of the unit): First,Second,Third; 501 Next: Other" << QStringList();
+        QTest::newRow("sender written as a number")
+            << "message_sender_number.dbc"
+            << "944 PCM_BUTTONS: Set,Resume; 945 Next: Other"
+            << QStringList{"DBC file<15,24>:message [PCM_BUTTONS] has the number 0x3B0 for its sender, where a node "
+                           "name belongs"};
+        QTest::newRow("receivers without commas") << "receivers_without_commas.dbc"
+                                                  << "600 Wheels: Front,Rear,Spare" << QStringList();
+        QTest::newRow("point before an exponent") << "range_point_exponent.dbc"
+                                                  << "700 Pressure: Level,Scaled,After" << QStringList();
+        QTest::newRow("unreadable lines")
+            << "line_unreadable_in_message.dbc"
+            << "900 Doors: Front,Left,Right; 901 Next: Other"
+            << QStringList{"DBC file<17,23>:signal [Rear] in message[Doors] cannot be read, "
+                           "it is skipped",
+                           "DBC file<19,2>:a line in message[Doors] cannot be read, it is "
+                           "skipped"};
+        QTest::newRow("byte order 4") << "byte_order_digit_4.dbc"
+                                      << "800 Odd: Good,Wide"
+                                      << QStringList{
+                                             "DBC file<17,18>:signal [Wide] in message[Odd] has the byte order 4, "
+                                             "which is neither 0 (Motorola) nor 1 (Intel): it is read as Intel"};
+        QTest::newRow("empty long names")
+            << "long_name_empty.dbc"
+            << "258 Engine: Speed,Coolant_Temperature; 259 Brake_Unit_Front_Axle: Pressure" << QStringList();
+        QTest::newRow("long names of what the file does not have")
+            << "long_name_of_missing_target.dbc"
+            << "258 Engine: Engine_Speed"
+            << QStringList{"DBC file<22,31>:the long name \"Transmission_Control\" names message 300, which is not "
+                           "defined before it; it is left out",
+                           "DBC file<23,30>:the long name \"Engine_Torque_Actual\" names signal Torque of message "
+                           "[Engine], which is not defined before it; it is left out",
+                           "DBC file<24,30>:the long name \"Selected_Gear\" names signal Gear of message 300, which is "
+                           "not defined before it; it is left out"};
+    }
+
+    void faultFixtures()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, messages);
+        QFETCH(QStringList, warnings);
+        QByteArray const text = fixture(file);
+        QVERIFY2(!text.isEmpty(), qPrintable(file));
+        RRun const r = run(text);
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        QCOMPARE(summary(*r.total), messages);
+        QCOMPARE(r.total->warnings, warnings);
+        std::unique_ptr<TDBCTotal> const streamed = runWithoutTree(text);
+        QVERIFY(streamed);
+        QCOMPARE(summary(*streamed), messages);
+        QCOMPARE(streamed->warnings, warnings);
+    }
+
+    // Where a message's block goes on after a line that is not one of its
+    // signals: in both ways of reading, and again from the DBC rendering.
+    void messageBlocks_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("messages");
+        QTest::addColumn<QStringList>("warnings");
+
+        QByteArray const sg = " : 0|8@1+ (1,0) [0|255] \"\" X\n";
+        QTest::newRow("signal comment between signals")
+            << V + "BO_ 1 A: 8 X\n SG_ S" + sg + "CM_ SG_ 1 S \"c\";\n SG_ T" + sg << "1 A: S,T" << QStringList();
+        QTest::newRow("several statements between signals")
+            << V + "BO_ 1 A: 8 X\n SG_ S" + sg + "CM_ BO_ 1 \"m\";\nBA_ \"X\" BO_ 1 5;\nVAL_ 1 S 0 \"z\";\n SG_ T" + sg
+            << "1 A (m): S,T" << QStringList();
+        QTest::newRow("signals join the last message")
+            << V + "BO_ 1 A: 8 X\n SG_ S" + sg + "BO_ 2 B: 8 X\nCM_ BO_ 1 \"a\";\n SG_ T" + sg << "1 A (a): S; 2 B: T"
+            << QStringList();
+        QTest::newRow("signals of a failed BO_ line are skipped")
+            << V + "BO_ 1 A: 8 X\n SG_ S" + sg + "BO_ x B: 8 X\n SG_ T" + sg + "CM_ \"n\";\n SG_ U" + sg << "1 A: S"
+            << QStringList{syntax(4, 5), syntax(7, 2)};
+        QTest::newRow("the later signals of a repeated identifier go with it")
+            << V + "BO_ 1 A: 8 X\n SG_ S" + sg + "BO_ 1 B: 8 X\n SG_ T" + sg + "CM_ BO_ 1 \"c\";\n SG_ U" + sg
+            << "1 A (c): S" << QStringList{"DBC file<4,1>:DBC File the same CAN(B) id has been defined!"};
+        QTest::newRow("text after the receivers")
+            << V + "BO_ 1 A: 8 X\n SG_ S : 0|8@1+ (1,0) [0|255] \"\" X ; Y\n SG_ T" + sg << "1 A: S,T"
+            << QStringList{"DBC file<3,36>:the end of the line of signal [S] in message[A] cannot be read, it is "
+                           "skipped"};
+        QTest::newRow("signal before any message") << V + "SG_ S" + sg + "BO_ 1 A: 8 X\n"
+                                                   << "1 A: " << QStringList{syntax(2, 1)};
+        QTest::newRow("unreadable line after another statement")
+            << V + "BO_ 1 A: 8 X\n SG_ S" + sg + "CM_ BO_ 1 \"c\";\njunk\n SG_ T" + sg << "1 A (c): S,T"
+            << QStringList{syntax(5, 1)};
+        QTest::newRow("unreadable BO_ line end")
+            << V + "BO_ 1 A: 8 X Y\n SG_ S" + sg << "1 A: S"
+            << QStringList{"DBC file<2,14>:a line in message[A] cannot be read, it is skipped"};
+    }
+
+    void messageBlocks()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, messages);
+        QFETCH(QStringList, warnings);
+        RRun const r = run(text);
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        QCOMPARE(summary(*r.total), messages);
+        QCOMPARE(r.total->warnings, warnings);
+        std::unique_ptr<TDBCTotal> const streamed = runWithoutTree(text);
+        QVERIFY(streamed);
+        QCOMPARE(summary(*streamed), messages);
+        QCOMPARE(streamed->warnings, warnings);
+        RRun const again = run(r.dbc.toUtf8());
+        QVERIFY2(again.error.isEmpty(), qPrintable(again.error));
+        QCOMPARE(summary(*again.total), messages);
+    }
+
+    void pointBeforeExponent()
+    {
+        RRun const r = run(fixture(QStringLiteral("range_point_exponent.dbc")));
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        TDBCDetail const* level = signalOf(*r.total, 700, "Level");
+        QVERIFY(level);
+        QCOMPARE(level->minimum, 100.0);
+        QCOMPARE(level->maximum, 165.535);
+        TDBCDetail const* scaled = signalOf(*r.total, 700, "Scaled");
+        QVERIFY(scaled);
+        QCOMPARE(scaled->factor, 0.1);
+        QCOMPARE(scaled->offset, 20.0);
+    }
+
+    void byteOrderDigits_data()
+    {
+        QTest::addColumn<QByteArray>("digit");
+        QTest::addColumn<int>("motorola");
+        QTest::addColumn<QStringList>("warnings");
+
+        auto odd = [](char const* digit) {
+            return QStringList{QStringLiteral("DBC file<3,14>:signal [S] in message[A] has the byte order %1, which is "
+                                              "neither 0 (Motorola) nor 1 (Intel): it is read as Intel")
+                                   .arg(QLatin1String(digit))};
+        };
+        QTest::newRow("0 Motorola") << QByteArray("0") << 1 << QStringList();
+        QTest::newRow("1 Intel") << QByteArray("1") << 0 << QStringList();
+        QTest::newRow("2") << QByteArray("2") << 0 << odd("2");
+        QTest::newRow("4") << QByteArray("4") << 0 << odd("4");
+        QTest::newRow("9") << QByteArray("9") << 0 << odd("9");
+        QTest::newRow("10") << QByteArray("10") << 0 << odd("10");
+    }
+
+    void byteOrderDigits()
+    {
+        QFETCH(QByteArray, digit);
+        QFETCH(int, motorola);
+        QFETCH(QStringList, warnings);
+        QByteArray const text = V + "BO_ 1 A: 8 X\n SG_ S : 7|8@" + digit + "+ (1,0) [0|255] \"\" X\n";
+        RRun const r = run(text);
+        QCOMPARE(signalOf(*r.total, 1, "S")->motorola, motorola);
+        QCOMPARE(r.total->warnings, warnings);
+        QCOMPARE(runWithoutTree(text)->warnings, warnings);
+    }
+
+    // Files that write every attribute, defaults included, give empty long
+    // names: no long name, the name stays the symbol.
+    void emptyLongNames_data()
+    {
+        QTest::addColumn<QByteArray>("attributes");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("signal");
+
+        QTest::newRow("message") << QByteArray("BA_ \"SystemMessageLongSymbol\" BO_ 1 \"\";\n") << "A"
+                                 << "S";
+        QTest::newRow("signal") << QByteArray("BA_ \"SystemSignalLongSymbol\" SG_ 1 S \"\";\n") << "A"
+                                << "S";
+        QTest::newRow("message after a long one") << QByteArray("BA_ \"SystemMessageLongSymbol\" BO_ 1 \"Long\";\n"
+                                                                "BA_ \"SystemMessageLongSymbol\" BO_ 1 \"\";\n")
+                                                  << "A"
+                                                  << "S";
+        QTest::newRow("signal after a long one") << QByteArray("BA_ \"SystemSignalLongSymbol\" SG_ 1 S \"Long\";\n"
+                                                               "BA_ \"SystemSignalLongSymbol\" SG_ 1 S \"\";\n")
+                                                 << "A"
+                                                 << "S";
+        QTest::newRow("string under SPN") << QByteArray("BA_ \"SPN\" SG_ 1 S \"\";\n") << "A"
+                                          << "S";
+        QTest::newRow("long ones still apply") << QByteArray("BA_ \"SystemMessageLongSymbol\" BO_ 1 \"Long A\";\n"
+                                                             "BA_ \"SystemSignalLongSymbol\" SG_ 1 S \"Long S\";\n")
+                                               << "Long A"
+                                               << "Long S";
+    }
+
+    void emptyLongNames()
+    {
+        QFETCH(QByteArray, attributes);
+        QFETCH(QString, message);
+        QFETCH(QString, signal);
+        RRun const r = run(V + message1 + attributes);
+        TDBCMessage const* a = r.total->find(1);
+        QCOMPARE(a->name, message);
+        QCOMPARE(a->symbol, QStringLiteral("A"));
+        QCOMPARE(a->details.at(0)->name, signal);
+        QCOMPARE(a->details.at(0)->symbol, QStringLiteral("S"));
+        QVERIFY(r.total->warnings.isEmpty());
+    }
+
+    void longNameOfMissingTarget_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("warnings");
+
+        QTest::newRow("message") << V + message1 + "BA_ \"SystemMessageLongSymbol\" BO_ 2 \"Long\";\n"
+                                 << QStringList{"DBC file<4,31>:the long name \"Long\" names message 2, which is not "
+                                                "defined before it; it is left out"};
+        QTest::newRow("signal") << V + message1 + "BA_ \"SystemSignalLongSymbol\" SG_ 1 T \"Long\";\n"
+                                << QStringList{"DBC file<4,30>:the long name \"Long\" names signal T of message [A], "
+                                               "which is not defined before it; it is left out"};
+        QTest::newRow("signal of a missing message")
+            << V + message1 + "BA_ \"SystemSignalLongSymbol\" SG_ 0x2 S \"Long\";\n"
+            << QStringList{"DBC file<4,30>:the long name \"Long\" names signal S of message 0x2, which is not defined "
+                           "before it; it is left out"};
+        QTest::newRow("message defined after it")
+            << V + "BA_ \"SystemMessageLongSymbol\" BO_ 1 \"Long\";\n" + message1
+            << QStringList{"DBC file<2,31>:the long name \"Long\" names message 1, which is not defined before it; it "
+                           "is left out"};
+        QTest::newRow("a string under SPN renames too")
+            << V + message1 + "BA_ \"SPN\" SG_ 1 T \"Long\";\n"
+            << QStringList{"DBC file<4,11>:the long name \"Long\" names signal T of message [A], which is not defined "
+                           "before it; it is left out"};
+        QTest::newRow("empty long names are none")
+            << V + message1 +
+                   "BA_ \"SystemMessageLongSymbol\" BO_ 2 \"\";\nBA_ \"SystemSignalLongSymbol\" SG_ 1 T \"\";\n"
+            << QStringList();
+        QTest::newRow("a number under SPN is no long name") << V + message1 + "BA_ \"SPN\" SG_ 1 T 5;\n"
+                                                            << QStringList();
+        QTest::newRow("other attributes") << V + message1 + "BA_ \"GenSigComment\" SG_ 1 T \"Long\";\n"
+                                          << QStringList();
+    }
+
+    void longNameOfMissingTarget()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, warnings);
+        RRun const r = run(text);
+        QCOMPARE(r.total->warnings, warnings);
+        QCOMPARE(runWithoutTree(text)->warnings, warnings);
+        QCOMPARE(r.total->find(1)->name, QStringLiteral("A"));
     }
 
     void commentBeforeItsMessageIsLost()

@@ -87,14 +87,15 @@ private slots:
 
         QTest::newRow("at the lookahead token") << QByteArray("VERSION \"\"\nBO_ 1 A: 8 X\n"
                                                               " SG_ S : 0|8@1+ (1,0) [0|255] \"\" ;")
-                                                << "DBC file<3,34>:cbd file syntax error!";
+                                                << "DBC file<3,34>:the end of the line of signal [S] in message[A] "
+                                                   "cannot be read, it is skipped";
         QTest::newRow("early end at the last token")
             << QByteArray("VERSION \"\"\nBO_ 12 Msg") << "DBC file<2,8>:cbd file syntax error!";
         QTest::newRow("VERSION only first")
             << QByteArray("VERSION \"\"\nVERSION \"\"") << "DBC file<2,1>:cbd file syntax error!";
         QTest::newRow("start bit must be unsigned")
             << QByteArray("VERSION \"\"\nBO_ 1 A: 8 X\n SG_ S : -1|8@1+ (1,0) [0|255] \"\" X")
-            << "DBC file<3,10>:cbd file syntax error!";
+            << "DBC file<3,10>:signal [S] in message[A] cannot be read, it is skipped";
         QTest::newRow("identifier beyond 64 bits")
             << QByteArray("VERSION \"\"\nBO_ 18446744073709551616 A: 8 X") << "DBC file<2,5>:cbd file syntax error!";
         QTest::newRow("column after a two-byte character")

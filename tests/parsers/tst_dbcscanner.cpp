@@ -125,6 +125,10 @@ private slots:
                                               "END @1:11"};
         QTest::newRow("a point after digits is skipped")
             << QByteArray("1. 2") << QStringList{"INTEGER 1=1 @1:0", "INTEGER 2=2 @1:3", "END @1:3"};
+        QTest::newRow("a point and an exponent make a real")
+            << QByteArray("1.e2 2.E-1 3.e+1 4.e")
+            << QStringList{"REAL 1.e2=100 @1:0", "REAL 2.E-1=0.2 @1:5", "REAL 3.e+1=30 @1:11",
+                           "INTEGER 4=4 @1:17",  "IDENT e @1:19",       "END @1:19"};
         QTest::newRow("minus before a real")
             << QByteArray("-1.5 +2")
             << QStringList{"- @1:0", "REAL 1.5=1.5 @1:1", "+ @1:5", "INTEGER 2=2 @1:6", "END @1:6"};

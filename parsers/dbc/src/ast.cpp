@@ -182,6 +182,11 @@ TAstAtLex const* TAst_signal::getAstAtLex() const
     return keyword;
 }
 
+TAstAtLex const* TAst_later_signal::getAstAtLex() const
+{
+    return signal->getAstAtLex();
+}
+
 TAstAtLex const* TAst_msg_comment::getAstAtLex() const
 {
     return id;
@@ -275,6 +280,8 @@ template <>
 constexpr bool ownsMemory<TAst_messages> = false;
 template <>
 constexpr bool ownsMemory<TAst_multiplexer> = false;
+template <>
+constexpr bool ownsMemory<TAst_later_signal> = false;
 template <>
 constexpr bool ownsMemory<TAst_msg_comment> = false;
 template <>
@@ -459,6 +466,17 @@ TAst_signal* newAst_signal(TAstFlag const* keyword, TAstFlag const* name, TAst_m
     node->minimum = minimum;
     node->maximum = maximum;
     node->unit = unit;
+    return done(node);
+}
+
+TAst_later_signal* newAst_later_signal(TAst_signal const* signal, quint32 messageId, int messageRow, int messageCol,
+                                       TDBCParser* parser)
+{
+    TAst_later_signal* node = make<TAst_later_signal>(parser);
+    node->signal = signal;
+    node->messageId = messageId;
+    node->messageRow = messageRow;
+    node->messageCol = messageCol;
     return done(node);
 }
 

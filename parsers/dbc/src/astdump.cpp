@@ -111,6 +111,11 @@ QString TAst_signal::dump() const
            unit->dump();
 }
 
+QString TAst_later_signal::dump() const
+{
+    return signal->dump();
+}
+
 QString TAst_msg_comment::dump() const
 {
     return QStringLiteral("CM_ BO_ ") + id->dump() + space + text->dump() + QLatin1Char(';');
@@ -229,6 +234,12 @@ QString TAst_signal::dumpDbc() const
     for (int i = 0; i < receivers.size(); ++i)
         out += (i ? QStringLiteral(",") : space) + receivers.at(i)->text;
     return out;
+}
+
+QString TAst_later_signal::dumpDbc() const
+{
+    // Where the file has it: DBC readers give it to the message above.
+    return space + signal->dumpDbc();
 }
 
 QString TAst_msg_comment::dumpDbc() const

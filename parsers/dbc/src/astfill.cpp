@@ -1,6 +1,7 @@
 // What each statement of the syntax tree contributes to the result model.
 // Statements take effect in text order; a statement whose message or signal
-// is not found (yet) has no effect.
+// is not found (yet) has no effect, and a long name that finds nothing is
+// warned of.
 
 #include <nuvarix/dbcast.h>
 #include <nuvarix/dbctotal.h>
@@ -125,7 +126,13 @@ void TAst_signal::fillDBCTotal(TDBCTotal* total, TDBCMessage* message) const
         detail->setMswCondition(value);
     }
 
-    detail->motorola = byteOrder->getValue_I64() == 0 ? 1 : 0;
+    qint64 const order = byteOrder->getValue_I64();
+    detail->motorola = order == 0 ? 1 : 0;
+    if (order != 0 && order != 1)
+        total->warning(byteOrder->getTkRow(), byteOrder->getTkCol(),
+                       trAst("signal [%1] in message[%2] has the byte order %3, which is neither 0 (Motorola) nor 1 "
+                             "(Intel): it is read as Intel")
+                           .arg(detail->name, message->name, byteOrder->text));
     detail->valueType = valueType->character == '+' ? 1 : 0;
     detail->factor = factor->getValue_F64();
     detail->offset = offset->getValue_F64();
@@ -134,6 +141,14 @@ void TAst_signal::fillDBCTotal(TDBCTotal* total, TDBCMessage* message) const
     detail->unit = unit->text;
     for (TAstFlag const* receiver : receivers)
         total->addNode(receiver->text);
+}
+
+void TAst_later_signal::fillDBCTotal(TDBCTotal* total) const
+{
+    // The message of its BO_ line, not an earlier one of the same identifier.
+    TDBCMessage const* message = total->find(messageId);
+    if (message && message->row == messageRow && message->col == messageCol)
+        signal->fillDBCTotal(total, const_cast<TDBCMessage*>(message));
 }
 
 void TAst_msg_comment::fillDBCTotal(TDBCTotal* total) const
@@ -213,19 +228,41 @@ void TAst_attr_value_number::fillDBCTotal(TDBCDetail* detail, TDBCTotal*) const
 
 void TAst_attr_value_string::fillDBCTotal(TDBCDetail* detail, TDBCTotal*) const
 {
-    detail->name = string->text;
+    // An empty long name is none: the signal goes by its symbol.
+    detail->name = string->text.isEmpty() ? detail->symbol : string->text;
 }
 
 void TAst_signal_attr::fillDBCTotal(TDBCTotal* total) const
 {
-    if (TDBCDetail* detail = findDetail(total, id, name))
-        value->fillDBCTotal(detail, total);
+    TDBCMessage const* message = findMessage(total, id);
+    if (TDBCDetail const* detail = message ? message->find(name->text) : nullptr) {
+        value->fillDBCTotal(const_cast<TDBCDetail*>(detail), total);
+        return;
+    }
+    auto const* longName = dynamic_cast<TAst_attr_value_string const*>(value);
+    if (!longName || longName->string->text.isEmpty())
+        return;
+    if (message)
+        total->warning(getTkRow(), getTkCol(),
+                       trAst("the long name \"%1\" names signal %2 of message [%3], which is not defined before it; "
+                             "it is left out")
+                           .arg(longName->string->text, name->text, message->name));
+    else
+        total->warning(getTkRow(), getTkCol(),
+                       trAst("the long name \"%1\" names signal %2 of message %3, which is not defined before it; "
+                             "it is left out")
+                           .arg(longName->string->text, name->text, id->text));
 }
 
 void TAst_message_attr::fillDBCTotal(TDBCTotal* total) const
 {
     if (TDBCMessage* message = findMessage(total, id))
-        message->name = value->text;
+        // An empty long name is none: the message goes by its symbol.
+        message->name = value->text.isEmpty() ? message->symbol : value->text;
+    else if (!value->text.isEmpty())
+        total->warning(getTkRow(), getTkCol(),
+                       trAst("the long name \"%1\" names message %2, which is not defined before it; it is left out")
+                           .arg(value->text, id->text));
 }
 
 void TAst_attr_values::fillDBCTotal(TDBCTotal* total) const

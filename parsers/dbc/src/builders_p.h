@@ -34,6 +34,8 @@ TAst_signal* newAst_signal(TAstFlag const* keyword, TAstFlag const* name, TAst_m
                            TAst_value_type const* valueType, TAstNumAll const* factor, TAstNumAll const* offset,
                            TAstNumAll const* minimum, TAstNumAll const* maximum, TAstCstring const* unit,
                            TDBCParser* parser);
+TAst_later_signal* newAst_later_signal(TAst_signal const* signal, quint32 messageId, int messageRow, int messageCol,
+                                       TDBCParser* parser);
 TAst_multiplexer* newAst_multiplexer(TAstFlag const* marker, TDBCParser* parser);
 TAst_msg_comment* newAst_msg_comment(TAstNumVal const* id, TAstCstring const* text, TDBCParser* parser);
 TAst_sgnl_comment* newAst_sgnl_comment(TAstNumVal const* id, TAstFlag const* name, TAstCstring const* text,

@@ -212,7 +212,12 @@ void TGrammar::parse()
         TDBCParser::RNodeMark const mark = m_parser->nodeMark();
         m_filledMessage = nullptr;
         try {
-            if (TAstAtBison* node = statement()) {
+            TAstAtBison* node = statement();
+            // Another statement ends the message's block; SG_ lines after it
+            // still join the message.
+            if (start.kind != TOK_BO && start.kind != TOK_SG)
+                m_message.inBlock = false;
+            if (node) {
                 ++statements;
                 if (!m_model)
                     dbctotal_append(node, m_root, m_parser);
@@ -222,8 +227,15 @@ void TGrammar::parse()
         } catch (QString const& error) {
             if (firstError.isNull())
                 firstError = error;
-            m_parser->parseWarning(m_la.line - 1, m_la.col, errorText());
-            recover(start, false);
+            if (start.kind == TOK_SG && m_message.open)
+                signalLineFailed(start);
+            else if (m_message.inBlock && !isStatementStart(start.kind))
+                strayLine(start);
+            else
+                m_parser->parseWarning(m_la.line - 1, m_la.col, errorText());
+            if (start.kind != TOK_BO && start.kind != TOK_SG && isStatementStart(start.kind))
+                m_message.inBlock = false;
+            recover(start, m_message.open);
         }
         if (m_model)
             m_parser->releaseNodes(mark);
@@ -233,6 +245,44 @@ void TGrammar::parse()
             throw firstError;
         syntaxError();
     }
+}
+
+void TGrammar::blockWarning(RToken const& start, QString const& text)
+{
+    RToken const& at = m_la.line == start.line ? m_la : start;
+    m_parser->parseWarning(at.line - 1, at.col, text);
+}
+
+void TGrammar::signalLineFailed(RToken const& start)
+{
+    if (m_signalName.kind == TOK_END) {
+        strayLine(start);
+        return;
+    }
+    std::string_view const name = m_scanner->bytes(m_signalName);
+    blockWarning(start, QCoreApplication::translate("NS_Nuvarix::TDBCParser",
+                                                    "signal [%1] in message[%2] cannot be read, it is skipped")
+                            .arg(QString::fromUtf8(name.data(), int(name.size())), m_message.name));
+}
+
+void TGrammar::strayLine(RToken const& start)
+{
+    blockWarning(start, QCoreApplication::translate("NS_Nuvarix::TDBCParser",
+                                                    "a line in message[%1] cannot be read, it is skipped")
+                            .arg(m_message.name));
+}
+
+void TGrammar::restOfSignalLine(TAst_signal const* signal)
+{
+    if (m_la.kind == TOK_SG || isStatementStart(m_la.kind))
+        return;
+    m_parser->parseWarning(
+        m_la.line - 1, m_la.col,
+        QCoreApplication::translate("NS_Nuvarix::TDBCParser",
+                                    "the end of the line of signal [%1] in message[%2] cannot be read, it is skipped")
+            .arg(signal->name->text, m_message.name));
+    while (m_la.kind != TOK_END && !m_la.lineStart)
+        skip();
 }
 
 void TGrammar::recover(RToken const& start, bool inMessage)
@@ -260,6 +310,11 @@ TAstAtBison* TGrammar::statement()
     case TOK_BU: return nodeList();
     case TOK_VAL_TABLE: return valueTable();
     case TOK_BO: return message();
+    case TOK_SG:
+        // An SG_ line after other statements joins the message above.
+        if (!m_message.open)
+            syntaxError();
+        return laterSignal();
     case TOK_BO_TX_BU: return messageTransmitters();
     case TOK_EV: return envVar();
     case TOK_ENVVAR_DATA: return envVarData();
@@ -400,28 +455,45 @@ TAstAtBison* TGrammar::valueDesc()
 
 TAstAtBison* TGrammar::message()
 {
+    // Until its BO_ line has been read, SG_ lines have no message to join.
+    m_message.open = false;
+    m_message.inBlock = false;
     TAstFlag* keyword = static_cast<TAstFlag*>(take());
     TAstNumN64* id = static_cast<TAstNumN64*>(expect(TOK_INTEGER));
     TAstFlag* messageName = name();
     need(TOK_COLON);
     TAstNumN64* size = static_cast<TAstNumN64*>(expect(TOK_INTEGER));
-    TAstFlag* transmitter = name();
+    TAstFlag* transmitter = sender(messageName);
     TAst_signals* signalList = newAst_signals(m_parser);
     TAst_messages* node = newAst_messages(keyword, id, messageName, size, transmitter, signalList, m_parser);
+    m_message.open = true;
+    m_message.inBlock = true;
+    m_message.id = node->id;
+    m_message.row = keyword->getTkRow();
+    m_message.col = keyword->getTkCol();
+    m_message.name = messageName->text;
     // Without the tree each signal fills the message as soon as it is read.
     std::unique_ptr<TDBCMessage> filled(m_model ? node->newDBCMessage(m_model) : nullptr);
-    while (m_la.kind == TOK_SG) {
+    for (;;) {
         RToken const start = m_la;
+        if (start.kind == TOK_END || (start.kind != TOK_SG && isStatementStart(start.kind)))
+            break;
         TDBCParser::RNodeMark const mark = m_parser->nodeMark();
         try {
+            if (start.kind != TOK_SG)
+                syntaxError();
             TAst_signal* signalNode = signal();
+            endOfSignalLine(signalNode);
             if (filled)
                 signalNode->fillDBCTotal(m_model, filled.get());
             else
                 appendToAst_signals(signalNode, signalList, m_parser);
         } catch (QString const&) {
-            // One bad SG_ line costs that signal only.
-            m_parser->parseWarning(m_la.line - 1, m_la.col, errorText());
+            // One bad line costs that line only.
+            if (start.kind == TOK_SG)
+                signalLineFailed(start);
+            else
+                strayLine(start);
             recover(start, true);
         }
         if (filled)
@@ -435,9 +507,36 @@ TAstAtBison* TGrammar::message()
     return node;
 }
 
+TAstFlag* TGrammar::sender(TAstFlag const* messageName)
+{
+    if (m_la.kind != TOK_INTEGER && m_la.kind != TOK_REAL && m_la.kind != TOK_BAD_NUMBER)
+        return name();
+    // A number where the sender's name belongs: kept as written, with a word.
+    std::string_view const text = m_scanner->bytes(m_la);
+    TAstFlag* flag = newAstFlag(m_la.line - 1, m_la.col, QString::fromUtf8(text.data(), int(text.size())), m_parser);
+    m_parser->parseWarning(m_la.line - 1, m_la.col,
+                           QCoreApplication::translate("NS_Nuvarix::TDBCParser",
+                                                       "message [%1] has the number %2 for its sender, where a node "
+                                                       "name belongs")
+                               .arg(messageName->text, flag->text));
+    skip();
+    return flag;
+}
+
+TAstAtBison* TGrammar::laterSignal()
+{
+    m_message.inBlock = true;
+    TAst_signal* signalNode = signal();
+    endOfSignalLine(signalNode);
+    return newAst_later_signal(signalNode, m_message.id, m_message.row, m_message.col, m_parser);
+}
+
 TAst_signal* TGrammar::signal()
 {
+    m_signalName = RToken();
     TAstFlag* keyword = static_cast<TAstFlag*>(take());
+    if (isName())
+        m_signalName = m_la;
     TAstFlag* signalName = name();
     TAst_multiplexer* multiplexer = nullptr;
     if (m_la.kind == TOK_MUX_M || m_la.kind == TOK_MUX_VAL ||
@@ -469,11 +568,13 @@ TAst_signal* TGrammar::signal()
     TAstCstring* unit = static_cast<TAstCstring*>(expect(TOK_QSTRING));
     TAst_signal* node = newAst_signal(keyword, signalName, multiplexer, start, length, byteOrder, valueType, factor,
                                       offset, minimum, maximum, unit, m_parser);
-    // Receivers are optional.
+    // Receivers are optional. They are separated by commas; some files
+    // separate them by blanks on the line instead.
     if (isName()) {
         node->receivers.append(name());
-        while (m_la.kind == TOK_COMMA) {
-            skip();
+        while (m_la.kind == TOK_COMMA || (!m_la.lineStart && isName())) {
+            if (m_la.kind == TOK_COMMA)
+                skip();
             node->receivers.append(name());
         }
     }

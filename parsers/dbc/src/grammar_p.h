@@ -5,6 +5,12 @@
 // reported at the lookahead token. A statement that fails is skipped up to
 // the next line that opens a statement and becomes a warning; a text in
 // which no statement reads throws its first error.
+//
+// A message's block is its BO_ line and the SG_ lines after it. A line of
+// the block that fails costs that line only: it is skipped up to the next
+// line that opens a signal or a statement, with a warning that names the
+// message. Other statements may stand between the SG_ lines: they are read
+// as statements, and the SG_ lines after them still join the message.
 
 #include "scanner_p.h"
 
@@ -43,6 +49,19 @@ private:
     // Skips to the next line that opens a statement (in a message, an SG_
     // line too).
     void recover(RToken const& start, bool inMessage);
+    // Warnings of a message's block, for the line that began at `start`:
+    // at the offending token when it stands on that line, else at `start`.
+    void blockWarning(RToken const& start, QString const& text);
+    void signalLineFailed(RToken const& start);
+    void strayLine(RToken const& start);
+    // After a signal's receivers: the rest of its line when something
+    // stands there that opens neither a signal nor a statement.
+    void endOfSignalLine(TAst_signal const* signal)
+    {
+        if (!m_la.lineStart && m_la.kind != TOK_END)
+            restOfSignalLine(signal);
+    }
+    void restOfSignalLine(TAst_signal const* signal);
     // The lookahead's node, then the next token; the skipping forms make no
     // node, for tokens the tree does not keep.
     TAst* take();
@@ -68,6 +87,8 @@ private:
     TAstAtBison* valueDesc();
     TAstAtBison* message();
     TAst_signal* signal();
+    TAstAtBison* laterSignal();
+    TAstFlag* sender(TAstFlag const* messageName);
     TAstAtBison* messageTransmitters();
     TAstAtBison* envVar();
     TAstAtBison* envVarData();
@@ -93,6 +114,19 @@ private:
     bool m_versionAllowed = true;
     TAst_multiplexer* m_unmarked = nullptr;         // shared by the signals without a mark
     TAst_messages const* m_filledMessage = nullptr; // the statement just read, filled as it was read
+    // The message of the last BO_ line that read: SG_ lines join it, also
+    // after other statements.
+    struct RMessageBlock
+    {
+        bool open = false;
+        bool inBlock = false; // no other statement since its last line
+        quint32 id = 0;
+        int row = 0; // of its BO_ keyword
+        int col = 0;
+        QString name;
+    };
+    RMessageBlock m_message;
+    RToken m_signalName; // of the SG_ line being read; the end token before its name
 };
 
 } // namespace N_Dbc

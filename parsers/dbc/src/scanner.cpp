@@ -416,6 +416,9 @@ RToken TScanner::scanNumber()
             while (pos < m_size && isDigit(uchar(m_text[pos])))
                 ++pos;
             real = true;
+        } else if (pos < m_size && m_text[pos] == '.' && exponentEnd(pos + 1) >= 0) {
+            // "1.e2": a point without digits after it, then the exponent.
+            pos += 1;
         }
         int const e = exponentEnd(pos);
         if (e >= 0) {

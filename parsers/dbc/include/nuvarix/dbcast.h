@@ -271,6 +271,24 @@ public:
     QList<TAstFlag const*> receivers; // may be empty
 };
 
+// An SG_ line that follows other statements in its message's block: it
+// joins the message of the BO_ line above it once that message is in the
+// model (a message dropped for a repeated identifier takes none). Stands at
+// the SG_ keyword.
+class NUVARIX_EXPORT TAst_later_signal : public TAstAtBison
+{
+public:
+    TAstAtLex const* getAstAtLex() const override;
+    QString dump() const override;
+    QString dumpDbc() const override;
+    void fillDBCTotal(TDBCTotal* total) const override;
+
+    TAst_signal const* signal = nullptr;
+    quint32 messageId = 0; // the message's identifier word
+    int messageRow = 0;    // and the position of its BO_ keyword
+    int messageCol = 0;
+};
+
 // CM_ BO_; stands at the identifier, the keywords are not kept.
 class NUVARIX_EXPORT TAst_msg_comment : public TAstAtBison
 {
@@ -362,7 +380,7 @@ public:
     TAstNumAll const* number = nullptr;
 };
 
-// A string value renames the signal.
+// A string value renames the signal; an empty one gives back its symbol.
 class NUVARIX_EXPORT TAst_attr_value_string : public TAst_attr_value
 {
 public:
@@ -382,7 +400,8 @@ public:
     TAstAtLex const* getAstAtLex() const override;
     QString dump() const override;
     QString dumpDbc() const override;
-    // Writes the value into the signal, when message and signal are found.
+    // Writes the value into the signal, when message and signal are found;
+    // warns of a long name that finds neither.
     void fillDBCTotal(TDBCTotal* total) const override;
 
     TAstFlag const* keyword = nullptr;
@@ -398,7 +417,8 @@ public:
     TAstAtLex const* getAstAtLex() const override;
     QString dump() const override;
     QString dumpDbc() const override;
-    // Names the message by the string, when the message is found.
+    // Names the message by the string (an empty one: by its symbol), when
+    // the message is found; warns of a long name that finds none.
     void fillDBCTotal(TDBCTotal* total) const override;
 
     TAstFlag const* keyword = nullptr;

@@ -30,7 +30,7 @@
 #include "../framework/testframe.h"
 #include "headertitles.h"
 #include "paintcounter.h"
-#include "textlog.h"
+#include "paintlog.h"
 
 using namespace NS_Brastel;
 using namespace NS_Brastel::N_PhyvalDetail;
@@ -1035,7 +1035,7 @@ void TstPhyvalView::busRowsWhole()
     fixture.view.notifyBscanBusinfo({}, {}, busSummary(1));
     fixture.view.slotFresh();
     fixture.view.tree()->expandAll();
-    TTextLog log(fixture.view.size());
+    TPaintLog log(fixture.view.size());
     fixture.view.render(&log);
     useProgramStyleSheet(false);
     QStringList labels;

@@ -12,123 +12,13 @@
 #include <QtTest>
 
 #include "catchapp.h"
-#include "textlog.h"
+#include "paintlog.h"
 
 using namespace NS_GvxClass;
 using namespace NS_GvxClass::N_OscilloView;
 using namespace NS_GvxClass::N_OscilloView::N_MntsgnlView;
 
 namespace {
-
-// A paint device that keeps what a frame draws instead of pixels: each text,
-// each path with its element count, each circle and each line with the pen
-// they were drawn with, in device coordinates.
-class TPaintLog : public QPaintDevice
-{
-public:
-    struct RLine
-    {
-        QLineF line;
-        QPen pen;
-    };
-    struct RCircle
-    {
-        QRectF box;
-        QPen pen;
-    };
-    struct RPath
-    {
-        int elements;
-        QPen pen;
-    };
-
-    explicit TPaintLog(QSize size)
-        : m_size(size)
-        , m_engine(this)
-    {
-    }
-    QPaintEngine* paintEngine() const override { return &m_engine; }
-
-    // The circles drawn with a pen of `color`.
-    QVector<QRectF> circlesIn(QColor const& color) const
-    {
-        QVector<QRectF> out;
-        for (RCircle const& c : circles)
-            if (c.pen.color() == color)
-                out.append(c.box);
-        return out;
-    }
-
-    QStringList texts;
-    QVector<RLine> lines;
-    QVector<RCircle> circles;
-    QVector<RPath> paths;
-
-protected:
-    int metric(PaintDeviceMetric metric) const override
-    {
-        switch (metric) {
-        case PdmWidth: return m_size.width();
-        case PdmHeight: return m_size.height();
-        case PdmWidthMM: return m_size.width() * 254 / 960;
-        case PdmHeightMM: return m_size.height() * 254 / 960;
-        case PdmNumColors: return 0x7fffffff;
-        case PdmDepth: return 32;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY: return 96;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
-        }
-        return 0;
-    }
-
-private:
-    class TEngine : public QPaintEngine
-    {
-    public:
-        explicit TEngine(TPaintLog* log)
-            : QPaintEngine(AllFeatures)
-            , m_log(log)
-        {
-        }
-        bool begin(QPaintDevice*) override { return true; }
-        bool end() override { return true; }
-        void updateState(QPaintEngineState const&) override {}
-        Type type() const override { return User; }
-        void drawPixmap(QRectF const&, QPixmap const&, QRectF const&) override {}
-        void drawPolygon(QPointF const*, int, PolygonDrawMode) override {}
-        void drawRects(QRectF const*, int) override {}
-        void drawTextItem(QPointF const&, QTextItem const& item) override { m_log->texts.append(item.text()); }
-        void drawPath(QPainterPath const& path) override
-        {
-            // The painter strokes a dotted line on an opaque ground as a
-            // path of one segment: kept as the line it is.
-            if (path.elementCount() == 2 && path.elementAt(0).isMoveTo() && path.elementAt(1).isLineTo()) {
-                QLineF const line(path.elementAt(0), path.elementAt(1));
-                m_log->lines.append({painter()->deviceTransform().map(line), painter()->pen()});
-                return;
-            }
-            m_log->paths.append({path.elementCount(), painter()->pen()});
-        }
-        void drawEllipse(QRectF const& box) override
-        {
-            m_log->circles.append({painter()->deviceTransform().mapRect(box), painter()->pen()});
-        }
-        void drawLines(QLineF const* lines, int count) override
-        {
-            for (int i = 0; i < count; ++i)
-                m_log->lines.append({painter()->deviceTransform().map(lines[i]), painter()->pen()});
-        }
-
-    private:
-        TPaintLog* m_log;
-    };
-
-    QSize m_size;
-    mutable TEngine m_engine;
-};
 
 // Data with curves and `samples` steps one millisecond apart, value = step.
 struct RFixture
@@ -178,7 +68,7 @@ struct RFixture
     // The boxes of the texts one frame draws, by text.
     QMultiHash<QString, QRectF> textBoxes()
     {
-        TTextLog log(view.size());
+        TPaintLog log(view.size());
         view.render(&log);
         QMultiHash<QString, QRectF> out;
         for (int i = 0; i < log.texts.size(); ++i)

@@ -70,6 +70,17 @@ private:
         dialog.m_pCBCvtMethod->setCurrentIndex(method);
     }
 
+    // The pickup's adjust dialog, when it opens, keeps only the frames on CAN2.
+    static void pickChannelTwoNext()
+    {
+        onNextModal([](QWidget* widget) {
+            auto* adjust = qobject_cast<TCANLogAdjustDialog*>(widget);
+            QVERIFY(adjust);
+            adjust->m_pBNDoselCH2->click();
+            adjust->m_pBNOK->click();
+        });
+    }
+
 private slots:
     void initTestCase()
     {
@@ -146,12 +157,7 @@ private slots:
         TCANLogCvtDialog dialog;
         QString const target = path(QStringLiteral("picked.csv"));
         fill(dialog, m_source, target, 1);
-        onNextModal([](QWidget* widget) {
-            auto* adjust = qobject_cast<TCANLogAdjustDialog*>(widget);
-            QVERIFY(adjust);
-            adjust->m_pBNDoselCH2->click(); // only the extended frame on CAN2
-            adjust->m_pBNOK->click();
-        });
+        pickChannelTwoNext(); // only the extended frame on CAN2
         dialog.m_pBNConvert->click();
         QCOMPARE(app()->infos, QStringList({"convert finished"}));
         QStringList const rows = csvRows(target);
@@ -182,14 +188,8 @@ private slots:
         TCANLogCvtDialog dialog;
         QString const target = path(QStringLiteral("dated_%1.qzt").arg(method));
         fill(dialog, source, target, method);
-        if (method == 1) {
-            onNextModal([](QWidget* widget) {
-                auto* adjust = qobject_cast<TCANLogAdjustDialog*>(widget);
-                QVERIFY(adjust);
-                adjust->m_pBNDoselCH2->click();
-                adjust->m_pBNOK->click();
-            });
-        }
+        if (method == 1)
+            pickChannelTwoNext();
         dialog.m_pBNConvert->click();
         QCOMPARE(app()->infos, QStringList({"convert finished"}));
         RBscanRawrecord back;
@@ -231,14 +231,8 @@ private slots:
         QString const target =
             path(QStringLiteral("moments_%1").arg(QTest::currentDataTag()).replace(' ', '_')) + suffix;
         fill(dialog, logFixture(source), target, method);
-        if (method == 1) {
-            onNextModal([](QWidget* widget) {
-                auto* adjust = qobject_cast<TCANLogAdjustDialog*>(widget);
-                QVERIFY(adjust);
-                adjust->m_pBNDoselCH2->click();
-                adjust->m_pBNOK->click();
-            });
-        }
+        if (method == 1)
+            pickChannelTwoNext();
         dialog.m_pBNConvert->click();
         QCOMPARE(app()->errors, QStringList());
         QCOMPARE(app()->infos, QStringList({"convert finished"}));

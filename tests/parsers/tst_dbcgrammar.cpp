@@ -91,6 +91,23 @@ QString summary(TDBCTotal const& total)
     return out.join(QStringLiteral("; "));
 }
 
+// Both ways of reading (the tree, and statement by statement as the import
+// reads) give these messages and warnings; `dbc` takes the tree's rendering.
+void readsBothWays(QByteArray const& text, QString const& messages, QStringList const& warnings,
+                   QString* dbc = nullptr)
+{
+    RRun const r = run(text);
+    QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+    QCOMPARE(summary(*r.total), messages);
+    QCOMPARE(r.total->warnings, warnings);
+    std::unique_ptr<TDBCTotal> const streamed = runWithoutTree(text);
+    QVERIFY(streamed);
+    QCOMPARE(summary(*streamed), messages);
+    QCOMPARE(streamed->warnings, warnings);
+    if (dbc)
+        *dbc = r.dbc;
+}
+
 // A file of tests/candriver/dbcfixtures.
 QByteArray fixture(QString const& name)
 {
@@ -291,14 +308,7 @@ private slots:
         QFETCH(QStringList, warnings);
         QByteArray const text = fixture(file);
         QVERIFY2(!text.isEmpty(), qPrintable(file));
-        RRun const r = run(text);
-        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
-        QCOMPARE(summary(*r.total), messages);
-        QCOMPARE(r.total->warnings, warnings);
-        std::unique_ptr<TDBCTotal> const streamed = runWithoutTree(text);
-        QVERIFY(streamed);
-        QCOMPARE(summary(*streamed), messages);
-        QCOMPARE(streamed->warnings, warnings);
+        readsBothWays(text, messages, warnings);
     }
 
     // Where a message's block goes on after a line that is not one of its
@@ -343,15 +353,11 @@ private slots:
         QFETCH(QByteArray, text);
         QFETCH(QString, messages);
         QFETCH(QStringList, warnings);
-        RRun const r = run(text);
-        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
-        QCOMPARE(summary(*r.total), messages);
-        QCOMPARE(r.total->warnings, warnings);
-        std::unique_ptr<TDBCTotal> const streamed = runWithoutTree(text);
-        QVERIFY(streamed);
-        QCOMPARE(summary(*streamed), messages);
-        QCOMPARE(streamed->warnings, warnings);
-        RRun const again = run(r.dbc.toUtf8());
+        QString dbc;
+        readsBothWays(text, messages, warnings, &dbc);
+        if (QTest::currentTestFailed())
+            return;
+        RRun const again = run(dbc.toUtf8());
         QVERIFY2(again.error.isEmpty(), qPrintable(again.error));
         QCOMPARE(summary(*again.total), messages);
     }

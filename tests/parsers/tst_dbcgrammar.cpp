@@ -93,8 +93,7 @@ QString summary(TDBCTotal const& total)
 
 // Both ways of reading (the tree, and statement by statement as the import
 // reads) give these messages and warnings; `dbc` takes the tree's rendering.
-void readsBothWays(QByteArray const& text, QString const& messages, QStringList const& warnings,
-                   QString* dbc = nullptr)
+void readsBothWays(QByteArray const& text, QString const& messages, QStringList const& warnings, QString* dbc = nullptr)
 {
     RRun const r = run(text);
     QVERIFY2(r.error.isEmpty(), qPrintable(r.error));

@@ -254,8 +254,10 @@ private slots:
     }
 
     // Lines of a message's block that the grammar does not expect, in the
-    // files of other tools (one fixture each): the bad part costs itself
-    // only, and the warning names the line and the message.
+    // files of other tools (one fixture each): a bad part of a signal's or
+    // the BO_ line costs itself only; a line that opens no signal ends the
+    // message, and the signals under it are left out; a signal far below its
+    // message joins it. Each warning names the line and the message.
     void faultFixtures_data()
     {
         QTest::addColumn<QString>("file");
@@ -276,11 +278,26 @@ private slots:
                                                   << "700 Pressure: Level,Scaled,After" << QStringList();
         QTest::newRow("unreadable lines")
             << "line_unreadable_in_message.dbc"
-            << "900 Doors: Front,Left,Right; 901 Next: Other"
+            << "900 Doors: Front,Left; 901 Next: Other"
             << QStringList{"DBC file<17,23>:signal [Rear] in message[Doors] cannot be read, "
                            "it is skipped",
                            "DBC file<19,2>:a line in message[Doors] cannot be read, it is "
-                           "skipped"};
+                           "skipped",
+                           "DBC file<20,2>:signal [Right] belongs to no message, it is left out: line 19 above it is "
+                           "no message head and ends message[Doors]"};
+        QTest::newRow("mistyped message head")
+            << "message_head_mistyped.dbc"
+            << "1000 Engine: Speed; 1002 Gear: Selected"
+            << QStringList{"DBC file<18,1>:a line in message[Engine] cannot be read, it is skipped",
+                           "DBC file<19,2>:signal [Pressure] belongs to no message, it is left out: line 18 above it "
+                           "is no message head and ends message[Engine]",
+                           "DBC file<20,2>:signal [Pedal] belongs to no message, it is left out: line 18 above it is "
+                           "no message head and ends message[Engine]"};
+        QTest::newRow("signal below the value descriptions")
+            << "signal_below_value_descriptions.dbc"
+            << "1100 Climate (cabin climate): Cabin; 1101 Lights: Low,High"
+            << QStringList{"DBC file<26,2>:signal [High] stands below other statements, apart from message[Lights]: "
+                           "it is read as a signal of message[Lights]"};
         QTest::newRow("byte order 4") << "byte_order_digit_4.dbc"
                                       << "800 Odd: Good,Wide"
                                       << QStringList{
@@ -311,7 +328,8 @@ private slots:
     }
 
     // Where a message's block goes on after a line that is not one of its
-    // signals: in both ways of reading, and again from the DBC rendering.
+    // signals, and where it ends: in both ways of reading, and again from the
+    // DBC rendering.
     void messageBlocks_data()
     {
         QTest::addColumn<QByteArray>("text");
@@ -321,9 +339,21 @@ private slots:
         QByteArray const sg = " : 0|8@1+ (1,0) [0|255] \"\" X\n";
         QTest::newRow("signal comment between signals")
             << V + "BO_ 1 A: 8 X\n SG_ S" + sg + "CM_ SG_ 1 S \"c\";\n SG_ T" + sg << "1 A: S,T" << QStringList();
-        QTest::newRow("several statements between signals")
-            << V + "BO_ 1 A: 8 X\n SG_ S" + sg + "CM_ BO_ 1 \"m\";\nBA_ \"X\" BO_ 1 5;\nVAL_ 1 S 0 \"z\";\n SG_ T" + sg
-            << "1 A (m): S,T" << QStringList();
+        QTest::newRow("several comments between signals")
+            << V + "BO_ 1 A: 8 X\n SG_ S" + sg + "CM_ BO_ 1 \"m\";\nCM_ SG_ 1 S \"s\";\n SG_ T" + sg + " SG_ U" + sg
+            << "1 A (m): S,T,U" << QStringList();
+        QTest::newRow("signals below other statements")
+            << V + "BO_ 1 A: 8 X\n SG_ S" + sg + "CM_ BO_ 1 \"m\";\nBA_ \"X\" BO_ 1 5;\nVAL_ 1 S 0 \"z\";\n SG_ T" +
+                   sg + " SG_ U" + sg
+            << "1 A (m): S,T,U"
+            << QStringList{"DBC file<7,2>:signal [T] stands below other statements, apart from message[A]: it is read "
+                           "as a signal of message[A]",
+                           "DBC file<8,2>:signal [U] stands below other statements, apart from message[A]: it is read "
+                           "as a signal of message[A]"};
+        QTest::newRow("a failed statement between signals")
+            << V + "BO_ 1 A: 8 X\n SG_ S" + sg + "BA_ x;\n SG_ T" + sg << "1 A: S,T"
+            << QStringList{syntax(4, 5), "DBC file<5,2>:signal [T] stands below other statements, apart from "
+                                         "message[A]: it is read as a signal of message[A]"};
         QTest::newRow("signals join the last message")
             << V + "BO_ 1 A: 8 X\n SG_ S" + sg + "BO_ 2 B: 8 X\nCM_ BO_ 1 \"a\";\n SG_ T" + sg << "1 A (a): S; 2 B: T"
             << QStringList();
@@ -340,8 +370,36 @@ private slots:
         QTest::newRow("signal before any message") << V + "SG_ S" + sg + "BO_ 1 A: 8 X\n"
                                                    << "1 A: " << QStringList{syntax(2, 1)};
         QTest::newRow("unreadable line after another statement")
-            << V + "BO_ 1 A: 8 X\n SG_ S" + sg + "CM_ BO_ 1 \"c\";\njunk\n SG_ T" + sg << "1 A (c): S,T"
-            << QStringList{syntax(5, 1)};
+            << V + "BO_ 1 A: 8 X\n SG_ S" + sg + "CM_ BO_ 1 \"c\";\njunk\n SG_ T" + sg << "1 A (c): S"
+            << QStringList{syntax(5, 1), "DBC file<6,2>:signal [T] belongs to no message, it is left out: line 5 "
+                                         "above it is no message head and ends message[A]"};
+        QTest::newRow("unreadable line between signals")
+            << V + "BO_ 1 A: 8 X\n SG_ S" + sg + "B0_ 2 B: 8 X\n SG_ T" + sg + "CM_ BO_ 1 \"c\";\n SG_ U" + sg +
+                   "BO_ 3 C: 8 X\n SG_ V" + sg
+            << "1 A (c): S; 3 C: V"
+            << QStringList{"DBC file<4,1>:a line in message[A] cannot be read, it is skipped",
+                           "DBC file<5,2>:signal [T] belongs to no message, it is left out: line 4 above it is no "
+                           "message head and ends message[A]",
+                           "DBC file<7,2>:signal [U] belongs to no message, it is left out: line 4 above it is no "
+                           "message head and ends message[A]"};
+        QTest::newRow("unreadable line after a later signal")
+            << V + "BO_ 1 A: 8 X\n SG_ S" + sg + "CM_ BO_ 1 \"c\";\n SG_ T" + sg + "junk\n SG_ U" + sg << "1 A (c): S,T"
+            << QStringList{"DBC file<6,1>:a line in message[A] cannot be read, it is skipped",
+                           "DBC file<7,2>:signal [U] belongs to no message, it is left out: line 6 above it is no "
+                           "message head and ends message[A]"};
+        QTest::newRow("unreadable line after an unreadable signal")
+            << V + "BO_ 1 A: 8 X\n SG_ S : 0|8@1+ (1,0)\njunk\n SG_ T" + sg << "1 A: "
+            << QStringList{"DBC file<3,2>:signal [S] in message[A] cannot be read, it is skipped",
+                           "DBC file<4,1>:a line in message[A] cannot be read, it is skipped",
+                           "DBC file<5,2>:signal [T] belongs to no message, it is left out: line 4 above it is no "
+                           "message head and ends message[A]"};
+        QTest::newRow("unreadable signal of no message")
+            << V + "BO_ 1 A: 8 X\njunk\n SG_ T : x\n SG_ U" + sg << "1 A: "
+            << QStringList{"DBC file<3,1>:a line in message[A] cannot be read, it is skipped",
+                           "DBC file<4,2>:signal [T] belongs to no message, it is left out: line 3 above it is no "
+                           "message head and ends message[A]",
+                           "DBC file<5,2>:signal [U] belongs to no message, it is left out: line 3 above it is no "
+                           "message head and ends message[A]"};
         QTest::newRow("unreadable BO_ line end")
             << V + "BO_ 1 A: 8 X Y\n SG_ S" + sg << "1 A: S"
             << QStringList{"DBC file<2,14>:a line in message[A] cannot be read, it is skipped"};

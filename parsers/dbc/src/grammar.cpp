@@ -214,9 +214,13 @@ void TGrammar::parse()
         try {
             TAstAtBison* node = statement();
             // Another statement ends the message's block; SG_ lines after it
-            // still join the message.
-            if (start.kind != TOK_BO && start.kind != TOK_SG)
+            // still join the message, with a warning once a statement other
+            // than a comment stood between.
+            if (start.kind != TOK_BO && start.kind != TOK_SG) {
                 m_message.inBlock = false;
+                if (statementKind(start.kind) != TOK_CM)
+                    m_message.apart = true;
+            }
             if (node) {
                 ++statements;
                 if (!m_model)
@@ -229,13 +233,22 @@ void TGrammar::parse()
                 firstError = error;
             if (start.kind == TOK_SG && m_message.open)
                 signalLineFailed(start);
+            else if (start.kind == TOK_SG && m_message.ended && m_signalName.kind != TOK_END)
+                orphanSignal(start, m_scanner->bytes(m_signalName));
             else if (m_message.inBlock && !isStatementStart(start.kind))
                 strayLine(start);
             else
                 m_parser->parseWarning(m_la.line - 1, m_la.col, errorText());
-            if (start.kind != TOK_BO && start.kind != TOK_SG && isStatementStart(start.kind))
-                m_message.inBlock = false;
-            recover(start, m_message.open);
+            if (start.kind != TOK_BO && start.kind != TOK_SG) {
+                if (isStatementStart(start.kind)) {
+                    m_message.inBlock = false;
+                    if (statementKind(start.kind) != TOK_CM)
+                        m_message.apart = true;
+                } else if (start.lineStart && m_message.open) {
+                    endBlock(start);
+                }
+            }
+            recover(start, m_message.open || m_message.ended);
         }
         if (m_model)
             m_parser->releaseNodes(mark);
@@ -272,6 +285,25 @@ void TGrammar::strayLine(RToken const& start)
                             .arg(m_message.name));
 }
 
+void TGrammar::endBlock(RToken const& start)
+{
+    m_message.open = false;
+    m_message.inBlock = false;
+    m_message.ended = true;
+    m_message.endLine = start.line;
+}
+
+void TGrammar::orphanSignal(RToken const& start, std::string_view name)
+{
+    m_parser->parseWarning(start.line - 1, start.col,
+                           QCoreApplication::translate("NS_Nuvarix::TDBCParser",
+                                                       "signal [%1] belongs to no message, it is left out: line %2 "
+                                                       "above it is no message head and ends message[%3]")
+                               .arg(QString::fromUtf8(name.data(), int(name.size())))
+                               .arg(m_message.endLine)
+                               .arg(m_message.name));
+}
+
 void TGrammar::restOfSignalLine(TAst_signal const* signal)
 {
     if (m_la.kind == TOK_SG || isStatementStart(m_la.kind))
@@ -281,6 +313,14 @@ void TGrammar::restOfSignalLine(TAst_signal const* signal)
         QCoreApplication::translate("NS_Nuvarix::TDBCParser",
                                     "the end of the line of signal [%1] in message[%2] cannot be read, it is skipped")
             .arg(signal->name->text, m_message.name));
+    while (m_la.kind != TOK_END && !m_la.lineStart)
+        skip();
+}
+
+void TGrammar::skipToNextLine(RToken const& start)
+{
+    if (m_la.kind != TOK_END && m_la.line == start.line && m_la.col == start.col)
+        skip();
     while (m_la.kind != TOK_END && !m_la.lineStart)
         skip();
 }
@@ -312,6 +352,8 @@ TAstAtBison* TGrammar::statement()
     case TOK_BO: return message();
     case TOK_SG:
         // An SG_ line after other statements joins the message above.
+        if (m_message.ended)
+            return signalOfNoMessage();
         if (!m_message.open)
             syntaxError();
         return laterSignal();
@@ -458,6 +500,8 @@ TAstAtBison* TGrammar::message()
     // Until its BO_ line has been read, SG_ lines have no message to join.
     m_message.open = false;
     m_message.inBlock = false;
+    m_message.apart = false;
+    m_message.ended = false;
     TAstFlag* keyword = static_cast<TAstFlag*>(take());
     TAstNumN64* id = static_cast<TAstNumN64*>(expect(TOK_INTEGER));
     TAstFlag* messageName = name();
@@ -489,12 +533,24 @@ TAstAtBison* TGrammar::message()
             else
                 appendToAst_signals(signalNode, signalList, m_parser);
         } catch (QString const&) {
-            // One bad line costs that line only.
+            // A bad SG_ line, or a bad end of the BO_ line, costs that line
+            // only; a line that opens no signal ends the message.
+            bool const ends = start.kind != TOK_SG && start.lineStart;
             if (start.kind == TOK_SG)
                 signalLineFailed(start);
             else
                 strayLine(start);
-            recover(start, true);
+            if (ends) {
+                endBlock(start);
+                recover(start, true);
+            } else {
+                skipToNextLine(start);
+            }
+            if (filled)
+                m_parser->releaseNodes(mark);
+            if (ends)
+                break;
+            continue;
         }
         if (filled)
             m_parser->releaseNodes(mark);
@@ -526,9 +582,29 @@ TAstFlag* TGrammar::sender(TAstFlag const* messageName)
 TAstAtBison* TGrammar::laterSignal()
 {
     m_message.inBlock = true;
+    RToken const start = m_la;
     TAst_signal* signalNode = signal();
+    if (m_message.apart)
+        m_parser->parseWarning(start.line - 1, start.col,
+                               QCoreApplication::translate("NS_Nuvarix::TDBCParser",
+                                                           "signal [%1] stands below other statements, apart from "
+                                                           "message[%2]: it is read as a signal of message[%2]")
+                                   .arg(signalNode->name->text, m_message.name));
     endOfSignalLine(signalNode);
     return newAst_later_signal(signalNode, m_message.id, m_message.row, m_message.col, m_parser);
+}
+
+TAstAtBison* TGrammar::signalOfNoMessage()
+{
+    RToken const start = m_la;
+    signal();
+    // The rest of its line goes with it, unless a statement stands there.
+    if (!m_la.lineStart && m_la.kind != TOK_SG && !isStatementStart(m_la.kind))
+        while (m_la.kind != TOK_END && !m_la.lineStart)
+            skip();
+    std::string_view const name = m_scanner->bytes(m_signalName);
+    orphanSignal(start, name);
+    return nullptr;
 }
 
 TAst_signal* TGrammar::signal()

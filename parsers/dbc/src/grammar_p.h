@@ -6,11 +6,14 @@
 // the next line that opens a statement and becomes a warning; a text in
 // which no statement reads throws its first error.
 //
-// A message's block is its BO_ line and the SG_ lines after it. A line of
-// the block that fails costs that line only: it is skipped up to the next
-// line that opens a signal or a statement, with a warning that names the
-// message. Other statements may stand between the SG_ lines: they are read
-// as statements, and the SG_ lines after them still join the message.
+// A message's block is its BO_ line and the SG_ lines after it. An SG_ line
+// of the block that fails costs that line only, with a warning that names
+// the message. Other statements may stand between the SG_ lines: they are
+// read as statements, and the SG_ lines after them still join the message;
+// after statements other than comments, each such SG_ line is warned of.
+// A line that opens neither a signal nor a statement ends the block: the
+// SG_ lines after it, up to the next BO_ line, belong to no message and are
+// left out, each with a warning.
 
 #include "scanner_p.h"
 
@@ -49,11 +52,17 @@ private:
     // Skips to the next line that opens a statement (in a message, an SG_
     // line too).
     void recover(RToken const& start, bool inMessage);
+    // Skips to the next line, whatever opens it.
+    void skipToNextLine(RToken const& start);
     // Warnings of a message's block, for the line that began at `start`:
     // at the offending token when it stands on that line, else at `start`.
     void blockWarning(RToken const& start, QString const& text);
     void signalLineFailed(RToken const& start);
     void strayLine(RToken const& start);
+    // A line that opens neither a signal nor a statement, at `start`, ends
+    // the message's block.
+    void endBlock(RToken const& start);
+    void orphanSignal(RToken const& start, std::string_view name);
     // After a signal's receivers: the rest of its line when something
     // stands there that opens neither a signal nor a statement.
     void endOfSignalLine(TAst_signal const* signal)
@@ -88,6 +97,7 @@ private:
     TAstAtBison* message();
     TAst_signal* signal();
     TAstAtBison* laterSignal();
+    TAstAtBison* signalOfNoMessage();
     TAstFlag* sender(TAstFlag const* messageName);
     TAstAtBison* messageTransmitters();
     TAstAtBison* envVar();
@@ -120,6 +130,12 @@ private:
     {
         bool open = false;
         bool inBlock = false; // no other statement since its last line
+        bool apart = false;   // a statement other than a comment since its block
+        // A line that opens neither a signal nor a statement ended the
+        // block (then not open): SG_ lines join no message up to the next
+        // BO_ line.
+        bool ended = false;
+        int endLine = 0; // of that line, 1-based
         quint32 id = 0;
         int row = 0; // of its BO_ keyword
         int col = 0;

@@ -60,6 +60,14 @@ double TMntsgnlView::xOf(int index) const
     return m_plotLeft + (index - m_axisX.firstIndex) * m_axisX.pixelsPerIndex;
 }
 
+QRectF TMntsgnlView::plotArea(RTmntVER const& band, double penWidth) const
+{
+    // A line at the band's edge (a value at the curve's maximum or
+    // minimum) keeps its whole width; anything beyond is cut off.
+    double const half = std::ceil(penWidth / 2);
+    return QRectF(QPointF(m_plotLeft, band.top - half), QPointF(m_plotRight, band.bottom + half));
+}
+
 void TMntsgnlView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -310,6 +318,11 @@ void TMntsgnlView::doDrawCurves_analogy(QPainter& painter, QList<RMntdata*> cons
         path.clear();
         path.reserve((m_axisX.lastOffset + step) / step + 1);
         int const thick = curve->thickness;
+        int const width = thick + (bold && curve == m_current ? 1 : 0);
+        // Values beyond the curve's range stay inside its plot area rather
+        // than running over the titles and the cursor texts.
+        painter.save();
+        painter.setClipRect(plotArea(band, width));
         QColor const color = curve->color;
         long long const limit = static_cast<long long>(curve->lostLimit) * 1000;
         auto const lossMarker = [&](double x, double y) {
@@ -396,9 +409,10 @@ void TMntsgnlView::doDrawCurves_analogy(QPainter& painter, QList<RMntdata*> cons
                 newMarker(x, y);
             previous = true;
         }
-        painter.setPen(solidPen(color, thick + (bold && curve == m_current ? 1 : 0)));
+        painter.setPen(solidPen(color, width));
         if (path.elementCount() > 0)
             painter.drawPath(path);
+        painter.restore();
     }
 }
 
@@ -415,6 +429,9 @@ void TMntsgnlView::doDrawCurves_envelope(QPainter& painter, QList<RMntdata*> con
         QVector<int> const& entries = m_axisX.envelope.at(k);
         path.clear();
         path.reserve(m_axisX.envelope.first().size());
+        int const width = curve->thickness + (bold && curve == m_current ? 1 : 0);
+        painter.save();
+        painter.setClipRect(plotArea(bands.at(k), width));
         bool started = false;
         for (int index : entries) {
             ROneVal const& sample = curve->oneval(index);
@@ -434,9 +451,10 @@ void TMntsgnlView::doDrawCurves_envelope(QPainter& painter, QList<RMntdata*> con
                 painter.setBrush(Qt::NoBrush);
             }
         }
-        painter.setPen(solidPen(curve->color, curve->thickness + (bold && curve == m_current ? 1 : 0)));
+        painter.setPen(solidPen(curve->color, width));
         if (path.elementCount() > 0)
             painter.drawPath(path);
+        painter.restore();
     }
 }
 
@@ -465,7 +483,9 @@ void TMntsgnlView::draw_cursor_line(QPainter& painter, RMntdata const* curve, RT
         if (!sample.valid)
             continue;
         double const y = yOf(curve, band, sample.value);
-        if (!std::isfinite(y))
+        // A value beyond the curve's range has no place in the plot.
+        QRectF const area = plotArea(band, option->cursorWidth);
+        if (!std::isfinite(y) || y < area.top() || y > area.bottom())
             continue;
         if (option->vslCursorHor)
             painter.drawLine(QPointF(m_plotLeft, y), QPointF(m_plotRight, y));

@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <quillon/color.h>
+
 #include "catchapp.h"
 #include "paintlog.h"
 
@@ -192,6 +194,8 @@ private slots:
     void lossMarkerWithoutCircle();
     void pathPointsUnderSkip_data();
     void pathPointsUnderSkip();
+    void curvesStayInTheirPlotArea_data();
+    void curvesStayInTheirPlotArea();
 };
 
 void TstMntsgnlView::defaultPointsPerGrid_data()
@@ -1003,6 +1007,122 @@ void TstMntsgnlView::pathPointsUnderSkip()
         if (path.pen.color() == QColor(Qt::darkGreen))
             counts.append(path.elements);
     QCOMPARE(counts, QVector<int>(curves, elements));
+}
+
+void TstMntsgnlView::curvesStayInTheirPlotArea_data()
+{
+    QTest::addColumn<int>("curves");
+    QTest::addColumn<int>("ownAxes");
+    QTest::addColumn<bool>("divided");
+    QTest::addColumn<bool>("envelope");
+    QTest::newRow("shared band") << 2 << 0 << false << false;
+    QTest::newRow("own strips") << 2 << 2 << true << false;
+    QTest::newRow("main band and a strip") << 3 << 1 << true << false;
+    QTest::newRow("envelope") << 2 << 0 << false << true;
+}
+
+void TstMntsgnlView::curvesStayInTheirPlotArea()
+{
+    QFETCH(int, curves);
+    QFETCH(int, ownAxes);
+    QFETCH(bool, divided);
+    QFETCH(bool, envelope);
+    RFixture f(curves);
+    QColor const colours[] = {Qt::darkGreen, Qt::darkMagenta, Qt::darkCyan};
+    for (int c = 0; c < curves; ++c) {
+        RMntdata* curve = f.data.curve(c);
+        curve->color = colours[c];
+        curve->thickness = 2;
+        curve->markLost = true;
+        curve->setPackLostLimtter(10);
+    }
+    for (int c = 0; c < ownAxes; ++c)
+        f.data.curve(curves - 1 - c)->vslAxisY = true;
+    f.data.option()->divDrwing = divided;
+    f.data.option()->vslNewvalMark = true;
+    f.data.option()->vslCursorHor = true;
+    // Every curve's range is 0 .. 100: most values far above it, some far
+    // below, a few inside, one lost stretch before a value above it.
+    unsigned long long us = 0;
+    for (int i = 0; i < 200; ++i) {
+        for (RMntdata* curve : f.data.curves())
+            curve->update(i % 10 == 5 ? -80.0 : i % 10 == 7 ? 50.0 : 250.0 + i);
+        us += i == 50 ? 100000 : 1000;
+        f.data.forward(us);
+        f.view.forward();
+    }
+    f.stop();
+    if (envelope) {
+        f.data.option()->skipAlways = true;
+        f.view.setPointCountOfEachGrid(5000);
+        QVERIFY(f.view.axisX().getDrwskipCount() >= 2);
+        f.view.setViewEnvelope(true);
+        QVERIFY(!f.view.axisX().envelope.isEmpty());
+    }
+    f.view.setCursorIndexA(20);
+    TBandRecorder recorder;
+    f.view.setDrwPhsing(&recorder);
+    f.frame();
+    TPaintLog log(f.view.size());
+    f.view.render(&log);
+    f.view.setDrwPhsing(TDP_normal::instance());
+    QCOMPARE(recorder.bands.size(), curves);
+
+    // The plot across, the band up and down, with room for half a pen.
+    auto const inside = [&](QRectF const& shown, TMntsgnlView::RTmntVER const& band, double pen) {
+        double const slack = pen / 2 + 0.5;
+        return !shown.isNull() && shown.left() >= f.view.getPlotLeft() - 0.5 &&
+               shown.right() <= f.view.getPlotRight() + 0.5 && shown.top() >= band.top - slack &&
+               shown.bottom() <= band.bottom + slack;
+    };
+    for (int c = 0; c < curves; ++c) {
+        QColor const colour = recorder.drawn.at(c)->color;
+        TMntsgnlView::RTmntVER const band = recorder.bands.at(c);
+        int paths = 0;
+        double width = 0; // the curve's pen: room for its markers too
+        for (TPaintLog::RPath const& path : log.paths) {
+            if (path.pen.color() != colour)
+                continue;
+            ++paths;
+            width = path.pen.widthF();
+            QVERIFY2(inside(path.shown(), band, width),
+                     qPrintable(QStringLiteral("curve %1: path over %2..%3, band %4..%5")
+                                    .arg(c)
+                                    .arg(path.shown().top())
+                                    .arg(path.shown().bottom())
+                                    .arg(band.top)
+                                    .arg(band.bottom)));
+        }
+        QCOMPARE(paths, 1);
+        int markers = 0;
+        for (TPaintLog::RCircle const& circle : log.circles) {
+            if (circle.pen.color() != colour || circle.shown().isNull())
+                continue;
+            ++markers;
+            QVERIFY(inside(circle.shown(), band, width));
+        }
+        QVERIFY(markers > 0);
+        // The loss marker's cross, the only slanted lines of the curve.
+        for (TPaintLog::RLine const& line : log.lines) {
+            if (line.pen.color() == colour && line.line.dx() != 0 && line.line.dy() != 0 && !line.shown().isNull())
+                QVERIFY(inside(line.shown(), band, width));
+        }
+    }
+    // The cursors' lines and dots stay in the bands: cursor A stands on a
+    // value above the current curve's range, so it has no level line.
+    auto const inSomeBand = [&](QRectF const& shown, double slack) {
+        return std::any_of(recorder.bands.cbegin(), recorder.bands.cend(), [&](TMntsgnlView::RTmntVER const& band) {
+            return shown.top() >= band.top - slack && shown.bottom() <= band.bottom + slack;
+        });
+    };
+    for (QColor const& cursor : {QColor(NS_UTLib::TColor::s_blue), QColor(NS_UTLib::TColor::s_red)}) {
+        for (TPaintLog::RLine const& line : log.lines) {
+            if (line.pen.color() == cursor)
+                QVERIFY(inSomeBand(line.shown(), 1));
+        }
+        for (QRectF const& dot : log.circlesIn(cursor))
+            QVERIFY(inSomeBand(dot, 5));
+    }
 }
 
 int main(int argc, char** argv)

@@ -21,6 +21,7 @@
 #include <QFrame>
 #include <QList>
 #include <QPixmap>
+#include <QRectF>
 #include <QVector>
 
 class QKeyEvent;
@@ -263,6 +264,9 @@ private:
 
     double yOf(RMntdata const* curve, RTmntVER const& band, double value) const;
     double xOf(int index) const;
+    // Where a curve of the band may draw with a pen of the width: the plot
+    // across, the band up and down.
+    QRectF plotArea(RTmntVER const& band, double penWidth) const;
     void draw_assist(QPainter& painter, QRect const& content);
     double doDrawAxisY(QPainter& painter, RMntdata const* curve, double x, double labelWidth, RTmntVER const& band,
                        int labels, bool nameAbove, bool nameRotated);

@@ -6,6 +6,8 @@
 #include <gvxclass/mntsgnlview.h>
 
 #include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPaintEngine>
 #include <QPainterPath>
 #include <QSignalSpy>
@@ -137,6 +139,34 @@ public:
     mutable QVector<TMntsgnlView::RTmntVER> bands;
 };
 
+// Counts the paints of a widget and keeps the part each one painted.
+class TPaintCounter : public QObject
+{
+public:
+    TPaintCounter(QWidget* widget, int* paints, QVector<QRect>* parts = nullptr)
+        : m_paints(paints)
+        , m_parts(parts)
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            if (m_paints)
+                ++*m_paints;
+            if (m_parts)
+                m_parts->append(static_cast<QPaintEvent*>(event)->rect());
+        }
+        return false;
+    }
+
+private:
+    int* m_paints;
+    QVector<QRect>* m_parts;
+};
+
 TCatchApp* app()
 {
     return static_cast<TCatchApp*>(TApplication::inst());
@@ -196,6 +226,10 @@ private slots:
     void pathPointsUnderSkip();
     void curvesStayInTheirPlotArea_data();
     void curvesStayInTheirPlotArea();
+    void refreshStopsWhileCovered();
+    void refreshRepaintsNewSamplesOnly();
+    void stripMatchesWholeFrame_data();
+    void stripMatchesWholeFrame();
 };
 
 void TstMntsgnlView::defaultPointsPerGrid_data()
@@ -1123,6 +1157,132 @@ void TstMntsgnlView::curvesStayInTheirPlotArea()
         for (QRectF const& dot : log.circlesIn(cursor))
             QVERIFY(inSomeBand(dot, 5));
     }
+}
+
+void TstMntsgnlView::refreshStopsWhileCovered()
+{
+    // Behind another sub-window (whose style paints its own ground) the
+    // running canvas is not painted and its refresh stops; brought to the
+    // front it resumes and shows every sample that came meanwhile.
+    TOscData data(65530, true);
+    data.append(QStringLiteral("c"), 0, 100)->color = QColor(Qt::darkGreen);
+    QMdiArea area;
+    area.setStyleSheet(QStringLiteral("QMdiSubWindow { background-color: white; border: 1px solid gray; }"));
+    area.resize(700, 500);
+    auto* view = new TMntsgnlView;
+    view->init(&data);
+    view->setMntdataCRT(data.curve(0));
+    QMdiSubWindow* back = area.addSubWindow(view);
+    QMdiSubWindow* front = area.addSubWindow(new QWidget);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    back->showMaximized();
+    area.setActiveSubWindow(back);
+    int paints = 0;
+    TPaintCounter counter(view, &paints);
+    data.start();
+    view->start();
+    auto const add = [&](int samples) {
+        for (int i = 0; i < samples; ++i) {
+            data.curve(0)->update(double(data.total() % 100));
+            data.forward(quint64(data.total() + 1) * 1000);
+            view->forward();
+        }
+    };
+    add(100);
+    QTRY_VERIFY(paints > 0);
+    QVERIFY(view->isRefreshing());
+
+    front->showMaximized();
+    area.setActiveSubWindow(front);
+    QTRY_VERIFY(!view->isRefreshing());
+    QCoreApplication::processEvents();
+    paints = 0;
+    add(400);
+    QTest::qWait(200);
+    QCOMPARE(paints, 0);
+    QVERIFY(!view->isRefreshing());
+    QCOMPARE(view->axisX().lastOffset, 499);
+
+    area.setActiveSubWindow(back);
+    back->showMaximized();
+    QTRY_VERIFY(paints > 0);
+    QTRY_VERIFY(view->isRefreshing());
+    auto const log = std::make_unique<TPaintLog>(view->size());
+    view->render(log.get());
+    QCOMPARE(log->paths.size(), 1);
+    QCOMPARE(log->paths.first().elements, 500);
+    view->stop();
+    data.stop();
+}
+
+void TstMntsgnlView::refreshRepaintsNewSamplesOnly()
+{
+    RFixture f(2, 300);
+    f.view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+    QVector<QRect> parts;
+    TPaintCounter counter(&f.view, nullptr, &parts);
+    f.view.repaint();
+    parts.clear();
+    // Nothing new: nothing painted.
+    f.view.slotForward();
+    QCoreApplication::processEvents();
+    QVERIFY(parts.isEmpty());
+    // New samples: the strip from the last one drawn to the newest.
+    double const from = f.xOf(299);
+    f.add(200);
+    f.view.slotForward();
+    QCoreApplication::processEvents();
+    QCOMPARE(parts.size(), 1);
+    QRect const part = parts.first();
+    QVERIFY2(part.width() < f.view.width() / 4, qPrintable(QString::number(part.width())));
+    QVERIFY(part.left() <= from && part.right() >= f.xOf(499));
+    QVERIFY(part.top() > 0 && part.bottom() < f.view.height() - 1);
+    f.view.hide();
+}
+
+void TstMntsgnlView::stripMatchesWholeFrame_data()
+{
+    QTest::addColumn<bool>("dots");
+    QTest::addColumn<bool>("lossMarking");
+    QTest::newRow("lines") << false << false;
+    QTest::newRow("new-value dots") << true << false;
+    QTest::newRow("loss marking") << true << true;
+}
+
+void TstMntsgnlView::stripMatchesWholeFrame()
+{
+    QFETCH(bool, dots);
+    QFETCH(bool, lossMarking);
+    // A part of the running canvas painted alone looks as in the whole
+    // frame, though only the points about it are drawn.
+    RFixture f(2);
+    f.data.option()->vslNewvalMark = dots;
+    for (RMntdata* curve : f.data.curves()) {
+        curve->markLost = lossMarking;
+        curve->setPackLostLimtter(10);
+        curve->thickness = 2;
+    }
+    unsigned long long us = 0;
+    for (int i = 0; i < 400; ++i) {
+        for (RMntdata* curve : f.data.curves())
+            curve->update((i * 7) % 100);
+        us += i % 50 == 0 ? 30000 : 1000;
+        f.data.forward(us);
+        f.view.forward();
+    }
+    QImage const whole = f.frame();
+    QRect const strip(int(f.xOf(200)), 0, 23, f.view.height());
+    QImage part(f.view.size(), QImage::Format_ARGB32);
+    part.fill(Qt::transparent);
+    f.view.render(&part, strip.topLeft(), QRegion(strip));
+    int differ = 0;
+    for (int y = strip.top(); y <= strip.bottom(); ++y) {
+        for (int x = strip.left(); x <= strip.right(); ++x)
+            differ += whole.pixel(x, y) != part.pixel(x, y) ? 1 : 0;
+    }
+    QCOMPARE(differ, 0);
 }
 
 int main(int argc, char** argv)

@@ -1,5 +1,6 @@
 #include <gvxclass/mntsgnlview.h>
 
+#include <gvxclass/workspace.h>
 #include <quillon/color.h>
 #include <quillon/conversions.h>
 
@@ -83,7 +84,9 @@ void TMntsgnlView::paintEvent(QPaintEvent* event)
     if (m_data && m_data->shouldActAsWorking() && !m_running->isActive())
         m_running->start();
     QRect const part = event->rect();
-    bool const whole = part.contains(rect());
+    // Whole: all of the canvas that can be painted, which other widgets
+    // may cover in part.
+    bool const whole = part.contains(rect()) || (visibleRegion() - event->region()).isEmpty();
     if (!whole) {
         m_part = part;
         if (m_phase == TDP_normal::instance()) {
@@ -101,10 +104,16 @@ void TMntsgnlView::paintEvent(QPaintEvent* event)
     m_drawTo = std::numeric_limits<double>::infinity();
     if (whole) {
         m_shown = frameState();
+        m_wholeAsked = false;
     } else if (!frameState().sameFrame(m_shown)) {
-        // The frame changed since the refresh asked for this part.
+        // The frame changed since the refresh asked for this part: the
+        // rest follows, unless nothing of the canvas can be seen (its next
+        // refresh then repaints it whole).
         m_shown.valid = false;
-        update();
+        if (!m_wholeAsked && isWidgetExposed(this)) {
+            m_wholeAsked = true;
+            update();
+        }
     }
 }
 

@@ -341,6 +341,8 @@ private:
     RFrameState m_shown;
     // The data's step count at the last refresh.
     long long m_refreshedTotal = -1;
+    // A part found the frame changed and asked for the whole canvas.
+    bool m_wholeAsked = false;
     // The curve layer puts into its paths only the samples between these
     // x (those beyond the part being painted would be clipped away).
     double m_drawFrom;

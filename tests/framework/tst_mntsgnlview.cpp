@@ -16,6 +16,7 @@
 #include <quillon/color.h>
 
 #include "catchapp.h"
+#include "paintcounter.h"
 #include "paintlog.h"
 
 using namespace NS_GvxClass;
@@ -137,34 +138,6 @@ public:
     }
     mutable QList<RMntdata*> drawn;
     mutable QVector<TMntsgnlView::RTmntVER> bands;
-};
-
-// Counts the paints of a widget and keeps the part each one painted.
-class TPaintCounter : public QObject
-{
-public:
-    TPaintCounter(QWidget* widget, int* paints, QVector<QRect>* parts = nullptr)
-        : m_paints(paints)
-        , m_parts(parts)
-    {
-        widget->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            if (m_paints)
-                ++*m_paints;
-            if (m_parts)
-                m_parts->append(static_cast<QPaintEvent*>(event)->rect());
-        }
-        return false;
-    }
-
-private:
-    int* m_paints;
-    QVector<QRect>* m_parts;
 };
 
 TCatchApp* app()
@@ -1178,8 +1151,8 @@ void TstMntsgnlView::refreshStopsWhileCovered()
     QVERIFY(QTest::qWaitForWindowExposed(&area));
     back->showMaximized();
     area.setActiveSubWindow(back);
-    int paints = 0;
-    TPaintCounter counter(view, &paints);
+    PaintCounter counter(view);
+    int& paints = counter.count;
     data.start();
     view->start();
     auto const add = [&](int samples) {
@@ -1221,8 +1194,8 @@ void TstMntsgnlView::refreshRepaintsNewSamplesOnly()
     RFixture f(2, 300);
     f.view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.view));
-    QVector<QRect> parts;
-    TPaintCounter counter(&f.view, nullptr, &parts);
+    PaintCounter counter(&f.view);
+    QVector<QRect>& parts = counter.parts;
     f.view.repaint();
     parts.clear();
     // Nothing new: nothing painted.

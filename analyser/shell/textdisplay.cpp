@@ -1,6 +1,7 @@
 #include "shell/textdisplay.h"
 #include "shell/textdisplay_p.h"
 
+#include <gvxclass/workspace.h>
 #include <quillon/color.h>
 #include <quillon/imgconvert.h>
 
@@ -309,14 +310,21 @@ void TDrwDisplay::bindScrollArea(QAbstractScrollArea* area)
 void TDrwDisplay::markDirty()
 {
     m_bDirty = true;
-    if (m_area && !m_timer.isActive())
+    if (m_area && !m_bParked && !m_timer.isActive())
         m_timer.start();
 }
 
 void TDrwDisplay::relayoutIfDirty()
 {
-    if (m_bDirty)
-        relayout();
+    if (!m_bDirty)
+        return;
+    // Nothing of the surface can be seen: the lines are kept, and laid out
+    // when the surface is painted again, which an uncovered one is at once.
+    if (!NS_GvxClass::isWidgetExposed(this)) {
+        m_bParked = true;
+        return;
+    }
+    relayout();
 }
 
 void TDrwDisplay::relayout()
@@ -397,6 +405,12 @@ QString TDrwDisplay::statusText() const
 
 void TDrwDisplay::paintLines(QRect const& area)
 {
+    if (m_bParked) {
+        // Seen again: what came in meanwhile is laid out right after this
+        // paint.
+        m_bParked = false;
+        QMetaObject::invokeMethod(this, &TDrwDisplay::relayoutIfDirty, Qt::QueuedConnection);
+    }
     QPainter painter(this);
     painter.setFont(font());
     painter.setBackgroundMode(Qt::OpaqueMode);

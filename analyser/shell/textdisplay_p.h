@@ -147,6 +147,9 @@ public:
     int capacity() const { return m_capacity; }
     bool isDirty() const { return m_bDirty; }
     bool isRelayoutPending() const { return m_timer.isActive(); }
+    // New lines wait, without a timer, for the surface to be painted: it
+    // was behind another view or hidden when they were due.
+    bool isParked() const { return m_bParked; }
     int relayoutCount() const { return m_relayouts; }
     QMenu* contextMenu() const { return m_menu; }
     QAction* actionCopy() const { return m_actCopy; }
@@ -203,6 +206,7 @@ private:
     QSize m_shownSize;
     bool m_shownSelection = false;
     bool m_bRelayouting = false;
+    bool m_bParked = false;
     QAbstractScrollArea* m_area = nullptr;
     QSize m_szMinHint{100, 0};
     QFontMetrics m_metrics;

@@ -1,35 +1,65 @@
 #!/usr/bin/env bash
-# The analyser's CPU at rest, measured from outside: the program
-# (build/release/bin/Trevonix) starts on the simulated board with its default
-# project, settles, and its utime+stime from /proc/<pid>/stat over a window
-# gives the share of one core. "started" preloads trevonix_devstart, which
-# runs "dev start" once the event loop runs, as a click would.
-# Usage: bench/analyser/analyser_idle.sh [stopped|started] [runs=3] [seconds=60] [settle=10]
-# PLATFORM=xvfb runs it on a real X server (xvfb-run) instead of offscreen;
-# TREVONIX_COMMANDS="10112" opens the trace as well (any command ids, run
-# before the start).
-# BUILD names another build tree (default build/release).
+# The analyser's CPU, measured from outside: the program
+# (build/release/bin/Trevonix) starts on the simulated boards with its
+# default project, the preloaded trevonix_devstart sets a scene as a user
+# would by hand and runs "dev start" (once the event loop runs, as a click
+# would); after the settle time, utime+stime from /proc/<pid>/stat over a
+# window gives the share of one core.
+#
+# Usage: bench/analyser/analyser_idle.sh [case] [runs=3] [seconds=60] [settle=10]
+# Cases (the traffic is the simulated boards': one channel on the first
+# board, both channels on the two-channel "Merlask"):
+#   stopped        the device stopped, no view
+#   started        the device started, no view
+#   trace          the trace shown, one channel
+#   trace-hidden   the trace behind another view (the tool launcher)
+#   trace2         the trace shown, both channels of the two-channel board
+#   trace2-hidden  the same behind the tool launcher
+#   osc            the real-time oscilloscope with 4 curves shown
+#   osc-hidden     the same behind the tool launcher
+# OSC_CURVES=2..4 sets the oscilloscope's curves; TREVONIX_COMMANDS,
+# TREVONIX_OSC_CURVES and TREVONIX_HARDWARE (see devstart_preload.cpp) add to
+# any case.
+#
+# BUILD names another build tree (default build/release). BUILDS="treeA
+# treeB" alternates the trees run by run, so a before and an after share the
+# machine's load; each line names its tree and a summary per tree follows.
+# The preload is this tree's (PRELOAD names another): it links none of the
+# suite's libraries, so it serves other trees' programs as well.
+# PLATFORM=xvfb runs the program on a real X server (xvfb-run) instead of
+# offscreen.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 mode=${1:-stopped}
 runs=${2:-3}
 seconds=${3:-60}
 settle=${4:-10}
-build=${BUILD:-$root/build/release}
-program="$build/bin/Trevonix"
-preload="$build/bench/libtrevonix_devstart.so"
+builds=(${BUILDS:-${BUILD:-$root/build/release}})
+preload=${PRELOAD:-$root/build/release/bench/libtrevonix_devstart.so}
+curves=${OSC_CURVES:-4}
 
-[[ -x "$program" ]] || { echo "no $program: scripts/build.sh release Trevonix trevonix_devstart" >&2; exit 1; }
 env=()
+scene() { env+=("$@"); }
 case "$mode" in
-    stopped) env+=(TREVONIX_DEVSTART=0) ;;
+    stopped) scene TREVONIX_DEVSTART=0 ;;
     started) ;;
-    *) echo "usage: $0 [stopped|started] [runs] [seconds] [settle]" >&2; exit 2 ;;
+    trace) scene TREVONIX_COMMANDS="10112 ${TREVONIX_COMMANDS:-}" ;;
+    trace-hidden) scene TREVONIX_COMMANDS="10112 10122 ${TREVONIX_COMMANDS:-}" ;;
+    trace2) scene TREVONIX_HARDWARE=Merlask TREVONIX_COMMANDS="10112 ${TREVONIX_COMMANDS:-}" ;;
+    trace2-hidden) scene TREVONIX_HARDWARE=Merlask TREVONIX_COMMANDS="10112 10122 ${TREVONIX_COMMANDS:-}" ;;
+    osc) scene TREVONIX_OSC_CURVES="$curves" ;;
+    osc-hidden) scene TREVONIX_OSC_CURVES="$curves" TREVONIX_COMMANDS="10122 ${TREVONIX_COMMANDS:-}" ;;
+    *)
+        echo "usage: $0 [stopped|started|trace|trace-hidden|trace2|trace2-hidden|osc|osc-hidden] [runs] [seconds] [settle]" >&2
+        exit 2
+        ;;
 esac
-if [[ $mode == started || -n "${TREVONIX_COMMANDS:-}" ]]; then
-    [[ -f "$preload" ]] || { echo "no $preload: scripts/build.sh release trevonix_devstart" >&2; exit 1; }
-    env+=(LD_PRELOAD="$preload")
-fi
+
+for build in "${builds[@]}"; do
+    [[ -x "$build/bin/Trevonix" ]] || { echo "no $build/bin/Trevonix: scripts/build.sh release Trevonix" >&2; exit 1; }
+done
+[[ -f "$preload" ]] || { echo "no $preload: scripts/build.sh release trevonix_devstart" >&2; exit 1; }
+env+=(LD_PRELOAD="$preload")
 
 ticks_per_s=$(getconf CLK_TCK)
 cpu_ticks() { # utime + stime of the process, all threads
@@ -41,32 +71,43 @@ cpu_ticks() { # utime + stime of the process, all threads
     echo $((fields[11] + fields[12]))
 }
 
+results=$(mktemp)
+trap 'rm -f "$results"' EXIT
 for ((run = 1; run <= runs; ++run)); do
-    if [[ ${PLATFORM:-offscreen} == xvfb ]]; then
-        env "${env[@]}" xvfb-run -a "$program" >/dev/null 2>&1 &
-        launcher=$!
-        pid=
-        for _ in $(seq 50); do
-            pid=$(pgrep -P "$launcher" -x Trevonix || true)
-            [[ -z "$pid" ]] && pid=$(pgrep -f "^$program" | head -1 || true)
-            [[ -n "$pid" ]] && break
-            sleep 0.2
-        done
-    else
-        env "${env[@]}" QT_QPA_PLATFORM=offscreen "$program" >/dev/null 2>&1 &
-        launcher=$!
-        pid=$launcher
-    fi
-    [[ -n "$pid" ]] || { echo "the program did not start" >&2; exit 1; }
-    sleep "$settle"
-    before=$(cpu_ticks "$pid")
-    start_ns=$(date +%s%N)
-    sleep "$seconds"
-    after=$(cpu_ticks "$pid")
-    end_ns=$(date +%s%N)
-    kill -TERM "$pid" 2>/dev/null || true
-    wait "$launcher" 2>/dev/null || true
-    awk -v t=$((after - before)) -v hz="$ticks_per_s" -v ns=$((end_ns - start_ns)) -v run="$run" -v mode="$mode" \
-        -v load="$(cut -d' ' -f1-3 /proc/loadavg)" \
-        'BEGIN { printf "%s run %d: %.2f %% of a core (%.2f s CPU over %.1f s; load %s)\n", mode, run, 100 * t / hz / (ns / 1e9), t / hz, ns / 1e9, load }'
+    for build in "${builds[@]}"; do
+        program="$build/bin/Trevonix"
+        if [[ ${PLATFORM:-offscreen} == xvfb ]]; then
+            env "${env[@]}" xvfb-run -a "$program" >/dev/null 2>&1 &
+            launcher=$!
+            pid=
+            for _ in $(seq 50); do
+                pid=$(pgrep -P "$launcher" -x Trevonix || true)
+                [[ -z "$pid" ]] && pid=$(pgrep -f "^$program" | head -1 || true)
+                [[ -n "$pid" ]] && break
+                sleep 0.2
+            done
+        else
+            env "${env[@]}" QT_QPA_PLATFORM=offscreen "$program" >/dev/null 2>&1 &
+            launcher=$!
+            pid=$launcher
+        fi
+        [[ -n "$pid" ]] || { echo "the program did not start" >&2; exit 1; }
+        sleep "$settle"
+        before=$(cpu_ticks "$pid")
+        start_ns=$(date +%s%N)
+        sleep "$seconds"
+        after=$(cpu_ticks "$pid")
+        end_ns=$(date +%s%N)
+        kill -TERM "$pid" 2>/dev/null || true
+        wait "$launcher" 2>/dev/null || true
+        awk -v t=$((after - before)) -v hz="$ticks_per_s" -v ns=$((end_ns - start_ns)) -v run="$run" -v mode="$mode" \
+            -v tree="$build" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" -v out="$results" \
+            'BEGIN { share = 100 * t / hz / (ns / 1e9)
+                     printf "%s %s run %d: %.2f %% of a core (%.2f s CPU over %.1f s; load %s)\n", mode, tree, run, share, t / hz, ns / 1e9, load
+                     printf "%s %.4f\n", tree, share >> out }'
+    done
 done
+if ((runs > 1 || ${#builds[@]} > 1)); then
+    awk -v mode="$mode" '{ n[$1]++; s[$1] += $2; if (!($1 in lo) || $2 < lo[$1]) lo[$1] = $2; if ($2 > hi[$1]) hi[$1] = $2; order[$1] = order[$1] ? order[$1] : ++k; name[k] = $1 }
+        END { for (i = 1; i <= k; i++) { b = name[i]; printf "%s %s: mean %.2f %% (%.2f .. %.2f) over %d runs\n", mode, b, s[b] / n[b], lo[b], hi[b], n[b] } }' "$results"
+fi

@@ -77,6 +77,9 @@ TMntsgnlNavn::TMntsgnlNavn(QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setRootIsDecorated(false);
+    // Every row is one line of the same fonts: a changed value, which
+    // acquisition brings many times a second, measures no row.
+    setUniformRowHeights(true);
     connect(this, &QTreeWidget::currentItemChanged, this, &TMntsgnlNavn::slotCrtItemChanged);
 }
 

@@ -1,5 +1,6 @@
 #include <gvxclass/mntsgnlview.h>
 
+#include <gvxclass/workspace.h>
 #include <quillon/color.h>
 #include <quillon/conversions.h>
 
@@ -7,7 +8,11 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <QPaintEvent>
+#include <QTimer>
+
 #include <cmath>
+#include <limits>
 
 namespace NS_GvxClass {
 namespace N_OscilloView {
@@ -60,9 +65,60 @@ double TMntsgnlView::xOf(int index) const
     return m_plotLeft + (index - m_axisX.firstIndex) * m_axisX.pixelsPerIndex;
 }
 
-void TMntsgnlView::paintEvent(QPaintEvent*)
+bool TMntsgnlView::touches(QRectF const& area) const
 {
-    QPainter painter(this);
+    return m_part.isNull() || m_part.intersects(area.toAlignedRect());
+}
+
+QRectF TMntsgnlView::plotArea(RTmntVER const& band, double penWidth) const
+{
+    // A line at the band's edge (a value at the curve's maximum or
+    // minimum) keeps its whole width; anything beyond is cut off.
+    double const half = std::ceil(penWidth / 2);
+    return QRectF(QPointF(m_plotLeft, band.top - half), QPointF(m_plotRight, band.bottom + half));
+}
+
+void TMntsgnlView::paintEvent(QPaintEvent* event)
+{
+    // Uncovered again while acquisition runs: the refresh resumes.
+    if (m_data && m_data->shouldActAsWorking() && !m_running->isActive())
+        m_running->start();
+    QRect const part = event->rect();
+    // Whole: all of the canvas that can be painted, which other widgets
+    // may cover in part.
+    bool const whole = part.contains(rect()) || (visibleRegion() - event->region()).isEmpty();
+    if (!whole) {
+        m_part = part;
+        if (m_phase == TDP_normal::instance()) {
+            double const margin = sampleMargin();
+            m_drawFrom = part.left() - margin;
+            m_drawTo = part.right() + 1 + margin;
+        }
+    }
+    {
+        QPainter painter(this);
+        paintFrame(painter);
+    }
+    m_part = QRect();
+    m_drawFrom = -std::numeric_limits<double>::infinity();
+    m_drawTo = std::numeric_limits<double>::infinity();
+    if (whole) {
+        m_shown = frameState();
+        m_wholeAsked = false;
+    } else if (!frameState().sameFrame(m_shown)) {
+        // The frame changed since the refresh asked for this part: the
+        // rest follows, unless nothing of the canvas can be seen (its next
+        // refresh then repaints it whole).
+        m_shown.valid = false;
+        if (!m_wholeAsked && isWidgetExposed(this)) {
+            m_wholeAsked = true;
+            update();
+        }
+    }
+}
+
+void TMntsgnlView::paintFrame(QPainter& painter)
+{
     int const fh = painter.fontMetrics().height();
     QList<RMntdata*> drawn;
     // A canvas shown before its data model is bound has nothing to draw.
@@ -80,6 +136,8 @@ void TMntsgnlView::paintEvent(QPaintEvent*)
     m_contentLeft = fh / 2;
     m_plotRight = content.right() - 29;
     RTmntVER const band{double(content.top() + 20 + 2 * fh), double(content.bottom() - 29)};
+    m_bandTop = band.top;
+    m_bandBottom = band.bottom;
 
     QString empty;
     if (!m_data)
@@ -111,7 +169,11 @@ void TMntsgnlView::paintEvent(QPaintEvent*)
     }
     labelWidth += 24;
 
-    draw_assist(painter, content);
+    // The texts above and below the bands.
+    bool const titles = touches(QRectF(content.left(), content.top(), content.width(), 2 * fh));
+    bool const footer = touches(QRectF(content.left(), content.bottom() - fh, content.width(), fh));
+    if (titles || footer)
+        draw_assist(painter, content);
 
     bool const divided = m_data->option()->divDrwing;
     int const gridCount = m_data->option()->divCurveHorgridCount;
@@ -177,7 +239,8 @@ void TMntsgnlView::paintEvent(QPaintEvent*)
         drawBands(painter, drawn, bands);
     }
 
-    draw_cursor_info(painter, content);
+    if (titles)
+        draw_cursor_info(painter, content);
     draw_warning_if_bufferfull(painter, content);
 }
 
@@ -234,16 +297,17 @@ double TMntsgnlView::doDrawAxisY(QPainter& painter, RMntdata const* curve, doubl
         double const value = curve->min + i * (curve->max - curve->min) / (n - 1);
         QRectF const box(axis - labelWidth, band.bottom - i * (band.bottom - band.top) / (n - 1) - fh * 0.5,
                          labelWidth - 2, fh);
-        painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, NS_UTLib::double2Text(value, curve->decimals));
+        if (touches(box))
+            painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, NS_UTLib::double2Text(value, curve->decimals));
     }
-    if (nameRotated) {
+    if (nameRotated && touches(QRectF(axis - labelWidth, band.top, labelWidth, band.bottom - band.top))) {
         painter.save();
         painter.translate(axis, band.top);
         painter.rotate(90);
         painter.drawText(QRect(0, 0, int(band.bottom - band.top), int(labelWidth)), Qt::AlignHCenter | Qt::AlignBottom,
                          curve->name);
         painter.restore();
-    } else if (nameAbove) {
+    } else if (nameAbove && touches(QRectF(axis, band.top - fh, m_plotRight - axis, fh))) {
         painter.drawText(QRect(int(axis), int(band.top - fh), int(m_plotRight - axis), fh),
                          Qt::AlignHCenter | Qt::AlignBottom, curve->name);
     }
@@ -273,7 +337,8 @@ void TMntsgnlView::draw_axises(QPainter& painter, RMntdata const* curve, RTmntVE
     painter.setPen(QColor(64, 64, 64));
     for (int i = 0; i <= 5; ++i) {
         long long const index = m_axisX.firstIndex + static_cast<long long>(i) * m_axisX.pointsPerGrid;
-        if (index < 0 || index >= m_data->count())
+        if (index < 0 || index >= m_data->count() ||
+            !touches(QRectF(m_plotLeft + i * dx - dx * 0.5, band.bottom, 1.5 * dx, 15)))
             continue;
         // The first label starts at the Y axis, whose lowest label ends
         // just before it, rather than reaching under that label.
@@ -310,6 +375,11 @@ void TMntsgnlView::doDrawCurves_analogy(QPainter& painter, QList<RMntdata*> cons
         path.clear();
         path.reserve((m_axisX.lastOffset + step) / step + 1);
         int const thick = curve->thickness;
+        int const width = thick + (bold && curve == m_current ? 1 : 0);
+        // Values beyond the curve's range stay inside its plot area rather
+        // than running over the titles and the cursor texts.
+        painter.save();
+        painter.setClipRect(plotArea(band, width));
         QColor const color = curve->color;
         long long const limit = static_cast<long long>(curve->lostLimit) * 1000;
         auto const lossMarker = [&](double x, double y) {
@@ -324,18 +394,64 @@ void TMntsgnlView::doDrawCurves_analogy(QPainter& painter, QList<RMntdata*> cons
             painter.drawEllipse(QRect(int(x - 2 * thick), int(y - 2 * thick), 4 * thick, 4 * thick));
             painter.setBrush(Qt::NoBrush);
         };
+        // A part of the canvas takes the points from the last one before it
+        // through the first one after it; the points before it only carry
+        // the line's state on.
+        QPointF before;
+        bool hasBefore = false;
+        bool started = false;
+        bool beyond = false;
+        auto const put = [&](bool line, double x, double y) {
+            if (x < m_drawFrom) {
+                before = QPointF(x, y);
+                hasBefore = true;
+                return;
+            }
+            if (line && !started) {
+                if (!hasBefore)
+                    line = false;
+                else
+                    path.moveTo(before);
+            }
+            line ? path.lineTo(x, y) : path.moveTo(x, y);
+            started = true;
+            beyond = x > m_drawTo;
+        };
+        auto const inPart = [&](double x) { return x >= m_drawFrom && x <= m_drawTo; };
         bool previous = false;
         long long last = -1;
         if (first >= 0 && curve->oneval(first).valid) {
             double const y = yOf(curve, band, curve->oneval(first).value);
             if (std::isfinite(y)) {
-                path.moveTo(m_plotLeft, y);
+                put(false, m_plotLeft, y);
                 last = static_cast<long long>(m_data->getAxisTimestamp(first));
                 previous = true;
             }
         }
         bool broken = false;
-        for (int o = step; o <= m_axisX.lastOffset; o += step) {
+        int from = step;
+        if (!curve->markLost && std::isfinite(m_drawFrom) && m_axisX.pixelsPerIndex > 0) {
+            // Without loss marking a point's state is only whether a point
+            // came before: the part's points start from the last one before
+            // it, found backwards.
+            int const inside = int(std::ceil((m_drawFrom - m_plotLeft) / m_axisX.pixelsPerIndex / step)) * step;
+            if (inside > step) {
+                from = inside;
+                hasBefore = previous = false;
+                for (int o = inside - step; o >= 0 && !hasBefore; o -= step) {
+                    int const j = first + o;
+                    if (j < 0 || !curve->oneval(j).valid)
+                        continue;
+                    double const y = yOf(curve, band, curve->oneval(j).value);
+                    double const x = m_plotLeft + o * m_axisX.pixelsPerIndex;
+                    if (finite(x, y)) {
+                        before = QPointF(x, y);
+                        hasBefore = previous = true;
+                    }
+                }
+            }
+        }
+        for (int o = from; o <= m_axisX.lastOffset && !beyond; o += step) {
             int const j = first + o;
             if (j < 0)
                 continue;
@@ -349,9 +465,9 @@ void TMntsgnlView::doDrawCurves_analogy(QPainter& painter, QList<RMntdata*> cons
             long long const time = static_cast<long long>(m_data->getAxisTimestamp(j));
             bool marked = false;
             if (!curve->markLost) {
-                previous ? path.lineTo(x, y) : path.moveTo(x, y);
+                put(previous, x, y);
             } else if (!previous) {
-                path.moveTo(x, y);
+                put(false, x, y);
                 last = time;
             } else {
                 long long firstNew = -1;
@@ -369,36 +485,39 @@ void TMntsgnlView::doDrawCurves_analogy(QPainter& painter, QList<RMntdata*> cons
                 }
                 if (firstNew < 0) {
                     if (broken) {
-                        path.moveTo(x, y);
+                        put(false, x, y);
                     } else if (time - last > limit) {
-                        path.moveTo(x, y);
+                        put(false, x, y);
                         broken = true;
-                        lossMarker(x, y);
+                        if (inPart(x))
+                            lossMarker(x, y);
                         marked = true;
                     } else {
-                        path.lineTo(x, y);
+                        put(true, x, y);
                     }
                 } else if (broken) {
-                    path.moveTo(x, y);
+                    put(false, x, y);
                     broken = false;
                     last = lastNew;
                 } else if (!gap && firstNew - last <= limit) {
-                    path.lineTo(x, y);
+                    put(true, x, y);
                     last = lastNew;
                 } else {
-                    path.moveTo(x, y);
+                    put(false, x, y);
                     last = lastNew;
-                    lossMarker(x, y);
+                    if (inPart(x))
+                        lossMarker(x, y);
                     marked = true;
                 }
             }
-            if (newMarks && !marked && sample.newval)
+            if (newMarks && !marked && sample.newval && inPart(x))
                 newMarker(x, y);
             previous = true;
         }
-        painter.setPen(solidPen(color, thick + (bold && curve == m_current ? 1 : 0)));
+        painter.setPen(solidPen(color, width));
         if (path.elementCount() > 0)
             painter.drawPath(path);
+        painter.restore();
     }
 }
 
@@ -415,6 +534,9 @@ void TMntsgnlView::doDrawCurves_envelope(QPainter& painter, QList<RMntdata*> con
         QVector<int> const& entries = m_axisX.envelope.at(k);
         path.clear();
         path.reserve(m_axisX.envelope.first().size());
+        int const width = curve->thickness + (bold && curve == m_current ? 1 : 0);
+        painter.save();
+        painter.setClipRect(plotArea(bands.at(k), width));
         bool started = false;
         for (int index : entries) {
             ROneVal const& sample = curve->oneval(index);
@@ -434,9 +556,10 @@ void TMntsgnlView::doDrawCurves_envelope(QPainter& painter, QList<RMntdata*> con
                 painter.setBrush(Qt::NoBrush);
             }
         }
-        painter.setPen(solidPen(curve->color, curve->thickness + (bold && curve == m_current ? 1 : 0)));
+        painter.setPen(solidPen(curve->color, width));
         if (path.elementCount() > 0)
             painter.drawPath(path);
+        painter.restore();
     }
 }
 
@@ -465,7 +588,9 @@ void TMntsgnlView::draw_cursor_line(QPainter& painter, RMntdata const* curve, RT
         if (!sample.valid)
             continue;
         double const y = yOf(curve, band, sample.value);
-        if (!std::isfinite(y))
+        // A value beyond the curve's range has no place in the plot.
+        QRectF const area = plotArea(band, option->cursorWidth);
+        if (!std::isfinite(y) || y < area.top() || y > area.bottom())
             continue;
         if (option->vslCursorHor)
             painter.drawLine(QPointF(m_plotLeft, y), QPointF(m_plotRight, y));

@@ -2,6 +2,7 @@
 
 #include <gvxclass/application.h>
 #include <gvxclass/mainframe.h>
+#include <gvxclass/workspace.h>
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -10,6 +11,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <limits>
 
 namespace NS_GvxClass {
 namespace N_OscilloView {
@@ -243,9 +245,14 @@ TMntsgnlView::TMntsgnlView(QWidget* parent)
     , m_phase(TDP_normal::instance())
     , m_running(new QTimer(this))
     , m_path(new QPainterPath)
+    , m_drawFrom(-std::numeric_limits<double>::infinity())
+    , m_drawTo(std::numeric_limits<double>::infinity())
 {
     setFrameShape(QFrame::Box);
     setFrameShadow(QFrame::Sunken);
+    // Every frame fills the canvas first: nothing beneath needs painting,
+    // which matters for the narrow strips a running acquisition repaints.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_delayTimer->setSingleShot(true);
     m_delayTimer->setInterval(kTimerInterval);
     connect(m_delayTimer, &QTimer::timeout, this, [this] {
@@ -490,8 +497,100 @@ void TMntsgnlView::notifyFreshIndex()
 
 void TMntsgnlView::slotForward()
 {
+    if (!isWidgetExposed(this)) {
+        // Behind another view or hidden: nothing to refresh until the
+        // canvas is painted again, which an uncovered canvas is at once.
+        m_running->stop();
+        return;
+    }
     notifyFreshIndex();
-    update();
+    RFrameState const now = frameState();
+    if (!m_shown.valid || !now.sameFrame(m_shown)) {
+        update();
+        return;
+    }
+    long long const total = m_data->total();
+    bool const flowing = total != m_refreshedTotal;
+    m_refreshedTotal = total;
+    double const ppi = m_axisX.pixelsPerIndex;
+    // While samples keep coming, those that do not reach the next pixel yet
+    // wait for the next refresh.
+    if (now.lastOffset <= m_shown.lastOffset || (flowing && (now.lastOffset - m_shown.lastOffset) * ppi < 1.0))
+        return;
+    // Only new samples at the right: their strip, from the last sample drawn.
+    double const margin = sampleMargin();
+    double const from = m_plotLeft + std::max(0, m_shown.lastOffset - now.step) * ppi - margin;
+    double const to = m_plotLeft + now.lastOffset * ppi + margin;
+    update(QRect(int(std::floor(from)), int(std::floor(m_bandTop - margin)), int(std::ceil(to - from)) + 2,
+                 int(std::ceil(m_bandBottom - m_bandTop + 2 * margin)) + 2));
+    m_shown.lastOffset = now.lastOffset;
+}
+
+bool TMntsgnlView::isRefreshing() const
+{
+    return m_running->isActive();
+}
+
+bool TMntsgnlView::RFrameState::sameFrame(RFrameState const& other) const
+{
+    return valid == other.valid && size == other.size && first == other.first && pointsPerGrid == other.pointsPerGrid &&
+           step == other.step && plotLeft == other.plotLeft && plotRight == other.plotRight &&
+           normalPhase == other.normalPhase && current == other.current && curves == other.curves &&
+           (count == 0) == (other.count == 0) && labels == other.labels && cursors == other.cursors &&
+           fullWarning == other.fullWarning && lastOffset >= other.lastOffset;
+}
+
+TMntsgnlView::RFrameState TMntsgnlView::frameState() const
+{
+    RFrameState state;
+    if (!m_data)
+        return state;
+    int const count = m_data->count();
+    int const first = m_axisX.firstIndex;
+    state.valid = true;
+    state.size = size();
+    state.first = positionOf(first);
+    state.pointsPerGrid = m_axisX.pointsPerGrid;
+    state.step = m_axisX.getDrwskipCount() * (m_delayed ? 5 : 1);
+    state.plotLeft = m_plotLeft;
+    state.plotRight = m_plotRight;
+    state.normalPhase = m_phase == TDP_normal::instance() && !m_axisX.shouldViewEnvelope();
+    state.current = m_current;
+    state.curves = m_data->getCurveCount();
+    state.count = count;
+    for (int i = 0; i <= 5; ++i) {
+        long long const index = first + static_cast<long long>(i) * m_axisX.pointsPerGrid;
+        state.labels += index >= 0 && index < count ? 1 : 0;
+    }
+    int bit = 1;
+    for (int offset : {m_axisX.cursorA, m_axisX.cursorB}) {
+        int const index = first + offset;
+        state.cursors |= index >= 0 && index < count ? bit : 0;
+        state.cursors |= m_current && m_current->oneval(index).valid ? bit << 1 : 0;
+        bit <<= 2;
+    }
+    state.fullWarning = m_data->shouldActAsWorking() && m_data->isFull() && m_data->option()->isLineBuffer();
+    state.lastOffset = m_axisX.lastOffset;
+    return state;
+}
+
+int TMntsgnlView::sampleMargin() const
+{
+    // Half the (bold) pen of a line, the new-value dot of 2 x thick around
+    // its point, the packet-loss cross of 4 x thick with a pen of thick + 1.
+    int margin = 2;
+    if (m_data) {
+        bool const dots = m_data->option()->vslNewvalMark;
+        for (RMntdata const* curve : m_data->curves()) {
+            int const thick = curve->thickness;
+            margin = std::max(margin, (thick + 2) / 2 + 1);
+            if (dots)
+                margin = std::max(margin, 2 * thick + 2);
+            if (curve->markLost)
+                margin = std::max(margin, 4 * thick + (thick + 2) / 2 + 1);
+        }
+    }
+    return margin;
 }
 
 bool TMntsgnlView::checkHasSamples() const

@@ -309,4 +309,30 @@ TChildFrame* TWorkspace::frameOfTab(int index) const
     return m_children.contains(frame) ? frame : nullptr;
 }
 
+bool isWidgetExposed(QWidget const* widget)
+{
+    if (!widget || !widget->isVisible())
+        return false;
+    QRegion shown = widget->visibleRegion();
+    for (QWidget const* holder = widget; !shown.isEmpty() && holder && !holder->isWindow();
+         holder = holder->parentWidget()) {
+        auto const* sub = qobject_cast<QMdiSubWindow const*>(holder);
+        QWidget const* area = sub ? sub->parentWidget() : nullptr;
+        if (!area)
+            continue;
+        // A sub-window's style may leave its ground unpainted, so Qt does not
+        // count it as covering what lies below: the geometry does. Raising a
+        // sub-window moves it to the end of its siblings.
+        shown.translate(widget->mapTo(area, QPoint()));
+        QObjectList const& siblings = area->children();
+        for (int i = siblings.indexOf(const_cast<QMdiSubWindow*>(sub)) + 1; i > 0 && i < siblings.size(); ++i) {
+            auto const* above = qobject_cast<QMdiSubWindow const*>(siblings.at(i));
+            if (above && above->isVisible())
+                shown -= above->geometry();
+        }
+        break;
+    }
+    return !shown.isEmpty();
+}
+
 } // namespace NS_GvxClass

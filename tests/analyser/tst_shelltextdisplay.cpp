@@ -1,11 +1,16 @@
 // The analyser's text display: the rolling line buffer, layout, status text,
-// freezing, following the newest line, and selecting, extending and copying
-// lines with synthetic mouse and key events on the offscreen platform.
+// freezing, following the newest line, selecting, extending and copying
+// lines with synthetic mouse and key events on the offscreen platform, and
+// no layout work while the display is behind another view.
 
 #include "shell/textdisplay.h"
 #include "shell/textdisplay_p.h"
 
+#include <gvxclass/workspace.h>
+
 #include <QClipboard>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
@@ -751,6 +756,53 @@ private slots:
         // What a wheel step does after the base scrolled.
         drw()->wheel(nullptr);
         QCOMPARE(drw()->endLine(), 7);
+    }
+
+    // Behind another view (a sub-window stacked above, whose style paints
+    // its own ground) the display takes every line but lays nothing out and
+    // runs no timer; brought to the front it shows them all at once.
+    void parkedWhileCovered()
+    {
+        QMdiArea area;
+        area.setStyleSheet(QStringLiteral("QMdiSubWindow { background-color: white; border: 1px solid gray; }"));
+        area.resize(600, 400);
+        auto* display = new TTextDisplay;
+        display->setLineCapacity(100);
+        QMdiSubWindow* back = area.addSubWindow(display);
+        QMdiSubWindow* front = area.addSubWindow(new QWidget);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        back->showMaximized();
+        area.setActiveSubWindow(back);
+        TDrwDisplay* surface = display->drwDisplay();
+        display->appendLine(QStringLiteral("seen"), Qt::black, 1);
+        QTRY_VERIFY(!surface->isDirty());
+        QVERIFY(NS_GvxClass::isWidgetExposed(surface));
+
+        front->showMaximized();
+        area.setActiveSubWindow(front);
+        QCoreApplication::processEvents();
+        QVERIFY(!NS_GvxClass::isWidgetExposed(surface));
+        int const relayouts = surface->relayoutCount();
+        int paints = 0;
+        TPaintSpy spy(surface, [&](QRect const&) { ++paints; });
+        for (int i = 0; i < 150; ++i)
+            display->appendLine(QStringLiteral("hidden %1").arg(i), Qt::black, quint64(i + 2));
+        QTRY_VERIFY(surface->isParked());
+        QTest::qWait(150);
+        QCOMPARE(surface->relayoutCount(), relayouts);
+        QVERIFY(!surface->isRelayoutPending());
+        QCOMPARE(paints, 0);
+        // Kept all along, the oldest dropped by the capacity only.
+        QCOMPARE(display->lineCount(), 100);
+        QCOMPARE(surface->lineText(99), QStringLiteral("hidden 149"));
+
+        area.setActiveSubWindow(back);
+        back->showMaximized();
+        QTRY_VERIFY(!surface->isParked());
+        QTRY_VERIFY(surface->relayoutCount() > relayouts);
+        surface->grab();
+        QCOMPARE(surface->lastDrawn(), 99);
     }
 
     void defaultColour()

@@ -3,19 +3,22 @@
 // twice, the data commands reaching the frame's view, frames and program
 // closing without a question, About and the help page that is not there,
 // files of more curves than a view can show refused at once, a refused file
-// opening no frame, and a text file cut inside its last row shown up to the
-// cut.
+// opening no frame, a text file cut inside its last row shown up to the
+// cut, and a curve above its range drawn inside its plot.
 
 #include "companion.h"
 #include "curveviewdisplay.h"
 #include "mainwnd.h"
 
+#include <gvxclass/mntsgnlproperty.h>
+#include <gvxclass/mntsgnlview.h>
 #include <gvxclass/oscilloview.h>
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <curvefiles.h>
+#include <paintlog.h>
 
 #include "../framework/modalhelper.h"
 #include "companionfixture.h"
@@ -250,6 +253,48 @@ private slots:
         QCOMPARE(data->count(), 2);
         QCOMPARE(data->curve(0)->oneval(1).value, 51.2);
         QCOMPARE(data->curve(1)->oneval(1).value, 20.2);
+    }
+
+    // A curve whose values lie above the Y maximum the user set stays in
+    // its plot area, under the curve's title and the cursor texts.
+    void curveAboveItsRangeStaysInThePlot()
+    {
+        auto window = emptyWindow();
+        TCurveViewdisplay* frame = window->openCurveView(kCurves);
+        QVERIFY(frame);
+        NS_GvxClass::TOscilloViewReadOnly* view = frame->view();
+        NS_GvxClass::N_OscilloView::TMntsgnlView* canvas = view->m_pMntsgnlView;
+        NS_GvxClass::N_OscilloView::RMntdata const* curve = canvas->getMntdataCRT();
+        QVERIFY(curve);
+        // Speed runs from 50 upwards: a maximum of 60 puts nearly every
+        // value above it.
+        view->m_pMntsgnlProperty->m_pSBMax->setValue(60.0);
+        QCOMPARE(curve->max, 60.0);
+        canvas->resize(640, 400);
+        TPaintLog log(canvas->size());
+        canvas->render(&log);
+        int const fh = QFontMetrics(canvas->font()).height();
+        double const plotTop = fh / 2 + 20 + 2 * fh;
+        int drawn = 0;
+        for (TPaintLog::RPath const& path : log.paths) {
+            if (path.pen.color() != curve->color)
+                continue;
+            ++drawn;
+            QVERIFY2(path.shown().top() >= plotTop - path.pen.widthF() / 2 - 0.5,
+                     qPrintable(
+                         QStringLiteral("drawn from %1, the plot begins at %2").arg(path.shown().top()).arg(plotTop)));
+        }
+        QCOMPARE(drawn, 1);
+        // The title and the cursor texts stand above the plot.
+        int titles = 0;
+        for (int i = 0; i < log.texts.size(); ++i) {
+            bool const title = log.texts.at(i) == curve->name && log.boxes.at(i).top() < plotTop;
+            if (title || log.texts.at(i).contains(QLatin1String("[ "))) {
+                ++titles;
+                QVERIFY(log.boxes.at(i).bottom() <= plotTop);
+            }
+        }
+        QCOMPARE(titles, 3);
     }
 
     void cleanupTestCase() { m_window.reset(); }

@@ -6,12 +6,17 @@
 #include <gvxclass/mntsgnlview.h>
 
 #include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPaintEngine>
 #include <QPainterPath>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <quillon/color.h>
+
 #include "catchapp.h"
+#include "paintcounter.h"
 #include "paintlog.h"
 
 using namespace NS_GvxClass;
@@ -192,6 +197,12 @@ private slots:
     void lossMarkerWithoutCircle();
     void pathPointsUnderSkip_data();
     void pathPointsUnderSkip();
+    void curvesStayInTheirPlotArea_data();
+    void curvesStayInTheirPlotArea();
+    void refreshStopsWhileCovered();
+    void refreshRepaintsNewSamplesOnly();
+    void stripMatchesWholeFrame_data();
+    void stripMatchesWholeFrame();
 };
 
 void TstMntsgnlView::defaultPointsPerGrid_data()
@@ -1003,6 +1014,248 @@ void TstMntsgnlView::pathPointsUnderSkip()
         if (path.pen.color() == QColor(Qt::darkGreen))
             counts.append(path.elements);
     QCOMPARE(counts, QVector<int>(curves, elements));
+}
+
+void TstMntsgnlView::curvesStayInTheirPlotArea_data()
+{
+    QTest::addColumn<int>("curves");
+    QTest::addColumn<int>("ownAxes");
+    QTest::addColumn<bool>("divided");
+    QTest::addColumn<bool>("envelope");
+    QTest::newRow("shared band") << 2 << 0 << false << false;
+    QTest::newRow("own strips") << 2 << 2 << true << false;
+    QTest::newRow("main band and a strip") << 3 << 1 << true << false;
+    QTest::newRow("envelope") << 2 << 0 << false << true;
+}
+
+void TstMntsgnlView::curvesStayInTheirPlotArea()
+{
+    QFETCH(int, curves);
+    QFETCH(int, ownAxes);
+    QFETCH(bool, divided);
+    QFETCH(bool, envelope);
+    RFixture f(curves);
+    QColor const colours[] = {Qt::darkGreen, Qt::darkMagenta, Qt::darkCyan};
+    for (int c = 0; c < curves; ++c) {
+        RMntdata* curve = f.data.curve(c);
+        curve->color = colours[c];
+        curve->thickness = 2;
+        curve->markLost = true;
+        curve->setPackLostLimtter(10);
+    }
+    for (int c = 0; c < ownAxes; ++c)
+        f.data.curve(curves - 1 - c)->vslAxisY = true;
+    f.data.option()->divDrwing = divided;
+    f.data.option()->vslNewvalMark = true;
+    f.data.option()->vslCursorHor = true;
+    // Every curve's range is 0 .. 100: most values far above it, some far
+    // below, a few inside, one lost stretch before a value above it.
+    unsigned long long us = 0;
+    for (int i = 0; i < 200; ++i) {
+        for (RMntdata* curve : f.data.curves())
+            curve->update(i % 10 == 5 ? -80.0 : i % 10 == 7 ? 50.0 : 250.0 + i);
+        us += i == 50 ? 100000 : 1000;
+        f.data.forward(us);
+        f.view.forward();
+    }
+    f.stop();
+    if (envelope) {
+        f.data.option()->skipAlways = true;
+        f.view.setPointCountOfEachGrid(5000);
+        QVERIFY(f.view.axisX().getDrwskipCount() >= 2);
+        f.view.setViewEnvelope(true);
+        QVERIFY(!f.view.axisX().envelope.isEmpty());
+    }
+    f.view.setCursorIndexA(20);
+    TBandRecorder recorder;
+    f.view.setDrwPhsing(&recorder);
+    f.frame();
+    TPaintLog log(f.view.size());
+    f.view.render(&log);
+    f.view.setDrwPhsing(TDP_normal::instance());
+    QCOMPARE(recorder.bands.size(), curves);
+
+    // The plot across, the band up and down, with room for half a pen.
+    auto const inside = [&](QRectF const& shown, TMntsgnlView::RTmntVER const& band, double pen) {
+        double const slack = pen / 2 + 0.5;
+        return !shown.isNull() && shown.left() >= f.view.getPlotLeft() - 0.5 &&
+               shown.right() <= f.view.getPlotRight() + 0.5 && shown.top() >= band.top - slack &&
+               shown.bottom() <= band.bottom + slack;
+    };
+    for (int c = 0; c < curves; ++c) {
+        QColor const colour = recorder.drawn.at(c)->color;
+        TMntsgnlView::RTmntVER const band = recorder.bands.at(c);
+        int paths = 0;
+        double width = 0; // the curve's pen: room for its markers too
+        for (TPaintLog::RPath const& path : log.paths) {
+            if (path.pen.color() != colour)
+                continue;
+            ++paths;
+            width = path.pen.widthF();
+            QVERIFY2(inside(path.shown(), band, width),
+                     qPrintable(QStringLiteral("curve %1: path over %2..%3, band %4..%5")
+                                    .arg(c)
+                                    .arg(path.shown().top())
+                                    .arg(path.shown().bottom())
+                                    .arg(band.top)
+                                    .arg(band.bottom)));
+        }
+        QCOMPARE(paths, 1);
+        int markers = 0;
+        for (TPaintLog::RCircle const& circle : log.circles) {
+            if (circle.pen.color() != colour || circle.shown().isNull())
+                continue;
+            ++markers;
+            QVERIFY(inside(circle.shown(), band, width));
+        }
+        QVERIFY(markers > 0);
+        // The loss marker's cross, the only slanted lines of the curve.
+        for (TPaintLog::RLine const& line : log.lines) {
+            if (line.pen.color() == colour && line.line.dx() != 0 && line.line.dy() != 0 && !line.shown().isNull())
+                QVERIFY(inside(line.shown(), band, width));
+        }
+    }
+    // The cursors' lines and dots stay in the bands: cursor A stands on a
+    // value above the current curve's range, so it has no level line.
+    auto const inSomeBand = [&](QRectF const& shown, double slack) {
+        return std::any_of(recorder.bands.cbegin(), recorder.bands.cend(), [&](TMntsgnlView::RTmntVER const& band) {
+            return shown.top() >= band.top - slack && shown.bottom() <= band.bottom + slack;
+        });
+    };
+    for (QColor const& cursor : {QColor(NS_UTLib::TColor::s_blue), QColor(NS_UTLib::TColor::s_red)}) {
+        for (TPaintLog::RLine const& line : log.lines) {
+            if (line.pen.color() == cursor)
+                QVERIFY(inSomeBand(line.shown(), 1));
+        }
+        for (QRectF const& dot : log.circlesIn(cursor))
+            QVERIFY(inSomeBand(dot, 5));
+    }
+}
+
+void TstMntsgnlView::refreshStopsWhileCovered()
+{
+    // Behind another sub-window (whose style paints its own ground) the
+    // running canvas is not painted and its refresh stops; brought to the
+    // front it resumes and shows every sample that came meanwhile.
+    TOscData data(65530, true);
+    data.append(QStringLiteral("c"), 0, 100)->color = QColor(Qt::darkGreen);
+    QMdiArea area;
+    area.setStyleSheet(QStringLiteral("QMdiSubWindow { background-color: white; border: 1px solid gray; }"));
+    area.resize(700, 500);
+    auto* view = new TMntsgnlView;
+    view->init(&data);
+    view->setMntdataCRT(data.curve(0));
+    QMdiSubWindow* back = area.addSubWindow(view);
+    QMdiSubWindow* front = area.addSubWindow(new QWidget);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    back->showMaximized();
+    area.setActiveSubWindow(back);
+    PaintCounter counter(view);
+    int& paints = counter.count;
+    data.start();
+    view->start();
+    auto const add = [&](int samples) {
+        for (int i = 0; i < samples; ++i) {
+            data.curve(0)->update(double(data.total() % 100));
+            data.forward(quint64(data.total() + 1) * 1000);
+            view->forward();
+        }
+    };
+    add(100);
+    QTRY_VERIFY(paints > 0);
+    QVERIFY(view->isRefreshing());
+
+    front->showMaximized();
+    area.setActiveSubWindow(front);
+    QTRY_VERIFY(!view->isRefreshing());
+    QCoreApplication::processEvents();
+    paints = 0;
+    add(400);
+    QTest::qWait(200);
+    QCOMPARE(paints, 0);
+    QVERIFY(!view->isRefreshing());
+    QCOMPARE(view->axisX().lastOffset, 499);
+
+    area.setActiveSubWindow(back);
+    back->showMaximized();
+    QTRY_VERIFY(paints > 0);
+    QTRY_VERIFY(view->isRefreshing());
+    auto const log = std::make_unique<TPaintLog>(view->size());
+    view->render(log.get());
+    QCOMPARE(log->paths.size(), 1);
+    QCOMPARE(log->paths.first().elements, 500);
+    view->stop();
+    data.stop();
+}
+
+void TstMntsgnlView::refreshRepaintsNewSamplesOnly()
+{
+    RFixture f(2, 300);
+    f.view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+    PaintCounter counter(&f.view);
+    QVector<QRect>& parts = counter.parts;
+    f.view.repaint();
+    parts.clear();
+    // Nothing new: nothing painted.
+    f.view.slotForward();
+    QCoreApplication::processEvents();
+    QVERIFY(parts.isEmpty());
+    // New samples: the strip from the last one drawn to the newest.
+    double const from = f.xOf(299);
+    f.add(200);
+    f.view.slotForward();
+    QCoreApplication::processEvents();
+    QCOMPARE(parts.size(), 1);
+    QRect const part = parts.first();
+    QVERIFY2(part.width() < f.view.width() / 4, qPrintable(QString::number(part.width())));
+    QVERIFY(part.left() <= from && part.right() >= f.xOf(499));
+    QVERIFY(part.top() > 0 && part.bottom() < f.view.height() - 1);
+    f.view.hide();
+}
+
+void TstMntsgnlView::stripMatchesWholeFrame_data()
+{
+    QTest::addColumn<bool>("dots");
+    QTest::addColumn<bool>("lossMarking");
+    QTest::newRow("lines") << false << false;
+    QTest::newRow("new-value dots") << true << false;
+    QTest::newRow("loss marking") << true << true;
+}
+
+void TstMntsgnlView::stripMatchesWholeFrame()
+{
+    QFETCH(bool, dots);
+    QFETCH(bool, lossMarking);
+    // A part of the running canvas painted alone looks as in the whole
+    // frame, though only the points about it are drawn.
+    RFixture f(2);
+    f.data.option()->vslNewvalMark = dots;
+    for (RMntdata* curve : f.data.curves()) {
+        curve->markLost = lossMarking;
+        curve->setPackLostLimtter(10);
+        curve->thickness = 2;
+    }
+    unsigned long long us = 0;
+    for (int i = 0; i < 400; ++i) {
+        for (RMntdata* curve : f.data.curves())
+            curve->update((i * 7) % 100);
+        us += i % 50 == 0 ? 30000 : 1000;
+        f.data.forward(us);
+        f.view.forward();
+    }
+    QImage const whole = f.frame();
+    QRect const strip(int(f.xOf(200)), 0, 23, f.view.height());
+    QImage part(f.view.size(), QImage::Format_ARGB32);
+    part.fill(Qt::transparent);
+    f.view.render(&part, strip.topLeft(), QRegion(strip));
+    int differ = 0;
+    for (int y = strip.top(); y <= strip.bottom(); ++y) {
+        for (int x = strip.left(); x <= strip.right(); ++x)
+            differ += whole.pixel(x, y) != part.pixel(x, y) ? 1 : 0;
+    }
+    QCOMPARE(differ, 0);
 }
 
 int main(int argc, char** argv)

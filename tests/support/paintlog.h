@@ -3,10 +3,11 @@
 // A paint device that keeps what a frame draws instead of pixels: each text
 // as it was handed to the paint engine (so a text a view shortened to its
 // room shows shortened) with the box its line takes, each path with its
-// element count, each circle and each line with the pen they were drawn
-// with, all in device coordinates. For the tests that check that a widget
-// paints a text whole, two texts apart, or its lines where they belong.
-// Paint a widget on it with QWidget::render.
+// element count and bounds, each circle and each line with the pen they
+// were drawn with and the painter's clip (its bounding rectangle, null
+// without one), all in device coordinates. For the tests that check that a
+// widget paints a text whole, two texts apart, or its lines where they
+// belong. Paint a widget on it with QWidget::render.
 
 #include <QLineF>
 #include <QPaintDevice>
@@ -26,16 +27,24 @@ public:
     {
         QLineF line;
         QPen pen;
+        QRectF clip;
+        // What of the line can reach the device: its bounds within the clip.
+        QRectF shown() const { return clipped(QRectF(line.p1(), line.p2()).normalized(), clip); }
     };
     struct RCircle
     {
         QRectF box;
         QPen pen;
+        QRectF clip;
+        QRectF shown() const { return clipped(box, clip); }
     };
     struct RPath
     {
         int elements;
         QPen pen;
+        QRectF bounds;
+        QRectF clip;
+        QRectF shown() const { return clipped(bounds, clip); }
     };
 
     explicit TPaintLog(QSize size)
@@ -62,6 +71,19 @@ public:
     QVector<RPath> paths;
 
 protected:
+    // A flat or thin shape keeps its extent: QRectF::intersected would drop
+    // a line of no height.
+    static QRectF clipped(QRectF const& shape, QRectF const& clip)
+    {
+        if (clip.isNull())
+            return shape;
+        QPointF const from(qMax(shape.left(), clip.left()), qMax(shape.top(), clip.top()));
+        QPointF const to(qMin(shape.right(), clip.right()), qMin(shape.bottom(), clip.bottom()));
+        if (from.x() > to.x() || from.y() > to.y())
+            return QRectF();
+        return QRectF(from, to);
+    }
+
     int metric(PaintDeviceMetric metric) const override
     {
         switch (metric) {
@@ -109,22 +131,29 @@ private:
             // path of one segment: kept as the line it is.
             if (path.elementCount() == 2 && path.elementAt(0).isMoveTo() && path.elementAt(1).isLineTo()) {
                 QLineF const line(path.elementAt(0), path.elementAt(1));
-                m_log->lines.append({painter()->deviceTransform().map(line), painter()->pen()});
+                m_log->lines.append({painter()->deviceTransform().map(line), painter()->pen(), clip()});
                 return;
             }
-            m_log->paths.append({path.elementCount(), painter()->pen()});
+            m_log->paths.append({path.elementCount(), painter()->pen(),
+                                 painter()->deviceTransform().mapRect(path.controlPointRect()), clip()});
         }
         void drawEllipse(QRectF const& box) override
         {
-            m_log->circles.append({painter()->deviceTransform().mapRect(box), painter()->pen()});
+            m_log->circles.append({painter()->deviceTransform().mapRect(box), painter()->pen(), clip()});
         }
         void drawLines(QLineF const* lines, int count) override
         {
             for (int i = 0; i < count; ++i)
-                m_log->lines.append({painter()->deviceTransform().map(lines[i]), painter()->pen()});
+                m_log->lines.append({painter()->deviceTransform().map(lines[i]), painter()->pen(), clip()});
         }
 
     private:
+        QRectF clip() const
+        {
+            QPainter const* p = painter();
+            return p->hasClipping() ? p->deviceTransform().mapRect(p->clipBoundingRect()) : QRectF();
+        }
+
         TPaintLog* m_log;
     };
 

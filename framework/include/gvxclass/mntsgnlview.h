@@ -21,6 +21,8 @@
 #include <QFrame>
 #include <QList>
 #include <QPixmap>
+#include <QRectF>
+#include <QSize>
 #include <QVector>
 
 class QKeyEvent;
@@ -220,6 +222,10 @@ public:
     double getPlotRight() const { return m_plotRight; }
     double getContentLeft() const { return m_contentLeft; }
     QPixmap& curvePixmap() { return m_pixmap; }
+    // While acquisition runs, the timer that refreshes the canvas; it stops
+    // while nothing of the canvas can be seen and starts again with the
+    // next paint.
+    bool isRefreshing() const;
 
     // What the mouse states keep between events.
     int dragTarget = 0;
@@ -252,6 +258,33 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // What a frame shows besides the samples it draws. A refresh that finds
+    // it as the last frame left it repaints only the strip of the new
+    // samples; any other change repaints the whole canvas.
+    struct RFrameState
+    {
+        bool valid = false;
+        QSize size;
+        long long first = 0; // absolute step number of the first index
+        int pointsPerGrid = 0;
+        int step = 0;
+        double plotLeft = 0.0;
+        double plotRight = 0.0;
+        bool normalPhase = false;
+        RMntdata const* current = nullptr;
+        int curves = 0;
+        int count = 0;   // only whether 0 counts
+        int labels = 0;  // X labels of held samples
+        int cursors = 0; // cursors on held samples, and on valid ones of the current curve
+        bool fullWarning = false;
+        int lastOffset = 0; // the samples drawn: up to this offset
+
+        bool sameFrame(RFrameState const& other) const;
+    };
+    RFrameState frameState() const;
+    // Room around a new sample for the pens and markers drawn there.
+    int sampleMargin() const;
+
     // False (and "no data exists!") when the data holds no sample.
     bool checkHasSamples() const;
     // The absolute step number of index i.
@@ -261,8 +294,15 @@ private:
     template <class Time, class Find>
     void scaleTo(Time a, Time b, Find const& find);
 
+    void paintFrame(QPainter& painter);
+    // Whether the area meets the part of the canvas being painted (texts
+    // wholly outside it are not laid out).
+    bool touches(QRectF const& area) const;
     double yOf(RMntdata const* curve, RTmntVER const& band, double value) const;
     double xOf(int index) const;
+    // Where a curve of the band may draw with a pen of the width: the plot
+    // across, the band up and down.
+    QRectF plotArea(RTmntVER const& band, double penWidth) const;
     void draw_assist(QPainter& painter, QRect const& content);
     double doDrawAxisY(QPainter& painter, RMntdata const* curve, double x, double labelWidth, RTmntVER const& band,
                        int labels, bool nameAbove, bool nameRotated);
@@ -287,6 +327,9 @@ private:
     double m_contentLeft = 0.0;
     double m_plotLeft = 0.0;
     double m_plotRight = 0.0;
+    // The rows of every curve band, written by every paint.
+    double m_bandTop = 0.0;
+    double m_bandBottom = 0.0;
     bool m_delayed = false;
     QTimer* m_delayTimer;
     TDrwPhsing const* m_phase;
@@ -294,6 +337,18 @@ private:
     QTimer* m_running;
     // The path every curve is built in; keeps its storage between frames.
     QPainterPath* m_path;
+    // What the canvas shows now (as far as its refreshes asked for).
+    RFrameState m_shown;
+    // The data's step count at the last refresh.
+    long long m_refreshedTotal = -1;
+    // A part found the frame changed and asked for the whole canvas.
+    bool m_wholeAsked = false;
+    // The curve layer puts into its paths only the samples between these
+    // x (those beyond the part being painted would be clipped away).
+    double m_drawFrom;
+    double m_drawTo;
+    // The part being painted; null while the whole canvas is.
+    QRect m_part;
 };
 
 // How the curve layer reaches the canvas: drawn directly, drawn once into

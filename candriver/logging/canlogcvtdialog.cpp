@@ -81,7 +81,10 @@ void TCANLogCvtDialog::slotConvert()
     // moment of its time stamp 0 (start plus stamp is each frame's time), so
     // the start moves by what the stamps lose; a start holds whole
     // milliseconds, so the part of a millisecond stays in the stamps (the
-    // first frame lies below 1 ms) and every frame keeps its time.
+    // first frame lies below 1 ms). Every frame keeps its time where the
+    // target holds a start to the millisecond (own text, own binary, ASC,
+    // BLF); the logger form's head drops the start's milliseconds and the
+    // CSV form has no start at all, so there only the stamps hold.
     if (!record.frames.isEmpty()) {
         qint64 const ms = N_Logging::wholeMsOf(record.frames.first().timestamp);
         for (NS_Pandrel::TBscanRawpack& frame : record.frames)

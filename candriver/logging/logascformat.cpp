@@ -126,18 +126,15 @@ QString TLogASCFormat::save(NS_Pandrel::RBscanRawrecord const& record, TBrVal co
 QString TLogASCFormat::load(NS_Pandrel::RBscanRawrecord& record, EPassLogfilter filter, QString const& path,
                             NS_Gantrel::TLoadNotifyForward* notify)
 {
-    QString const error = N_Logging::loadWholeText(path, [&](QFile& file) {
+    // An ASC log carries no bit rates: the record gets none, so a log saved
+    // from it names none either.
+    return N_Logging::loadWholeText(path, [&](QFile& file) {
         record.clear();
         NS_Gantrel::TASCFormat reader;
         reader.process(&record, filter == PASS_LOGFILTER_ALL, &file, notify);
         if (reader.isCutShort())
             throw N_Logging::markCutShort(record);
     });
-    if (error.isEmpty() || N_Logging::isCutShort(record, error)) {
-        record.bitRates.insert(0, 1000000);
-        record.bitRates.insert(1, 1000000);
-    }
-    return error;
 }
 
 TLogASCFormat::TLogASCFormat(TBrVal const& brval, QString const& baseName, int perFile)

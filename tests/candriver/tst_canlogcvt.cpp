@@ -24,6 +24,8 @@ using NS_Pandrel::CANMSG_DRCT_TX;
 using NS_Pandrel::RBscanRawrecord;
 using NS_Pandrel::TBscanRawpack;
 
+using TRates = QMap<qint32, quint32>;
+
 namespace {
 
 TCatchApp* app()
@@ -87,6 +89,10 @@ private slots:
         QVERIFY(m_dir.isValid());
         m_source = path(QStringLiteral("source.qzt"));
         QCOMPARE(TLogQZTFormat::save(sourceRecord(), TBrVal(sourceRecord()), m_source, nullptr), QString());
+        // A BLF file holds no bit rates.
+        QCOMPARE(
+            TLogUnifyControl::save(sourceRecord(), TBrVal(sourceRecord()), path(QStringLiteral("source.blf")), nullptr),
+            QString());
     }
 
     void init()
@@ -241,6 +247,47 @@ private slots:
         QCOMPARE(calendarTimes(back), moments);
         QVERIFY2(back.frames.first().timestamp >= 0 && back.frames.first().timestamp < 1000,
                  qPrintable(QString::number(back.frames.first().timestamp)));
+    }
+
+    // The converted log names the bit rates its source names, and none
+    // where the source has none: ASC and BLF logs carry none, and a CSV log
+    // writes 0 for a channel without one.
+    void bitRatesAreTheSources_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<TRates>("rates");
+        TRates const none;
+        TRates const ownText{{0, 500000}, {1, 250000}};
+        TRates const csv{{1, 250000}};
+        for (char const* target : {".qzt", ".qzb"}) {
+            QTest::addRow("ASC to %s", target) << logFixture("sub_ms_start_lost_in_blf.asc") << target << none;
+            QTest::addRow("BLF to %s", target) << path("source.blf") << target << none;
+            QTest::addRow("CSV to %s", target) << logFixture("bit_rate_zero_is_none.csv") << target << csv;
+            QTest::addRow("own text to %s", target) << logFixture("converts_late_by_uptime.qzt") << target << ownText;
+        }
+    }
+    void bitRatesAreTheSources()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, suffix);
+        QFETCH(TRates, rates);
+        TCANLogCvtDialog dialog;
+        QString const target = path(QStringLiteral("rates_%1").arg(QTest::currentDataTag()).replace(' ', '_')) + suffix;
+        fill(dialog, source, target);
+        dialog.m_pBNConvert->click();
+        QCOMPARE(app()->errors, QStringList());
+        QCOMPARE(app()->infos, QStringList({"convert finished"}));
+        if (suffix == QLatin1String(".qzt")) {
+            QStringList expected;
+            for (auto it = rates.cbegin(); it != rates.cend(); ++it)
+                expected << QStringLiteral("# brval,%1=%2").arg(it.key() + 1).arg(it.value());
+            QCOMPARE(fileLines(target).filter(QStringLiteral("brval")), expected);
+        }
+        RBscanRawrecord back;
+        QCOMPARE(TLogUnifyControl::load(back, PASS_LOGFILTER_ALL, target, nullptr), QString());
+        QCOMPARE(back.bitRates, rates);
+        QVERIFY(!back.frames.isEmpty());
     }
 
     void parseErrorShowsReaderText()

@@ -88,8 +88,8 @@ private slots:
         QCOMPARE(TLogASCFormat::save(record, brval, file, nullptr), QString());
         RBscanRawrecord back;
         QCOMPARE(TLogASCFormat::load(back, EPassLogfilter(filter), file, nullptr), QString());
-        // An ASC file carries no bit rates.
-        QCOMPARE(back.bitRates, (QMap<qint32, quint32>{{0, 1000000}, {1, 1000000}}));
+        // An ASC file carries no bit rates, and the load invents none.
+        QVERIFY(back.bitRates.isEmpty());
         // User texts come back with the spaces around them that the line adds.
         QStringList backTexts;
         for (QString const& text : back.userTexts)

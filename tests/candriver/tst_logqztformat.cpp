@@ -116,6 +116,21 @@ private slots:
         QCOMPARE(back.frames.last().timestamp, 200);
     }
 
+    // A line left out for an identifier beyond its kind still takes its
+    // time: the frames after it keep theirs, and when it is the file's first
+    // line the head still names its moment (the head 10:00:00, one line
+    // every 250 ms, the first and third left out).
+    void leftOutLinesKeepTheTimes()
+    {
+        RBscanRawrecord back;
+        QString const file = logFixture(QStringLiteral("left_out_lines_shift_later_frames.qzt"));
+        QCOMPARE(TLogQZTFormat::load(back, PASS_LOGFILTER_ALL, file, nullptr), QString());
+        QDateTime const head(QDate(2024, 3, 1), QTime(10, 0));
+        QCOMPARE(calendarTimes(back), (QList<qint64>{microsAt(head, 250000), microsAt(head, 750000)}));
+        QCOMPARE(back.warnings.size(), 1);
+        QVERIFY2(back.warnings.first().contains(QStringLiteral("800s")), qPrintable(back.warnings.first()));
+    }
+
     void loadsBackThroughTheReader_data()
     {
         QTest::addColumn<int>("filter");

@@ -236,8 +236,7 @@ private slots:
         QTest::newRow("asc") << ".asc"
                              << QList<quint32>{0x1A3, 0x18FEF100, throughAsc(sample.frames.at(2)),
                                                throughAsc(sample.frames.at(3)), 0x7FF}
-                             << QList<int>{0, 1, 1, 0, 2} << TRates{{0, 1000000}, {1, 1000000}} << QStringList()
-                             << start << false;
+                             << QList<int>{0, 1, 1, 0, 2} << TRates() << QStringList() << start << false;
         // BLF: an error frame keeps its channel and time, which is all its
         // record holds here.
         QTest::newRow("blf") << ".blf" << all << QList<int>{0, 1, 1, 0, 2} << QMap<qint32, quint32>() << QStringList()
@@ -507,7 +506,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<uint>("bitRate"); // of channel 0 after the load
         QTest::newRow("qzt") << "cut.qzt" << 500000u;
-        QTest::newRow("asc") << "cut.asc" << 1000000u; // ASC logs carry none
+        QTest::newRow("asc") << "cut.asc" << 0u; // ASC logs carry none
         QTest::newRow("csv") << "cut.csv" << 500000u;
     }
     void cutTextLogs()

@@ -138,6 +138,14 @@ private slots:
         QCOMPARE(r.record.frames.size(), 1);
     }
 
+    // The writer puts 0 for a channel without a bit rate: no rate is read.
+    void zeroBitRateIsNone()
+    {
+        RLoadResult const r = loadText<TCSVFormat>(header + "0,250000\n0x1,st,1,1,Rx,0\n");
+        QCOMPARE(r.error, QString());
+        QCOMPARE(r.record.bitRates, (QMap<qint32, quint32>{{1, 250000}}));
+    }
+
     void headerRow_data()
     {
         QTest::addColumn<QByteArray>("text");

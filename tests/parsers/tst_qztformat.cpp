@@ -165,6 +165,10 @@ private slots:
                                                         "2 1 error rx crc rec=0 tec=0 ep=0 bo=0\n"
                                                         "3 1 statistics srx=0 stx=0 erx=0 etx=0 err=0 ep=0 bo=0 0%\n")
                                           << QList<qint64>{101, 103, 106};
+        // Lines left out for their identifier still move the base on.
+        QTest::newRow("left out lines") << QByteArray("# bsts = 1000\n0 1 800s rx 0, ,00 00\n10 1 1s rx 0, ,00 00\n"
+                                                      "5 1 20000000x rx 0, ,00 00\n5 1 1s rx 0, ,00 00\n")
+                                        << QList<qint64>{1010, 1020};
     }
     void baseTimestamps()
     {

@@ -3,9 +3,15 @@
 // The log convert dialog: loads a log of any supported format, optionally
 // lets the user pick and remap messages (the log adjust dialog), makes the
 // times relative to the first frame (the start moves with them by whole
-// milliseconds, the rest of a millisecond stays in the stamps, so each frame
-// keeps its time) and saves the result in the format the target's suffix
-// names. Load and save progress shows on the dialog's own bar; while they
+// milliseconds, the rest of a millisecond stays in the stamps) and saves the
+// result in the format the target's suffix names. What the target keeps of
+// each frame's time is what its format holds: the own text, own binary, ASC
+// and BLF forms keep every frame's moment to the microsecond; the logger
+// form's head holds whole seconds, so its frames keep their distances but
+// come early by the start's milliseconds; the CSV form holds no date, only
+// the stamps from the first frame. The bit rates are those the source
+// names, none where it names none (an ASC or BLF log). Load and save
+// progress shows on the dialog's own bar; while they
 // run the window repaints but takes no input. Every failure ends in a message
 // box over the dialog; a failed load writes nothing and a failed save leaves
 // the target as it was.

@@ -3,14 +3,14 @@
 // The two text exchange formats: ASC (absolute times in seconds; a head with
 // an English date line and one status line per channel with a bit rate) and
 // a comma-separated table of data frames (a column head, the bit rates of the
-// first two channels, one row per data frame; error frames and bus
-// statistics are left out).
+// first two channels, 0 for a channel without one, one row per data frame;
+// error frames and bus statistics are left out).
 //
 // Whole-file saves go through the safe-save helper: a failed save leaves the
 // old file and returns "failed to open log file:" with the path or "Failed to
 // write file!". Loads return the reader's error text; the record keeps what
 // was read before the error. An ASC file carries no bit rates: a load gives
-// channels 0 and 1 the rate 1000000.
+// the record none.
 
 #include <bexwall/bexwall_global.h>
 #include <bexwall/brval.h>

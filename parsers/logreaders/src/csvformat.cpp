@@ -231,8 +231,11 @@ private:
         expect(C_COMMA);
         TAst const* second = expect(C_NUMBER);
         trailing();
-        csv.appendBrVal(0, quint32(quint64(i64(first))));
-        csv.appendBrVal(1, quint32(quint64(i64(second))));
+        // The writer puts 0 for a channel without a bit rate.
+        quint32 const rates[2] = {quint32(quint64(i64(first))), quint32(quint64(i64(second)))};
+        for (int channel = 0; channel < 2; ++channel)
+            if (rates[channel] != 0)
+                csv.appendBrVal(channel, rates[channel]);
         csv.removeCsolvedAst();
     }
 

@@ -452,13 +452,16 @@ private:
         TAstByteArray const* options = byteList();
 
         checkChannel(channel);
+        // The line's time counts also when the line is left out: the base
+        // moves on by it, and a file's first entry is where its head is.
+        qint64 const stamp = qzt.getFinalTimestamp(i64(time));
         if (canId->isBeyondKind()) {
             qzt.leaveOutIdentifier(canId);
             qzt.removeCsolvedAst();
             return;
         }
         NS_Pandrel::TBscanRawpack f;
-        f.timestamp = qzt.getFinalTimestamp(i64(time));
+        f.timestamp = stamp;
         f.channel = quint8(i64(channel) - 1);
         f.id = canId->getIDVal();
         f.extended = canId->isExtended();

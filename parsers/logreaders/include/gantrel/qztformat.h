@@ -31,7 +31,9 @@ public:
     // running base when one is set (and the base moved on), else unchanged.
     qint64 getFinalTimestamp(qint64 delta);
     // Whether an entry was read, and the time of the file's first entry (also
-    // when the load left it out).
+    // when the load left it out: a frame whose identifier lies beyond its
+    // kind, an error frame or statistics the filter drops; every left-out
+    // entry moves the running base on as a kept one does).
     bool hasFirstTimestamp() const { return firstRead; }
     qint64 firstTimestamp() const { return firstStamp; }
 

@@ -489,8 +489,12 @@ private slots:
         TMsgCatcher catcher;
         Tj1939db db;
         QStringList const warnings = db.loadAutoFormat(path);
-        QCOMPARE(warnings.size(), 2);
+        QCOMPARE(warnings.size(), 3);
         QVERIFY2(warnings.first().startsWith("the file names "), qPrintable(warnings.first()));
+        // The SPN numbers are taken; the other attributes are named.
+        QCOMPARE(warnings.at(1), QStringLiteral("the file gives values of 3 attribute(s) that the database does not "
+                                                "keep: DBName (1), NmStationAddress (2), VFrameFormat (1)\na DBC "
+                                                "export writes none of them"));
         QCOMPARE(warnings.last(),
                  QStringLiteral("spn[Signal2:-1] has exists or invalid,it will be replace by default val!"));
         // 2503213569 is 0x15340201 extended (PDU1, PGN 0x13400), 2515537922

@@ -166,21 +166,13 @@ TDbcLoadFiles const& loadFiles()
     return files;
 }
 
-// The import as the database's DBC load runs it, without its dialogs.
+// The import as the database's DBC load runs it (the file's bytes, the
+// parser, the reading of what its model has no place for, the mapping);
+// without an application it shows nothing. The number of messages kept.
 int importFile(QString const& path, TPoolPhyvalDetail& db)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    NS_Nuvarix::TDBCTotal* total = nullptr;
-    {
-        QByteArray const text = NS_Nuvarix::dbcBytesAsUtf8(file.readAll());
-        file.close();
-        total = NS_Nuvarix::TDBCParser().processUtf8(text, false);
-    }
-    int imported = 0;
-    db.loadAsDBCFormat(total, nullptr, &imported);
-    return imported;
+    db.loadAsDBCFormat(path);
+    return db.count();
 }
 
 void BM_DbcFileImport(benchmark::State& state)

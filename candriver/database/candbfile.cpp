@@ -26,24 +26,31 @@ QString tr(char const* text)
     return QCoreApplication::translate("NS_CANDriver::TPoolPhyvalDetail", text);
 }
 
-// The forms a database file takes, by its lower-cased suffix.
-enum class EForm { None, Encrypted, Xml, Dbc, Excel };
-
-EForm formOf(QString const& path)
+// The suffixes of database files and their forms, in the order the save
+// dialog offers them.
+struct RSuffix
 {
-    static struct
-    {
-        char const* suffix;
-        EForm form;
-    } const forms[] = {
-        {"kdq", EForm::Encrypted}, {"vykcandb", EForm::Xml}, {"qzd", EForm::Xml},
-        {"dbc", EForm::Dbc},       {"xlsx", EForm::Excel},
-    };
-    QString const suffix = QFileInfo(path).suffix().toLower();
-    for (auto const& one : forms)
-        if (suffix == QLatin1String(one.suffix))
-            return one.form;
-    return EForm::None;
+    char const* suffix;
+    N_Candb::EForm form;
+    bool offered; // by the file dialogs
+};
+RSuffix const kSuffixes[] = {
+    {"qzd", N_Candb::EForm::Xml, true},        {"vykcandb", N_Candb::EForm::Xml, true},
+    {"dbc", N_Candb::EForm::Dbc, true},        {"xlsx", N_Candb::EForm::Excel, true},
+    {"kdq", N_Candb::EForm::Encrypted, false},
+};
+
+// The name a dialog's filter gives a form.
+QString nameOf(N_Candb::EForm form)
+{
+    switch (form) {
+    case N_Candb::EForm::Xml: return tr("zeltr format database");
+    case N_Candb::EForm::Dbc: return tr("vector format database");
+    case N_Candb::EForm::Excel: return tr("zeltr excel database");
+    case N_Candb::EForm::Encrypted:
+    case N_Candb::EForm::None: break;
+    }
+    return QString();
 }
 
 QString curPath()
@@ -63,6 +70,41 @@ bool readFile(QString const& path, QByteArray* bytes)
 }
 
 } // namespace
+
+namespace N_Candb {
+
+EForm formOf(QString const& path)
+{
+    QString const suffix = QFileInfo(path).suffix().toLower();
+    for (RSuffix const& one : kSuffixes)
+        if (suffix == QLatin1String(one.suffix))
+            return one.form;
+    return EForm::None;
+}
+
+QString patternsOf(EForm form)
+{
+    QStringList patterns;
+    for (RSuffix const& one : kSuffixes)
+        if (one.offered && (form == EForm::None || one.form == form))
+            patterns << QStringLiteral("*.") + QLatin1String(one.suffix);
+    return patterns.join(QLatin1Char(' '));
+}
+
+QString offeredSuffixes()
+{
+    QStringList suffixes;
+    for (RSuffix const& one : kSuffixes)
+        if (one.offered)
+            suffixes << QLatin1Char('.') + QLatin1String(one.suffix);
+    QString const last = suffixes.takeLast();
+    return tr("%1 or %2").arg(suffixes.join(QStringLiteral(", ")), last);
+}
+
+} // namespace N_Candb
+
+using N_Candb::EForm;
+using N_Candb::formOf;
 
 bool TPoolPhyvalDetail::saveAutoFormat(QString const& path, QWidget* parent)
 {
@@ -93,8 +135,8 @@ bool TPoolPhyvalDetail::saveAutoFormat(QString const& path, QWidget* parent)
 bool TPoolPhyvalDetail::saveChosenFile(QString const& path, QWidget* parent)
 {
     if (formOf(path) == EForm::None) {
-        N_Candb::showError(tr("no database format has the suffix of %1 (choose .qzd, .vykcandb, .dbc or .xlsx)")
-                               .arg(QDir::toNativeSeparators(path)),
+        N_Candb::showError(tr("no database format has the suffix of %1 (choose %2)")
+                               .arg(QDir::toNativeSeparators(path), N_Candb::offeredSuffixes()),
                            parent, NS_UTLib::TMsgBox::MSG_PLAIN);
         return false;
     }
@@ -147,23 +189,23 @@ bool TPoolPhyvalDetail::saveAsEncrypt(QString const& path, QWidget* parent) cons
 
 QString TPoolPhyvalDetail::showOpenDialog(QWidget* parent)
 {
-    QString const own = QStringLiteral(".qzd");
-    QString const legacy = QStringLiteral(".vykcandb");
+    using N_Candb::patternsOf;
     QString const filter =
-        QStringLiteral("%1(%2);;%3(%4);;%5(%6);;%7(%8)")
-            .arg(tr("all support database"), QStringLiteral("*%1 *%2 *.dbc *.xlsx").arg(own, legacy),
-                 tr("zeltr format database"), QStringLiteral("*%1 *%2 ").arg(own, legacy), tr("zeltr excel database"),
-                 QStringLiteral("*.xlsx"), tr("vector format database"), QStringLiteral("*.dbc"));
+        QStringLiteral("%1(%2);;%3(%4 );;%5(%6);;%7(%8)")
+            .arg(tr("all support database"), patternsOf(), nameOf(EForm::Xml), patternsOf(EForm::Xml),
+                 nameOf(EForm::Excel), patternsOf(EForm::Excel), nameOf(EForm::Dbc), patternsOf(EForm::Dbc));
     return NS_GvxClass::TFileDialog::getOpenFileName(parent, tr("open CAN database"), curPath(), filter);
 }
 
 QString TPoolPhyvalDetail::showCsavDialog(QWidget* parent)
 {
-    QString const filter = QStringLiteral("%1(%2);;%3(%4);;%5(*.dbc);;%6(*.xlsx)")
-                               .arg(tr("zeltr format database"), QStringLiteral("*%1").arg(QStringLiteral(".qzd")),
-                                    tr("zeltr format database"), QStringLiteral("*%1").arg(QStringLiteral(".vykcandb")),
-                                    tr("vector format database"), tr("zeltr excel database"));
-    return NS_GvxClass::TFileDialog::getSaveFileName(parent, tr("save CAN database"), curPath(), filter);
+    // One filter for each suffix, in the table's order.
+    QStringList filters;
+    for (RSuffix const& one : kSuffixes)
+        if (one.offered)
+            filters << QStringLiteral("%1(*.%2)").arg(nameOf(one.form), QLatin1String(one.suffix));
+    return NS_GvxClass::TFileDialog::getSaveFileName(parent, tr("save CAN database"), curPath(),
+                                                     filters.join(QStringLiteral(";;")));
 }
 
 } // namespace NS_CANDriver

@@ -11,7 +11,6 @@
 #include <quillon/xmlio.h>
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <memory>
@@ -133,8 +132,8 @@ void Tj1939db::load(NS_UTLib::TXmlLoader& loader)
 
 QStringList Tj1939db::loadAutoFormat(QString const& path)
 {
-    QString const suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("xlsx") || suffix == QLatin1String("dbc") || suffix == QLatin1String("vykcandb"))
+    // A file in any form of the CAN database is imported.
+    if (N_Candb::formOf(path) != N_Candb::EForm::None)
         return loadAsThirdpartFormat(path);
     // Anything else is read as a J1939 document.
     if (!NS_UTLib::TDOCContent::load(path))

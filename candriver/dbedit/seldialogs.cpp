@@ -2,6 +2,8 @@
 
 #include "dbedit_p.h"
 
+#include "../database/candbfiles_p.h"
+
 #include <bexwall/cfgdata.h>
 #include <bexwall/poolphyval.h>
 
@@ -113,7 +115,7 @@ void loadSelection(QWidget* parent, RSelFile const& kind, std::function<QString(
 
 bool loadDatabase(QWidget* parent, TPoolPhyvalDetail& database)
 {
-    QString const filter = tr("CAN database") + QStringLiteral("(*%1 *.dbc *.xlsx)").arg(QStringLiteral(".vykcandb"));
+    QString const filter = tr("CAN database") + QStringLiteral("(%1)").arg(N_Candb::patternsOf());
     QString const path =
         NS_GvxClass::TFileDialog::getOpenFileName(parent, tr("Import mnt item frm CAN database"), curPath(), filter);
     if (path.isEmpty())

@@ -4,8 +4,8 @@
 // JSON object per file: "messages" as [identifier word, name, size, signals]
 // with each signal as [name, start bit (LSB, Intel numbering), size, little
 // endian, signed, float, factor, offset, minimum, maximum, unit, values,
-// multiplexer]), or its "error". Shared by the DBC and the workbook interop
-// tests.
+// multiplexer] and, where the reader gives it, the cycle time), or its
+// "error". Shared by the DBC and the workbook interop tests.
 
 #include <bexwall/poolphyval.h>
 
@@ -86,6 +86,10 @@ inline QStringList differences(TPoolPhyvalDetail const& db, QJsonObject const& r
             canmatrixWrote && message->getName().size() == 32 && m.at(1).toString().startsWith(message->getName());
         if ((m.at(1).toString() != message->getName() && !cutName) || m.at(2).toInt() != message->getByteCount())
             out << where + QStringLiteral(": name or size differs");
+        // A file canmatrix wrote keeps the default cycle time of the file it
+        // read, which canmatrix gives no message.
+        if (m.size() > 4 && !canmatrixWrote && m.at(4).toInt() != message->getPeriod())
+            out << where + QStringLiteral(": cycle time %1, period %2").arg(m.at(4).toInt()).arg(message->getPeriod());
         QHash<QString, QJsonArray> sigs;
         QHash<QString, int> seenThere;
         for (QJsonValue const& s : m.at(3).toArray())

@@ -84,17 +84,23 @@ int addDbcRows(QString const& dir)
     return rows;
 }
 
-// The note an import puts first when the file names nodes that an export
-// does not keep.
-QString const kNodesNote = QStringLiteral("the file names ");
+// The notes an import puts first when the file names nodes, or gives
+// attributes or statements, that the database does not keep.
+QString const kNote = QStringLiteral("the file ");
 
-// The warnings of the file's lines: without that note, which most files of
-// other tools give (nodesNotKept checks it).
+// The warnings of the file's lines: without those notes, which most files
+// of other tools give (nodesNotKept and droppedNote check them).
 QStringList lineWarnings(QStringList warnings)
 {
-    if (!warnings.isEmpty() && warnings.first().startsWith(kNodesNote))
+    while (!warnings.isEmpty() && warnings.first().startsWith(kNote))
         warnings.removeFirst();
     return warnings;
+}
+
+// The text of a small DBC file: a head without nodes, then `text`.
+QByteArray dbcFile(QString const& text)
+{
+    return ("VERSION \"\"\n\nNS_ :\n\tBA_\n\tVAL_TABLE_\n\nBS_:\n\n" + text).toUtf8();
 }
 
 // Imports a file; the warnings of its lines.
@@ -148,6 +154,7 @@ private slots:
         TPoolPhyvalDetail db;
         auto* ext = new TCANdataID(0x18FEF100, true, QStringLiteral("ext"));
         ext->setComment(QStringLiteral("say \"hi\""));
+        ext->setPeriod(100);
         TCANdataDetail* speed = candbfixture::signal(QStringLiteral("speed"), 1, 0, 16, BS_UINT, NS_UTLib::EBO_MSB);
         speed->setLsb(1.0 / 65536);
         speed->setOffset(-40);
@@ -192,6 +199,9 @@ private slots:
                                  "\nCM_ SG_ 2566844672 speed \"a \\\"b\\\"\";\n"
                                  "\n" +
                                  kBaDefs +
+                                 "BA_DEF_ BO_  \"GenMsgCycleTime\" INT 0 2147483647;\n"
+                                 "BA_DEF_DEF_  \"GenMsgCycleTime\" 0;\n"
+                                 "BA_ \"GenMsgCycleTime\" BO_ 2566844672 100;\n"
                                  "\nVAL_ 2566844672 speed -1 \"minus \\\"one\\\"\" 2 \"two\" 10 \"ten\" ;\n"
                                  "\nSIG_VALTYPE_ 2566844672 f: 1;\n"
                                  "\nSG_MUL_VAL_ 256 a sel 1-1,3-4;\n";
@@ -224,6 +234,7 @@ private slots:
             if (m->getByteCount() > 8)
                 QCOMPARE(r->getIDType(), m->getIDType());
             QCOMPARE(r->getComment(), m->getComment());
+            QCOMPARE(r->getPeriod(), m->getPeriod());
             TCANdataID sorted(*m);
             sorted.sort();
             QCOMPARE(r->count(), sorted.count());
@@ -774,6 +785,7 @@ private slots:
             TCANdataID const* again = read.value(message->getIdentifier());
             QVERIFY2(again, qPrintable(message->getName() + '\n' + warnings.join('\n')));
             QCOMPARE(again->getName(), message->getName());
+            QCOMPARE(again->getPeriod(), message->getPeriod());
             QStringList ours = ::names(message);
             QStringList theirs = ::names(again);
             ours.sort();
@@ -781,6 +793,8 @@ private slots:
             QCOMPARE(theirs, ours);
         }
         QCOMPARE(back.count(), db.count());
+        // Our export gives nothing the database would not keep.
+        QVERIFY2(!hasWarning(warnings, QStringLiteral("does not keep")), qPrintable(warnings.join('\n')));
     }
 
     // Names longer than a symbol, given by attribute (J1939 files of the
@@ -1106,6 +1120,169 @@ private slots:
         TPoolPhyvalDetail back;
         QCOMPARE(reimport(db, back, dir), QStringList());
         QCOMPARE(back.count(), 1);
+    }
+
+    // A message's cycle time is its period: read from the attribute, or
+    // from its default where a message has none, and written back, so that
+    // an export of an import keeps every one.
+    void cycleTimes()
+    {
+        TMsgCatcher quiet;
+        TPoolPhyvalDetail db;
+        QStringList const warnings = db.loadAsDBCFormat(fixture("attributes_not_kept.dbc"));
+        QCOMPARE(lineWarnings(warnings), QStringList());
+        QCOMPARE(db.findByCANid(0x100, false)->getPeriod(), 10);
+        QCOMPARE(db.findByCANid(0x0CF004FE, true)->getPeriod(), 20);
+        QCOMPARE(db.findByCANid(0x200, false)->getPeriod(), 100);
+        QTemporaryDir dir;
+        TPoolPhyvalDetail back;
+        QByteArray bytes;
+        QCOMPARE(reimport(db, back, dir, &bytes), QStringList());
+        QVERIFY(bytes.contains("BA_ \"GenMsgCycleTime\" BO_ 256 10;\n"));
+        QVERIFY(bytes.contains("BA_ \"GenMsgCycleTime\" BO_ 2364540158 20;\n"));
+        QCOMPARE(back.findByCANid(0x100, false)->getPeriod(), 10);
+        QCOMPARE(back.findByCANid(0x0CF004FE, true)->getPeriod(), 20);
+        QCOMPARE(back.findByCANid(0x200, false)->getPeriod(), 100);
+    }
+
+    // A cycle time that is no number of milliseconds is said at its line
+    // and gives the period 0; so does a default of that kind.
+    void cycleTimesNotNumbers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("warnings");
+        QString const message = QStringLiteral("BO_ 1 A: 8 Vector__XXX\n");
+        QString const tail =
+            QStringLiteral(", which is no number of milliseconds from 0 to 2147483647; its period is 0");
+        QTest::newRow("negative") << message + "BA_ \"GenMsgCycleTime\" BO_ 1 -5;\n"
+                                  << QStringList{"DBC file<10,1>:message [A] has the cycle time -5" + tail};
+        QTest::newRow("text") << message + "BA_ \"GenMsgCycleTime\" BO_ 1 \"fast\";\n"
+                              << QStringList{"DBC file<10,1>:message [A] has the cycle time \"fast\"" + tail};
+        QTest::newRow("too large") << message + "BA_ \"GenMsgCycleTime\" BO_ 1 1e10;\n"
+                                   << QStringList{"DBC file<10,1>:message [A] has the cycle time 1e10" + tail};
+        QTest::newRow("default") << message + "BA_DEF_DEF_ \"GenMsgCycleTime\" \"x\";\n"
+                                 << QStringList{"DBC file<10,1>:the default cycle time \"x\" is no number of "
+                                                "milliseconds from 0 to 2147483647; messages without a cycle time of "
+                                                "their own have period 0"};
+    }
+    void cycleTimesNotNumbers()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, warnings);
+        TMsgCatcher quiet;
+        QTemporaryDir dir;
+        TPoolPhyvalDetail db;
+        QCOMPARE(db.loadAsDBCFormat(writeText(dir, "cycle.dbc", dbcFile(text))), warnings);
+        QCOMPARE(db.findByCANid(1, false)->getPeriod(), 0);
+    }
+
+    // The attributes and statements the database does not keep are named
+    // once, with how many, after the note on nodes and before the lines,
+    // when a message came in; what the import keeps, what stands in strings
+    // and comments, and an export of ours give no note.
+    void droppedNote_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("notes");
+        QString const message =
+            QStringLiteral("BO_ 1 A: 8 Vector__XXX\n SG_ S : 0|8@1+ (1,0) [0|1] \"\" Vector__XXX\n");
+        QString const tail = QStringLiteral("\na DBC export writes none of them");
+        QTest::newRow("attributes")
+            << message +
+                   "BA_DEF_ BO_ \"GenMsgSendType\" STRING;\nBA_ \"GenMsgSendType\" BO_ 1 \"Cyclic\";\n"
+                   "BA_ \"GenSigStartValue\" SG_ 1 S 3;\nBA_ \"DBName\" \"x\";BA_ \"GenMsgSendType\" BO_ 1 \"x\";\n"
+            << QStringList{"the file gives values of 3 attribute(s) that the database does not keep: "
+                           "GenMsgSendType (2), GenSigStartValue (1), DBName (1)" +
+                           tail};
+        QTest::newRow("statements")
+            << "VAL_TABLE_ T 1 \"a\" ;\nVAL_TABLE_ U 1 \"b\" ;\n" + message +
+                   "BO_TX_BU_ 1 : ECU,GW;\nEV_ V: 0 [0|1] \"\" 0 1 DUMMY_NODE_VECTOR0 Vector__XXX;\n"
+                   "CM_ \"net\";\nCM_ BU_ ECU \"node\";\nCM_ BO_ 1 \"kept\";\nCM_ SG_ 1 S \"kept\";\n"
+                   "VAL_ V 0 \"off\" ;\nVAL_ 1 S 0 \"kept\" ;\nSIG_GROUP_ 1 G 1 : S;\n"
+            << QStringList{"the file holds 6 kind(s) of statement that the database does not keep: value tables "
+                           "VAL_TABLE_ (2), further senders BO_TX_BU_ (1), environment variables EV_ (1), comments on "
+                           "the network, nodes or environment variables CM_ (2), value descriptions of environment "
+                           "variables VAL_ (1), signal groups SIG_GROUP_ (1)" +
+                           tail};
+        QTest::newRow("both, after the nodes")
+            << "BU_: ECU\nVAL_TABLE_ T 1 \"a\" ;\n" + message + "BA_ \"GenSigStartValue\" SG_ 1 S 3;\n"
+            << QStringList{"the file names 1 node(s) (ECU), which the database does not keep:\na DBC export names "
+                           "ZELTR as the sender of every message and the receiver of every signal",
+                           "the file gives values of 1 attribute(s) that the database does not keep: "
+                           "GenSigStartValue (1)\nthe file holds 1 kind(s) of statement that the database does not "
+                           "keep: value tables VAL_TABLE_ (1)" +
+                               tail};
+        QString many;
+        for (int i = 1; i <= 9; ++i)
+            many += QStringLiteral("BA_ \"A%1\" BO_ 1 %1;\n").arg(i);
+        QTest::newRow("many") << message + many
+                              << QStringList{"the file gives values of 9 attribute(s) that the database does not "
+                                             "keep: A1 (1), A2 (1), A3 (1), A4 (1), A5 (1), A6 (1), A7 (1), A8 (1), "
+                                             "..." +
+                                             tail};
+        QTest::newRow("kept")
+            << message + "BA_DEF_ BO_ \"GenMsgCycleTime\" INT 0 100;\nBA_DEF_DEF_ \"GenMsgCycleTime\" 0;\n"
+                         "BA_ \"GenMsgCycleTime\" BO_ 1 10;\nBA_ \"SystemMessageLongSymbol\" BO_ 1 \"Long A\";\n"
+                         "BA_ \"SystemSignalLongSymbol\" SG_ 1 S \"Long S\";\n"
+            << QStringList();
+        QTest::newRow("in strings and comments")
+            << message + "CM_ BO_ 1 \"one \\\"line\\\";\nBA_ \\\"X\\\" BO_ 1 2;\nVAL_TABLE_ T 1 \\\"a\\\" ;\";\n"
+                         "// BA_ \"Y\" BO_ 1 2;\n  // VAL_TABLE_ T 1 \"a\" ;\n"
+            << QStringList();
+        QTest::newRow("no message") << QStringLiteral("VAL_TABLE_ T 1 \"a\" ;\nBA_ \"DBName\" \"x\";\n")
+                                    << QStringList();
+    }
+    void droppedNote()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, notes);
+        TMsgCatcher catcher;
+        QTemporaryDir dir;
+        TPoolPhyvalDetail db;
+        QString const path = writeText(dir, "dropped.dbc", dbcFile(text));
+        QCOMPARE(db.loadAsDBCFormat(path), notes);
+        if (notes.isEmpty())
+            QVERIFY(catcher.all.isEmpty());
+        else
+            QCOMPARE(catcher.all, QStringList("1 message(s) imported from " + QDir::toNativeSeparators(path) +
+                                              "; these lines were skipped or changed:\n" + notes.join('\n')));
+    }
+
+    // The SPN attribute is kept where the caller takes the numbers (the
+    // J1939 database's import), and named where it does not.
+    void spnKeptForTheNumbers()
+    {
+        TMsgCatcher quiet;
+        QTemporaryDir dir;
+        QString const path = writeText(dir, "spn.dbc",
+                                       dbcFile("BO_ 2364540158 A: 8 Vector__XXX\n"
+                                               " SG_ S : 0|8@1+ (1,0) [0|1] \"\" Vector__XXX\n"
+                                               "BA_ \"SPN\" SG_ 2364540158 S 190;\n"));
+        TPoolPhyvalDetail numbered;
+        QHash<TCANdataDetail const*, int> spns;
+        QCOMPARE(numbered.loadAsDBCFormat(path, &spns), QStringList());
+        QCOMPARE(spns.values(), QList<int>{190});
+        TPoolPhyvalDetail plain;
+        QCOMPARE(plain.loadAsDBCFormat(path),
+                 QStringList{"the file gives values of 1 attribute(s) that the database does not keep: SPN (1)"
+                             "\na DBC export writes none of them"});
+    }
+
+    // An export of ours, with periods, long names and nodes of its own,
+    // reads back without a note.
+    void oursGivesNoNote()
+    {
+        TMsgCatcher quiet;
+        TPoolPhyvalDetail db;
+        candbfixture::fill(db);
+        auto* named = new TCANdataID(0x301, false, QStringLiteral("a name with blanks"));
+        named->setPeriod(250);
+        named->insert(candbfixture::signal(QStringLiteral("a signal with blanks"), 0, 0, 8, BS_UINT));
+        db.insert(named);
+        QTemporaryDir dir;
+        TPoolPhyvalDetail back;
+        QCOMPARE(reimport(db, back, dir), QStringList());
+        QCOMPARE(back.findByCANid(0x301, false)->getPeriod(), 250);
     }
 
     void failures()

@@ -1,5 +1,5 @@
 // An independent DBC reader, canmatrix, reads our exports as the same
-// messages and signals, doubles equal: the export of each corpus file's
+// messages (with their periods as cycle times) and signals, doubles equal: the export of each corpus file's
 // import, of a hand-built database and of one built through the edit
 // view. And what canmatrix writes, our
 // import reads as canmatrix reads it. Skipped without python3-canmatrix.
@@ -17,7 +17,9 @@
 //   canmatrix makes such a signal a switch, our model keeps it switched;
 // - units with other than ASCII letters: canmatrix reads a file that is not
 //   its import encoding differently;
-// - a file canmatrix writes but reads back without messages.
+// - a file canmatrix writes but reads back without messages;
+// - cycle times there: canmatrix reads a message without a cycle time of
+//   its own as none, where the file gives a default that our import takes.
 
 #include "candbedittestutil.h"
 #include "candbfixture.h"
@@ -87,7 +89,8 @@ for arg in sys.argv[1:]:
                                 float(s.factor), float(s.offset), float(s.min), float(s.max), s.unit or "",
                                 [[int(k), v] for k, v in sorted(s.values.items(), key=lambda kv: int(kv[0]))],
                                 mux])
-            messages.append([f.arbitration_id.to_compound_integer(), f.name, int(f.size), signals])
+            messages.append([f.arbitration_id.to_compound_integer(), f.name, int(f.size), signals,
+                             int(f.cycle_time or 0)])
         out["messages"] = messages
     except Exception as e:
         out["error"] = repr(e)

@@ -14,6 +14,7 @@
 #include <quillon/xmlio.h>
 
 #include <QFile>
+#include <QFileDialog>
 #include <QPushButton>
 #include <QtTest>
 
@@ -497,7 +498,9 @@ void TestDetailSelDialogs::importDatabase()
 {
     QFETCH(bool, accepted);
 
-    QString const path = m_dir->filePath("other.vykcandb");
+    // A database in the editor's own form, which the dialog offers with
+    // every other form of a database file.
+    QString const path = m_dir->filePath("other.qzd");
     {
         TPoolPhyvalDetail db;
         fill(db);
@@ -509,8 +512,14 @@ void TestDetailSelDialogs::importDatabase()
     {
         TAppcanDetailMulselDialog dialog(avail, chosen);
         dialog.setLoadCANdbPermitted(true);
-        chooseInDialog(path);
+        QStringList filters;
+        onNextModal([&](QWidget* widget) {
+            if (auto* files = qobject_cast<QFileDialog*>(widget))
+                filters = files->nameFilters();
+            chooseFile(widget, path);
+        });
         dialog.m_pBNLoadFrmDB->click();
+        QCOMPARE(filters, QStringList{"CAN database(*.qzd *.vykcandb *.dbc *.xlsx)"});
         // Messages that are no CAN identifier give no items.
         QCOMPARE(texts(dialog.m_pMulselDisplay->m_pLVAvail).size(), 4);
         (accepted ? dialog.m_pBNOK : dialog.m_pBNCancel)->click();

@@ -375,24 +375,17 @@ private slots:
         QCOMPARE(db.countOfSPN(), 1);
     }
 
-    void qzdReadsAsJ1939Document()
+    // The J1939 document is read under any suffix that names no CAN
+    // database form.
+    void j1939DocumentUnderItsOwnSuffix()
     {
         QTemporaryDir dir;
         Tj1939db source;
         fill(source);
-        writeFile(dir.filePath(QStringLiteral("a.qzd")), source.save());
+        writeFile(dir.filePath(QStringLiteral("a.j1939spn")), source.save());
         Tj1939db db;
-        QCOMPARE(db.loadAutoFormat(dir.filePath(QStringLiteral("a.qzd"))), QStringList());
+        QCOMPARE(db.loadAutoFormat(dir.filePath(QStringLiteral("a.j1939spn"))), QStringList());
         QCOMPARE(db.countOfPDUnit(), 2);
-
-        // A CAN database in that suffix holds no J1939 content: nothing.
-        TPoolPhyvalDetail candb;
-        candbfixture::fill(candb);
-        writeFile(dir.filePath(QStringLiteral("b.qzd")), candb.save());
-        Tj1939db other;
-        QCOMPARE(other.loadAutoFormat(dir.filePath(QStringLiteral("b.qzd"))), QStringList());
-        QCOMPARE(other.countOfPDUnit(), 0);
-        QCOMPARE(other.countOfSPN(), 0);
     }
 
     void importMessage()
@@ -496,8 +489,12 @@ private slots:
         TMsgCatcher catcher;
         Tj1939db db;
         QStringList const warnings = db.loadAutoFormat(path);
-        QCOMPARE(warnings.size(), 2);
+        QCOMPARE(warnings.size(), 3);
         QVERIFY2(warnings.first().startsWith("the file names "), qPrintable(warnings.first()));
+        // The SPN numbers are taken; the other attributes are named.
+        QCOMPARE(warnings.at(1), QStringLiteral("the file gives values of 3 attribute(s) that the database does not "
+                                                "keep: DBName (1), NmStationAddress (2), VFrameFormat (1)\na DBC "
+                                                "export writes none of them"));
         QCOMPARE(warnings.last(),
                  QStringLiteral("spn[Signal2:-1] has exists or invalid,it will be replace by default val!"));
         // 2503213569 is 0x15340201 extended (PDU1, PGN 0x13400), 2515537922
@@ -515,13 +512,24 @@ private slots:
         QCOMPARE(db.findPDUnit(0x1F010)->getName(), QStringLiteral("Message2"));
     }
 
+    // Every form of the CAN database's own XML is imported: the legacy
+    // suffix, the own one (a CAN database saved by the editor) and the
+    // scrambled project database.
+    void importOwnXml_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("legacy") << "db.vykcandb";
+        QTest::newRow("own") << "db.qzd";
+        QTest::newRow("scrambled") << "db.KDQ";
+    }
     void importOwnXml()
     {
+        QFETCH(QString, name);
         QTemporaryDir dir;
-        QString const path = dir.filePath(QStringLiteral("db.vykcandb"));
+        QString const path = dir.filePath(name);
         TPoolPhyvalDetail candb;
         candbfixture::fill(candb);
-        writeFile(path, candb.save());
+        QVERIFY(candb.saveAutoFormat(path, nullptr));
         int extended = 0;
         for (TCANdataID const* message : candb.values(TPoolPhyvalDetail::FND_ALL))
             extended += message->isExtended() ? 1 : 0;

@@ -45,8 +45,9 @@ public:
     bool load(QByteArray const& bytes) override;
     void save(NS_UTLib::TXmlWriter& writer) const;
     void load(NS_UTLib::TXmlLoader& loader);
-    // By the lower-cased suffix: "xlsx", "dbc" and "vykcandb" are imported,
-    // anything else is read as a J1939 document ("Failed to open file: " and
+    // By the suffix (any case): a CAN database file in any of its forms
+    // (TPoolPhyvalDetail::loadAutoFormat) is imported, anything else is read
+    // as a J1939 document ("Failed to open file: " and
     // the path when it cannot be read).
     QStringList loadAutoFormat(QString const& path);
     // Every extended message of a CAN database file becomes a group; the

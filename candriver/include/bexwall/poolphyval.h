@@ -164,14 +164,19 @@ public:
     // encoding cannot hold the text), and shows a failure and keeps the old
     // file.
     bool saveAsDBCFormat(QString const& path, QWidget* parent) const;
-    // The DBC text of the messages in the given order.
+    // The DBC text of the messages in the given order; a message's period
+    // goes out as its cycle time (attribute "GenMsgCycleTime").
     static QString dbcText(QList<TCANdataID*> const& messages);
     // The whole file is parsed first, then the questions for identifiers the
     // database holds are asked; a file that yields nothing is shown as an
     // error, one with statements skipped or changed as one message that
-    // tells how many messages came in and lists the lines.
+    // tells how many messages came in and lists the lines. A message's
+    // cycle time (attribute "GenMsgCycleTime", or its default) becomes its
+    // period; the attributes and statements the database does not keep are
+    // named once, after the note on nodes, when a message came in.
     QStringList loadAsDBCFormat(QString const& path, QHash<TCANdataDetail const*, int>* spns = nullptr);
-    // Takes the model and deletes it. `imported` (when given) receives the
+    // Takes the model and deletes it: the model holds no attributes, so the
+    // periods stay 0 and nothing is said of attributes. `imported` (when given) receives the
     // number of messages taken in, new or overwritten.
     QStringList loadAsDBCFormat(NS_Nuvarix::TDBCTotal const* total, QHash<TCANdataDetail const*, int>* spns = nullptr,
                                 int* imported = nullptr);
@@ -202,6 +207,12 @@ public:
                                      QStringList& warnings, QHash<TCANdataDetail const*, int>* spns);
 
 private:
+    // What a DBC text states beside the parser's model: message cycle
+    // times, and the attributes and statements the database does not keep.
+    struct RDbcExtras;
+    QStringList importDbc(NS_Nuvarix::TDBCTotal const* total, QHash<TCANdataDetail const*, int>* spns, int* imported,
+                          RDbcExtras const* extras);
+
     struct RExcelLayout;
     void loadExcelRows(NS_UTLib::TWorksheet* sheet, int beginRow, int endRow, int column, RExcelLayout const& layout,
                        QStringList& warnings, QHash<TCANdataDetail const*, int>* spns);

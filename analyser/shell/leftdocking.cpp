@@ -4,6 +4,10 @@
 #include <gvxclass/dispatch.h>
 #include <quillon/imgconvert.h>
 
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
 namespace NS_Brastel {
 
 namespace {
@@ -20,8 +24,21 @@ struct RButton
 
 TLeftToolDocking::TLeftToolDocking(QWidget* parent)
     : NS_GvxClass::TToolDocking(parent)
+    , m_pScroll(new QScrollArea(this))
+    , m_pColumn(new QWidget)
 {
-    setupUi(this);
+    setupUi(m_pColumn);
+    m_pScroll->setFrameShape(QFrame::NoFrame);
+    m_pScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_pScroll->setWidgetResizable(true);
+    m_pScroll->setWidget(m_pColumn);
+    // The docking's own background shows through.
+    m_pScroll->viewport()->setAutoFillBackground(false);
+    m_pColumn->setAutoFillBackground(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pScroll);
     // The ids do not follow the order of the column.
     const RButton buttons[] = {
         {m_pBNPhyval, label_phyval, "id_view", 10110},    {m_pBNFlwView, label_flwview, "flw_view", 10112},
@@ -53,6 +70,8 @@ void TLeftToolDocking::showView(unsigned int cmdID)
         return;
     it->first->setVisible(true);
     it->second->setVisible(true);
+    // The column may have grown wider.
+    updateGeometry();
 }
 
 TLeftToolDocking::~TLeftToolDocking() = default;
@@ -60,6 +79,12 @@ TLeftToolDocking::~TLeftToolDocking() = default;
 QSize TLeftToolDocking::sizeHint() const
 {
     return QSize(64, 128);
+}
+
+QSize TLeftToolDocking::minimumSizeHint() const
+{
+    return QSize(m_pColumn->minimumSizeHint().width() + m_pScroll->verticalScrollBar()->sizeHint().width(),
+                 m_pScroll->minimumSizeHint().height());
 }
 
 } // namespace NS_Brastel

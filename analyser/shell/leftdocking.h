@@ -11,6 +11,8 @@
 #include <QHash>
 #include <QPair>
 
+class QScrollArea;
+
 namespace NS_Brastel {
 
 class TLeftToolDocking : public NS_GvxClass::TToolDocking, public Ui::UILeftToolDocking
@@ -22,11 +24,19 @@ public:
     ~TLeftToolDocking() override;
 
     QSize sizeHint() const override;
+    // As wide as the column with a scroll bar beside it (so it never
+    // scrolls sideways), as low as the scroll area can be.
+    QSize minimumSizeHint() const override;
+
+    // The scroll area that holds the column of buttons.
+    QScrollArea* scrollArea() const { return m_pScroll; }
 
     // Shows the button and label of the view opened by the command.
     void showView(unsigned int cmdID);
 
 private:
+    QScrollArea* m_pScroll;
+    QWidget* m_pColumn;
     QHash<unsigned int, QPair<QWidget*, QLabel*>> m_entries;
 };
 

@@ -2,9 +2,77 @@
 
 #include <quillon/imgconvert.h>
 
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+
 namespace NS_GvxClass {
 
 namespace {
+// The screen a box opens on: its parent's, else its own.
+QScreen* screenOf(QWidget const* box)
+{
+    QWidget const* parent = box->parentWidget();
+    QScreen* screen = parent ? parent->window()->screen() : box->screen();
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+// The text of a box in a frameless scroll area: a short text looks as a
+// plain label does, a long one (the notes of an import, a line per note)
+// scrolls, so the box keeps to its screen and its buttons stay in sight.
+class TTextArea : public QScrollArea
+{
+public:
+    TTextArea(QLabel* text, QWidget* box)
+        : QScrollArea(box)
+    {
+        setObjectName(QStringLiteral("m_pSCADisplay"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        setWidget(text);
+        viewport()->setAutoFillBackground(false);
+        text->setAutoFillBackground(false);
+    }
+
+    // The text's own size up to three quarters of the screen's room; a
+    // direction that scrolls leaves room for its bar in the other.
+    QSize sizeHint() const override
+    {
+        QSize const text = widget()->sizeHint();
+        QSize const room = screenOf(window())->availableGeometry().size() * 3 / 4;
+        QSize hint = text.boundedTo(room);
+        if (text.height() > room.height())
+            hint.rwidth() += verticalScrollBar()->sizeHint().width();
+        if (text.width() > room.width())
+            hint.rheight() += horizontalScrollBar()->sizeHint().height();
+        return hint;
+    }
+};
+
+// Puts the box's text label into a text area in the label's place.
+void makeTextScroll(QWidget* box, QLabel* text)
+{
+    auto* row = box->findChild<QBoxLayout*>(QStringLiteral("horizontalLayout"));
+    int const at = row ? row->indexOf(text) : -1;
+    if (at < 0)
+        return;
+    row->removeWidget(text);
+    row->insertWidget(at, new TTextArea(text, box), 1);
+}
+
+// With its text set, the box grows from its form's size to show the text
+// (up to what its text area asks for), never beyond its screen's room.
+void fitToText(QWidget* box)
+{
+    box->layout()->activate();
+    box->resize(box->size().expandedTo(box->sizeHint()).boundedTo(screenOf(box)->availableGeometry().size()));
+}
+
 void setSymbol(QLabel* label, char const* name)
 {
     label->setPixmap(NS_UTLib::TImgConvert::buildPixmapFrmQRC(QLatin1String(name)));
@@ -16,8 +84,10 @@ template <typename Box>
 void buildQuestionForm(Box* box, QString const& text, QString const& title)
 {
     box->setupUi(box);
+    makeTextScroll(box, box->m_pLBDisplay);
     box->setWindowTitle(title);
     box->m_pLBDisplay->setText(text);
+    fitToText(box);
     setSymbol(box->m_pLBPixmap, "question_black");
 }
 
@@ -35,7 +105,9 @@ TMsgBox::TMsgBox(QString const& text, QWidget* parent)
     : TFlessDialog(parent)
 {
     setupUi(this);
+    makeTextScroll(this, m_pLBDisplay);
     m_pLBDisplay->setText(text);
+    fitToText(this);
     connect(m_pBNOK, &QPushButton::clicked, this, &QDialog::accept);
 }
 

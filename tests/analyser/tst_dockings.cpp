@@ -23,6 +23,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace NS_Brastel;
@@ -144,6 +146,35 @@ private slots:
         QVERIFY(labelled);
         emit pixmapButton->clicked();
         QCOMPARE(m_frame->commands, QList<unsigned int>{command});
+    }
+
+    // Lower than its column, the launcher scrolls (never sideways) and can
+    // be as low as a window beside a desktop panel needs; as tall as the
+    // column, it shows it whole with "config" at the bottom.
+    void leftColumnScrolls()
+    {
+        TLeftToolDocking docking;
+        for (unsigned int command : {10110u, 10112u, 10114u, 10116u, 10118u, 10120u, 10122u, 10900u})
+            docking.showView(command);
+        QWidget* column = docking.scrollArea()->widget();
+        const QSize whole = column->minimumSizeHint();
+        QVERIFY(docking.minimumSizeHint().height() < 200);
+        QVERIFY(docking.minimumSizeHint().width() >= whole.width());
+
+        docking.resize(docking.minimumSizeHint().width(), 300);
+        docking.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&docking));
+        QScrollBar* bar = docking.scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->isVisible());
+        QVERIFY(!docking.scrollArea()->horizontalScrollBar()->isVisible());
+        QCOMPARE(bar->maximum(), whole.height() - docking.scrollArea()->viewport()->height());
+        bar->setValue(bar->maximum());
+        QVERIFY(docking.m_pBNOptVal->mapTo(&docking, QPoint(0, docking.m_pBNOptVal->height())).y() <= 300);
+
+        docking.resize(docking.minimumSizeHint().width(), whole.height() + 200);
+        QTRY_VERIFY(!bar->isVisible());
+        QCOMPARE(docking.label_optval->mapTo(&docking, QPoint(0, docking.label_optval->height())).y(),
+                 docking.height());
     }
 
     void topForm()

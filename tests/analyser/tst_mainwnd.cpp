@@ -2,7 +2,7 @@
 // reads, the title, the project file written and read through the window,
 // the project commands with their dialogs driven, the close question and
 // the options it leaves, the enabled rules and the commands that open
-// documents and folders.
+// documents and folders, and the window on a laptop's screen.
 
 #include "shell/commandids.h"
 #include "shell/mainwnd.h"
@@ -29,6 +29,7 @@
 #include <QtTest>
 
 #include "debianpython.h"
+#include "laptopfit.h"
 #include "limitedchild.h"
 #include "mainwndfixture.h"
 #include "recorderprogram.h"
@@ -497,6 +498,21 @@ private slots:
         QFile::remove(help);
         const QString opened = command == CMD_HELP_DOCUMENT ? help : window->getLogDir();
         QCOMPARE(testApp()->errors, QStringList("Could not open " + QDir::toNativeSeparators(opened) + ": " + reason));
+    }
+
+    // The window fits the room of a 1366 x 768 screen beside a panel with
+    // every view open; the launcher scrolls to each of its buttons.
+    void fitsLaptopScreen()
+    {
+        auto window = readyWindow();
+        window->resize(laptopRoom());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(window->size(), laptopRoom());
+        // The launcher's column is taller than its place there.
+        QVERIFY(window->leftToolDocking()->scrollArea()->verticalScrollBar()->isVisible());
+        reachEveryView(*window, window->geometry());
+        closeWindow(window);
     }
 
     void brvalFromConfiguration()

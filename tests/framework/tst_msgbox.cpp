@@ -4,6 +4,9 @@
 
 #include <quillon/imgconvert.h>
 
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace NS_GvxClass;
@@ -24,6 +27,33 @@ QImage resourceSymbol(char const* name)
 TFlessTextheading* titleBar(QWidget* box)
 {
     return box->findChild<TFlessTextheading*>("widget");
+}
+
+// The notes of a long database import: one line per note.
+QString longNote(int lines)
+{
+    QStringList notes;
+    for (int i = 0; i < lines; ++i)
+        notes << QString("signal sig_%1 of message 0x%2: the start bit and length do not fit the frame, skipped")
+                     .arg(i)
+                     .arg(0x100 + i, 3, 16);
+    return notes.join('\n');
+}
+
+// The box's button, the default one.
+QPushButton* defaultButton(QWidget* box)
+{
+    for (QPushButton* button : box->findChildren<QPushButton*>()) {
+        if (button->isDefault())
+            return button;
+    }
+    return nullptr;
+}
+
+// Where the widget lies on the screen.
+QRect onScreen(QWidget const* widget)
+{
+    return QRect(widget->mapToGlobal(QPoint()), widget->size());
 }
 
 enum EClose { BY_OK, BY_ESCAPE, BY_TITLE_BAR };
@@ -95,6 +125,80 @@ private slots:
         else
             TMsgBox::message("Bus off on channel 1");
         QVERIFY(seen);
+    }
+
+    // A box of many long notes keeps to the screen's room: the notes scroll,
+    // the button is in sight and takes a click.
+    void longText_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("scrolls");
+        for (int kind = 0; kind < 4; ++kind) {
+            char const* name = kind == 0 ? "message" : kind == 1 ? "warning" : kind == 2 ? "confirm" : "question";
+            QTest::newRow(qPrintable(QString("%1, 300 notes").arg(name))) << kind << 300 << true;
+            QTest::newRow(qPrintable(QString("%1, one line").arg(name))) << kind << 1 << false;
+        }
+    }
+    void longText()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, lines);
+        QFETCH(bool, scrolls);
+        const QString text = lines == 1 ? QString("Bus off on channel 1") : longNote(lines);
+        // What the box showed; the box goes by its button whatever it showed.
+        QStringList problems;
+        auto expect = [&problems](bool good, QString const& what) {
+            if (!good)
+                problems << what;
+        };
+        bool seen = false;
+        onNextModal([&](QWidget* box) {
+            seen = true;
+            const QRect room = box->screen()->availableGeometry();
+            expect(room.contains(box->frameGeometry()), QString("box %1x%2 at %3,%4 on a room of %5x%6")
+                                                            .arg(box->width())
+                                                            .arg(box->height())
+                                                            .arg(box->x())
+                                                            .arg(box->y())
+                                                            .arg(room.width())
+                                                            .arg(room.height()));
+            QPushButton* button = defaultButton(box);
+            expect(button && button->isVisible() && room.contains(onScreen(button)) &&
+                       onScreen(box).contains(onScreen(button)),
+                   "the default button is out of sight");
+            auto* area = box->findChild<QScrollArea*>("m_pSCADisplay");
+            auto* label = box->findChild<QLabel*>("m_pLBDisplay");
+            expect(label && label->text() == text, "the text is not shown");
+            expect(area && area->widget() == label, "the text does not scroll");
+            if (area && label) {
+                expect(area->verticalScrollBar()->isVisible() == scrolls, "the scroll bar is wrong");
+                if (!scrolls) {
+                    expect(!area->horizontalScrollBar()->isVisible(), "a short text scrolls sideways");
+                    expect(label->width() >= label->sizeHint().width() && label->height() >= label->sizeHint().height(),
+                           "a short text is cut");
+                }
+                // The box grew to show a good part of the notes, not a sliver.
+                expect(area->viewport()->height() >= qMin(label->sizeHint().height(), room.height() / 2),
+                       "the text area is a sliver");
+                // The last note is reached by scrolling.
+                area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+            }
+            if (button)
+                QTest::mouseClick(button, Qt::LeftButton);
+            else
+                box->close();
+        });
+        if (kind == 0)
+            TMsgBox::message(text);
+        else if (kind == 1)
+            TMsgBox::warning(text);
+        else if (kind == 2)
+            QVERIFY(TMsgBox::confirm(text));
+        else
+            QCOMPARE(TMsgBox::confirm(text, NS_UTLib::TMsgBox::CFM_NO), NS_UTLib::TMsgBox::CFM_NO);
+        QVERIFY(seen);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
     }
 
     void confirmation_data()

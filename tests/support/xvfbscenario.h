@@ -1,9 +1,10 @@
 #pragma once
 
 // Runs the calling test program once more on a real X server: under
-// `xvfb-run` (Debian package xvfb), with "--scenario" as its argument, a
-// 1280 x 1024 screen and the environment of this run without the offscreen
-// platform. The caller skips when xvfbRunPath() is empty.
+// `xvfb-run` (Debian package xvfb), with "--scenario" (or the given mode) as
+// its argument, a 1280 x 1024 screen (or the given one) and the environment
+// of this run without the offscreen platform. The caller skips when
+// xvfbRunPath() is empty.
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -15,15 +16,16 @@ inline QString xvfbRunPath()
 }
 
 // True when the scenario ran and passed; `output` gets what it printed.
-inline bool runScenarioUnderXvfb(QString* output)
+inline bool runScenarioUnderXvfb(QString* output, QString const& mode = QStringLiteral("--scenario"),
+                                 QString const& screen = QStringLiteral("1280x1024x24"))
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(xvfbRunPath(), {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
-                                QCoreApplication::applicationFilePath(), QStringLiteral("--scenario")});
+    child.start(xvfbRunPath(), {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 ") + screen,
+                                QCoreApplication::applicationFilePath(), mode});
     const bool finished = child.waitForFinished(180000);
     *output = QString::fromLocal8Bit(child.readAll());
     return finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;

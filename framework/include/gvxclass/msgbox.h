@@ -3,7 +3,10 @@
 // The framework's modal message boxes: information and warning with one
 // button, a yes/no confirmation and a yes/no/cancel question with a
 // preselected answer. The application object shows every message of the
-// suite through the static operations of TMsgBox.
+// suite through the static operations of TMsgBox. The text of a box stands
+// in a frameless scroll area ("m_pSCADisplay") in the place the forms give
+// it: a text longer or wider than a good part of the screen scrolls, so the
+// box keeps to its screen with its buttons in sight.
 
 #include <gvxclass/flessdialog.h>
 #include <quillon/msgbox.h>

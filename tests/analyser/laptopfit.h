@@ -1,0 +1,185 @@
+#pragma once
+
+// The analyser's main window on a laptop's screen of 1366 x 768 with a
+// desktop panel: the window may be 1366 x 728, and the user must still reach
+// every launcher button (scrolling the column where it cannot stand whole),
+// the status bar and every control of the views. Shared by the headless
+// test and the session on a real X server.
+
+#include "shell/leftdocking.h"
+#include "shell/mainwnd.h"
+#include "views/candbview.h"
+#include "views/dataflowview.h"
+#include "views/datatxview.h"
+#include "views/obdclientview.h"
+#include "views/oscrtvalview.h"
+#include "views/phyvalview.h"
+
+#include <gvxclass/childframe.h>
+#include <gvxclass/pixmapbutton.h>
+#include <gvxclass/statusbar.h>
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QtTest>
+
+#include <functional>
+
+// The room a window has on the laptop's screen beside the panel.
+inline QSize laptopRoom()
+{
+    return QSize(1366, 728);
+}
+
+// A widget's rectangle on the screen.
+inline QRect globalRect(QWidget const* widget)
+{
+    return QRect(widget->mapToGlobal(QPoint()), widget->size());
+}
+
+// The part of the widget its ancestors up to its window leave in sight.
+inline QRect sightOf(QWidget const* widget)
+{
+    QRect sight = globalRect(widget);
+    for (QWidget const* up = widget->parentWidget(); up; up = up->parentWidget()) {
+        sight &= globalRect(up);
+        if (up->isWindow())
+            break;
+    }
+    return sight;
+}
+
+// One launcher button and its label, by name, with the view it opens.
+struct RLauncherEntry
+{
+    char const* button;
+    char const* label;
+    std::function<QWidget*(NS_Brastel::TMainWnd const&)> view;
+};
+
+inline QList<RLauncherEntry> launcherEntries()
+{
+    using NS_Brastel::TMainWnd;
+    return {
+        {"m_pBNPhyval", "label_phyval", [](TMainWnd const& w) -> QWidget* { return w.phyvalDetailView(); }},
+        {"m_pBNFlwView", "label_flwview", [](TMainWnd const& w) -> QWidget* { return w.dataFlowView(); }},
+        {"m_pBNLumacet", "label_lumacet", [](TMainWnd const& w) -> QWidget* { return w.oscRTValView(); }},
+        {"m_pBNTransmit", "label_transmit", [](TMainWnd const& w) -> QWidget* { return w.dataTxView(); }},
+        {"m_pBNCANdb", "label_candb", [](TMainWnd const& w) -> QWidget* { return w.candbView(); }},
+        {"m_pBNUtility", "label_utility", [](TMainWnd const& w) -> QWidget* { return w.utilityView(); }},
+        {"m_pBNOBDClient", "label_obdclient", [](TMainWnd const& w) -> QWidget* { return w.obdClientView(); }},
+        {"m_pBNOptVal", "label_optval", [](TMainWnd const& w) -> QWidget* { return w.configView(); }},
+    };
+}
+
+// Brings `button` and `label` whole into the launcher's sight as a user
+// does: turning the mouse wheel over the column while the scroll bar shows
+// that more lies below or above. False when they cannot be brought into
+// sight.
+inline bool scrollIntoSight(NS_Brastel::TLeftToolDocking* docking, QWidget* button, QWidget* label)
+{
+    QScrollArea* area = docking->scrollArea();
+    QWidget* viewport = area->viewport();
+    for (int turn = 0; turn < 100; ++turn) {
+        const QRect sight = globalRect(viewport);
+        const QRect place = globalRect(button) | globalRect(label);
+        if (sight.contains(place))
+            return true;
+        QScrollBar* bar = area->verticalScrollBar();
+        if (!bar->isVisible())
+            return false;
+        const int notches = place.top() < sight.top() ? 1 : -1;
+        const QPoint at(viewport->width() / 2, viewport->height() / 2);
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &wheel);
+        QCoreApplication::processEvents();
+    }
+    return false;
+}
+
+// The visible controls of the view that are not whole in sight inside its
+// window, or not whole inside `room`. Controls inside a scroll area of the
+// view's own (a table, a list) are that area's to show.
+inline QStringList cutControls(QWidget* top, QRect const& room)
+{
+    QStringList cut;
+    for (QWidget* widget : top->findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QAbstractSpinBox*>(widget) ||
+                             qobject_cast<QComboBox*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+                             qobject_cast<QAbstractSlider*>(widget) ||
+                             widget->inherits("NS_GvxClass::TPixmapPushButton") ||
+                             widget->inherits("NS_GvxClass::TPixmapToggleButton");
+        if (!control || !widget->isVisible())
+            continue;
+        bool owned = false;
+        for (QWidget* up = widget->parentWidget(); up && up != top; up = up->parentWidget())
+            owned = owned || qobject_cast<QAbstractScrollArea*>(up);
+        if (owned)
+            continue;
+        const QRect place = globalRect(widget);
+        if (sightOf(widget) != place || !room.contains(place))
+            cut << QStringLiteral("%1 %2 (%3,%4 %5x%6)")
+                       .arg(QLatin1String(widget->metaObject()->className()), widget->objectName())
+                       .arg(place.x())
+                       .arg(place.y())
+                       .arg(place.width())
+                       .arg(place.height());
+    }
+    return cut;
+}
+
+// The window's smallest size, as its layout has it now.
+inline QSize smallestSize(NS_Brastel::TMainWnd& window)
+{
+    window.layout()->activate();
+    return window.minimumSize().expandedTo(window.minimumSizeHint());
+}
+
+// With the window at the laptop's room, opens every view in turn through its
+// launcher button, scrolled into sight where needed; after each the window
+// is still no larger than the room, and the status bar, the view and every
+// control of it are whole in sight inside `room` (the screen's, or the
+// window's own where there is no real screen). `opened` runs after each
+// view, with the button's name.
+inline void reachEveryView(NS_Brastel::TMainWnd& window, QRect const& room,
+                           std::function<void(QString const&)> const& opened = {})
+{
+    NS_Brastel::TLeftToolDocking* launcher = window.leftToolDocking();
+    for (RLauncherEntry const& entry : launcherEntries()) {
+        const QString name = QLatin1String(entry.button);
+        auto* button = launcher->findChild<QWidget*>(name);
+        auto* label = launcher->findChild<QWidget*>(QLatin1String(entry.label));
+        QVERIFY2(button && button->isVisible() && label && label->isVisible(), qPrintable(name));
+        QVERIFY2(scrollIntoSight(launcher, button, label), qPrintable(name));
+        for (QWidget const* part : {button, label})
+            QVERIFY2(room.contains(globalRect(part)) && sightOf(part) == globalRect(part), qPrintable(name));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QWidget* view = entry.view(window);
+        QVERIFY2(view, qPrintable(name));
+        QCoreApplication::processEvents();
+
+        const QSize smallest = smallestSize(window);
+        QVERIFY2(
+            smallest.width() <= laptopRoom().width() && smallest.height() <= laptopRoom().height(),
+            qPrintable(
+                QStringLiteral("%1: smallest window %2x%3").arg(name).arg(smallest.width()).arg(smallest.height())));
+        QVERIFY2(window.size() == laptopRoom(),
+                 qPrintable(QStringLiteral("%1: window %2x%3").arg(name).arg(window.width()).arg(window.height())));
+        QWidget* status = window.getStatusBar();
+        QVERIFY(status && status->isVisible());
+        QVERIFY2(room.contains(globalRect(status)) && sightOf(status) == globalRect(status), qPrintable(name));
+        QVERIFY2(room.contains(globalRect(view)) && sightOf(view) == globalRect(view), qPrintable(name));
+        const QStringList cut = cutControls(view, room);
+        QVERIFY2(cut.isEmpty(), qPrintable(name + QLatin1String(": ") + cut.join(QLatin1String("; "))));
+        if (opened)
+            opened(name);
+    }
+}

@@ -130,6 +130,7 @@ private slots:
     void choiceEditorsWhole_data();
     void choiceEditorsWhole();
     void refusedContentStaysTyped();
+    void refusedIdentifierStaysTyped();
     void lengthAndPeriodEditors();
     void closeAndReopen();
     void doubleClickNeverExpands();
@@ -452,6 +453,38 @@ void TstDataTxView::refusedContentStaysTyped()
     QTest::keyClicks(editor, QStringLiteral("0x44"));
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_COMPARE(bench.list.items[0]->payload, QByteArray::fromHex("1122334455667788"));
+    QCOMPARE(bench.messages.errors.size(), 1);
+}
+
+// An identifier typed past its format's range: the refusal is told, the
+// item keeps its identifier, and the editor comes back with what was typed,
+// to be corrected and taken.
+void TstDataTxView::refusedIdentifierStaysTyped()
+{
+    RBench bench;
+    bench.list.items << item(0x100);
+    bench.open();
+    QVERIFY(QTest::qWaitForWindowExposed(bench.frame));
+    QModelIndex const cell = bench.cell(0, TTMdataDetail::COL_ID);
+    bench.view()->setCurrentIndex(cell);
+    bench.view()->edit(cell);
+    auto* box = qobject_cast<QComboBox*>(bench.view()->indexWidget(cell));
+    QVERIFY(box);
+    QString const typed = QStringLiteral("0x7F10");
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), typed);
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    QTRY_COMPARE(bench.messages.errors, QStringList{"Data must be 0~2047!"});
+    QCOMPARE(bench.list.items[0]->id, 0x100u);
+    QTRY_VERIFY(qobject_cast<QComboBox*>(bench.view()->indexWidget(cell)));
+    box = qobject_cast<QComboBox*>(bench.view()->indexWidget(cell));
+    QCOMPARE(box->currentText(), typed);
+
+    // The stray digit taken out, the identifier is taken.
+    box->lineEdit()->setCursorPosition(typed.size());
+    QTest::keyClick(box->lineEdit(), Qt::Key_Backspace);
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    QTRY_COMPARE(bench.list.items[0]->id, 0x7F1u);
     QCOMPARE(bench.messages.errors.size(), 1);
 }
 

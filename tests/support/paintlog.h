@@ -4,8 +4,9 @@
 // as it was handed to the paint engine (so a text a view shortened to its
 // room shows shortened) with the box its line takes, each path with its
 // element count, each circle and each line with the pen they were drawn
-// with, all in device coordinates. For the tests that check that a widget
-// paints a text whole, two texts apart, or its lines where they belong.
+// with, all in device coordinates, and the clip each text was drawn in. For
+// the tests that check that a widget paints a text whole, two texts apart,
+// or its lines where they belong.
 // Paint a widget on it with QWidget::render.
 
 #include <QLineF>
@@ -57,6 +58,7 @@ public:
 
     QStringList texts;
     QVector<QRectF> boxes; // one per text: from its ascent to its descent
+    QVector<QRectF> clips; // one per text: the clip it was drawn in, null when none
     QVector<RLine> lines;
     QVector<RCircle> circles;
     QVector<RPath> paths;
@@ -102,6 +104,9 @@ private:
             m_log->texts.append(item.text());
             QRectF const box(baseline.x(), baseline.y() - item.ascent(), item.width(), item.ascent() + item.descent());
             m_log->boxes.append(painter()->deviceTransform().mapRect(box));
+            m_log->clips.append(painter()->hasClipping()
+                                    ? painter()->deviceTransform().mapRect(painter()->clipBoundingRect())
+                                    : QRectF());
         }
         void drawPath(QPainterPath const& path) override
         {

@@ -2,8 +2,9 @@
 
 // Runs the calling test program once more on a real X server: under
 // `xvfb-run` (Debian package xvfb), with "--scenario" as its argument, a
-// 1280 x 1024 screen and the environment of this run without the offscreen
-// platform. The caller skips when xvfbRunPath() is empty.
+// screen of the given size (1280 x 1024 unless told) and the environment of
+// this run without the offscreen platform. The caller skips when
+// xvfbRunPath() is empty.
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -15,14 +16,14 @@ inline QString xvfbRunPath()
 }
 
 // True when the scenario ran and passed; `output` gets what it printed.
-inline bool runScenarioUnderXvfb(QString* output)
+inline bool runScenarioUnderXvfb(QString* output, QString const& screen = QStringLiteral("1280x1024x24"))
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(xvfbRunPath(), {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
+    child.start(xvfbRunPath(), {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 ") + screen,
                                 QCoreApplication::applicationFilePath(), QStringLiteral("--scenario")});
     const bool finished = child.waitForFinished(180000);
     *output = QString::fromLocal8Bit(child.readAll());

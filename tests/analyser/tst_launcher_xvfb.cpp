@@ -24,6 +24,7 @@
 
 #include "headertitles.h"
 #include "mainwndfixture.h"
+#include "screenshots.h"
 #include "xvfbscenario.h"
 
 using namespace NS_Brastel;
@@ -33,13 +34,7 @@ namespace {
 
 QString shotsDir()
 {
-    return qEnvironmentVariable("SHOTS_DIR", QCoreApplication::applicationDirPath() + "/shots-launcher");
-}
-
-void shoot(QString const& name)
-{
-    QDir().mkpath(shotsDir());
-    QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(shotsDir() + "/" + name));
+    return xvfbShotsDir(QStringLiteral("shots-launcher"));
 }
 
 } // namespace
@@ -70,7 +65,7 @@ private slots:
         auto* view = static_cast<TUtilityViewdisplay*>(m_window->utilityView());
         QVERIFY(view);
         QTest::qWait(500);
-        shoot("launcher.png");
+        QVERIFY(saveScreen(shotsDir(), QStringLiteral("launcher.png")));
         QRect const screen = QGuiApplication::primaryScreen()->geometry();
         for (QLabel const* label : {view->label_brval, view->label_candb, view->label_cvtlog, view->label_viewlog,
                                     view->label_lumacet, view->label_obd}) {
@@ -99,7 +94,7 @@ private slots:
         auto* line = qobject_cast<QLineEdit*>(table->indexWidget(cell));
         QVERIFY(line);
         QTest::qWait(300);
-        shoot("obd-option-editor.png");
+        QVERIFY(saveScreen(shotsDir(), QStringLiteral("obd-option-editor.png")));
         QVERIFY2(showsWholeText(line), qPrintable(QStringLiteral("%1 px for %2").arg(line->width()).arg(line->text())));
     }
 
@@ -118,7 +113,7 @@ private slots:
         QTest::keyClick(line, Qt::Key_Return);
         QTRY_COMPARE(testApp()->errors, QStringList{"Data must be 0~255!"});
         QTest::qWait(300);
-        shoot("obd-option-refused.png");
+        QVERIFY(saveScreen(shotsDir(), QStringLiteral("obd-option-refused.png")));
         line = qobject_cast<QLineEdit*>(table->indexWidget(cell));
         QVERIFY(line);
         QCOMPARE(line->text(), QStringLiteral("0x22 0xF1 0x900"));
@@ -147,7 +142,7 @@ private slots:
         QTest::keyClick(box->lineEdit(), Qt::Key_Return);
         QTRY_COMPARE(testApp()->errors, QStringList{"Data must be 0~2047!"});
         QTest::qWait(300);
-        shoot("transmit-identifier-refused.png");
+        QVERIFY(saveScreen(shotsDir(), QStringLiteral("transmit-identifier-refused.png")));
         box = qobject_cast<QComboBox*>(view->treeView()->indexWidget(cell));
         QVERIFY(box);
         QCOMPARE(box->currentText(), QStringLiteral("0x7F10"));

@@ -22,6 +22,7 @@
 
 #include "../framework/catchapp.h"
 #include "companionfixture.h"
+#include "screenshots.h"
 #include "xvfbscenario.h"
 
 using NS_Lumacet::TCurveViewdisplay;
@@ -31,13 +32,7 @@ namespace {
 
 QString shotsDir()
 {
-    return qEnvironmentVariable("SHOTS_DIR", QCoreApplication::applicationDirPath() + "/shots-viewertexts");
-}
-
-void shoot(QString const& name)
-{
-    QDir().mkpath(shotsDir());
-    QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(shotsDir() + "/" + name));
+    return xvfbShotsDir(QStringLiteral("shots-viewertexts"));
 }
 
 } // namespace
@@ -65,7 +60,7 @@ private slots:
         QVERIFY(frame);
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QTest::qWait(500);
-        shoot("lumacet.png");
+        QVERIFY(saveScreen(shotsDir(), QStringLiteral("lumacet.png")));
         auto* canvas = frame->view()->findChild<NS_GvxClass::N_OscilloView::TMntsgnlView*>();
         QVERIFY(canvas);
         const QString fault = timeLabelFault(timeLabelBoxes(canvas, frame->view()->getOscData()), canvas->width());
@@ -87,7 +82,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         view.m_pLVCANid->setCurrentIndex(view.m_pLVCANid->model()->index(0, 0));
         QTest::qWait(300);
-        shoot("candbedit.png");
+        QVERIFY(saveScreen(shotsDir(), QStringLiteral("candbedit.png")));
         NS_CANDriver::N_CANdb::TMsgTableView* table = view.m_pTVCANdetail;
         QAbstractItemModel* model = table->model();
         QVERIFY(model->rowCount() >= 2);

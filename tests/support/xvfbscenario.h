@@ -7,6 +7,7 @@
 // xvfbRunPath() is empty.
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -28,4 +29,13 @@ inline bool runScenarioUnderXvfb(QString* output, QString const& screen = QStrin
     const bool finished = child.waitForFinished(180000);
     *output = QString::fromLocal8Bit(child.readAll());
     return finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+}
+
+// The folder the pictures of a scenario land in, made when missing: the one
+// SHOTS_DIR names, else `folder` beside the test program.
+inline QString xvfbShotsDir(QString const& folder)
+{
+    QString const dir = qEnvironmentVariable("SHOTS_DIR", QCoreApplication::applicationDirPath() + "/" + folder);
+    QDir().mkpath(dir);
+    return dir;
 }

@@ -169,16 +169,10 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    const bool scenario = argc > 1 && qstrcmp(argv[1], "--scenario") == 0;
     TTestApp app(argc, argv, 6, QStringLiteral("Trevonix"));
     app.setApplicationName(QStringLiteral("Trevonix"));
     app.setVersion(1, 1, 0, 0);
-    if (scenario) {
-        TstScenario test;
-        return QTest::qExec(&test, 1, argv);
-    }
-    TstLauncherXvfb test;
-    return QTest::qExec(&test, argc, argv);
+    return execXvfbTest<TstScenario, TstLauncherXvfb>(argc, argv);
 }
 
 #include "tst_launcher_xvfb.moc"

@@ -113,16 +113,10 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    const bool scenario = argc > 1 && qstrcmp(argv[1], "--scenario") == 0;
     int programArgc = 1;
     TCatchApp app(programArgc, argv, 0, QString());
     app.setQuitOnLastWindowClosed(false);
-    if (scenario) {
-        TstScenario test;
-        return QTest::qExec(&test, 1, argv);
-    }
-    TstViewerTextsXvfb test;
-    return QTest::qExec(&test, argc, argv);
+    return execXvfbTest<TstScenario, TstViewerTextsXvfb>(argc, argv);
 }
 
 #include "tst_viewertexts_xvfb.moc"

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTest>
 
 inline QString xvfbRunPath()
 {
@@ -38,4 +39,17 @@ inline QString xvfbShotsDir(QString const& folder)
     QString const dir = qEnvironmentVariable("SHOTS_DIR", QCoreApplication::applicationDirPath() + "/" + folder);
     QDir().mkpath(dir);
     return dir;
+}
+
+// The test program that runs itself again under Xvfb: `TScenario` when
+// started with "--scenario", else `TRunner`, which starts that run.
+template <class TScenario, class TRunner>
+int execXvfbTest(int argc, char** argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "--scenario") == 0) {
+        TScenario test;
+        return QTest::qExec(&test, 1, argv);
+    }
+    TRunner test;
+    return QTest::qExec(&test, argc, argv);
 }

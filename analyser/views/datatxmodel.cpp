@@ -303,7 +303,7 @@ bool TTMdataDetail::setItemData(RTrstData* item, QModelIndex const& index, QVari
             NS_GvxClass::TFmtVal::getIntValByLimitCheck(0, RTrstData::idLimit(item->extended), value.toString(), id);
         if (!message.isEmpty()) {
             showError(message);
-            break;
+            return false;
         }
         // The editor's database entries set the format before the
         // identifier comes here: a message of the same identifier in the

@@ -88,8 +88,8 @@ public:
     int rowCount(QModelIndex const& parent = QModelIndex()) const override;
     int columnCount(QModelIndex const& parent = QModelIndex()) const override;
     QVariant data(QModelIndex const& index, int role = Qt::DisplayRole) const override;
-    // A value the cell cannot take is told to the user; refused content
-    // bytes (or an unknown type) give false.
+    // A value the cell cannot take is told to the user; a refused
+    // identifier or content (or an unknown type) gives false.
     bool setData(QModelIndex const& index, QVariant const& value, int role = Qt::EditRole) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(QModelIndex const& index) const override;

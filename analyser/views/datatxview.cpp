@@ -26,7 +26,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QSpinBox>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <qdrawutil.h>
 
@@ -261,8 +260,11 @@ void TIDdataDetail::setEditorData(QWidget* editor, QModelIndex const& index) con
         return;
     switch (index.column()) {
     case TModel::COL_ID: {
+        // An editor opened again after a refusal shows what was typed.
+        QString text = value.toString();
+        m_refused.take(index, &text);
         auto* box = static_cast<QComboBox*>(editor);
-        box->insertItem(0, value.toString());
+        box->insertItem(0, text);
         box->setCurrentIndex(0);
         break;
     }
@@ -272,15 +274,12 @@ void TIDdataDetail::setEditorData(QWidget* editor, QModelIndex const& index) con
         box->setCurrentIndex(std::max(0, box->findData(std::min(int(item->channel), box->count() - 1))));
         break;
     }
-    case TModel::COL_CONTENT:
-        // An editor opened again after a refusal shows what was typed.
-        if (index == m_refusedAt) {
-            static_cast<QLineEdit*>(editor)->setText(m_refusedText);
-            m_refusedAt = QPersistentModelIndex();
-            break;
-        }
-        static_cast<QLineEdit*>(editor)->setText(value.toString());
+    case TModel::COL_CONTENT: {
+        QString text = value.toString();
+        m_refused.take(index, &text);
+        static_cast<QLineEdit*>(editor)->setText(text);
         break;
+    }
     case TModel::COL_COMMENT: static_cast<QLineEdit*>(editor)->setText(value.toString()); break;
     case TModel::COL_TYPE: {
         auto* box = static_cast<QComboBox*>(editor);
@@ -315,10 +314,13 @@ void TIDdataDetail::setModelData(QWidget* editor, QAbstractItemModel* abstractMo
             item->dataLength = std::clamp(message->getByteCount(), 0, RTrstData::MaxDataLen);
             item->resizePayload(std::max(item->dataLength, 8));
             value = message->getIDOfTxtFormat();
-        } else {
-            value = box->currentText();
+            break;
         }
-        break;
+        // A typed identifier the model refuses stays typed.
+        QString const typed = box->currentText();
+        if (!model->setData(index, typed, Qt::EditRole))
+            m_refused.keep(qobject_cast<QAbstractItemView*>(parent()), index, typed);
+        return;
     }
     case TModel::COL_FORMAT: value = static_cast<QComboBox*>(editor)->currentIndex(); break;
     case TModel::COL_TYPE: {
@@ -329,20 +331,9 @@ void TIDdataDetail::setModelData(QWidget* editor, QAbstractItemModel* abstractMo
     case TModel::COL_CHANNEL: value = static_cast<QComboBox*>(editor)->currentData().toInt(); break;
     case TModel::COL_CONTENT: {
         QString const typed = static_cast<QLineEdit*>(editor)->text().trimmed();
-        if (model->setData(index, typed, Qt::EditRole))
-            return;
-        // A refused byte would throw away every byte typed with it: once
-        // this editor is closed, the cell is edited again from what was
-        // typed, for the user to correct.
-        m_refusedText = typed;
-        m_refusedAt = index;
-        if (auto* view = qobject_cast<QAbstractItemView*>(parent())) {
-            QPersistentModelIndex const at = index;
-            QTimer::singleShot(0, view, [view, at] {
-                if (at.isValid())
-                    view->edit(at);
-            });
-        }
+        // A refused byte would throw away every byte typed with it.
+        if (!model->setData(index, typed, Qt::EditRole))
+            m_refused.keep(qobject_cast<QAbstractItemView*>(parent()), index, typed);
         return;
     }
     case TModel::COL_COMMENT: value = static_cast<QLineEdit*>(editor)->text().trimmed(); break;

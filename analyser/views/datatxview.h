@@ -11,6 +11,7 @@
 #include <gvxclass/cfrmmeta.h>
 #include <gvxclass/childframe.h>
 #include <gvxclass/itemviews.h>
+#include <gvxclass/refusededit.h>
 
 #include <QItemDelegate>
 #include <QPersistentModelIndex>
@@ -75,10 +76,9 @@ private:
                          unsigned int count) const;
 
     QPersistentModelIndex const* m_pressed;
-    // The content cell whose typed bytes were refused, and what was typed:
-    // its next editor starts from that text.
-    mutable QPersistentModelIndex m_refusedAt;
-    mutable QString m_refusedText;
+    // A typed identifier or content the model refused: the cell's next
+    // editor starts from it.
+    mutable NS_GvxClass::TRefusedEdit m_refused;
 };
 
 } // namespace N_DataTx

@@ -18,6 +18,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSet>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <qdrawutil.h>
 
 #include <algorithm>
@@ -50,6 +52,32 @@ void showErr(QString const& text, QWidget* parent)
 {
     if (NS_UTLib::TMsgBox::s_inst)
         NS_UTLib::TMsgBox::s_inst->showErrMsg(text, parent, NS_UTLib::TMsgBox::MSG_PLAIN);
+}
+
+// The option bytes' edit text ("0x00 0x20 0x40") is longer than what their
+// cell shows ("00 20 40"): their editor grows to the width its text needs,
+// as far as the view reaches, and never below the cell.
+void widenToText(QLineEdit* line)
+{
+    QWidget const* viewport = line->parentWidget();
+    if (!viewport)
+        return;
+    QStyleOptionFrame option;
+    option.initFrom(line);
+    option.lineWidth = line->hasFrame() ? line->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, line) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    QMargins const text = line->textMargins();
+    QMargins const contents = line->contentsMargins();
+    // The text, the cursor and the two pixels the edit keeps clear on each
+    // side.
+    QSize const inner(line->fontMetrics().horizontalAdvance(line->text()) + 1 + 2 * 2 + text.left() + text.right(),
+                      line->fontMetrics().height());
+    int const needed = line->style()->sizeFromContents(QStyle::CT_LineEdit, &option, inner, line).width() +
+                       contents.left() + contents.right();
+    int const room = viewport->width() - line->x();
+    if (line->width() < needed)
+        line->resize(std::max(line->width(), std::min(needed, room)), line->height());
 }
 
 } // namespace
@@ -287,8 +315,17 @@ void TIDdata::setEditorData(QWidget* editor, QModelIndex const& index) const
     QVariant const value = index.data(Qt::EditRole);
     if (auto* combo = qobject_cast<QComboBox*>(editor))
         combo->setCurrentIndex(value.toInt());
-    else if (auto* line = qobject_cast<QLineEdit*>(editor))
-        line->setText(value.toString());
+    else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        QString text = value.toString();
+        if (index.column() == TTMdata::COL_OPTVAL) {
+            // An editor opened again after a refusal shows what was typed.
+            m_refused.take(index, &text);
+            line->setText(text);
+            widenToText(line);
+            return;
+        }
+        line->setText(text);
+    }
 }
 
 void TIDdata::setModelData(QWidget* editor, QAbstractItemModel* model, QModelIndex const& index) const
@@ -312,9 +349,14 @@ void TIDdata::setModelData(QWidget* editor, QAbstractItemModel* model, QModelInd
     }
     case TTMdata::COL_OPTVAL: {
         QVector<unsigned char> const bytes = NS_GvxClass::TInputDialog::getByteArrayDivByWhitespace(text, -1, error);
-        if (error.isEmpty())
+        if (error.isEmpty()) {
             model->setData(index, NS_UTLib::convert(bytes), Qt::EditRole);
-        break;
+            break;
+        }
+        // One bad byte would throw away every byte typed with it.
+        showErr(error, nullptr);
+        m_refused.keep(qobject_cast<QAbstractItemView*>(parent()), index, text);
+        return;
     }
     case TTMdata::COL_COMMENT: model->setData(index, text, Qt::EditRole); break;
     default: break;
@@ -326,6 +368,8 @@ void TIDdata::setModelData(QWidget* editor, QAbstractItemModel* model, QModelInd
 void TIDdata::updateEditorGeometry(QWidget* editor, QStyleOptionViewItem const& option, QModelIndex const& index) const
 {
     QItemDelegate::updateEditorGeometry(editor, option, index);
+    if (auto* line = qobject_cast<QLineEdit*>(editor); line && index.column() == TTMdata::COL_OPTVAL)
+        widenToText(line);
 }
 
 // ---- view

@@ -5,6 +5,8 @@
 // buttons. The model works on the record's task list itself; the proxy only
 // changes the order shown, never the order of the list.
 
+#include <gvxclass/refusededit.h>
+
 #include <QItemDelegate>
 #include <QList>
 #include <QModelIndex>
@@ -79,6 +81,9 @@ public:
 
 private:
     QPersistentModelIndex const* m_press; // the view's held press
+    // Option bytes the parser refused: the cell's next editor starts from
+    // them.
+    mutable NS_GvxClass::TRefusedEdit m_refused;
 };
 
 class TTVdata : public QTreeView

@@ -541,6 +541,12 @@ void TMsgTableView::initial(TPoolPhyvalDetail* db)
     // Titles such as "BYTE_POS(0~#)" are wider than a default section.
     NS_GvxClass::fitSectionsToTitles(horizontalHeader());
     setItemDelegate(new TMsgDelegate(this));
+    // Signal names are often longer than the title "name": its column
+    // widens to the longest name of the message shown, as a name is typed,
+    // and as signals come in.
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TMsgTableView::fitNameColumn);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &TMsgTableView::fitNameColumn);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &TMsgTableView::fitNameColumn);
     connect(m_model, &TMsgTableModel::sgnlLayoutChanged, this, &TMsgTableView::sgnlLayoutChanged);
     connect(m_model, &TMsgTableModel::sgnlContentChanged, this, &TMsgTableView::sgnlContentChanged);
     connect(m_model, &TMsgTableModel::sgnlAddEnumPropertyRequest, this, &TMsgTableView::sgnlAddEnumPropertyRequest);
@@ -564,6 +570,17 @@ void TMsgTableView::initial(TPoolPhyvalDetail* db)
 void TMsgTableView::setCANid(TCANdataID* message)
 {
     m_model->setCANid(message);
+}
+
+void TMsgTableView::fitNameColumn()
+{
+    // Measured as the delegate draws each name, with the grid line.
+    int needed = 0;
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        needed = std::max(needed, sizeHintForIndex(m_model->index(row, TMsgTableModel::COL_NAME)).width());
+    needed += showGrid() ? 1 : 0;
+    if (columnWidth(TMsgTableModel::COL_NAME) < needed)
+        setColumnWidth(TMsgTableModel::COL_NAME, needed);
 }
 
 void TMsgTableView::newCANMsg()

@@ -5,12 +5,14 @@
 #include <quillon/conversions.h>
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <QPaintEvent>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -335,19 +337,47 @@ void TMntsgnlView::draw_axises(QPainter& painter, RMntdata const* curve, RTmntVE
     for (int i = 1; i <= 5; ++i)
         painter.drawLine(QPointF(m_plotLeft + i * dx, band.top), QPointF(m_plotLeft + i * dx, band.bottom));
     painter.setPen(QColor(64, 64, 64));
+    // The label of each grid line that has a sample, in a box of its own
+    // width, so that no label is cut: the first starts at the Y axis, whose
+    // lowest label ends just before it, rather than reaching under that
+    // label; the others are centred on their lines, and the last stays
+    // inside the canvas.
+    QFontMetricsF const metrics(painter.font(), painter.device());
+    double const canvasRight = width() - 2;
+    QString texts[6];
+    double lefts[6];
+    double widths[6];
     for (int i = 0; i <= 5; ++i) {
         long long const index = m_axisX.firstIndex + static_cast<long long>(i) * m_axisX.pointsPerGrid;
         if (index < 0 || index >= m_data->count() ||
             !touches(QRectF(m_plotLeft + i * dx - dx * 0.5, band.bottom, 1.5 * dx, 15)))
             continue;
-        // The first label starts at the Y axis, whose lowest label ends
-        // just before it, rather than reaching under that label.
-        if (i == 0)
-            painter.drawText(QRectF(m_plotLeft, band.bottom, dx, 15), Qt::AlignLeft | Qt::AlignBottom,
-                             m_data->getAxisDisplayX(int(index)));
-        else
-            painter.drawText(QRectF(m_plotLeft + i * dx - dx * 0.5, band.bottom, dx, 15),
-                             Qt::AlignHCenter | Qt::AlignBottom, m_data->getAxisDisplayX(int(index)));
+        texts[i] = m_data->getAxisDisplayX(int(index));
+        widths[i] = metrics.horizontalAdvance(texts[i]);
+        lefts[i] = i == 0 ? m_plotLeft : std::min(m_plotLeft + i * dx - widths[i] / 2, canvasRight - widths[i]);
+    }
+    // Labels wider than a grid step (the time of day, or stamps of a long
+    // recording, on a narrow canvas) would run into each other: then only
+    // every second, third ... line is labelled, the first always, with a
+    // blank's room between two labels.
+    double const gap = metrics.horizontalAdvance(QLatin1Char(' '));
+    int step = 1;
+    for (; step <= 5; ++step) {
+        double end = -1e300;
+        bool apart = true;
+        for (int i = 0; i <= 5 && apart; i += step) {
+            if (texts[i].isEmpty())
+                continue;
+            apart = lefts[i] >= end + gap;
+            end = lefts[i] + widths[i];
+        }
+        if (apart)
+            break;
+    }
+    for (int i = 0; i <= 5; i += step) {
+        if (!texts[i].isEmpty())
+            painter.drawText(QRectF(lefts[i], band.bottom, widths[i], 15),
+                             Qt::AlignLeft | Qt::AlignBottom | Qt::TextDontClip, texts[i]);
     }
 }
 

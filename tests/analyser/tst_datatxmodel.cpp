@@ -289,9 +289,10 @@ void TstDataTxModel::setItemData()
     data->payload = QByteArray::fromHex("1122334455667788");
     bench.list.items << data;
     bench.makeModel();
-    // Refused content bytes are not taken, and setData says so.
-    bool const refusedContent = column == TTMdataDetail::COL_CONTENT && !message.isEmpty();
-    QCOMPARE(bench.model->setData(bench.cell(0, column), value, Qt::EditRole), !refusedContent);
+    // A refused identifier or content is not taken, and setData says so.
+    bool const refused =
+        (column == TTMdataDetail::COL_ID || column == TTMdataDetail::COL_CONTENT) && !message.isEmpty();
+    QCOMPARE(bench.model->setData(bench.cell(0, column), value, Qt::EditRole), !refused);
     QCOMPARE(bench.cell(0, cell.toInt()).data().toString(), expected);
     QCOMPARE(bench.messages.errors, message.isEmpty() ? QStringList() : QStringList{message});
     QCOMPARE(data->dataLength, column == 3 ? value.toInt() : 8);

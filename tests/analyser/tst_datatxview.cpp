@@ -129,7 +129,8 @@ private slots:
     void titlesWhole();
     void choiceEditorsWhole_data();
     void choiceEditorsWhole();
-    void refusedContentStaysTyped();
+    void refusedEntryStaysTyped_data();
+    void refusedEntryStaysTyped();
     void lengthAndPeriodEditors();
     void closeAndReopen();
     void doubleClickNeverExpands();
@@ -421,37 +422,63 @@ void TstDataTxView::choiceEditorsWhole()
     QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
 }
 
-// Eight bytes typed into the content editor, one of them above 255: the
-// refusal is told, the item keeps its bytes, and the editor comes back with
-// all that was typed, to be corrected and taken.
-void TstDataTxView::refusedContentStaysTyped()
+void TstDataTxView::refusedEntryStaysTyped_data()
 {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("kept"); // the cell's edit text after the refusal
+    QTest::addColumn<QString>("corrected");
+    QTest::newRow("content, one byte above 255")
+        << int(TTMdataDetail::COL_CONTENT) << "0x11 0x22 0x33 300 0x55 0x66 0x77 0x88"
+        << "Data must be 0~255!"
+        << "0x01 0x02 0x03 0x04 0x05 0x06 0x07 0x08"
+        << "0x11 0x22 0x33 0x44 0x55 0x66 0x77 0x88";
+    QTest::newRow("identifier past a standard one") << int(TTMdataDetail::COL_ID) << "0x7F10"
+                                                    << "Data must be 0~2047!"
+                                                    << "0x00000100"
+                                                    << "0x000007F1";
+}
+
+// An entry the model refuses: the refusal is told, the item keeps its
+// value, and the editor comes back with all that was typed, to be corrected
+// and taken.
+void TstDataTxView::refusedEntryStaysTyped()
+{
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, error);
+    QFETCH(QString, kept);
+    QFETCH(QString, corrected);
     RBench bench;
     bench.list.items << item(0x100);
     bench.list.items[0]->payload = QByteArray::fromHex("0102030405060708");
     bench.open();
     QVERIFY(QTest::qWaitForWindowExposed(bench.frame));
-    QModelIndex const cell = bench.cell(0, TTMdataDetail::COL_CONTENT);
+    QModelIndex const cell = bench.cell(0, column);
+    // The content's line edit, or the one of the identifier's combo box.
+    auto const lineOf = [&] {
+        QWidget* editor = bench.view()->indexWidget(cell);
+        auto* box = qobject_cast<QComboBox*>(editor);
+        return box ? box->lineEdit() : qobject_cast<QLineEdit*>(editor);
+    };
     bench.view()->setCurrentIndex(cell);
     bench.view()->edit(cell);
-    auto* editor = qobject_cast<QLineEdit*>(bench.view()->indexWidget(cell));
-    QVERIFY(editor);
-    QString const typed = QStringLiteral("0x11 0x22 0x33 300 0x55 0x66 0x77 0x88");
-    editor->selectAll();
-    QTest::keyClicks(editor, typed);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QTRY_COMPARE(bench.messages.errors, QStringList{"Data must be 0~255!"});
-    QCOMPARE(bench.list.items[0]->payload, QByteArray::fromHex("0102030405060708"));
-    QTRY_VERIFY(qobject_cast<QLineEdit*>(bench.view()->indexWidget(cell)));
-    editor = qobject_cast<QLineEdit*>(bench.view()->indexWidget(cell));
-    QCOMPARE(editor->text(), typed);
+    QLineEdit* line = lineOf();
+    QVERIFY(line);
+    line->selectAll();
+    QTest::keyClicks(line, typed);
+    QTest::keyClick(line, Qt::Key_Return);
+    QTRY_COMPARE(bench.messages.errors, QStringList{error});
+    QCOMPARE(cell.data(Qt::EditRole).toString(), kept);
+    QTRY_VERIFY(lineOf());
+    line = lineOf();
+    QCOMPARE(line->text(), typed);
 
-    editor->setCursorPosition(typed.indexOf(QLatin1String("300")) + 3);
-    for (int i = 0; i < 3; ++i)
-        QTest::keyClick(editor, Qt::Key_Backspace);
-    QTest::keyClicks(editor, QStringLiteral("0x44"));
-    QTest::keyClick(editor, Qt::Key_Return);
-    QTRY_COMPARE(bench.list.items[0]->payload, QByteArray::fromHex("1122334455667788"));
+    line->selectAll();
+    QTest::keyClicks(line, corrected);
+    QTest::keyClick(line, Qt::Key_Return);
+    QTRY_COMPARE(cell.data(Qt::EditRole).toString(), corrected);
     QCOMPARE(bench.messages.errors.size(), 1);
 }
 

@@ -105,6 +105,9 @@ private slots:
     void editors_data();
     void editors();
     void combos();
+    void optionEditorWhole_data();
+    void optionEditorWhole();
+    void refusedOptionsStayTyped();
 };
 
 // A new task: 01, 00 20 40, physical, answer wanted, no send text, no
@@ -465,6 +468,68 @@ void TstOBDClientTable::combos()
     }
     QVERIFY(table.data.tsklist.at(0)->usefid);
     QVERIFY(!table.data.tsklist.at(0)->rspwant);
+}
+
+void TstOBDClientTable::optionEditorWhole_data()
+{
+    QTest::addColumn<bool>("styleSheet");
+    QTest::addColumn<QByteArray>("optval");
+    for (bool const styleSheet : {false, true}) {
+        char const* const style = styleSheet ? "programs' style sheet" : "plain style";
+        QTest::addRow("new task, %s", style) << styleSheet << QByteArray::fromHex("002040");
+        QTest::addRow("seven bytes, %s", style) << styleSheet << QByteArray::fromHex("00112233445566");
+    }
+}
+
+// The option editor opened in its cell shows its whole text: its edit text
+// ("0x00 0x20 0x40") is longer than the cell's ("00 20 40").
+void TstOBDClientTable::optionEditorWhole()
+{
+    QFETCH(bool, styleSheet);
+    QFETCH(QByteArray, optval);
+    QVERIFY(useProgramStyleSheet(styleSheet));
+    RTable table(1);
+    table.data.tsklist.at(0)->optval = optval;
+    QModelIndex const cell = table.at(0, TTMdata::COL_OPTVAL);
+    table.view.setCurrentIndex(cell);
+    table.view.edit(cell);
+    auto* line = qobject_cast<QLineEdit*>(table.view.indexWidget(cell));
+    QVERIFY(line);
+    QCOMPARE(line->text(), cell.data(Qt::EditRole).toString());
+    bool const whole = showsWholeText(line);
+    int const width = line->width();
+    useProgramStyleSheet(false);
+    QVERIFY2(whole, qPrintable(QStringLiteral("%1 px for %2").arg(width).arg(line->text())));
+    QVERIFY(width >= table.view.columnWidth(TTMdata::COL_OPTVAL));
+}
+
+// Option bytes typed with one above 255: the refusal is told, the task
+// keeps its bytes, and the editor comes back with all that was typed, to
+// be corrected and taken.
+void TstOBDClientTable::refusedOptionsStayTyped()
+{
+    RTable table(1);
+    QModelIndex const cell = table.at(0, TTMdata::COL_OPTVAL);
+    table.view.setCurrentIndex(cell);
+    table.view.edit(cell);
+    auto* line = qobject_cast<QLineEdit*>(table.view.indexWidget(cell));
+    QVERIFY(line);
+    QString const typed = QStringLiteral("0x22 0xF1 0x900 0x03");
+    line->selectAll();
+    QTest::keyClicks(line, typed);
+    QTest::keyClick(line, Qt::Key_Return);
+    QTRY_COMPARE(m_msg->errors, QStringList{"Data must be 0~255!"});
+    QCOMPARE(table.data.tsklist.at(0)->optval, QByteArray::fromHex("002040"));
+    QTRY_VERIFY(qobject_cast<QLineEdit*>(table.view.indexWidget(cell)));
+    line = qobject_cast<QLineEdit*>(table.view.indexWidget(cell));
+    QCOMPARE(line->text(), typed);
+
+    // The stray zero taken out, the bytes are taken.
+    line->setCursorPosition(typed.indexOf(QLatin1String("0x900")) + 5);
+    QTest::keyClick(line, Qt::Key_Backspace);
+    QTest::keyClick(line, Qt::Key_Return);
+    QTRY_COMPARE(table.data.tsklist.at(0)->optval, QByteArray::fromHex("22F19003"));
+    QCOMPARE(m_msg->errors.size(), 1);
 }
 
 QTEST_MAIN(TstOBDClientTable)

@@ -118,6 +118,25 @@ private slots:
         QVERIFY(view());
     }
 
+    // In a window of a laptop's screen (1366 x 768) every caption lies
+    // within the screen's height, whole in the page: the groups keep to
+    // the top of the page however far the workspace reaches down.
+    void captionsOnLaptopScreen()
+    {
+        m_window->resize(1366, 768);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QCoreApplication::processEvents();
+        TUtilityViewdisplay* page = view();
+        for (QLabel const* label : {page->label_brval, page->label_candb, page->label_cvtlog, page->label_viewlog,
+                                    page->label_lumacet, page->label_obd}) {
+            QRect const inWindow(label->mapTo(m_window.get(), QPoint(0, 0)), label->size());
+            QVERIFY2(inWindow.bottom() < 768,
+                     qPrintable(QStringLiteral("%1 reaches down to %2").arg(label->text()).arg(inWindow.bottom())));
+            QCOMPARE(label->visibleRegion().boundingRect(), label->rect());
+        }
+    }
+
     void outsidePrograms_data()
     {
         QTest::addColumn<QString>("button");

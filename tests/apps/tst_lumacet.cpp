@@ -19,6 +19,7 @@
 
 #include <curvefiles.h>
 #include <paintlog.h>
+#include <timelabels.h>
 
 #include "../framework/modalhelper.h"
 #include "companionfixture.h"
@@ -30,6 +31,7 @@ namespace {
 
 const QString kCurves = QStringLiteral(CANSUITE_SOURCE "/tests/apps/fixtures/curves.csv");
 const QString kMissing = QStringLiteral(CANSUITE_SOURCE "/tests/apps/fixtures/no such file.csv");
+const QString kLongStamps = QStringLiteral(CANSUITE_SOURCE "/tests/apps/fixtures/time_labels_wider_than_grid.csv");
 const QString kCut = QStringLiteral(CANSUITE_SOURCE "/tests/apps/fixtures/curves_cut_in_last_row.csv");
 
 TCatchApp* app()
@@ -295,6 +297,37 @@ private slots:
             }
         }
         QCOMPARE(titles, 3);
+    }
+
+    void timeLabelsApart_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("axisDisplay");
+        QTest::newRow("time stamps") << kCurves << 0;
+        QTest::newRow("elapsed time") << kCurves << 1;
+        QTest::newRow("time of day") << kCurves << 2;
+        QTest::newRow("time stamps past a day") << kLongStamps << 0;
+    }
+
+    // In a window of the size the program opens with (925 x 518), the time
+    // labels under the plot stay apart and inside the canvas, also when
+    // each is wider than a grid step.
+    void timeLabelsApart()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, axisDisplay);
+        auto window = emptyWindow();
+        window->resize(925, 518);
+        window->openCurveView(file);
+        const QList<TCurveViewdisplay*> shown = frames(*window);
+        QCOMPARE(shown.size(), 1);
+        QTRY_VERIFY(shown.first()->isVisible());
+        auto* canvas = shown.first()->view()->findChild<NS_GvxClass::N_OscilloView::TMntsgnlView*>();
+        QVERIFY(canvas);
+        NS_GvxClass::TOscData* data = shown.first()->view()->getOscData();
+        data->option()->axisDisplayX = axisDisplay;
+        const QString fault = timeLabelFault(timeLabelBoxes(canvas, data), canvas->width());
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
     void cleanupTestCase() { m_window.reset(); }

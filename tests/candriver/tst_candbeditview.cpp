@@ -82,6 +82,8 @@ private slots:
     void gridMoveRefreshesTable();
     void signalTitlesWhole_data();
     void signalTitlesWhole();
+    void signalNamesWhole_data();
+    void signalNamesWhole();
 
 private:
     TMsgCatcher m_msgs;
@@ -443,6 +445,57 @@ void TestCANdbEditView::signalTitlesWhole()
     QStringList const cut = cutTitles(view.m_pTVCANdetail->horizontalHeader());
     useProgramStyleSheet(false);
     QCOMPARE(cut, QStringList());
+}
+
+void TestCANdbEditView::signalNamesWhole_data()
+{
+    QTest::addColumn<bool>("styleSheet");
+    QTest::addColumn<int>("message");
+    for (bool const styleSheet : {false, true}) {
+        char const* const style = styleSheet ? "programs' style sheet" : "plain style";
+        QTest::addRow("chime, %s", style) << styleSheet << 0;
+        QTest::addRow("steering, %s", style) << styleSheet << 1;
+    }
+}
+
+// Each message of a database whose signal names are longer than the name
+// column's title shows every name whole ("ChimeDuration", not
+// "ChimeDurati..."), also after a name is made longer.
+void TestCANdbEditView::signalNamesWhole()
+{
+    QFETCH(bool, styleSheet);
+    QFETCH(int, message);
+    QVERIFY(useProgramStyleSheet(styleSheet));
+    TPoolPhyvalDetail db;
+    QCOMPARE(db.loadAutoFormat(qEnvironmentVariable("CANSUITE_SOURCE_DIR") +
+                               QStringLiteral("/tests/candriver/dbcfixtures/signal_names_wider_than_columns.dbc")),
+             QStringList());
+    TCANdbEditView view(nullptr);
+    view.initial(&db);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.m_pLVCANid->setCurrentIndex(view.m_pLVCANid->model()->index(message, 0));
+    TMsgTableView* table = view.m_pTVCANdetail;
+    QAbstractItemModel* model = table->model();
+    QVERIFY(model->rowCount() >= 2);
+    // The item text, its margins as the delegate draws them, the grid line.
+    int const margins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1) + 1;
+    auto const cutNames = [&] {
+        QStringList cut;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            QString const name = model->index(row, TMsgTableModel::COL_NAME).data().toString();
+            if (table->columnWidth(TMsgTableModel::COL_NAME) < table->fontMetrics().horizontalAdvance(name) + margins)
+                cut << name;
+        }
+        return cut;
+    };
+    QStringList const cut = cutNames();
+    model->setData(model->index(0, TMsgTableModel::COL_NAME), QStringLiteral("AMuchLongerNameThanAnyBefore_Signal"),
+                   Qt::EditRole);
+    QStringList const cutAfterEdit = cutNames();
+    useProgramStyleSheet(false);
+    QCOMPARE(cut, QStringList());
+    QCOMPARE(cutAfterEdit, QStringList());
 }
 
 QTEST_MAIN(TestCANdbEditView)

@@ -32,11 +32,12 @@ inline QStringList cutTitles(QHeaderView const* header)
 
 // Whether a line edit (also the one inside a spin box) shows its whole text:
 // the text, the cursor and the two pixels the edit keeps clear on each side
-// fit in its contents.
+// fit in its contents, inside its frame when it has one.
 inline bool showsWholeText(QLineEdit const* edit)
 {
     QMargins const margins = edit->textMargins();
-    int const room = edit->contentsRect().width() - margins.left() - margins.right() - 2 * 2;
+    int const frame = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit) : 0;
+    int const room = edit->contentsRect().width() - margins.left() - margins.right() - 2 * 2 - 2 * frame;
     return edit->fontMetrics().horizontalAdvance(edit->text()) + 1 <= room;
 }
 

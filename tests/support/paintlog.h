@@ -66,6 +66,7 @@ public:
 
     QStringList texts;
     QVector<QRectF> boxes; // one per text: from its ascent to its descent
+    QVector<QRectF> clips; // one per text: the clip it was drawn in, null when none
     QVector<RLine> lines;
     QVector<RCircle> circles;
     QVector<RPath> paths;
@@ -124,6 +125,7 @@ private:
             m_log->texts.append(item.text());
             QRectF const box(baseline.x(), baseline.y() - item.ascent(), item.width(), item.ascent() + item.descent());
             m_log->boxes.append(painter()->deviceTransform().mapRect(box));
+            m_log->clips.append(clip());
         }
         void drawPath(QPainterPath const& path) override
         {

@@ -7,8 +7,10 @@
 // xvfbRunPath() is empty.
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTest>
 
 inline QString xvfbRunPath()
 {
@@ -29,4 +31,26 @@ inline bool runScenarioUnderXvfb(QString* output, QString const& mode = QStringL
     const bool finished = child.waitForFinished(180000);
     *output = QString::fromLocal8Bit(child.readAll());
     return finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+}
+
+// The folder the pictures of a scenario land in, made when missing: the one
+// SHOTS_DIR names, else `folder` beside the test program.
+inline QString xvfbShotsDir(QString const& folder)
+{
+    QString const dir = qEnvironmentVariable("SHOTS_DIR", QCoreApplication::applicationDirPath() + "/" + folder);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// The test program that runs itself again under Xvfb: `TScenario` when
+// started with "--scenario", else `TRunner`, which starts that run.
+template <class TScenario, class TRunner>
+int execXvfbTest(int argc, char** argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "--scenario") == 0) {
+        TScenario test;
+        return QTest::qExec(&test, 1, argv);
+    }
+    TRunner test;
+    return QTest::qExec(&test, argc, argv);
 }

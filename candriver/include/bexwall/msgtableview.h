@@ -146,6 +146,9 @@ protected:
     void currentChanged(QModelIndex const& current, QModelIndex const& previous) override;
 
 private:
+    // Widens the name column to the longest name of the message shown.
+    void fitNameColumn();
+
     QMenu* m_menu = nullptr;
     QAction* m_actAdd = nullptr;
     QAction* m_actCopy = nullptr;

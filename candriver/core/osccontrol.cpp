@@ -129,6 +129,8 @@ void TOscControl::appendApvDetail(TApvDetail* item)
     item->setValDisplay(display);
     if (item->isTakeval())
         curve->display = display;
+    // The views name the curve by its channel too, set only now.
+    m_data->update(curve);
 }
 
 void TOscControl::removeApvDetail(TApvDetail* item)

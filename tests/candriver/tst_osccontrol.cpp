@@ -488,7 +488,9 @@ void TstOscControl::oneSignalOnTwoChannels()
         QCOMPARE(back->curve(0)->name, QStringLiteral("Speed (CAN 1)"));
         QCOMPARE(back->curve(1)->name, QStringLiteral("Speed (CAN 2)"));
         QCOMPARE(values(back->curve(0)), (QList<double>{5, 5}));
-        QCOMPARE(values(back->curve(1)), (QList<double>{0, 7}));
+        // CAN 2 had no value at the first step: none is read back.
+        QVERIFY(!back->curve(1)->oneval(0).valid);
+        QCOMPARE(back->curve(1)->oneval(1).value, 7.0);
     }
 
     // Both on CAN 1: the channel no longer tells them apart.

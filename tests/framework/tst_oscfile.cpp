@@ -923,6 +923,8 @@ void TstOscFile::fillByIndex_data()
     QList<double> const unchanged{0, 1, 2, 3, 4, 5};
     QTest::newRow("rows 3 and 4") << QByteArray("---index---,t,a,b\n3,0,30,-30\n4,0,40,-40\n") << 2 << QString()
                                   << QList<double>{0, 1, 30, 40, 4, 5};
+    QTest::newRow("an empty field writes nothing")
+        << QByteArray("---index---,t,a,b\n3,0,,-30\n4,0,40,\n") << 2 << QString() << QList<double>{0, 1, 2, 40, 4, 5};
     QTest::newRow("no index column fills from 0")
         << QByteArray("t,a,b\n0,9,9\n") << 1 << QString() << QList<double>{9, 1, 2, 3, 4, 5};
     QTest::newRow("curve count") << QByteArray("t,a\n0,9\n") << 0 << "curve count must be the same!" << unchanged;

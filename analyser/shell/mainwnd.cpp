@@ -787,6 +787,16 @@ void TMainWnd::OnAddToOscRTVal(TAction* action)
     if (!item)
         return;
     OnShowOscRTVal(nullptr);
+    // A signal already plotted keeps its one curve, which becomes the
+    // current one; a curve not drawn is named in a message instead.
+    if (NS_GvxClass::N_OscilloView::RMntdata const* curve = m_pOscControl->findPlotted(item)) {
+        delete item;
+        TOscRTValViewdisplay* view = oscRTValView();
+        if (!view || !view->canvas()->m_pMntsgnlNavn->selectCurve(curve))
+            app()->showInfMsg(
+                tr("Already plotted, not added again: %1").arg(m_pOscControl->getOscData()->curveTitle(curve)), this);
+        return;
+    }
     m_pOscControl->appendApvDetail(item);
 }
 

@@ -7,6 +7,7 @@
 #include <gvxclass/oscdata.h>
 #include <gvxclass/userdialog.h>
 #include <pandrel/bscaninfo.h>
+#include <quillon/msgbox.h>
 #include <quillon/regexp.h>
 #include <quillon/textdisplay.h>
 #include <quillon/xmlio.h>
@@ -43,6 +44,19 @@ QString trDisplay(char const* text)
 QString channelText(int channel)
 {
     return trControl("CAN %1").arg(channel + 1);
+}
+
+// What an item plots (its key, mode and signal) as its stored form under
+// the given name, so that a curve renamed since is still its signal.
+QByteArray signalForm(TApvDetail const& item, QString const& name)
+{
+    TApvDetail copy(item);
+    copy.setName(name);
+    NS_UTLib::TXmlWriter writer(QStringLiteral("apv"));
+    copy.save(writer, QStringLiteral("item"));
+    QByteArray form;
+    writer.save(form);
+    return form;
 }
 
 } // namespace
@@ -129,6 +143,19 @@ void TOscControl::appendApvDetail(TApvDetail* item)
     item->setValDisplay(display);
     if (item->isTakeval())
         curve->display = display;
+    // The views name the curve by its channel too, set only now.
+    m_data->update(curve);
+}
+
+RMntdata* TOscControl::findPlotted(TApvDetail const* item) const
+{
+    QByteArray const wanted = signalForm(*item, item->getName());
+    for (RMntdata* curve : m_data->curves()) {
+        TApvDetail const* plotted = itemOf(curve);
+        if (plotted && signalForm(*plotted, item->getName()) == wanted)
+            return curve;
+    }
+    return nullptr;
 }
 
 void TOscControl::removeApvDetail(TApvDetail* item)
@@ -210,8 +237,18 @@ void TOscControl::selectApvDetail(QWidget* parent)
     if (!g_select)
         return;
     QList<TApvDetail*> const chosen = g_select(getPoolPhyvalDetail(), parent);
-    for (TApvDetail* item : chosen)
+    QStringList plotted;
+    for (TApvDetail* item : chosen) {
+        if (RMntdata const* curve = findPlotted(item)) {
+            plotted << m_data->curveTitle(curve);
+            delete item;
+            continue;
+        }
         appendApvDetail(item);
+    }
+    if (!plotted.isEmpty() && NS_UTLib::TMsgBox::s_inst)
+        NS_UTLib::TMsgBox::s_inst->showInfMsg(
+            trControl("Already plotted, not added again: %1").arg(plotted.join(QStringLiteral(", "))), parent);
 }
 
 void TOscControl::restartPeriod()

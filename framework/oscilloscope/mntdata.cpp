@@ -341,11 +341,18 @@ void RMntdata::initOptionOnly(QString const& tag, NS_UTLib::TXmlLoader& loader)
 
 void RMntdata::saveOptionAndMarkDetalOnly(QString const& tag, NS_UTLib::TXmlWriter& writer, int first, int count) const
 {
+    saveOptionAndMarkDetalOnly(tag, writer, first, count, name);
+}
+
+void RMntdata::saveOptionAndMarkDetalOnly(QString const& tag, NS_UTLib::TXmlWriter& writer, int first, int count,
+                                          QString const& storedName) const
+{
     auto const inside = [first, count](int index) {
         return index >= first && static_cast<long long>(index) < static_cast<long long>(first) + count;
     };
     writer.entry(tag);
     __saveOptionOnly__(writer);
+    writer.setAttr(QStringLiteral("name"), storedName);
     savePoints(marks, QStringLiteral("mark"), writer, first, [&](RMark const& m) { return inside(m.index); });
     savePoints(deltas, QStringLiteral("delta"), writer, first,
                [&](RDelta const& d) { return inside(d.indexA) && inside(d.indexB); });

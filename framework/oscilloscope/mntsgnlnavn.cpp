@@ -49,10 +49,12 @@ void TMntsgnlNavn::Titem::setMntdata(RMntdata* curve)
     m_curve = curve;
     if (!curve)
         return;
+    auto const* tree = qobject_cast<TMntsgnlNavn const*>(treeWidget());
     const int row = treeWidget() ? treeWidget()->indexOfTopLevelItem(this) : 0;
-    setText(COL_FLAG, curve->name.isEmpty()
+    QString const title = tree && tree->m_data ? tree->m_data->curveTitle(curve) : curve->name;
+    setText(COL_FLAG, title.isEmpty()
                           ? QCoreApplication::translate("NS_GvxClass::TMntsgnlNavn", "channel-#%1").arg(row + 1)
-                          : curve->name);
+                          : title);
     fresh();
 }
 
@@ -206,9 +208,24 @@ TMntsgnlNavn::Titem* TMntsgnlNavn::rowOf(RMntdata const* curve) const
     return nullptr;
 }
 
+void TMntsgnlNavn::frshTitles()
+{
+    for (int row = 0; row < topLevelItemCount(); ++row)
+        rowItem(row)->setMntdata(rowItem(row)->getMntdata());
+}
+
 void TMntsgnlNavn::append(RMntdata* curve)
 {
-    if (!curve || !curve->drawing)
+    if (!curve)
+        return;
+    // A curve of a name already shown on another channel names those rows
+    // apart.
+    for (int row = 0; row < topLevelItemCount(); ++row) {
+        RMntdata* other = rowItem(row)->getMntdata();
+        if (other && TOscData::isSameName(other->name, curve->name))
+            rowItem(row)->setMntdata(other);
+    }
+    if (!curve->drawing)
         return;
     // The new current row announces its curve.
     setCurrentItem(newRow(curve));
@@ -216,12 +233,14 @@ void TMntsgnlNavn::append(RMntdata* curve)
 
 void TMntsgnlNavn::update(RMntdata const* curve)
 {
-    if (!curve || !curve->drawing)
+    if (!curve)
         return;
-    if (Titem* item = rowOf(curve)) {
-        item->setMntdata(item->getMntdata());
+    // A new name or channel may change the titles of the other rows too.
+    frshTitles();
+    if (!curve->drawing)
+        return;
+    if (Titem* item = rowOf(curve))
         setBackground(item);
-    }
     emit sgnlCurrentMntdataChangedNotify(curve);
 }
 
@@ -249,6 +268,14 @@ void TMntsgnlNavn::select(int row)
 {
     if (row >= 0 && row < topLevelItemCount())
         setCurrentItem(topLevelItem(row));
+}
+
+bool TMntsgnlNavn::selectCurve(RMntdata const* curve)
+{
+    Titem* item = curve ? rowOf(curve) : nullptr;
+    if (item)
+        setCurrentItem(item);
+    return item != nullptr;
 }
 
 int TMntsgnlNavn::siblingIndexOnDel(RMntdata const* curve) const

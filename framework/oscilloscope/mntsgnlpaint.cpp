@@ -276,7 +276,7 @@ void TMntsgnlView::draw_assist(QPainter& painter, QRect const& content)
     // both ends.
     painter.setPen(m_current->color);
     painter.drawText(content.adjusted(0, painter.fontMetrics().height(), 0, 0), Qt::AlignHCenter | Qt::AlignTop,
-                     m_current->name);
+                     m_data->curveTitle(m_current));
     if (!m_data->shouldActAsWorking() && m_axisX.shouldViewEnvelope()) {
         QString const text = tr("min-max Envelope");
         QRect box = painter.boundingRect(content, Qt::AlignLeft | Qt::AlignBottom, text);
@@ -307,11 +307,11 @@ double TMntsgnlView::doDrawAxisY(QPainter& painter, RMntdata const* curve, doubl
         painter.translate(axis, band.top);
         painter.rotate(90);
         painter.drawText(QRect(0, 0, int(band.bottom - band.top), int(labelWidth)), Qt::AlignHCenter | Qt::AlignBottom,
-                         curve->name);
+                         m_data->curveTitle(curve));
         painter.restore();
     } else if (nameAbove && touches(QRectF(axis, band.top - fh, m_plotRight - axis, fh))) {
         painter.drawText(QRect(int(axis), int(band.top - fh), int(m_plotRight - axis), fh),
-                         Qt::AlignHCenter | Qt::AlignBottom, curve->name);
+                         Qt::AlignHCenter | Qt::AlignBottom, m_data->curveTitle(curve));
     }
     return axis;
 }

@@ -208,6 +208,36 @@ void TOscData::splitCurveDrawing()
         setRange(curve, curve->runningMin, curve->runningMax);
 }
 
+bool TOscData::isSameName(QString const& a, QString const& b)
+{
+    // Allocates nothing: a view asks for every row.
+    QChar const* p = a.constData();
+    QChar const* const pEnd = p + a.size();
+    QChar const* q = b.constData();
+    QChar const* const qEnd = q + b.size();
+    for (;;) {
+        while (p < pEnd && *p == QLatin1Char(','))
+            ++p;
+        while (q < qEnd && *q == QLatin1Char(','))
+            ++q;
+        if (p == pEnd || q == qEnd)
+            return p == pEnd && q == qEnd;
+        if (*p++ != *q++)
+            return false;
+    }
+}
+
+QString TOscData::curveTitle(RMntdata const* curve) const
+{
+    if (!curve->channel.isEmpty()) {
+        for (RMntdata const* other : m_curves) {
+            if (other->channel != curve->channel && isSameName(other->name, curve->name))
+                return QStringLiteral("%1 (%2)").arg(curve->name, curve->channel);
+        }
+    }
+    return curve->name;
+}
+
 QString TOscData::getAxisDisplayX(int i) const
 {
     unsigned long long const ts = getAxisTimestamp(i);

@@ -49,6 +49,7 @@ TOscilloDoselDialog::TOscilloDoselDialog(TOscData* data, ROscAddHandling const* 
 
     for (RMntdata const* curve : m_data->curves())
         setMntData(curve, new QTreeWidgetItem(m_pTWDosel));
+    frshTitles();
     m_data->appendObserver(this);
 }
 
@@ -80,6 +81,7 @@ QSize TOscilloDoselDialog::sizeHint() const
 void TOscilloDoselDialog::append(RMntdata* curve)
 {
     setMntData(curve, new QTreeWidgetItem(m_pTWDosel));
+    frshTitles();
     if (m_refreshPending)
         return;
     m_refreshPending = true;
@@ -89,6 +91,8 @@ void TOscilloDoselDialog::append(RMntdata* curve)
 void TOscilloDoselDialog::refreshDescriptions()
 {
     m_refreshPending = false;
+    // Whoever added the curve has set its channel by now.
+    frshTitles();
     for (int i = 0; i < m_pTWDosel->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = m_pTWDosel->topLevelItem(i);
         RMntdata const* curve = getMntData(item);
@@ -111,6 +115,15 @@ void TOscilloDoselDialog::slotEdit()
     RMntdata* curve = getMntData(item);
     m_edit->func(curve, m_edit->context, this);
     setMntData(curve, item);
+    frshTitles();
+}
+
+void TOscilloDoselDialog::frshTitles()
+{
+    for (int i = 0; i < m_pTWDosel->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = m_pTWDosel->topLevelItem(i);
+        item->setText(0, m_data->curveTitle(getMntData(item)));
+    }
 }
 
 void TOscilloDoselDialog::slotDel()

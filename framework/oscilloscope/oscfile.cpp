@@ -19,8 +19,6 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
-#include <QHash>
-#include <QSet>
 #include <QtEndian>
 
 #include <algorithm>
@@ -124,8 +122,13 @@ void putDouble(char* p, double value)
 
 void RMntdata::saveAll(QDataStream& stream, int first, int n) const
 {
+    saveAll(stream, first, n, name);
+}
+
+void RMntdata::saveAll(QDataStream& stream, int first, int n, QString const& storedName) const
+{
     NS_UTLib::TXmlWriter writer(QStringLiteral("mntdata_option"));
-    saveOptionAndMarkDetalOnly(QStringLiteral("option_all"), writer, first, n);
+    saveOptionAndMarkDetalOnly(QStringLiteral("option_all"), writer, first, n, storedName);
     QByteArray settings;
     writer.save(settings);
     stream << settings << qint32(n);
@@ -205,7 +208,7 @@ void TOscData::saveAsBin(QIODevice& file, int first, int n) const
     writer.save(options);
     stream << qint32(kVersion) << options << qint32(n) << qint32(m_curves.size());
     for (RMntdata const* curve : m_curves)
-        curve->saveAll(stream, first, n);
+        curve->saveAll(stream, first, n, curveTitle(curve));
     char block[kBlock * 8];
     for (int done = 0; done < n;) {
         int const k = std::min(kBlock, n - done);
@@ -323,27 +326,21 @@ void TOscData::saveAsCsv(QIODevice& file, int first, int n) const
     QString heading = QStringLiteral("---index---,");
     QString hint = m_option->trigHint;
     heading += hint.isEmpty() ? QStringLiteral("No.") : hint.replace(QLatin1Char(','), QLatin1Char('.'));
-    // A name that curves of several channels share carries each one's
-    // channel, so that the columns read back apart.
-    auto const column = [](RMntdata const* curve) { return QString(curve->name).remove(QLatin1Char(',')); };
-    QHash<QString, QSet<QString>> channelsOfName;
     for (RMntdata const* curve : m_curves)
-        channelsOfName[column(curve)].insert(curve->channel);
-    for (RMntdata const* curve : m_curves) {
-        QString const name = column(curve);
-        heading += QLatin1Char(',') + name;
-        if (!curve->channel.isEmpty() && channelsOfName.value(name).size() > 1)
-            heading += QStringLiteral(" (%1)").arg(QString(curve->channel).remove(QLatin1Char(',')));
-    }
+        heading += QLatin1Char(',') + curveTitle(curve).remove(QLatin1Char(','));
     QByteArray out = heading.toUtf8() + '\n';
     int const decimals = m_option->csvTsDecimal;
     for (int k = 0; k < n; ++k) {
         out += QByteArray::number(qlonglong(first) + k + 1);
         out += ',';
         out += NS_UTLib::double2Text(getAxisFlag(first + k), decimals).toLatin1();
+        // A step without a sample (before the curve's first value, or
+        // before the curve was added) stays empty: no value it never had.
         for (RMntdata const* curve : m_curves) {
             out += ',';
-            out += NS_UTLib::double2Text(curve->oneval(first + k).value, 3).toLatin1();
+            ROneVal const& sample = curve->oneval(first + k);
+            if (sample.valid)
+                out += NS_UTLib::double2Text(sample.value, 3).toLatin1();
         }
         out += '\n';
         if (out.size() > (1 << 20)) {
@@ -377,27 +374,16 @@ RLine trimmed(char const* b, char const* e)
     return {b, e};
 }
 
-// A field as a number; false (value 0) when it is none.
-bool readNumber(char const* b, char const* e, double& value)
+// A field as a number; text that is not one reads as 0.
+double toDouble(char const* b, char const* e)
 {
     RLine const t = trimmed(b, e);
     b = t.begin;
     if (b < t.end && *b == '+')
         ++b;
-    value = 0.0;
+    double value = 0.0;
     auto const result = std::from_chars(b, t.end, value);
-    if (result.ec == std::errc() && result.ptr == t.end)
-        return true;
-    value = 0.0;
-    return false;
-}
-
-// A field as a number; text that is not one reads as 0.
-double toDouble(char const* b, char const* e)
-{
-    double value;
-    readNumber(b, e, value);
-    return value;
+    return result.ec == std::errc() && result.ptr == t.end ? value : 0.0;
 }
 
 int partCount(RLine const& line)
@@ -451,11 +437,11 @@ bool TOscData::loadAsCsvEx(QFile& file, int* first)
         return false;
     }
     int const fields = (indexed ? 1 : 0) + 1 + curveCount;
-    // Every row is checked before anything is allocated for it. A damaged
-    // last row is where the file was cut (a crash, a full disk, a copy cut
-    // short): the rows before it are read and the user is told. So is a
-    // last row without its line end whose last field is no number: the
-    // file was cut before its value (just after the comma, or the sign).
+    // Every row is checked before anything is allocated for it. Rows are
+    // written with their line ends, so a last row without one is where the
+    // file was cut (a crash, a full disk, a copy cut short), whatever it
+    // holds: a cut inside its last number leaves a shorter number. So is a
+    // damaged last row. The rows before it are read and the user is told.
     size_t end = lines.size();
     for (size_t r = 1; r < lines.size(); ++r) {
         if (partCount(lines[r]) == fields)
@@ -464,15 +450,8 @@ bool TOscData::loadAsCsvEx(QFile& file, int* first)
             return refuse();
         end = r;
     }
-    if (end == lines.size() && end > 1 && !lastEnded) {
-        RLine const& line = lines.back();
-        char const* comma = line.end;
-        while (comma[-1] != ',')
-            --comma;
-        double value;
-        if (!readNumber(comma, line.end, value))
-            end = lines.size() - 1;
-    }
+    if (lines.size() > 1 && !lastEnded)
+        end = lines.size() - 1;
     bool const cut = end < lines.size();
     lines.resize(end);
     size_t const rows = lines.size() - 1;
@@ -512,14 +491,19 @@ bool TOscData::loadAsCsvEx(QFile& file, int* first)
         for (int i = 0; i < curveCount; ++i) {
             auto const v = field(timeField + 1 + i);
             RMntdata* curve = m_curves.at(firstCurve + i);
-            curve->update(toDouble(v.first, v.second));
+            RLine const value = trimmed(v.first, v.second);
+            // An empty field is a step without a sample.
+            if (value.begin == value.end)
+                curve->update(ROneVal());
+            else
+                curve->update(toDouble(value.begin, value.end));
             curve->forward(m_option.get());
         }
     }
     if (first && rows > 0)
         *first = firstIndex;
     if (cut)
-        showError(viewTr("Monitor file is cut short, every row before the cut is read:") + file.fileName());
+        showError(viewTr("Monitor file is cut short, every row before the cut is read: ") + file.fileName());
     return true;
 }
 
@@ -545,8 +529,10 @@ int TOscData::fillByIndexAsCsv(QString const& path, int* first)
     for (int i = 0; i < loaded.getCurveCount(); ++i) {
         RMntdata const* source = loaded.curve(i);
         RMntdata* target = m_curves.at(i);
-        for (int j = 0; j < loaded.count(); ++j)
-            target->setVal(f + j, source->oneval(j).value);
+        for (int j = 0; j < loaded.count(); ++j) {
+            if (source->oneval(j).valid)
+                target->setVal(f + j, source->oneval(j).value);
+        }
     }
     if (first)
         *first = f;

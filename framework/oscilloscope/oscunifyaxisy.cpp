@@ -60,6 +60,7 @@ void TOscilloUnifyAxisYDialog::stop()
 void TOscilloUnifyAxisYDialog::append(RMntdata* curve)
 {
     new TTWitem(curve, m_pTWOscval);
+    frshTitles();
 }
 
 void TOscilloUnifyAxisYDialog::adjust()
@@ -67,6 +68,20 @@ void TOscilloUnifyAxisYDialog::adjust()
     m_pTWOscval->clear();
     for (RMntdata* curve : m_data->curves())
         new TTWitem(curve, m_pTWOscval);
+    frshTitles();
+}
+
+void TOscilloUnifyAxisYDialog::update(RMntdata const*)
+{
+    frshTitles();
+}
+
+void TOscilloUnifyAxisYDialog::frshTitles()
+{
+    for (int i = 0; i < m_pTWOscval->topLevelItemCount(); ++i) {
+        auto* item = static_cast<TTWitem*>(m_pTWOscval->topLevelItem(i));
+        item->setText(0, m_data->curveTitle(item->curve()));
+    }
 }
 
 QList<RMntdata*> TOscilloUnifyAxisYDialog::targets() const

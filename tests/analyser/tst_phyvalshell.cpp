@@ -10,6 +10,7 @@
 #include "shell/simbench.h"
 #include "views/dataflowoption.h"
 #include "views/oscrtvalcontrol.h"
+#include "views/oscrtvalview.h"
 #include "views/phyvalgroup.h"
 #include "views/phyvalitems.h"
 #include "views/phyvaloption.h"
@@ -55,6 +56,7 @@ private slots:
     void addToOscRTVal_data();
     void addToOscRTVal();
     void oscItemsInProject();
+    void addToOscRTValOnce();
     void liveTraffic();
 };
 
@@ -238,6 +240,113 @@ void TstPhyvalShell::oscItemsInProject()
     QCOMPARE(items[0]->getCANid(), 0x321u);
     QCOMPARE(items[0]->getChannel(), 1);
     QCOMPARE(items[0]->getName(), QStringLiteral("Speed"));
+}
+
+namespace {
+
+// The oscilloscope navigator's rows: title, and "*" on the current one.
+QStringList naviRows(TMainWnd const& window)
+{
+    QStringList rows;
+    TOscRTValViewdisplay* view = window.oscRTValView();
+    if (!view)
+        return rows;
+    auto const* navi = view->canvas()->m_pMntsgnlNavn;
+    for (int row = 0; row < navi->topLevelItemCount(); ++row)
+        rows << navi->rowItem(row)->text(0) + (navi->currentRow() == navi->rowItem(row) ? "*" : "");
+    return rows;
+}
+
+} // namespace
+
+// "Add to OscRTVal(&A)" on a signal already plotted adds no second curve:
+// its curve becomes the current one, also once the oscilloscope view was
+// closed and opened again, the curve renamed, or the project saved and
+// opened again. The same signal on another channel is a curve of its own.
+void TstPhyvalShell::addToOscRTValOnce()
+{
+    QString const dbc = m_dir.filePath("once.dbc");
+    writeAll(dbc, "VERSION \"\"\n\nNS_ :\n\nBS_:\n\nBU_: ECU\n\nBO_ 288 Counter: 8 ECU\n"
+                  " SG_ Low : 0|8@1+ (1,0) [0|255] \"\" ECU\n");
+    QString const project = m_dir.filePath(QStringLiteral("once/once.vqz"));
+    auto window = readyWindow();
+    setHardware(*window, 2); // the bench's two-channel adapter
+    window->devControl()->loadAutoFormat(dbc);
+    testApp()->infos.clear();
+    auto const receive = [&window]() {
+        TPhyvalDetailViewdisplay* view = window->phyvalDetailView();
+        view->initRecv();
+        for (quint32 channel : {0u, 1u}) {
+            NS_Pandrel::TAppcanRawpack message;
+            message.id = 0x120;
+            message.extended = false;
+            message.channel = channel;
+            view->retvRecv(message);
+        }
+    };
+    // "Add to OscRTVal(&A)" on the signal row of the counter on a channel.
+    auto const add = [&window](quint32 channel) {
+        TPhyvalDetailViewdisplay* view = window->phyvalDetailView();
+        for (N_PhyvalDetail::TTWTopItem_normal* top : view->items()) {
+            if (top->frame().channel != channel)
+                continue;
+            view->tree()->setCurrentItem(top->child(0));
+            NS_GvxClass::TAction command(TPhyvalDetailViewdisplay::CMD_ADD_TO_OSCRTVAL, QStringLiteral("add"));
+            view->OnAddToOscRTVal_update(&command);
+            QVERIFY(command.isEnabled());
+            view->OnAddToOscRTVal(&command);
+            return;
+        }
+        QFAIL("no row of the channel");
+    };
+    receive();
+    add(0);
+    add(0);
+    QCOMPARE(oscItems(*window).size(), 1);
+    QCOMPARE(naviRows(*window), QStringList{"Low*"});
+    add(1);
+    QCOMPARE(naviRows(*window), (QStringList{"Low (CAN 1)", "Low (CAN 2)*"}));
+    add(0);
+    QCOMPARE(naviRows(*window), (QStringList{"Low (CAN 1)*", "Low (CAN 2)"}));
+
+    // The view closed: the control keeps the curves, a new view shows them
+    // once, and adding the signal again adds nothing.
+    delete window->oscRTValView();
+    QVERIFY(!window->oscRTValView());
+    add(1);
+    QCOMPARE(naviRows(*window), (QStringList{"Low (CAN 1)", "Low (CAN 2)*"}));
+    QCOMPARE(oscItems(*window).size(), 2);
+
+    // A renamed curve still plots its signal.
+    NS_GvxClass::TOscData* data = window->oscControl()->getOscData();
+    NS_GvxClass::N_OscilloView::RMntdata* first = data->curve(0);
+    oscItems(*window).at(0)->setName(QStringLiteral("Counter low"));
+    first->name = QStringLiteral("Counter low");
+    data->update(first);
+    add(0);
+    QCOMPARE(naviRows(*window), (QStringList{"Counter low*", "Low"}));
+    // A curve that is not drawn has no row to choose: a message names it.
+    first->drawing = false;
+    window->oscRTValView()->canvas()->m_pMntsgnlNavn->adjust();
+    add(0);
+    QCOMPARE(oscItems(*window).size(), 2);
+    QCOMPARE(testApp()->infos, QStringList{"Already plotted, not added again: Counter low"});
+    QVERIFY(testApp()->errors.isEmpty());
+    window->phyvalDetailView()->tmntRecv(nullptr);
+
+    // The project's curves read back plot the same signals.
+    QVERIFY(window->saveConfig(project, false));
+    closeWindow(window);
+    window = readyWindow();
+    QCOMPARE(window->loadConfig(project), TMainWnd::LOAD_OK);
+    QCOMPARE(oscItems(*window).size(), 2);
+    window->devControl()->loadAutoFormat(dbc);
+    receive();
+    add(1);
+    add(0);
+    QCOMPARE(oscItems(*window).size(), 2);
+    QCOMPARE(naviRows(*window), QStringList{"Low*"});
+    window->phyvalDetailView()->tmntRecv(nullptr);
 }
 
 // "dev start" on the simulated two-channel board: rows of both channels, decoded

@@ -33,6 +33,8 @@ const QString kCurves = QStringLiteral(CANSUITE_SOURCE "/tests/apps/fixtures/cur
 const QString kMissing = QStringLiteral(CANSUITE_SOURCE "/tests/apps/fixtures/no such file.csv");
 const QString kLongStamps = QStringLiteral(CANSUITE_SOURCE "/tests/apps/fixtures/time_labels_wider_than_grid.csv");
 const QString kCut = QStringLiteral(CANSUITE_SOURCE "/tests/apps/fixtures/curves_cut_in_last_row.csv");
+// Cut inside the last row's temperature, 26.000 left as 2.
+const QString kCutNumber = QStringLiteral(CANSUITE_SOURCE "/tests/apps/fixtures/curves_cut_inside_last_number.csv");
 
 TCatchApp* app()
 {
@@ -246,7 +248,7 @@ private slots:
         auto window = emptyWindow();
         chooseInDialog(kCut);
         NS_GvxClass::TAction::getAction(TMainWnd::CMD_FILE_OPEN)->trigger();
-        QCOMPARE(app()->take(), QStringList("Monitor file is cut short, every row before the cut is read:" + kCut));
+        QCOMPARE(app()->take(), QStringList("Monitor file is cut short, every row before the cut is read: " + kCut));
         const QList<TCurveViewdisplay*> shown = frames(*window);
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first()->windowTitle().remove("[*]"), QDir::toNativeSeparators(kCut));
@@ -328,6 +330,78 @@ private slots:
         data->option()->axisDisplayX = axisDisplay;
         const QString fault = timeLabelFault(timeLabelBoxes(canvas, data), canvas->width());
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+
+    // A text file cut inside the last number of its last row is cut all
+    // the same: the shortened number is no sample, and the user is told.
+    void cutInsideTheLastNumber()
+    {
+        auto window = emptyWindow();
+        chooseInDialog(kCutNumber);
+        NS_GvxClass::TAction::getAction(TMainWnd::CMD_FILE_OPEN)->trigger();
+        QCOMPARE(app()->take(),
+                 QStringList("Monitor file is cut short, every row before the cut is read: " + kCutNumber));
+        const QList<TCurveViewdisplay*> shown = frames(*window);
+        QCOMPARE(shown.size(), 1);
+        NS_GvxClass::TOscilloView const* view = shown.first()->view();
+        NS_GvxClass::TOscData const* data = view->getOscData();
+        QCOMPARE(data->count(), 2);
+        QCOMPARE(data->curve(1)->oneval(1).value, 26.0);
+        // The navigator's minimum and maximum are those of the whole rows.
+        view->m_pMntsgnlNavn->frshValue(0, 1, 1);
+        auto const* row = view->m_pMntsgnlNavn->rowItem(1);
+        QCOMPARE(row->text(NS_GvxClass::N_OscilloView::TMntsgnlNavn::COL_MIN), QStringLiteral("20.00"));
+        QCOMPARE(row->text(NS_GvxClass::N_OscilloView::TMntsgnlNavn::COL_MAX), QStringLiteral("26.00"));
+    }
+
+    // The data file and the text form of the same curves show the same
+    // tabs: curves of one signal on two channels named apart, and a curve
+    // added later without a value at the steps before it.
+    void bothFormsShowTheSameCurves()
+    {
+        using NS_GvxClass::N_OscilloView::RMntdata;
+        using NS_GvxClass::N_OscilloView::TMntsgnlNavn;
+        QTemporaryDir dir;
+        NS_GvxClass::TOscData data(16, true);
+        data.start();
+        RMntdata* first = data.append(QStringLiteral("Speed"), 0, 200);
+        first->channel = QStringLiteral("CAN 1");
+        for (int k = 0; k < 5; ++k) {
+            if (k == 2) {
+                RMntdata* late = data.append(QStringLiteral("Speed"), 0, 200);
+                late->channel = QStringLiteral("CAN 2");
+            }
+            first->update(50 + k);
+            if (k >= 2)
+                data.curve(1)->update(30 + k);
+            data.forward(10000ULL * (k + 1));
+        }
+        data.stop();
+        QStringList const paths{dir.filePath(QStringLiteral("speed.osc")), dir.filePath(QStringLiteral("speed.csv"))};
+        {
+            QFile binary(paths.at(0));
+            QVERIFY(binary.open(QIODevice::WriteOnly));
+            data.saveAsBin(binary, 0, data.count());
+            QFile text(paths.at(1));
+            QVERIFY(text.open(QIODevice::WriteOnly | QIODevice::Text));
+            data.saveAsCsv(text, 0, data.count());
+        }
+        auto window = emptyWindow();
+        for (QString const& path : paths) {
+            TCurveViewdisplay* frame = window->openCurveView(path);
+            QVERIFY(frame);
+            TMntsgnlNavn* navi = frame->view()->m_pMntsgnlNavn;
+            navi->frshValue(0, 4, 4);
+            QStringList rows;
+            for (int row = 0; row < navi->topLevelItemCount(); ++row) {
+                QTreeWidgetItem const* item = navi->rowItem(row);
+                rows << QStringList{item->text(TMntsgnlNavn::COL_FLAG), item->text(TMntsgnlNavn::COL_DATA1),
+                                    item->text(TMntsgnlNavn::COL_MIN), item->text(TMntsgnlNavn::COL_MAX)}
+                            .join(QLatin1Char('|'));
+            }
+            QCOMPARE(rows, (QStringList{"Speed (CAN 1)|50.00|50.00|54.00", "Speed (CAN 2)||32.00|34.00"}));
+        }
+        QVERIFY(app()->take().isEmpty());
     }
 
     void cleanupTestCase() { m_window.reset(); }

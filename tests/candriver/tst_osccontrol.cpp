@@ -27,6 +27,7 @@
 #include <QtTest>
 
 #include "modalhelper.h"
+#include "msgcatcher.h"
 
 using namespace NS_CANDriver;
 using namespace NS_CANDriver::N_OscRTVal;
@@ -199,6 +200,7 @@ private slots:
     void objectTexts_data();
     void objectTexts();
     void selectionThroughTheInstalledDialog();
+    void alreadyPlottedIsNotAddedAgain();
     void samplingDialog();
     void xmlRoundTrip();
     void loadBounds_data();
@@ -488,7 +490,9 @@ void TstOscControl::oneSignalOnTwoChannels()
         QCOMPARE(back->curve(0)->name, QStringLiteral("Speed (CAN 1)"));
         QCOMPARE(back->curve(1)->name, QStringLiteral("Speed (CAN 2)"));
         QCOMPARE(values(back->curve(0)), (QList<double>{5, 5}));
-        QCOMPARE(values(back->curve(1)), (QList<double>{0, 7}));
+        // CAN 2 had no value at the first step: none is read back.
+        QVERIFY(!back->curve(1)->oneval(0).valid);
+        QCOMPARE(back->curve(1)->oneval(1).value, 7.0);
     }
 
     // Both on CAN 1: the channel no longer tells them apart.
@@ -569,6 +573,39 @@ void TstOscControl::selectionThroughTheInstalledDialog()
     QCOMPARE(control.getOscData()->curve(1)->name, QStringLiteral("B"));
     QCOMPARE(control.groups().size(), 2);
     TOscControl::setApvSelector(nullptr);
+}
+
+// A signal already plotted is not added again through the selection: one
+// message names what was left out. Its curve is found whatever it is
+// called; the signal on another channel, in another direction or mode, or
+// another message's signal is another.
+void TstOscControl::alreadyPlottedIsNotAddedAgain()
+{
+    TTestControl control;
+    QWidget parent;
+    NS_GvxClass::TOscData const* data = control.getOscData();
+    TOscControl::setApvSelector(scriptedSelection);
+    TOscControl::handleOscAdd(&control, &parent);
+    QCOMPARE(data->getCurveCount(), 2);
+    TMsgCatcher messages;
+    TOscControl::handleOscAdd(&control, &parent);
+    TOscControl::setApvSelector(nullptr);
+    QCOMPARE(data->getCurveCount(), 2);
+    QCOMPARE(control.groups().size(), 2);
+    QCOMPARE(messages.all, QStringList{"Already plotted, not added again: A, B"});
+
+    RMntdata* a = data->curve(0);
+    TOscControl::itemOf(a)->setName(QStringLiteral("renamed"));
+    a->name = QStringLiteral("renamed");
+    std::unique_ptr<TApvDetail> const same(itemOf(0x10, 0, NS_Pandrel::CANMSG_DRCT_RX, true, QStringLiteral("A")));
+    QCOMPARE(control.findPlotted(same.get()), a);
+    for (TApvDetail* other : {itemOf(0x10, 1, NS_Pandrel::CANMSG_DRCT_RX, true, QStringLiteral("A")),
+                              itemOf(0x10, 0, NS_Pandrel::CANMSG_DRCT_TX, true, QStringLiteral("A")),
+                              itemOf(0x10, 0, NS_Pandrel::CANMSG_DRCT_RX, false, QStringLiteral("A")),
+                              itemOf(0x12, 0, NS_Pandrel::CANMSG_DRCT_RX, true, QStringLiteral("A"))}) {
+        QVERIFY(!control.findPlotted(other));
+        delete other;
+    }
 }
 
 void TstOscControl::samplingDialog()

@@ -29,6 +29,7 @@ struct RNavi : TOscDataObserver
     }
     ~RNavi() override { data.removeObserver(this); }
     void append(RMntdata* curve) override { navi.append(curve); }
+    void update(RMntdata const* curve) override { navi.update(curve); }
     void adjust() override { navi.adjust(); }
     void start() override { navi.start(); }
     void stop() override { navi.stop(); }
@@ -75,6 +76,7 @@ private slots:
     void lookup();
     void cursorColumnsWithoutValue();
     void curveNotDrawnHasNoRow();
+    void channelsApart();
     void deleteKey();
     void toggleAndNewestColumn();
     void titlesWhole_data();
@@ -199,6 +201,46 @@ void TstMntsgnlNavn::curveNotDrawnHasNoRow()
     fixture.navi.update(fixture.data.curve(1));
     QCOMPARE(fixture.navi.topLevelItemCount(), 2);
     QCOMPARE(current.count(), 1);
+}
+
+// Curves of one name on several channels are named apart by their
+// channels, as the data file and the text form head them, also when the
+// second one comes later or a curve's channel changes.
+void TstMntsgnlNavn::channelsApart()
+{
+    RNavi fixture;
+    auto const titles = [&fixture]() {
+        QStringList shown;
+        for (int row = 0; row < fixture.navi.topLevelItemCount(); ++row)
+            shown << fixture.navi.rowItem(row)->text(TMntsgnlNavn::COL_FLAG);
+        return shown;
+    };
+    // A producer sets the channel once the curve is added, then tells.
+    auto const add = [&fixture](char const* name, char const* channel) {
+        RMntdata* curve = fixture.data.append(QLatin1String(name), 0, 1);
+        curve->channel = QLatin1String(channel);
+        fixture.data.update(curve);
+        return curve;
+    };
+    add("Speed", "CAN 1");
+    add("Temp", "CAN 1");
+    QCOMPARE(titles(), (QStringList{"Speed", "Temp"}));
+    RMntdata* second = add("Speed", "CAN 2");
+    QCOMPARE(titles(), (QStringList{"Speed (CAN 1)", "Temp", "Speed (CAN 2)"}));
+    // The look-up finds a curve by its channel too.
+    fixture.navi.lookup(QStringLiteral("can 1)"));
+    QCOMPARE(fixture.navi.currentRow(), fixture.navi.rowItem(0));
+    QVERIFY(fixture.navi.selectCurve(second));
+    QCOMPARE(fixture.navi.currentRow(), fixture.navi.rowItem(2));
+    second->channel = QStringLiteral("CAN 1");
+    fixture.data.update(second);
+    QCOMPARE(titles(), (QStringList{"Speed", "Temp", "Speed"}));
+    second->name = QStringLiteral("Temp");
+    second->channel = QStringLiteral("CAN 2");
+    fixture.data.update(second);
+    QCOMPARE(titles(), (QStringList{"Speed", "Temp (CAN 1)", "Temp (CAN 2)"}));
+    fixture.data.remove(second);
+    QCOMPARE(titles(), (QStringList{"Speed", "Temp"}));
 }
 
 void TstMntsgnlNavn::deleteKey()

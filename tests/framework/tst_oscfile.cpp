@@ -142,6 +142,9 @@ private slots:
     void csvRead();
     void csvCutInTheLastRow_data();
     void csvCutInTheLastRow();
+    void csvEmptyFieldIsNoSample();
+    void binaryAndTextGiveTheSameCurves_data();
+    void binaryAndTextGiveTheSameCurves();
     void csvChannelsApart_data();
     void csvChannelsApart();
     void csvTimes_data();
@@ -392,22 +395,21 @@ void TstOscFile::csvCutInTheLastRow_data()
 }
 
 // A file cut inside its last row (a crash, a full disk, a copy cut short)
-// reads every whole row before it and says the file is cut. A cut inside
-// the last number leaves a row that reads as written; the rows before it
-// read as they stand wherever the cut lies.
+// reads every whole row before it and says the file is cut. Every row is
+// written with its line end, so a last row without one is the cut wherever
+// it lies: a cut inside the last number ("26" left as "2") gives no sample.
 void TstOscFile::csvCutInTheLastRow()
 {
     QFETCH(QByteArray, before);
     QFETCH(QByteArray, line);
     QFETCH(QList<double>, last);
     QString const file = path("cut.csv");
-    QString const cutText = "Monitor file is cut short, every row before the cut is read:" + file;
+    QString const cutText = "Monitor file is cut short, every row before the cut is read: " + file;
     writeFile(file, before);
     TOscData whole(65530, false);
     QVERIFY(loadCsv(whole, file));
     QVERIFY(m_msgs->all.isEmpty());
     int const kept = whole.count();
-    int const lastComma = line.lastIndexOf(',');
 
     for (int at = 1; at <= line.size(); ++at) {
         QByteArray const where = "cut after \"" + line.left(at) + "\"";
@@ -416,27 +418,13 @@ void TstOscFile::csvCutInTheLastRow()
         writeFile(file, before + line.left(at));
         TOscData data(65530, false);
         QVERIFY2(loadCsv(data, file), where.constData());
+        QVERIFY2(m_msgs->errors == QStringList{cutText}, where.constData());
         QCOMPARE(data.getCurveCount(), last.size());
+        QCOMPARE(data.count(), kept);
+        QCOMPARE(data.capacity(), std::max(1, kept));
         for (int c = 0; c < last.size(); ++c)
             for (int i = 0; i < kept; ++i)
                 QCOMPARE(data.curve(c)->oneval(i).value, whole.curve(c)->oneval(i).value);
-        // The last field as far as the cut left it: no number (empty, a
-        // lone sign) is no value.
-        bool number = false;
-        double const written = at > lastComma ? line.mid(lastComma + 1, at - lastComma - 1).toDouble(&number) : 0.0;
-        if (!number) {
-            QVERIFY2(m_msgs->errors == QStringList{cutText}, where.constData());
-            QCOMPARE(data.count(), kept);
-            QCOMPARE(data.capacity(), std::max(1, kept));
-            continue;
-        }
-        QVERIFY2(m_msgs->all.isEmpty(), where.constData());
-        QCOMPARE(data.count(), kept + 1);
-        QCOMPARE(data.curve(last.size() - 1)->oneval(kept).value, written);
-        if (at == line.size()) {
-            for (int c = 0; c < last.size(); ++c)
-                QCOMPARE(data.curve(c)->oneval(kept).value, last.at(c));
-        }
     }
     // With its line end the last row is whole.
     m_msgs->all.clear();
@@ -445,6 +433,117 @@ void TstOscFile::csvCutInTheLastRow()
     QVERIFY(loadCsv(ended, file));
     QVERIFY(m_msgs->all.isEmpty());
     QCOMPARE(ended.count(), kept + 1);
+    for (int c = 0; c < last.size(); ++c)
+        QCOMPARE(ended.curve(c)->oneval(kept).value, last.at(c));
+}
+
+// An empty field is a step without a sample; any number, 0 among them (as
+// older files wrote every step), is a sample.
+void TstOscFile::csvEmptyFieldIsNoSample()
+{
+    writeFile(path("e.csv"), "---index---,No.,a,b,c\n1,0.000,,0.000,1.000\n2,0.010,5.000, ,\n3,0.020,0,,2.000\n");
+    TOscData data(65530, false);
+    QVERIFY(loadCsv(data, path("e.csv")));
+    QVERIFY(m_msgs->all.isEmpty());
+    QCOMPARE(data.count(), 3);
+    auto const samples = [&data](int c) {
+        QStringList got;
+        for (int i = 0; i < data.count(); ++i) {
+            ROneVal const& sample = data.curve(c)->oneval(i);
+            got << (sample.valid ? QString::number(sample.value) : QStringLiteral("-"));
+        }
+        return got.join(QLatin1Char(' '));
+    };
+    QCOMPARE(samples(0), QStringLiteral("- 5 0"));
+    QCOMPARE(samples(1), QStringLiteral("0 - -"));
+    QCOMPARE(samples(2), QStringLiteral("1 - 2"));
+    // The range is that of the samples.
+    QCOMPARE(data.curve(0)->runningMin, 0.0);
+    QCOMPARE(data.curve(0)->runningMax, 5.0);
+    QCOMPARE(data.curve(1)->runningMax, 0.0);
+}
+
+void TstOscFile::binaryAndTextGiveTheSameCurves_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("channels");
+    QTest::addColumn<QList<int>>("addedAt");    // the step before which the curve is added
+    QTest::addColumn<QList<int>>("valuedFrom"); // its first value's step; -1: none
+    QTest::addColumn<QStringList>("titles");
+    QTest::newRow("a curve added after the others")
+        << QStringList{"Speed", "Level"} << QStringList{"CAN 1", "CAN 1"} << QList<int>{0, 3} << QList<int>{0, 3}
+        << QStringList{"Speed", "Level"};
+    QTest::newRow("a curve holding none") << QStringList{"Speed", "Silent"} << QStringList{"", ""} << QList<int>{0, 0}
+                                          << QList<int>{1, -1} << QStringList{"Speed", "Silent"};
+    QTest::newRow("one signal on two channels")
+        << QStringList{"Speed", "Temp", "Speed"} << QStringList{"CAN 1", "CAN 1", "CAN 2"} << QList<int>{0, 0, 0}
+        << QList<int>{0, 0, 0} << QStringList{"Speed (CAN 1)", "Temp", "Speed (CAN 2)"};
+    QTest::newRow("one name with and without a channel")
+        << QStringList{"Speed", "Speed"} << QStringList{"CAN 2", ""} << QList<int>{0, 2} << QList<int>{0, 4}
+        << QStringList{"Speed (CAN 2)", "Speed"};
+}
+
+// Both forms of the same data read back as the same curves: the same
+// titles, and samples where the data has them and nowhere else.
+void TstOscFile::binaryAndTextGiveTheSameCurves()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, channels);
+    QFETCH(QList<int>, addedAt);
+    QFETCH(QList<int>, valuedFrom);
+    QFETCH(QStringList, titles);
+    int const steps = 6;
+    TOscData data(16, true);
+    data.start();
+    QList<RMntdata*> curves;
+    for (int k = 0; k < steps; ++k) {
+        for (int c = 0; c < names.size(); ++c) {
+            if (addedAt.at(c) == k) {
+                curves << data.append(names.at(c), 0, 100);
+                curves.last()->channel = channels.at(c);
+            }
+        }
+        for (int c = 0; c < curves.size(); ++c) {
+            if (valuedFrom.at(c) >= 0 && k >= valuedFrom.at(c))
+                curves.at(c)->update(10.0 * c + k);
+        }
+        data.forward(1000ULL * (k + 1));
+    }
+    data.stop();
+    QStringList made;
+    for (RMntdata const* curve : data.curves())
+        made << data.curveTitle(curve);
+    QCOMPARE(made, titles);
+    saveBin(data, path("same.osc"), 0, steps);
+    saveCsv(data, path("same.csv"), 0, steps);
+    TOscData binary(1, true);
+    loadBin(binary, path("same.osc"));
+    TOscData text(65530, false);
+    QVERIFY(loadCsv(text, path("same.csv")));
+    QVERIFY(m_msgs->all.isEmpty());
+    for (TOscData const* back : {&binary, &text}) {
+        char const* const form = back == &binary ? "binary" : "text";
+        QCOMPARE(back->count(), steps);
+        QStringList got;
+        for (RMntdata const* curve : back->curves())
+            got << back->curveTitle(curve);
+        QVERIFY2(got == titles, qPrintable(QStringLiteral("%1: %2").arg(form, got.join(QLatin1Char('|')))));
+        for (int c = 0; c < names.size(); ++c) {
+            for (int i = 0; i < steps; ++i) {
+                ROneVal const& want = data.curve(c)->oneval(i);
+                ROneVal const& sample = back->curve(c)->oneval(i);
+                QVERIFY2(sample.valid == want.valid,
+                         qPrintable(QStringLiteral("%1: curve %2, step %3").arg(form).arg(c).arg(i)));
+                if (want.valid)
+                    QCOMPARE(sample.value, want.value);
+            }
+        }
+    }
+    // Saved again from what was read, each form gives the same text.
+    saveCsv(binary, path("again-bin.csv"), 0, steps);
+    saveCsv(text, path("again-text.csv"), 0, steps);
+    QCOMPARE(readFile(path("again-bin.csv")), readFile(path("same.csv")));
+    QCOMPARE(readFile(path("again-text.csv")), readFile(path("same.csv")));
 }
 
 void TstOscFile::csvChannelsApart_data()
@@ -824,6 +923,8 @@ void TstOscFile::fillByIndex_data()
     QList<double> const unchanged{0, 1, 2, 3, 4, 5};
     QTest::newRow("rows 3 and 4") << QByteArray("---index---,t,a,b\n3,0,30,-30\n4,0,40,-40\n") << 2 << QString()
                                   << QList<double>{0, 1, 30, 40, 4, 5};
+    QTest::newRow("an empty field writes nothing")
+        << QByteArray("---index---,t,a,b\n3,0,,-30\n4,0,40,\n") << 2 << QString() << QList<double>{0, 1, 2, 40, 4, 5};
     QTest::newRow("no index column fills from 0")
         << QByteArray("t,a,b\n0,9,9\n") << 1 << QString() << QList<double>{9, 1, 2, 3, 4, 5};
     QTest::newRow("curve count") << QByteArray("t,a\n0,9\n") << 0 << "curve count must be the same!" << unchanged;

@@ -94,6 +94,10 @@ public:
     // Takes the item: files it in its group and gives it a curve and a
     // value display.
     void appendApvDetail(TApvDetail* item);
+    // The curve that already plots the item's signal: the same identifier,
+    // channel, direction, mode and signal, whatever either curve is called;
+    // null when none does.
+    NS_GvxClass::N_OscilloView::RMntdata* findPlotted(TApvDetail const* item) const;
     // Takes the item out of its group, deleting a group left empty; the
     // item is not deleted.
     void removeApvDetail(TApvDetail* item);
@@ -111,6 +115,8 @@ public:
 
     // The trigger hint of the data model's options.
     void frshTrigHint();
+    // Adds the items chosen in the selector; a signal already plotted is
+    // not added again, and one message over `parent` names those left out.
     void selectApvDetail(QWidget* parent);
     // The sampling dialog: method and period.
     void setupTrigMethod(QWidget* parent);

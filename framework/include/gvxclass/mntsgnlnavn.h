@@ -40,8 +40,9 @@ public:
     public:
         Titem();
 
-        // Names the row after the curve ("channel-#<row>" when it has no
-        // name) in the curve's colour; the row must be in its tree.
+        // Names the row after the curve's title in the data model
+        // ("channel-#<row>" when it has no name) in the curve's colour; the
+        // row must be in its tree.
         void setMntdata(RMntdata* curve);
         RMntdata* getMntdata() const { return m_curve; }
         // The name in the curve's colour.
@@ -70,6 +71,9 @@ public:
     void adjust();
 
     void select(int row);
+    // Makes the curve's row current; false when the curve has no row (it
+    // is not drawn, or not in the model).
+    bool selectCurve(RMntdata const* curve);
     // The row to select once the curve is deleted; -1 for none.
     int siblingIndexOnDel(RMntdata const* curve) const;
     // The first row whose name contains the text, in any letter case.
@@ -105,6 +109,8 @@ protected:
 
 private:
     Titem* newRow(RMntdata* curve);
+    // Names every row again: a curve's title depends on the others'.
+    void frshTitles();
     Titem* rowOf(RMntdata const* curve) const;
     QString valueText(RMntdata const* curve, double value) const;
     void showNewest(bool shown);

@@ -124,6 +124,14 @@ public:
     NS_UTLib::TRTCVal const& getRTCVal() const { return m_rtc; }
 
     N_OscilloView::RMntdata* curve(int i) const { return m_curves.at(i); }
+    // The curve's name as the views, the data file and the text form's
+    // heading give it: a name that curves of other channels share (commas
+    // aside) carries the curve's channel, "Speed (CAN 2)"; any other name
+    // stands as it is.
+    QString curveTitle(N_OscilloView::RMntdata const* curve) const;
+    // Whether two curve names are one once their commas are gone, so that
+    // their titles may need the channel.
+    static bool isSameName(QString const& a, QString const& b);
     QList<N_OscilloView::RMntdata*> const& curves() const { return m_curves; }
     N_OscilloView::ROscilloOption* option() const { return m_option.get(); }
 
@@ -136,27 +144,30 @@ public:
 
     // The data file of the n steps from logical index first (the caller
     // keeps 0 <= first and first + n <= count); the device is open for
-    // writing.
+    // writing. Each curve is stored under its title.
     void saveAsBin(QIODevice& file, int first, int n) const;
     // Reads a data file into the emptied model; false when it was refused.
     // A damaged, cut or unknown file, or one of more than sc_nMaxFileCurves
     // curves, is refused with a message and leaves the model as it was.
     bool loadAsBin(QFile& file);
-    // The same range as comma-separated UTF-8 text, lines ending in "\n".
-    // A curve whose name another curve of another channel shares is headed
-    // "<name> (<channel>)", so that the columns read back apart.
+    // The same range as comma-separated UTF-8 text, lines ending in "\n",
+    // each curve headed by its title without commas. A sample that is not
+    // valid (a step before the curve's first value) is an empty field.
     void saveAsCsv(QIODevice& file, int first, int n) const;
     // Reads the text form into the emptied model; first (may be null) gets
-    // the first row's index. A file that is not valid (with first asked
-    // for: also one whose first index names no step an int can hold), or
-    // one of more than sc_nMaxFileCurves curve columns, is refused with a
-    // message and changes nothing. Damage in the last row is where the file
-    // was cut: every row before it is read, and a message says the file is
-    // cut.
+    // the first row's index. An empty curve field is no sample (not valid);
+    // any other field is a valid sample, text that is no number reading as
+    // 0. A file that is not valid (with first asked for: also one whose
+    // first index names no step an int can hold), or one of more than
+    // sc_nMaxFileCurves curve columns, is refused with a message and
+    // changes nothing. Every row is written with its line end: a last row
+    // without one, or a damaged last row, is where the file was cut; every
+    // row before it is read, and a message says the file is cut.
     bool loadAsCsvEx(QFile& file, int* first);
     bool loadAsCsv(QFile& file) { return loadAsCsvEx(file, nullptr); }
     // Writes the values of a text file into the existing curves at the steps
-    // its index column names; the number of steps written, 0 on failure.
+    // its index column names (an empty field writes nothing); the number of
+    // steps written, 0 on failure.
     int fillByIndexAsCsv(QString const& path, int* first);
 
     // The largest capacity a settings document may ask for.

@@ -97,6 +97,8 @@ public slots:
 private:
     void doselOther();
     void refreshDescriptions();
+    // Every row named by its curve's title, which depends on the others'.
+    void frshTitles();
 
     TOscData* m_data;
     QList<RMntdata const*> m_deleted;

@@ -280,10 +280,15 @@ public:
     // The settings plus the marks and deltas inside [first, first + count),
     // their indexes relative to first.
     void saveOptionAndMarkDetalOnly(QString const& tag, NS_UTLib::TXmlWriter& writer, int first, int count) const;
+    // The same under the name `storedName`.
+    void saveOptionAndMarkDetalOnly(QString const& tag, NS_UTLib::TXmlWriter& writer, int first, int count,
+                                    QString const& storedName) const;
     void initOptionAndMarkDetalOnly(QString const& tag, NS_UTLib::TXmlLoader& loader);
     // One curve block of the data file: settings with the marks and deltas
     // of the range, then the n samples from logical index first.
     void saveAll(QDataStream& stream, int first, int n) const;
+    // The same under the name `storedName`.
+    void saveAll(QDataStream& stream, int first, int n, QString const& storedName) const;
     // Reads one curve block of the given file version holding `steps`
     // samples; false when the block is damaged or cut.
     bool initAll(QDataStream& stream, int version, ROscilloOption const* option, int steps);

@@ -48,6 +48,8 @@ public:
     void stop() override;
     void append(N_OscilloView::RMntdata* curve) override;
     void adjust() override;
+    // A curve's new name or channel names the rows again.
+    void update(N_OscilloView::RMntdata const* curve) override;
 
     // The ticked curves, in list order.
     QList<N_OscilloView::RMntdata*> targets() const;
@@ -65,6 +67,9 @@ public slots:
 
 private:
     void setRange(double max, double min);
+
+    // Every row named by its curve's title, which depends on the others'.
+    void frshTitles();
 
     TOscData* m_data;
     N_OscilloView::TMntsgnlView* m_canvas;

@@ -21,28 +21,44 @@ function(cansuite_add_bench name)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 
-# cansuite_add_fuzzer(<name> SOURCES <files...> LIBS <targets...>)
+# cansuite_add_fuzzer(<name> SOURCES <files...> LIBS <targets...>
+#                     [FIXTURES <folder>/*<suffix>...])
 # A libFuzzer target; scripts/fuzz.sh runs each for a bounded time.
 # In the ordinary build (no libFuzzer) the same sources become a replay
 # program that feeds the target every kept input, registered with CTest as
 # replay_<name>: the seed corpus fuzz/<area>/corpus/<short> and the inputs
 # that once found a fault, fuzz/<area>/regressions/<short> (<short> is the
 # name without "fuzz_").
+# FIXTURES names folders of the tests' fixtures, from the top of the tree,
+# each with the suffix of the files the target reads ("tests/x/*.blf", either
+# case): the replay and the fuzz run's seeds take every such file found there
+# when they run, so a fixture kept once under tests/ also seeds the fuzzing.
 function(cansuite_add_fuzzer name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;FIXTURES" ${ARGN})
+    set(fixtures)
+    foreach(pattern IN LISTS ARG_FIXTURES)
+        get_filename_component(folder ${PROJECT_SOURCE_DIR}/${pattern} DIRECTORY)
+        if(NOT IS_DIRECTORY ${folder} OR NOT pattern MATCHES "/\\*[^/*]+$")
+            message(FATAL_ERROR "${name}: FIXTURES ${pattern} is no <folder>/*<suffix> of the tree")
+        endif()
+        list(APPEND fixtures ${PROJECT_SOURCE_DIR}/${pattern})
+    endforeach()
     if(CANSUITE_FUZZ)
         add_executable(${name} ${ARG_SOURCES})
         target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
         target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-        # Where the target's kept inputs live, for scripts/fuzz.sh.
+        # Where the target's kept inputs live, and the fixtures it is also
+        # fed (one pattern a line), for scripts/fuzz.sh.
         file(WRITE ${CMAKE_BINARY_DIR}/fuzz-areas/${name} "${CMAKE_CURRENT_SOURCE_DIR}")
+        list(JOIN fixtures "\n" lines)
+        file(WRITE ${CMAKE_BINARY_DIR}/fuzz-fixtures/${name} "${lines}")
     else()
         add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
         target_compile_definitions(${name} PRIVATE REPLAY_TARGET="${name}")
         string(REGEX REPLACE "^fuzz_" "" short ${name})
         add_test(NAME replay_${name}
                  COMMAND ${name} ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${short}
-                                 ${CMAKE_CURRENT_SOURCE_DIR}/regressions/${short})
+                                 ${CMAKE_CURRENT_SOURCE_DIR}/regressions/${short} ${fixtures})
         set_tests_properties(replay_${name} PROPERTIES
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:fast_unwind_on_malloc=0;UBSAN_OPTIONS=print_stacktrace=1:abort_on_error=1"
             LABELS replay

@@ -1,9 +1,11 @@
 // Replays a fuzz target's kept inputs without libFuzzer, so the ordinary
 // test run catches a fault a fuzzer once found, or one a change brings back.
 //
-// Usage: replay_<target> <folder>...
+// Usage: replay_<target> <folder>|<folder>/*<suffix>...
 // Feeds the empty input, then every regular file of each folder (sorted by
-// name) to LLVMFuzzerTestOneInput. A crash, an abort, a sanitizer report or
+// name) to LLVMFuzzerTestOneInput; of a folder given with a suffix (the
+// tests' fixtures), the files whose names end in it, in either case, and the
+// folder must exist. A crash, an abort, a sanitizer report or
 // an input that runs longer than the per-input limit names the target and the
 // file on stderr and fails the run; in a sanitizer build a leak is checked
 // after every input and named the same way.
@@ -87,6 +89,13 @@ void onSanitizerDeath()
 }
 #endif
 
+std::string lowered(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+    return text;
+}
+
 bool runOne(const std::vector<uint8_t>& bytes)
 {
     // libFuzzer never passes a null pointer, not even for the empty input.
@@ -122,9 +131,25 @@ int main(int argc, char** argv)
 
     std::vector<std::filesystem::path> inputs;
     for (int i = 1; i < argc; ++i) {
+        std::filesystem::path folder(argv[i]);
+        std::string suffix;
+        std::string const last = folder.filename().string();
+        bool const fixtures = !last.empty() && last[0] == '*';
+        if (fixtures) {
+            suffix = lowered(last.substr(1));
+            folder = folder.parent_path();
+            std::error_code error;
+            if (!std::filesystem::is_directory(folder, error)) {
+                std::fprintf(stderr, "replay %s: no folder %s\n", REPLAY_TARGET, folder.string().c_str());
+                return 1;
+            }
+        }
         std::error_code error;
-        for (std::filesystem::directory_iterator it(argv[i], error), end; !error && it != end; it.increment(error)) {
-            if (it->is_regular_file(error))
+        for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+            std::string const name = lowered(it->path().filename().string());
+            bool const wanted = !fixtures || (name.size() >= suffix.size() &&
+                                              name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0);
+            if (wanted && it->is_regular_file(error))
                 inputs.push_back(it->path());
         }
     }

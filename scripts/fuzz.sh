@@ -5,6 +5,8 @@
 # Usage: scripts/fuzz.sh [--grow] [seconds per target] [target...]
 # (default 60 seconds; every target, or only the named ones, which are all
 # that is built then)
+# Besides its kept inputs, each target is seeded with the tests' fixtures it
+# names (FIXTURES of cansuite_add_fuzzer), copied to build/fuzz/fixtures/<target>.
 # The corpus each target grows is kept in build/fuzz/corpus/<target>; inputs
 # that crash, hang or leak are written to build/fuzz/artifacts/<target>/.
 # Exits non-zero when any target finds a fault.
@@ -18,6 +20,7 @@
 # libFuzzer's name (crash-, leak-, timeout-, oom- and its digest): rename it
 # to say what it showed once the fault is understood, and commit it.
 set -euo pipefail
+shopt -s nocaseglob # fixtures by their suffix in either case, as the replay takes them
 root=$(cd "$(dirname "$0")/.." && pwd)
 grow=0
 if [[ "${1:-}" == "--grow" ]]; then
@@ -61,12 +64,24 @@ for target in "$build"/fuzz/*; do
     artifacts="$build/artifacts/$name"
     mkdir -p "$corpus" "$artifacts"
     # Inputs kept with the sources: fuzz/<area>/corpus/<short> and
-    # fuzz/<area>/regressions/<short>.
+    # fuzz/<area>/regressions/<short>, and the tests' fixtures the target is
+    # fed too (copied into a folder of their own: their folders hold files of
+    # other kinds as well).
     area=$(cat "$build/fuzz-areas/$name")
     seeds=()
     for kept in "$area/corpus/$short" "$area/regressions/$short"; do
         if [[ -d "$kept" ]]; then seeds+=("$kept"); fi
     done
+    fixtures="$build/fixtures/$name"
+    rm -rf "$fixtures"
+    mkdir -p "$fixtures"
+    while IFS= read -r pattern; do
+        [[ -n "$pattern" ]] || continue
+        for fixture in "${pattern%/*}"/${pattern##*/}; do
+            if [[ -f "$fixture" ]]; then cp -n "$fixture" "$fixtures"/; fi
+        done
+    done < <(cat "$build/fuzz-fixtures/$name" 2>/dev/null; echo)
+    seeds+=("$fixtures")
     echo "== $name: ${seconds}s"
     if ! "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
             -artifact_prefix="$artifacts/" "$corpus" "${seeds[@]}" >"$build/$name.log" 2>&1; then
@@ -77,13 +92,21 @@ for target in "$build"/fuzz/*; do
 
     if ((grow)); then
         # The kept inputs stay as they are, named for what they show; the
-        # merge adds only the new inputs that reach code they do not.
+        # merge adds only the new inputs that reach code they and the
+        # fixtures do not. The fixtures stay where they are, not copied in.
         seed="$area/corpus/$short"
         mkdir -p "$seed"
         merged=$(mktemp -d)
         cp -r "$seed"/. "$merged"/
+        placed=()
+        for fixture in "$fixtures"/*; do
+            [[ -f "$fixture" && ! -e "$merged/$(basename "$fixture")" ]] || continue
+            cp "$fixture" "$merged"/
+            placed+=("$merged/$(basename "$fixture")")
+        done
         "$target" -merge=1 -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
             "$merged" "$corpus" >"$build/$name.merge.log" 2>&1 || true
+        rm -f "${placed[@]}"
         count=$(find "$merged" -type f | wc -l)
         if ((count > max_files)); then
             echo "   corpus kept: the merge holds $count inputs, over FUZZ_MAX_FILES=$max_files"

@@ -2,7 +2,8 @@
 // own binary (.qzb): our save and load beside python-can's BLFWriter and
 // BLFReader on the same frames at the same zlib level (6) in the same run
 // (skipped when /usr/bin/python3 has no python-can). python-can reads the
-// BLF file our save wrote. CANSUITE_BENCH_FRAMES=10000000 runs the large
+// BLF file our save wrote; our BLF load also reads a copy of it without a
+// count of objects in its head. CANSUITE_BENCH_FRAMES=10000000 runs the large
 // rows; every row reports the peak memory of one load or save (peak_MB,
 // benchscale.h), the frames are built before any row is timed. On a busy
 // machine compare CPU times: our rows' CPU column counts every thread of the
@@ -87,15 +88,32 @@ void BM_SaveBlf(benchmark::State& state)
     NS_BenchScale::reportPeak(state, memory);
 }
 
-void BM_LoadBlf(benchmark::State& state)
+// The file our save wrote; `withoutCount`: a copy with no count of objects
+// in its head, as a logger stopped before it closed its file leaves it.
+QString savedBlf(bool withoutCount)
 {
     if (!QFile::exists(ourBlf()))
         TLogBLFFormat::save(record(), ourBlf(), nullptr);
+    if (!withoutCount)
+        return ourBlf();
+    QString const path = folder().filePath(QStringLiteral("ours-nocount.blf"));
+    if (!QFile::exists(path)) {
+        QFile::copy(ourBlf(), path);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadWrite) || !file.seek(32) || file.write(QByteArray(4, '\0')) != 4)
+            file.remove();
+    }
+    return path;
+}
+
+void loadBlf(benchmark::State& state, bool withoutCount)
+{
+    QString const path = savedBlf(withoutCount);
     qint64 memory = 0;
     for (auto _ : state) {
         NS_BenchScale::TPeakMemory const rise;
         NS_Pandrel::RBscanRawrecord back;
-        if (!TLogBLFFormat::load(back, ourBlf(), nullptr).isEmpty() || back.frames.size() != Frames) {
+        if (!TLogBLFFormat::load(back, path, nullptr).isEmpty() || back.frames.size() != Frames) {
             state.SkipWithError("load failed");
             return;
         }
@@ -103,6 +121,15 @@ void BM_LoadBlf(benchmark::State& state)
     }
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations() * Frames), benchmark::Counter::kIsRate);
     NS_BenchScale::reportPeak(state, memory, qint64(Frames) * qint64(sizeof(TBscanRawpack)));
+}
+
+void BM_LoadBlf(benchmark::State& state)
+{
+    loadBlf(state, false);
+}
+void BM_LoadBlfWithoutCount(benchmark::State& state)
+{
+    loadBlf(state, true);
 }
 
 using SaveFunction = QString (*)(NS_Pandrel::RBscanRawrecord const&, TBrVal const&, QString const&,
@@ -168,6 +195,7 @@ void BM_LoadQzb(benchmark::State& state)
 
 BENCHMARK(BM_SaveBlf)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime();
 BENCHMARK(BM_LoadBlf)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime();
+BENCHMARK(BM_LoadBlfWithoutCount)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime();
 BENCHMARK(BM_SaveQzh)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime();
 BENCHMARK(BM_LoadQzh)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime();
 BENCHMARK(BM_SaveQzb)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime();
@@ -236,9 +264,7 @@ void BM_PythonCanBlfWriter(benchmark::State& state)
 }
 void BM_PythonCanBlfReader(benchmark::State& state)
 {
-    if (!QFile::exists(ourBlf()))
-        TLogBLFFormat::save(record(), ourBlf(), nullptr);
-    pythonBench(state, "read", ourBlf());
+    pythonBench(state, "read", savedBlf(false));
 }
 BENCHMARK(BM_PythonCanBlfWriter)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_PythonCanBlfReader)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);

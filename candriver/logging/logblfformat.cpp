@@ -326,13 +326,15 @@ QString TLogBLFFormat::load(NS_Pandrel::RBscanRawrecord& record, QString const& 
     qint64 const fileSize = QFileInfo(path).size();
     // Room for every entry the file can give, so the list never regrows (near
     // its bound each regrowth copies the whole list): the bytes of objects
-    // its containers hold (as they state them, no more than their bytes can
-    // inflate to) over the smallest object that becomes an entry, lowered to
-    // the count of objects the head gives where it gives one (a logger
-    // stopped before it closed the file gives none), and no more than a record
-    // holds. Room reserved beyond what is filled is never touched. Without the
-    // walk over the containers, the head's count, believed up to one object
-    // per byte of file.
+    // its containers hold (as they state them, believed up to what CAN
+    // traffic deflates from) over the smallest object that becomes an entry,
+    // lowered to the count of objects the head gives where it gives one (a
+    // logger stopped before it closed the file gives none), and no more than
+    // a record holds. Room reserved beyond what is filled is never touched;
+    // claims that the containers' bytes cannot bear reserve no more than the
+    // file's size warrants, and a file that deflates better than CAN traffic
+    // does grows the list as it goes. Without the walk over the containers,
+    // the head's count, believed up to one object per byte of file.
     qint64 const claimed = lib.objectCount ? qint64(lib.objectCount(handle)) : 0;
     qint64 room = std::min(claimed, std::max<qint64>(fileSize, 0));
     if (lib.objectBytes) {

@@ -1,7 +1,7 @@
 // Loads arbitrary bytes as a BLF log through the CAN library: whatever the
 // bytes, the load ends, keeps only frames, says what it left out in a
 // bounded number of short warnings, and reserves no more room than the
-// file's bytes can hold entries.
+// file's bytes can be believed to hold entries.
 
 #include <bexwall/logblfformat.h>
 
@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -36,10 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* bytes, size_t size)
     for (QString const& warning : record.warnings)
         if (warning.size() > 200)
             std::abort();
-    // Each byte of a container inflates to at most 1032 bytes, the smallest
-    // entry's object has 36: the room never comes from what a container
-    // claims beyond that.
-    if (qint64(record.frames.capacity()) > qint64(size) * 60 + 64)
+    // A container is believed up to 32 times its bytes, the smallest entry's
+    // object has 36: the room reserved is less than the file's bytes, and
+    // it grows only by doubling as entries come.
+    if (qint64(record.frames.capacity()) > std::max(qint64(size), 2 * qint64(record.frames.size())) + 64)
         std::abort();
     return 0;
 }

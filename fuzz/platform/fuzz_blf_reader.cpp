@@ -2,8 +2,8 @@
 // start and count and the bytes of objects the containers hold, peeks, reads
 // objects of the sizes the CAN library asks for (48, 56, 64) into buffers of
 // exactly that size, skips the rest. Whatever the bytes, the read ends, no
-// buffer is overrun, and the bytes of objects are no more than the file's
-// bytes can inflate to.
+// buffer is overrun, and the bytes of objects are no more than 32 times the
+// file's bytes.
 
 #include <platformblf/blfapi.h>
 
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
             BLSystemTime start{};
             BLGetMeasurementStartTime(h, &start);
             BLObjectCount(h);
-            if (BLObjectBytes(h) > (std::uint64_t(size) + 1) * 2 * 1032)
+            if (BLObjectBytes(h) > std::uint64_t(size) * 32)
                 std::abort();
             unsigned char head[16];
             while (BLPeekObject(h, head)) {

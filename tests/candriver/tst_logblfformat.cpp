@@ -1,13 +1,15 @@
 // BLF logs: round trips through our layer, what is dropped or summed, hand-
 // made files (10-µs stamps, remote frames, unknown objects, objects too short
 // for their fields, other head versions, a head's start that is no date,
-// damage), the room a load reserves, a missing entry point, failed saves,
+// damage), the room a load reserves (also for containers whose claims their
+// bytes cannot bear), a missing entry point, failed saves,
 // progress, and python-can on both sides: its BLFReader reads our files, we
 // read its BLFWriter's, and every BLF of the shared corpus (and of
 // EXTRA_CORPUS_DIR) agrees with its reading.
 
 #include <bexwall/logascformat.h>
 #include <bexwall/logblfformat.h>
+#include <bexwall/logunifycontrol.h>
 
 #include <gantrel/gantrel.h>
 #include <pandrel/bscaninfo.h>
@@ -22,6 +24,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -766,6 +769,46 @@ private slots:
                  QStringLiteral("log file is too large: a log record holds at most %1 entries").arg(Steady - 1));
         QCOMPARE(back.frames.size(), Steady - 1);
         QCOMPARE(back.frames.capacity(), Steady - 1);
+    }
+
+    // A file of deflated containers that each claim the most a container
+    // holds (16 MiB) in 16 KB of bytes that inflate to nothing reserves room
+    // by what its bytes can hold, not by the claims (the whole bound of a
+    // list, gigabytes): under 1 GB of address space it gets the reader's own
+    // verdict, not "not enough memory".
+    void claimsPastTheirBytes()
+    {
+        QTemporaryDir dir;
+        QString const path = dir.filePath(QStringLiteral("claims.blf"));
+        uchar fileHead[144] = {};
+        qToLittleEndian<quint32>(FileSignature, fileHead);
+        qToLittleEndian<quint32>(sizeof fileHead, fileHead + 4);
+        QByteArray bytes(reinterpret_cast<char const*>(fileHead), sizeof fileHead);
+        QRandomGenerator random(7);
+        quint32 packed[16384 / 4];
+        for (int i = 0; i < 128; ++i) {
+            uchar head[32] = {};
+            qToLittleEndian<quint32>(ObjectSignature, head);
+            qToLittleEndian<quint16>(16, head + 4);
+            qToLittleEndian<quint16>(1, head + 6);
+            qToLittleEndian<quint32>(sizeof head + sizeof packed, head + 8);
+            qToLittleEndian<quint32>(10, head + 12); // log container
+            qToLittleEndian<quint16>(2, head + 16);  // deflated
+            qToLittleEndian<quint32>(quint32(MaxContainerBytes), head + 24);
+            random.fillRange(packed);
+            bytes.append(reinterpret_cast<char const*>(head), sizeof head);
+            bytes.append(reinterpret_cast<char const*>(packed), sizeof packed);
+        }
+        QVERIFY(writeBytes(path, bytes));
+        QString const invalid = QStringLiteral("log file format is invalid!");
+        int const result = runLimitedChild({-1, false, qint64(1) << 30}, [&] {
+            RBscanRawrecord back;
+            QString const verdict = TLogUnifyControl::load(back, PASS_LOGFILTER_ALL, path, nullptr);
+            if (verdict != invalid)
+                qWarning("the load said: %s", qPrintable(verdict));
+            return verdict == invalid;
+        });
+        QCOMPARE(result, 1);
     }
 
     void missingEntryPointCallsNothing()

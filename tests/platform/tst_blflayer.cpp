@@ -487,7 +487,7 @@ private slots:
     }
 
     // The bytes of objects a file holds, from its containers' stated
-    // lengths, each no more than its bytes can inflate to, and its objects
+    // lengths, each no more than 32 times its packed bytes, and its objects
     // outside containers, up to its end or its first damage; asked in the
     // middle of reading, the read goes on undisturbed.
     void objectBytes_data()
@@ -505,7 +505,7 @@ private slots:
         QByteArray claim = container(raw, true);
         quint32 const packed = qFromLittleEndian<quint32>(claim.constData() + 8) - 32;
         patch32(claim, 24, 16u << 20);
-        QTest::newRow("claims more than its bytes inflate to") << fileHead() + claim << quint64(packed + 1) * 1032 << 0;
+        QTest::newRow("claims more than CAN traffic deflates from") << fileHead() + claim << quint64(packed) * 32 << 0;
         QByteArray tooLarge = container(raw, true);
         patch32(tooLarge, 24, (16u << 20) + 1);
         QTest::newRow("claims more than a container holds")

@@ -184,8 +184,13 @@ constexpr std::size_t MaxAheadSegments = 12;
 constexpr std::size_t MaxAheadBytes = 32u << 20;
 // Buffers larger than this are given back rather than kept for reuse.
 constexpr std::size_t MaxKeptBuffer = 2 * ContainerRawSize;
-// Deflate gives at most 1032 bytes for each byte it is given.
-constexpr std::uint64_t MaxInflateRatio = 1032;
+// The most a container's stated unpacked length is believed, as a multiple
+// of its packed bytes, when the objects' bytes are summed to size a reader's
+// lists. Deflate can give up to 1032 bytes for each byte, so a small file of
+// containers that claim the most and inflate to nothing would size lists of
+// gigabytes; CAN traffic deflates by about 5 (busy buses) to 15 (a few
+// steady frames).
+constexpr std::uint64_t LikelyInflateRatio = 32;
 // The walk over the file's objects reads this much at a time: one read per
 // container, or per run of small objects outside containers.
 constexpr std::size_t WalkBlock = 4096;
@@ -293,7 +298,7 @@ std::uint64_t TBlfReader::objectBytes()
             if (method == MethodStored)
                 total += packed;
             else if (method == MethodZlib && rawSize <= MaxContainerBytes)
-                total += std::min<std::uint64_t>(rawSize, (packed + 1) * MaxInflateRatio);
+                total += std::min<std::uint64_t>(rawSize, packed * LikelyInflateRatio);
             else
                 break;
         } else {

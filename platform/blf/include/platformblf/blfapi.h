@@ -99,9 +99,12 @@ std::uint64_t BLFilePosition(BLHANDLE handle);
 std::uint32_t BLObjectCount(BLHANDLE handle);
 // The bytes of objects the file holds, found by walking it from container to
 // container: each container's unpacked length as it states it, but no more
-// than its bytes in the file can inflate to, and the objects outside
-// containers, up to the file's end or the first damage. What a reader may
-// size its lists by whatever the head claims (0 for a writer).
+// than 32 times its packed bytes (CAN traffic deflates by 5 to 15; deflate
+// itself allows 1032), and the objects outside containers, up to the file's
+// end or the first damage. What a reader may size its lists by whatever the
+// head claims: a file of empty containers that each claim the most sizes
+// them by its own bytes, not by gigabytes; a file that deflates better than
+// that makes them grow (0 for a writer).
 std::uint64_t BLObjectBytes(BLHANDLE handle);
 // The measurement's start as the file's head gives it: the eight fields
 // as they stand (the time the writer set with BLSetMeasurementStartTime;

@@ -771,7 +771,9 @@ void TstOscControl::viewEndToEnd()
     loadInto(control, QStringLiteral("<doc><option frsh=\"%1\" interval=\"20\"/></doc>").arg(method));
     TAnalyserOscView view(&control);
     view.resize(900, 500);
-    QCoreApplication::processEvents();
+    // The canvas refreshes the navigator's values while it can be seen.
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
     QVERIFY(view.m_pBNAdd->isEnabled());
     QVERIFY(view.m_pBNDel->isEnabled());
 

@@ -82,9 +82,7 @@ QRectF TMntsgnlView::plotArea(RTmntVER const& band, double penWidth) const
 
 void TMntsgnlView::paintEvent(QPaintEvent* event)
 {
-    // Uncovered again while acquisition runs: the refresh resumes.
-    if (m_data && m_data->shouldActAsWorking() && !m_running->isActive())
-        m_running->start();
+    resumeRefresh();
     QRect const part = event->rect();
     // Whole: all of the canvas that can be painted, which other widgets
     // may cover in part.
@@ -342,6 +340,9 @@ void TMntsgnlView::draw_axises(QPainter& painter, RMntdata const* curve, RTmntVE
     // lowest label ends just before it, rather than reaching under that
     // label; the others are centred on their lines, and the last stays
     // inside the canvas.
+    // The labels and their spacing are those of the whole row, whatever
+    // part of the canvas is painted: a part draws the labels the whole
+    // frame draws that reach into it.
     QFontMetricsF const metrics(painter.font(), painter.device());
     double const canvasRight = width() - 2;
     QString texts[6];
@@ -349,8 +350,7 @@ void TMntsgnlView::draw_axises(QPainter& painter, RMntdata const* curve, RTmntVE
     double widths[6];
     for (int i = 0; i <= 5; ++i) {
         long long const index = m_axisX.firstIndex + static_cast<long long>(i) * m_axisX.pointsPerGrid;
-        if (index < 0 || index >= m_data->count() ||
-            !touches(QRectF(m_plotLeft + i * dx - dx * 0.5, band.bottom, 1.5 * dx, 15)))
+        if (index < 0 || index >= m_data->count())
             continue;
         texts[i] = m_data->getAxisDisplayX(int(index));
         widths[i] = metrics.horizontalAdvance(texts[i]);
@@ -374,10 +374,14 @@ void TMntsgnlView::draw_axises(QPainter& painter, RMntdata const* curve, RTmntVE
         if (apart)
             break;
     }
+    // A text aligned to the bottom of its row may rise above the row, and
+    // its glyphs may reach a pixel beyond their advance.
+    double const height = std::max(15.0, metrics.height());
     for (int i = 0; i <= 5; i += step) {
-        if (!texts[i].isEmpty())
-            painter.drawText(QRectF(lefts[i], band.bottom, widths[i], 15),
-                             Qt::AlignLeft | Qt::AlignBottom | Qt::TextDontClip, texts[i]);
+        if (texts[i].isEmpty() || !touches(QRectF(lefts[i] - 2, band.bottom + 15 - height, widths[i] + 4, height + 1)))
+            continue;
+        painter.drawText(QRectF(lefts[i], band.bottom, widths[i], 15),
+                         Qt::AlignLeft | Qt::AlignBottom | Qt::TextDontClip, texts[i]);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gvxclass/mainframe.h>
 #include <gvxclass/workspace.h>
 
+#include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -309,6 +310,7 @@ void TMntsgnlView::forward()
 void TMntsgnlView::points()
 {
     m_axisX.points();
+    update();
 }
 
 void TMntsgnlView::freeze(bool frozen)
@@ -396,10 +398,8 @@ void TMntsgnlView::scaleTo(Time a, Time b, Find const& find)
         setPointCountOfEachGrid((d - c) / 2);
         stepMoveDisplay(std::max(c - int(std::lround(1.5 * m_axisX.pointsPerGrid)), 0));
     }
-    m_axisX.cursorA = c - m_axisX.firstIndex;
-    notifyFreshIndex();
-    m_axisX.cursorB = d - m_axisX.firstIndex;
-    notifyFreshIndex();
+    setCursorIndexA(c - m_axisX.firstIndex);
+    setCursorIndexB(d - m_axisX.firstIndex);
 }
 
 void TMntsgnlView::scaleAndAdjCursor(double a, double b)
@@ -415,31 +415,29 @@ void TMntsgnlView::scaleAndAdjCursorUs(unsigned long long a, unsigned long long 
 void TMntsgnlView::setCursorTimestampA(double seconds)
 {
     int const index = doFindIndexByTimestamp(seconds, m_axisX.firstIndex, m_axisX.lastOffset + 1);
-    if (index >= 0) {
-        m_axisX.cursorA = index - m_axisX.firstIndex;
-        notifyFreshIndex();
-    }
+    if (index >= 0)
+        setCursorIndexA(index - m_axisX.firstIndex);
 }
 
 void TMntsgnlView::setCursorTimestampB(double seconds)
 {
     int const index = doFindIndexByTimestamp(seconds, m_axisX.firstIndex, m_axisX.lastOffset + 1);
-    if (index >= 0) {
-        m_axisX.cursorB = index - m_axisX.firstIndex;
-        notifyFreshIndex();
-    }
+    if (index >= 0)
+        setCursorIndexB(index - m_axisX.firstIndex);
 }
 
 void TMntsgnlView::setCursorIndexA(int offset)
 {
     m_axisX.cursorA = offset;
     notifyFreshIndex();
+    update();
 }
 
 void TMntsgnlView::setCursorIndexB(int offset)
 {
     m_axisX.cursorB = offset;
     notifyFreshIndex();
+    update();
 }
 
 int TMntsgnlView::getFirstIndexOfActvVal(RMntdata const* curve) const
@@ -497,13 +495,17 @@ void TMntsgnlView::notifyFreshIndex()
 
 void TMntsgnlView::slotForward()
 {
-    if (!isWidgetExposed(this)) {
+    bool const seen = isWidgetExposed(this);
+    if (!seen && !isWidgetExposed(m_indexViewer)) {
         // Behind another view or hidden: nothing to refresh until the
-        // canvas is painted again, which an uncovered canvas is at once.
+        // canvas or its index viewer is painted again, which an uncovered
+        // widget is at once.
         m_running->stop();
         return;
     }
     notifyFreshIndex();
+    if (!seen)
+        return;
     RFrameState const now = frameState();
     if (!m_shown.valid || !now.sameFrame(m_shown)) {
         update();
@@ -529,6 +531,34 @@ void TMntsgnlView::slotForward()
 bool TMntsgnlView::isRefreshing() const
 {
     return m_running->isActive();
+}
+
+void TMntsgnlView::setIndexViewer(QWidget* viewer)
+{
+    // Painted again, it resumes the refresh; a scroll area paints its
+    // viewport.
+    auto const surface = [](QWidget* widget) -> QWidget* {
+        auto* area = qobject_cast<QAbstractScrollArea*>(widget);
+        return area ? area->viewport() : widget;
+    };
+    if (m_indexViewer)
+        surface(m_indexViewer)->removeEventFilter(this);
+    m_indexViewer = viewer;
+    if (viewer)
+        surface(viewer)->installEventFilter(this);
+}
+
+bool TMntsgnlView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint)
+        resumeRefresh();
+    return QFrame::eventFilter(watched, event);
+}
+
+void TMntsgnlView::resumeRefresh()
+{
+    if (m_data && m_data->shouldActAsWorking() && !m_running->isActive())
+        m_running->start();
 }
 
 bool TMntsgnlView::RFrameState::sameFrame(RFrameState const& other) const

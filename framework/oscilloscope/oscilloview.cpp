@@ -112,6 +112,7 @@ void TOscilloView::initGUI()
     connect(navi, &TMntsgnlNavn::sgnlCurrentMntdataChangedNotify, panel, &TMntsgnlProperty::setMntdataCRT);
     connect(panel, &TMntsgnlProperty::sgnlMntdataCRTpropertyChangedNotify, navi, &TMntsgnlNavn::frshMntdataCRTproperty);
     connect(canvas, &TMntsgnlView::sgnlFrshIndex, navi, &TMntsgnlNavn::frshValue);
+    canvas->setIndexViewer(navi);
     connect(navi, &TMntsgnlNavn::sgnlRmvRequest, this, &TOscilloView::slotDelOscVal);
     connect(navi, &TMntsgnlNavn::sgnlOscValMenuRequest, this, &TOscilloView::slotOscValMenuContext);
     connect(canvas, &TMntsgnlView::sgnlPointCountOfEachGridChanged, this, [this](int n) {

@@ -311,7 +311,8 @@ TChildFrame* TWorkspace::frameOfTab(int index) const
 
 bool isWidgetExposed(QWidget const* widget)
 {
-    if (!widget || !widget->isVisible())
+    // A minimised window keeps its widgets visible and their regions.
+    if (!widget || !widget->isVisible() || widget->window()->isMinimized())
         return false;
     QRegion shown = widget->visibleRegion();
     for (QWidget const* holder = widget; !shown.isEmpty() && holder && !holder->isWindow();

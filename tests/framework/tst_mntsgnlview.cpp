@@ -10,9 +10,11 @@
 #include <QMdiSubWindow>
 #include <QPaintEngine>
 #include <QPainterPath>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <gvxclass/workspace.h>
 #include <quillon/color.h>
 
 #include "catchapp.h"
@@ -203,6 +205,9 @@ private slots:
     void refreshRepaintsNewSamplesOnly();
     void stripMatchesWholeFrame_data();
     void stripMatchesWholeFrame();
+    void changesRepaintTheCanvas_data();
+    void changesRepaintTheCanvas();
+    void minimisedWindowStopsTheRefresh();
 };
 
 void TstMntsgnlView::defaultPointsPerGrid_data()
@@ -1219,43 +1224,163 @@ void TstMntsgnlView::stripMatchesWholeFrame_data()
 {
     QTest::addColumn<bool>("dots");
     QTest::addColumn<bool>("lossMarking");
-    QTest::newRow("lines") << false << false;
-    QTest::newRow("new-value dots") << true << false;
-    QTest::newRow("loss marking") << true << true;
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("pointsPerGrid"); // 0: the default
+    QTest::addColumn<bool>("cursorMoved");
+    QTest::newRow("lines") << false << false << 640 << 0 << false;
+    QTest::newRow("new-value dots") << true << false << 640 << 0 << false;
+    QTest::newRow("loss marking") << true << true << 640 << 0 << false;
+    // The strip reaches into the row of time labels under the plot.
+    QTest::newRow("label row") << false << false << 640 << 100 << false;
+    QTest::newRow("narrow canvas, label row") << false << false << 360 << 100 << false;
+    QTest::newRow("narrow canvas, label row, dots") << true << false << 360 << 100 << false;
+    QTest::newRow("cursor moved while running") << false << false << 640 << 0 << true;
 }
 
 void TstMntsgnlView::stripMatchesWholeFrame()
 {
     QFETCH(bool, dots);
     QFETCH(bool, lossMarking);
-    // A part of the running canvas painted alone looks as in the whole
-    // frame, though only the points about it are drawn.
+    QFETCH(int, width);
+    QFETCH(int, pointsPerGrid);
+    QFETCH(bool, cursorMoved);
+    // What the running canvas shows after its refresh repainted a strip
+    // of new samples is what a whole frame shows, though only the points
+    // about the strip are drawn.
     RFixture f(2);
+    f.view.resize(width, 400);
     f.data.option()->vslNewvalMark = dots;
     for (RMntdata* curve : f.data.curves()) {
         curve->markLost = lossMarking;
         curve->setPackLostLimtter(10);
         curve->thickness = 2;
     }
-    unsigned long long us = 0;
-    for (int i = 0; i < 400; ++i) {
-        for (RMntdata* curve : f.data.curves())
-            curve->update((i * 7) % 100);
-        us += i % 50 == 0 ? 30000 : 1000;
-        f.data.forward(us);
-        f.view.forward();
+    // Stamps of a long recording: time labels wider than a grid step of
+    // the narrow canvas.
+    unsigned long long us = 12345ULL * 1000 * 1000;
+    auto const add = [&](int samples) {
+        for (int i = 0; i < samples; ++i) {
+            int const step = int(f.data.total());
+            for (RMntdata* curve : f.data.curves())
+                curve->update((step * 7) % 100);
+            us += step % 50 == 0 ? 30000 : 1000;
+            f.data.forward(us);
+            f.view.forward();
+        }
+    };
+    add(310);
+    f.view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+    if (pointsPerGrid > 0) {
+        f.view.setPointCountOfEachGrid(pointsPerGrid);
+        QTRY_VERIFY(!f.view.isDelayDrawing());
     }
-    QImage const whole = f.frame();
-    QRect const strip(int(f.xOf(200)), 0, 23, f.view.height());
-    QImage part(f.view.size(), QImage::Format_ARGB32);
-    part.fill(Qt::transparent);
-    f.view.render(&part, strip.topLeft(), QRegion(strip));
+    f.view.repaint();
+    PaintCounter counter(&f.view);
+    // Samples up to the next grid line: no new time label.
+    add(60);
+    // As the cursor dialogs move it: from beyond the samples to further on.
+    if (cursorMoved)
+        f.view.setCursorIndexA(f.view.axisX().cursorA + 1200);
+    f.view.slotForward();
+    QCoreApplication::processEvents();
+    QVERIFY(!counter.parts.isEmpty());
+    if (!cursorMoved) {
+        // A strip indeed, not the whole canvas.
+        for (QRect const& part : qAsConst(counter.parts))
+            QVERIFY2(part.width() < width / 3, qPrintable(QString::number(part.width())));
+    }
+    QImage const shown = f.view.screen()->grabWindow(f.view.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    QImage const whole = f.frame().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), whole.size());
     int differ = 0;
-    for (int y = strip.top(); y <= strip.bottom(); ++y) {
-        for (int x = strip.left(); x <= strip.right(); ++x)
-            differ += whole.pixel(x, y) != part.pixel(x, y) ? 1 : 0;
+    for (int y = 0; y < whole.height(); ++y) {
+        for (int x = 0; x < whole.width(); ++x)
+            differ += whole.pixel(x, y) != shown.pixel(x, y) ? 1 : 0;
     }
     QCOMPARE(differ, 0);
+    f.view.hide();
+}
+
+void TstMntsgnlView::changesRepaintTheCanvas_data()
+{
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<int>("change");
+    QTest::newRow("cursor A by index") << false << 0;
+    QTest::newRow("cursor B by index") << false << 1;
+    QTest::newRow("cursor A by time stamp") << false << 2;
+    QTest::newRow("cursor B by time stamp") << false << 3;
+    QTest::newRow("equal times at the window's start") << false << 4;
+    QTest::newRow("samples dropped") << false << 5;
+    QTest::newRow("cursor A by index, running") << true << 0;
+}
+
+void TstMntsgnlView::changesRepaintTheCanvas()
+{
+    QFETCH(bool, running);
+    QFETCH(int, change);
+    // What the canvas shows changed: the whole canvas is painted again, so
+    // that no part of the former frame (a cursor line where the cursor
+    // stood) stays on the screen.
+    RFixture f(1, 500);
+    if (!running)
+        f.stop();
+    f.view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+    f.view.repaint();
+    PaintCounter counter(&f.view);
+    double const second = f.data.getAxisFlag(0) + 0.1;
+    switch (change) {
+    case 0: f.view.setCursorIndexA(f.view.axisX().cursorA + 50); break;
+    case 1: f.view.setCursorIndexB(f.view.axisX().cursorB - 50); break;
+    case 2: f.view.setCursorTimestampA(second); break;
+    case 3: f.view.setCursorTimestampB(second); break;
+    case 4: f.view.scaleAndAdjCursor(second, second); break;
+    default:
+        // As the view passes the data's notice on.
+        f.data.clearPointOnly();
+        f.view.points();
+        break;
+    }
+    QCoreApplication::processEvents();
+    // The refreshes of a running canvas paint it whole as well.
+    for (int i = 0; i < 5 && running && counter.parts.isEmpty(); ++i) {
+        f.view.slotForward();
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(!counter.parts.isEmpty());
+    QRegion painted;
+    for (QRect const& part : qAsConst(counter.parts))
+        painted += part;
+    QCOMPARE(painted, QRegion(f.view.rect()));
+    f.view.hide();
+}
+
+void TstMntsgnlView::minimisedWindowStopsTheRefresh()
+{
+    // A minimised window keeps its widgets visible, but nothing of them can
+    // be seen: the running canvas stops its refresh and paints nothing.
+    RFixture f(1, 100);
+    f.view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+    QTRY_VERIFY(f.view.isRefreshing());
+    f.view.showMinimized();
+    QVERIFY(f.view.isVisible());
+    QVERIFY(!isWidgetExposed(&f.view));
+    QTRY_VERIFY(!f.view.isRefreshing());
+    QCoreApplication::processEvents();
+    PaintCounter counter(&f.view);
+    QSignalSpy values(&f.view, &TMntsgnlView::sgnlFrshIndex);
+    f.add(300);
+    QTest::qWait(200);
+    QCOMPARE(counter.count, 0);
+    QCOMPARE(values.count(), 0);
+    QVERIFY(!f.view.isRefreshing());
+    // Restored, it can be seen (the window system then paints it, which
+    // resumes the refresh).
+    f.view.showNormal();
+    QVERIFY(isWidgetExposed(&f.view));
+    f.view.hide();
 }
 
 int main(int argc, char** argv)

@@ -7,12 +7,16 @@
 #include <gvxclass/oscilloview.h>
 #include <gvxclass/oscunifyaxisy.h>
 #include <gvxclass/visibility.h>
+#include <gvxclass/workspace.h>
+#include <quillon/conversions.h>
 
 #include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QImageReader>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -24,6 +28,7 @@
 #include "catchapp.h"
 #include "modalhelper.h"
 #include "oscviewfixture.h"
+#include "paintcounter.h"
 
 using namespace NS_GvxClass;
 using namespace NS_GvxClass::N_OscilloView;
@@ -162,6 +167,7 @@ private slots:
     void formDefaults();
     void unboundView();
     void runningAtOnce();
+    void navigatorCurrentWhileCanvasCovered();
     void slider_data();
     void slider();
     void freezeFollowsTheBuffer_data();
@@ -278,6 +284,66 @@ void TstOscilloView::runningAtOnce()
     QVERIFY(view.m_pBNJmpTo->isEnabled());
     QVERIFY(view.m_pBNBuffer->isEnabled());
     view.handleClosing();
+}
+
+// Another view over the canvas but not over the navigator beside it: the
+// navigator's values follow the samples, the canvas paints nothing. Over
+// both, the refresh stops; the navigator uncovered again resumes it.
+void TstOscilloView::navigatorCurrentWhileCanvasCovered()
+{
+    TOscData data(65530, true);
+    data.append(QStringLiteral("a"), 0, 100000);
+    QMdiArea area;
+    area.setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    area.resize(1000, 600);
+    auto* view = new TCountingView;
+    view->initOscData(&data);
+    QMdiSubWindow* back = area.addSubWindow(view);
+    QMdiSubWindow* front = area.addSubWindow(new QWidget);
+    front->setAutoFillBackground(true);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    back->setGeometry(QRect(QPoint(), area.viewport()->size()));
+    QCoreApplication::processEvents();
+    TMntsgnlView* canvas = view->m_pMntsgnlView;
+    TMntsgnlNavn* navi = view->m_pMntsgnlNavn;
+    QRect const overCanvas = QRect(canvas->mapTo(area.viewport(), QPoint()), canvas->size()).adjusted(-4, -4, 4, 4);
+    QVERIFY(!overCanvas.intersects(QRect(navi->mapTo(area.viewport(), QPoint()), navi->size())));
+    front->setGeometry(overCanvas);
+    area.setActiveSubWindow(front);
+    QCoreApplication::processEvents();
+    QVERIFY(!isWidgetExposed(canvas));
+    QVERIFY(isWidgetExposed(navi));
+
+    data.start();
+    auto const add = [&](int samples) {
+        for (int i = 0; i < samples; ++i) {
+            data.curve(0)->update(double(data.total()));
+            data.forward(quint64(data.total() + 1) * 1000);
+        }
+    };
+    auto const newest = [&] { return navi->topLevelItem(0)->text(TMntsgnlNavn::COL_NEWEST); };
+    auto const latest = [&] { return NS_UTLib::double2Text(double(data.total() - 1), data.curve(0)->decimals); };
+    add(100);
+    QTRY_COMPARE(newest(), latest());
+    PaintCounter counter(canvas);
+    add(300);
+    QTRY_COMPARE(newest(), latest());
+    QVERIFY(canvas->isRefreshing());
+    QCOMPARE(counter.count, 0);
+
+    front->setGeometry(QRect(QPoint(), area.viewport()->size()));
+    QTRY_VERIFY(!canvas->isRefreshing());
+    add(200);
+    QTest::qWait(150);
+    QVERIFY(newest() != latest());
+    counter.count = 0;
+    front->setGeometry(overCanvas);
+    QTRY_COMPARE(newest(), latest());
+    QVERIFY(canvas->isRefreshing());
+    QCOMPARE(counter.count, 0);
+    data.stop();
+    view->handleClosing();
 }
 
 void TstOscilloView::slider_data()

@@ -21,6 +21,7 @@
 #include <QFrame>
 #include <QList>
 #include <QPixmap>
+#include <QPointer>
 #include <QRectF>
 #include <QSize>
 #include <QVector>
@@ -226,6 +227,10 @@ public:
     // while nothing of the canvas can be seen and starts again with the
     // next paint.
     bool isRefreshing() const;
+    // The widget that shows the values at the indexes of sgnlFrshIndex (the
+    // navigator beside the canvas): while it can be seen, the refresh keeps
+    // it current, though nothing of the canvas itself may be seen.
+    void setIndexViewer(QWidget* viewer);
 
     // What the mouse states keep between events.
     int dragTarget = 0;
@@ -256,6 +261,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // What a frame shows besides the samples it draws. A refresh that finds
@@ -284,6 +290,9 @@ private:
     RFrameState frameState() const;
     // Room around a new sample for the pens and markers drawn there.
     int sampleMargin() const;
+    // Painted while acquisition runs: the canvas or its index viewer can be
+    // seen again, so the refresh goes on.
+    void resumeRefresh();
 
     // False (and "no data exists!") when the data holds no sample.
     bool checkHasSamples() const;
@@ -335,6 +344,7 @@ private:
     TDrwPhsing const* m_phase;
     QPixmap m_pixmap;
     QTimer* m_running;
+    QPointer<QWidget> m_indexViewer;
     // The path every curve is built in; keeps its storage between frames.
     QPainterPath* m_path;
     // What the canvas shows now (as far as its refreshes asked for).

@@ -80,10 +80,11 @@ private:
     QPointer<QTabBar> m_tabBar;
 };
 
-// Whether any part of the widget can be seen: it is visible, not clipped
-// away by its parents, and not wholly under the sub-windows stacked above
-// the sub-window that holds it (whatever their style paints). Views that
-// refresh on a timer skip their work while it is false.
+// Whether any part of the widget can be seen: it is visible, its window is
+// not minimised, it is not clipped away by its parents, and not wholly
+// under the sub-windows stacked above the sub-window that holds it
+// (whatever their style paints). Views that refresh on a timer skip their
+// work while it is false.
 bool isWidgetExposed(QWidget const* widget);
 
 } // namespace NS_GvxClass

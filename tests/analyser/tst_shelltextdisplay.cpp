@@ -805,6 +805,37 @@ private slots:
         QCOMPARE(surface->lastDrawn(), 99);
     }
 
+    // In a minimised window (whose widgets stay visible) the display takes
+    // every line but lays nothing out.
+    void parkedWhileMinimised()
+    {
+        TTextDisplay display;
+        display.setLineCapacity(100);
+        display.resize(600, 400);
+        display.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&display));
+        TDrwDisplay* surface = display.drwDisplay();
+        display.appendLine(QStringLiteral("seen"), Qt::black, 1);
+        QTRY_VERIFY(!surface->isDirty());
+
+        display.showMinimized();
+        QVERIFY(surface->isVisible());
+        int const relayouts = surface->relayoutCount();
+        for (int i = 0; i < 150; ++i)
+            display.appendLine(QStringLiteral("hidden %1").arg(i), Qt::black, quint64(i + 2));
+        QTRY_VERIFY(surface->isParked());
+        QTest::qWait(150);
+        QCOMPARE(surface->relayoutCount(), relayouts);
+        QCOMPARE(display.lineCount(), 100);
+
+        // Restored, it is painted (as the window system has it) and shows
+        // them all.
+        display.showNormal();
+        surface->update();
+        QTRY_VERIFY(!surface->isParked());
+        QTRY_VERIFY(surface->relayoutCount() > relayouts);
+    }
+
     void defaultColour()
     {
         TTextDisplay display;

@@ -794,7 +794,7 @@ void TMainWnd::OnAddToOscRTVal(TAction* action)
         TOscRTValViewdisplay* view = oscRTValView();
         if (!view || !view->canvas()->m_pMntsgnlNavn->selectCurve(curve))
             app()->showInfMsg(
-                tr("Already plotted, not added again: %1").arg(m_pOscControl->getOscData()->curveTitle(curve)), this);
+                N_OscRTVal::TOscControl::alreadyPlottedText({m_pOscControl->getOscData()->curveTitle(curve)}), this);
         return;
     }
     m_pOscControl->appendApvDetail(item);

@@ -247,8 +247,12 @@ void TOscControl::selectApvDetail(QWidget* parent)
         appendApvDetail(item);
     }
     if (!plotted.isEmpty() && NS_UTLib::TMsgBox::s_inst)
-        NS_UTLib::TMsgBox::s_inst->showInfMsg(
-            trControl("Already plotted, not added again: %1").arg(plotted.join(QStringLiteral(", "))), parent);
+        NS_UTLib::TMsgBox::s_inst->showInfMsg(alreadyPlottedText(plotted), parent);
+}
+
+QString TOscControl::alreadyPlottedText(QStringList const& titles)
+{
+    return trControl("Already plotted, not added again: %1").arg(titles.join(QStringLiteral(", ")));
 }
 
 void TOscControl::restartPeriod()

@@ -26,11 +26,38 @@
 #include <pandrel/bscaninfo.h>
 
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 #include "mainwndfixture.h"
 
 using namespace NS_Brastel;
+
+namespace {
+
+// Translates one text of one context.
+class TOneTextTranslator : public QTranslator
+{
+public:
+    TOneTextTranslator(char const* context, char const* source, QString translation)
+        : m_context(context)
+        , m_source(source)
+        , m_translation(std::move(translation))
+    {
+    }
+    bool isEmpty() const override { return false; }
+    QString translate(char const* context, char const* source, char const* = nullptr, int = -1) const override
+    {
+        return qstrcmp(context, m_context) == 0 && qstrcmp(source, m_source) == 0 ? m_translation : QString();
+    }
+
+private:
+    char const* m_context;
+    char const* m_source;
+    QString m_translation;
+};
+
+} // namespace
 using NS_GvxClass::gvx_dispatch_message;
 
 class TstPhyvalShell : public QObject
@@ -332,6 +359,16 @@ void TstPhyvalShell::addToOscRTValOnce()
     QCOMPARE(oscItems(*window).size(), 2);
     QCOMPARE(testApp()->infos, QStringList{"Already plotted, not added again: Counter low"});
     QVERIFY(testApp()->errors.isEmpty());
+    // The text is the oscilloscope control's, in its translation.
+    {
+        TOneTextTranslator translator("NS_CANDriver::N_OscRTVal::TOscControl", "Already plotted, not added again: %1",
+                                      "Schon gezeichnet: %1");
+        QCoreApplication::installTranslator(&translator);
+        testApp()->infos.clear();
+        add(0);
+        QCoreApplication::removeTranslator(&translator);
+        QCOMPARE(testApp()->infos, QStringList{"Schon gezeichnet: Counter low"});
+    }
     window->phyvalDetailView()->tmntRecv(nullptr);
 
     // The project's curves read back plot the same signals.

@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QStringList>
 
 class QTimer;
 class QWidget;
@@ -98,6 +99,9 @@ public:
     // channel, direction, mode and signal, whatever either curve is called;
     // null when none does.
     NS_GvxClass::N_OscilloView::RMntdata* findPlotted(TApvDetail const* item) const;
+    // The message that names the curves a request left out because they
+    // are plotted already.
+    static QString alreadyPlottedText(QStringList const& titles);
     // Takes the item out of its group, deleting a group left empty; the
     // item is not deleted.
     void removeApvDetail(TApvDetail* item);

@@ -2,6 +2,8 @@
 
 #include <quillon/imgconvert.h>
 
+#include "msgbox_p.h"
+
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
@@ -54,16 +56,40 @@ public:
     }
 };
 
-// Puts the box's text label into a text area in the label's place.
-void makeTextScroll(QWidget* box, QLabel* text)
+// The box layout within `layout` (or `layout` itself) that holds the
+// widget, with the widget's place in it; null when none does.
+QBoxLayout* boxLayoutHolding(QLayout* layout, QWidget* widget, int* at)
 {
-    auto* row = box->findChild<QBoxLayout*>(QStringLiteral("horizontalLayout"));
-    int const at = row ? row->indexOf(text) : -1;
-    if (at < 0)
-        return;
+    if (!layout)
+        return nullptr;
+    int const index = layout->indexOf(widget);
+    if (index >= 0) {
+        *at = index;
+        return qobject_cast<QBoxLayout*>(layout);
+    }
+    for (int i = 0; i < layout->count(); ++i) {
+        if (QBoxLayout* found = boxLayoutHolding(layout->itemAt(i)->layout(), widget, at))
+            return found;
+    }
+    return nullptr;
+}
+} // namespace
+
+bool makeTextScroll(QWidget* box, QLabel* text)
+{
+    int at = -1;
+    QBoxLayout* row = boxLayoutHolding(text->parentWidget() ? text->parentWidget()->layout() : nullptr, text, &at);
+    if (!row) {
+        qCritical("The text of message box %s stands in no box layout: it cannot scroll",
+                  qPrintable(box->objectName()));
+        return false;
+    }
     row->removeWidget(text);
     row->insertWidget(at, new TTextArea(text, box), 1);
+    return true;
 }
+
+namespace {
 
 // With its text set, the box grows from its form's size to show the text
 // (up to what its text area asks for), never beyond its screen's room.

@@ -1,9 +1,12 @@
 #include <gvxclass/msgbox.h>
 
 #include "modalhelper.h"
+#include "msgbox_p.h"
 
 #include <quillon/imgconvert.h>
 
+#include <QHBoxLayout>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -262,6 +265,33 @@ private slots:
             answer(box, action, box->m_pBNYes, box->m_pBNNo, box->m_pBNCancel);
         });
         QCOMPARE(int(TMsgBox::confirm("Save project before close?", static_cast<ECfm>(preselected))), expected);
+    }
+
+    // The text scrolls in its place whatever the form calls the layouts
+    // that hold it; a form whose text stands in no box layout is said.
+    void textScrollsInAnyLayout()
+    {
+        QWidget box;
+        auto* column = new QVBoxLayout(&box);
+        auto* row = new QHBoxLayout;
+        row->setObjectName(QStringLiteral("textRow"));
+        column->addLayout(row);
+        auto* symbol = new QLabel(QStringLiteral("!"));
+        auto* text = new QLabel(QStringLiteral("Bus off on channel 1"));
+        row->addWidget(symbol);
+        row->addWidget(text);
+        QVERIFY(makeTextScroll(&box, text));
+        auto* area = box.findChild<QScrollArea*>(QStringLiteral("m_pSCADisplay"));
+        QVERIFY(area);
+        QCOMPARE(area->widget(), text);
+        QCOMPARE(row->indexOf(area), 1);
+        QCOMPARE(row->indexOf(symbol), 0);
+
+        QWidget loose;
+        auto* alone = new QLabel(QStringLiteral("no layout"), &loose);
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("stands in no box layout"));
+        QVERIFY(!makeTextScroll(&loose, alone));
+        QCOMPARE(alone->parentWidget(), &loose);
     }
 };
 

@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QRegExp>
 
+#include "curvetitles_p.h"
+
 namespace NS_GvxClass {
 namespace N_OscilloView {
 
@@ -51,11 +53,14 @@ void TMntsgnlNavn::Titem::setMntdata(RMntdata* curve)
         return;
     auto const* tree = qobject_cast<TMntsgnlNavn const*>(treeWidget());
     const int row = treeWidget() ? treeWidget()->indexOfTopLevelItem(this) : 0;
-    QString const title = tree && tree->m_data ? tree->m_data->curveTitle(curve) : curve->name;
-    setText(COL_FLAG, title.isEmpty()
-                          ? QCoreApplication::translate("NS_GvxClass::TMntsgnlNavn", "channel-#%1").arg(row + 1)
-                          : title);
+    QString const title = curveRowTitle(tree ? tree->m_data : nullptr, curve);
+    setText(COL_FLAG, title.isEmpty() ? untitled(row) : title);
     fresh();
+}
+
+QString TMntsgnlNavn::Titem::untitled(int row)
+{
+    return QCoreApplication::translate("NS_GvxClass::TMntsgnlNavn", "channel-#%1").arg(row + 1);
 }
 
 void TMntsgnlNavn::Titem::fresh()
@@ -210,8 +215,10 @@ TMntsgnlNavn::Titem* TMntsgnlNavn::rowOf(RMntdata const* curve) const
 
 void TMntsgnlNavn::frshTitles()
 {
-    for (int row = 0; row < topLevelItemCount(); ++row)
-        rowItem(row)->setMntdata(rowItem(row)->getMntdata());
+    frshCurveTitles(
+        this, m_data, [](QTreeWidgetItem const* item) { return static_cast<Titem const*>(item)->getMntdata(); },
+        &Titem::untitled);
+    frshAllColor();
 }
 
 void TMntsgnlNavn::append(RMntdata* curve)

@@ -4,6 +4,8 @@
 #include <QHeaderView>
 #include <QTimer>
 
+#include "curvetitles_p.h"
+
 namespace NS_GvxClass {
 namespace N_OscilloView {
 
@@ -120,10 +122,7 @@ void TOscilloDoselDialog::slotEdit()
 
 void TOscilloDoselDialog::frshTitles()
 {
-    for (int i = 0; i < m_pTWDosel->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = m_pTWDosel->topLevelItem(i);
-        item->setText(0, m_data->curveTitle(getMntData(item)));
-    }
+    N_OscilloView::frshCurveTitles(m_pTWDosel, m_data, &TOscilloDoselDialog::getMntData);
 }
 
 void TOscilloDoselDialog::slotDel()

@@ -3,6 +3,8 @@
 #include <gvxclass/application.h>
 #include <gvxclass/mntsgnlview.h>
 
+#include "curvetitles_p.h"
+
 #include <algorithm>
 
 namespace NS_GvxClass {
@@ -78,10 +80,8 @@ void TOscilloUnifyAxisYDialog::update(RMntdata const*)
 
 void TOscilloUnifyAxisYDialog::frshTitles()
 {
-    for (int i = 0; i < m_pTWOscval->topLevelItemCount(); ++i) {
-        auto* item = static_cast<TTWitem*>(m_pTWOscval->topLevelItem(i));
-        item->setText(0, m_data->curveTitle(item->curve()));
-    }
+    N_OscilloView::frshCurveTitles(
+        m_pTWOscval, m_data, [](QTreeWidgetItem const* item) { return static_cast<TTWitem const*>(item)->curve(); });
 }
 
 QList<RMntdata*> TOscilloUnifyAxisYDialog::targets() const

@@ -47,6 +47,8 @@ public:
         RMntdata* getMntdata() const { return m_curve; }
         // The name in the curve's colour.
         void fresh();
+        // The name of a row whose curve has none.
+        static QString untitled(int row);
         // The icon for a current (true) or other row; hidden curves show
         // the hidden icon.
         void setChecked(bool current);

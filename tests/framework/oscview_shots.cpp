@@ -8,6 +8,8 @@
 #include <gvxclass/oscilloview.h>
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 
 #include <cmath>
@@ -65,6 +67,55 @@ int main(int argc, char** argv)
         view.initOscData(&data);
         feed(data, 800);
         shoot(view, folder, QStringLiteral("oscview_realtime"));
+        view.handleClosing();
+    }
+    {
+        // A run on a laptop's screen as the screen shows it after the
+        // refreshes' strips: stamps of a long recording, the cursors moved
+        // by index and by time stamp while running, then a narrow canvas,
+        // then stopped.
+        TOscData data(65530, false);
+        for (QString const& name : names)
+            data.append(name, -60, 60);
+        data.setAutoColor();
+        data.start();
+        TOscilloViewRTWorking view;
+        view.initOscData(&data);
+        view.resize(1366, 768);
+        view.show();
+        QTest::qWaitForWindowExposed(&view);
+        unsigned long long us = 12345ULL * 1000 * 1000;
+        auto const run = [&](int steps) {
+            for (int i = 0; i < steps; ++i) {
+                for (int c = 0; c < data.getCurveCount(); ++c)
+                    data.curve(c)->update(40 * std::sin(data.total() * 0.02 + c) + c * 15);
+                us += 10000;
+                data.forward(us);
+                if (i % 20 == 19)
+                    QTest::qWait(20);
+            }
+            QTest::qWait(200);
+        };
+        auto const screen = [&](QString const& name) {
+            QGuiApplication::primaryScreen()
+                ->grabWindow(view.winId())
+                .save(QDir(folder).filePath(name + QStringLiteral(".png")));
+        };
+        N_OscilloView::TMntsgnlView* canvas = view.m_pMntsgnlView;
+        canvas->setPointCountOfEachGrid(200);
+        run(600);
+        canvas->setCursorIndexA(150);
+        run(100);
+        canvas->setCursorTimestampB(data.getAxisFlag(canvas->axisX().firstIndex + 500));
+        run(150);
+        screen(QStringLiteral("oscview_run_cursors_1366x768"));
+        view.resize(view.width() - (canvas->width() - 360), 768);
+        QTest::qWait(200);
+        run(150);
+        screen(QStringLiteral("oscview_run_narrow"));
+        data.stop();
+        QTest::qWait(200);
+        screen(QStringLiteral("oscview_stopped_narrow"));
         view.handleClosing();
     }
     return 0;

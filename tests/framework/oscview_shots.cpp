@@ -27,6 +27,15 @@ void feed(TOscData& data, int steps)
     }
 }
 
+// The curves of the names, coloured apart, acquiring.
+void startCurves(TOscData& data, QStringList const& names)
+{
+    for (QString const& name : names)
+        data.append(name, -60, 60);
+    data.setAutoColor();
+    data.start();
+}
+
 void shoot(QWidget& view, QString const& folder, QString const& name)
 {
     view.resize(1100, 620);
@@ -59,10 +68,7 @@ int main(int argc, char** argv)
     }
     {
         TOscData data(65530, false);
-        for (QString const& name : names)
-            data.append(name, -60, 60);
-        data.setAutoColor();
-        data.start();
+        startCurves(data, names);
         TOscilloViewRTWorking view;
         view.initOscData(&data);
         feed(data, 800);
@@ -75,10 +81,7 @@ int main(int argc, char** argv)
         // by index and by time stamp while running, then a narrow canvas,
         // then stopped.
         TOscData data(65530, false);
-        for (QString const& name : names)
-            data.append(name, -60, 60);
-        data.setAutoColor();
-        data.start();
+        startCurves(data, names);
         TOscilloViewRTWorking view;
         view.initOscData(&data);
         view.resize(1366, 768);

@@ -224,8 +224,8 @@ public:
     double getContentLeft() const { return m_contentLeft; }
     QPixmap& curvePixmap() { return m_pixmap; }
     // While acquisition runs, the timer that refreshes the canvas; it stops
-    // while nothing of the canvas can be seen and starts again with the
-    // next paint.
+    // while nothing of the canvas nor of its index viewer can be seen and
+    // starts again with the next paint of either.
     bool isRefreshing() const;
     // The widget that shows the values at the indexes of sgnlFrshIndex (the
     // navigator beside the canvas): while it can be seen, the refresh keeps

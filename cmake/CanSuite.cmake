@@ -68,16 +68,15 @@ function(cansuite_add_fuzzer name)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
 endfunction()
 
-# cansuite_add_test(<name> [GUILESS] SOURCES <files...> LIBS <targets...>)
+# cansuite_add_test(<name> SOURCES <files...> LIBS <targets...>)
 # One Qt Test executable registered with CTest. Every test runs headless on
 # the offscreen platform and gets a private HOME, so no test reads or writes
 # the user's own settings.
-# Under LeakSanitizer each allocation records its stack the exact, slow way,
-# so that the leak the offscreen plugin keeps is recognised. A GUILESS test
-# (QTEST_GUILESS_MAIN) loads no platform plugin and records them the fast
-# way: a test of millions of allocations takes less than half the time.
+# Under LeakSanitizer each allocation records its stack the fast way (frame
+# pointers): the exact way cost a test of many allocations most of its time,
+# and the suppressions need no more (see cmake/lsan.supp).
 function(cansuite_add_test name)
-    cmake_parse_arguments(ARG "GUILESS" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LIBS})
     # Helpers shared by several test programs.
@@ -85,13 +84,9 @@ function(cansuite_add_test name)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     set(home ${CMAKE_BINARY_DIR}/test-home/${name})
     file(MAKE_DIRECTORY ${home})
-    set(lsan "suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
-    if(NOT ARG_GUILESS)
-        string(APPEND lsan ":fast_unwind_on_malloc=0")
-    endif()
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "HOME=${home};QT_QPA_PLATFORM=offscreen;CANSUITE_SOURCE_DIR=${PROJECT_SOURCE_DIR};ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=${lsan};UBSAN_OPTIONS=print_stacktrace=1"
+        ENVIRONMENT "HOME=${home};QT_QPA_PLATFORM=offscreen;CANSUITE_SOURCE_DIR=${PROJECT_SOURCE_DIR};ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1"
         TIMEOUT 300)
 endfunction()
 

@@ -138,8 +138,8 @@ void TGrammar::handOver()
     m_total->cycleTimeDefault = m_cycleTimeDefault;
     m_total->attributeValues.reserve(int(m_attributes.size()));
     for (RAttributeTally const& tally : m_attributes)
-        m_total->attributeValues.append(
-            {QString::fromUtf8(tally.name), QLatin1String(objectKeyword(tally.objectKind)), tally.count});
+        m_total->attributeValues.append({QString::fromUtf8(tally.name.data(), int(tally.name.size())),
+                                         QLatin1String(objectKeyword(tally.objectKind)), tally.count});
     m_total->statementsNotKept.reserve(int(m_statements.size()));
     for (RStatementTally const& tally : m_statements)
         m_total->statementsNotKept.append({tally.keyword, tally.count});
@@ -179,20 +179,19 @@ RDBCAttrValue TGrammar::writtenValue(RToken const& keyword)
 void TGrammar::countAttribute(RToken const& name, TAstCstring const* nameNode, int objectKind)
 {
     // The name's bytes where they stand in the text, else the node's text.
-    bool const rewritten = name.start < 0;
-    std::string_view const bytes = rewritten ? std::string_view() : m_scanner->bytes(name);
-    QByteArray const key =
-        rewritten ? nameNode->text.toUtf8() : QByteArray::fromRawData(bytes.data(), int(bytes.size()));
-    QHash<QByteArray, int>& places = m_attributePlaces[objectKind];
-    auto const place = places.constFind(key);
-    if (place != places.cend()) {
-        ++m_attributes[size_t(place.value())].count;
+    QByteArray rewritten;
+    if (name.start < 0)
+        rewritten = nameNode->text.toUtf8();
+    std::string_view const bytes =
+        name.start < 0 ? std::string_view(rewritten.constData(), size_t(rewritten.size())) : m_scanner->bytes(name);
+    auto& places = m_attributePlaces[objectKind];
+    auto const place = places.find(bytes);
+    if (place != places.end()) {
+        ++place->second->count;
         return;
     }
-    // The key outlives the text it was read from.
-    QByteArray owned(key.constData(), key.size());
-    places.insert(owned, int(m_attributes.size()));
-    m_attributes.push_back({owned, objectKind, 1});
+    RAttributeTally& tally = m_attributes.emplace_back(RAttributeTally{std::string(bytes), objectKind, 1});
+    places.emplace(std::string_view(tally.name), &tally);
 }
 
 void TGrammar::countStatement(RToken const& keyword)

@@ -22,6 +22,10 @@
 #include <QHash>
 #include <QString>
 
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace NS_Nuvarix {
@@ -168,14 +172,15 @@ private:
     RDBCAttrValue m_cycleTimeDefault;
     struct RAttributeTally
     {
-        QByteArray name; // as UTF-8
+        std::string name; // as UTF-8
         int objectKind;
         int count;
     };
-    std::vector<RAttributeTally> m_attributes; // first met first
-    // Places in m_attributes by name, one table per kind of object.
+    std::deque<RAttributeTally> m_attributes; // first met first; they stay where they are
+    // The tallies by name (a view of the tally's own), one table per kind
+    // of object: looked up by the name's bytes, without a copy.
     static constexpr int kObjectKinds = 8;
-    QHash<QByteArray, int> m_attributePlaces[kObjectKinds];
+    std::unordered_map<std::string_view, RAttributeTally*> m_attributePlaces[kObjectKinds];
     struct RStatementTally
     {
         QString keyword;

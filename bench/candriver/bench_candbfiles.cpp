@@ -167,8 +167,8 @@ TDbcLoadFiles const& loadFiles()
 }
 
 // The import as the database's DBC load runs it (the file's bytes, the
-// parser, the reading of what its model has no place for, the mapping);
-// without an application it shows nothing. The number of messages kept.
+// parser, the mapping); without an application it shows nothing. The
+// number of messages kept.
 int importFile(QString const& path, TPoolPhyvalDetail& db)
 {
     db.loadAsDBCFormat(path);

@@ -22,19 +22,12 @@
 #include <QSet>
 #include <QTextCodec>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <cmath>
 #include <iterator>
 #include <memory>
 #include <new>
-#include <string_view>
-#include <vector>
 
 namespace NS_CANDriver {
 
@@ -99,34 +92,18 @@ QString nodesNotKept(NS_Nuvarix::TDBCTotal const* total)
 // the database keeps as the message's period.
 char const kCycleTime[] = "GenMsgCycleTime";
 
-// What a DBC text states that the parser's model has no place for, read
-// from the text beside the parser: the messages' cycle times and what the
-// database does not keep.
-struct RDbcFileExtras
+// A cycle time the database keeps as a period: a number of milliseconds
+// from 0 to INT_MAX.
+bool isPeriod(NS_Nuvarix::RDBCAttrValue const& value)
 {
-    // A cycle time as written: its number, or the text when it is none.
-    struct RCycleTime
-    {
-        bool number = false;
-        double milliseconds = 0;
-        QString written;
-        int row = 0;
-        int col = 0;
-    };
-    QHash<quint32, RCycleTime> cycleTimes; // by identifier word; the last one given
-    bool hasDefault = false;
-    RCycleTime cycleDefault; // BA_DEF_DEF_, for messages without their own
-    // Attributes given values the database does not keep, and statements
-    // of kinds it does not keep: in the order first met, with how many.
-    QVector<QPair<QString, int>> attributes;
-    QVector<QPair<int, int>> statements; // place in kDropped, count
-};
+    return value.number && value.value >= 0 && value.value <= double(INT_MAX);
+}
 
 // The statements the database keeps nothing of, by keyword, with what they
-// hold; CM_ and VAL_ only where they describe no message or signal.
+// hold; CM_ and VAL_ are those that describe no message or signal.
 struct RDroppedKind
 {
-    std::string_view keyword;
+    char const* keyword;
     char const* holds; // null: the keyword says it
 };
 RDroppedKind const kDropped[] = {
@@ -139,405 +116,44 @@ RDroppedKind const kDropped[] = {
     {"VAL_", QT_TRANSLATE_NOOP("NS_CANDriver::TPoolPhyvalDetail", "value descriptions of environment variables")},
     {"CM_", QT_TRANSLATE_NOOP("NS_CANDriver::TPoolPhyvalDetail", "comments on the network, nodes or environment "
                                                                  "variables")},
-    {"SIG_TYPE_REF_", nullptr},
-    {"SGTYPE_VAL_", nullptr},
-    {"BA_DEF_SGTYPE_", nullptr},
-    {"BA_SGTYPE_", nullptr},
-    {"SIGTYPE_VALTYPE_", nullptr},
-    {"EV_DATA_", nullptr},
-    {"CAT_DEF_", nullptr},
-    {"CAT_", nullptr},
-    {"FILTER", nullptr},
-    {"BU_SG_REL_", nullptr},
-    {"BU_EV_REL_", nullptr},
-    {"BU_BO_REL_", nullptr},
-};
-
-// Reads a DBC text, as the parser has read it whole, for what RDbcFileExtras
-// holds. Only the first word of a line or after a semicolon opens a
-// statement; strings (with their escaped quotes and line breaks) and
-// comments are passed over as the parser passes them. One pass over the
-// bytes; no allocation per statement.
-class TDbcExtrasReader
-{
-public:
-    TDbcExtrasReader(QByteArray const& text, bool spnKept)
-        : m_at(text.constData())
-        , m_end(text.constData() + text.size())
-        , m_lineStart(text.constData())
-        , m_spnKept(spnKept)
-    {
-    }
-
-    void read(RDbcFileExtras& extras)
-    {
-        std::vector<std::pair<std::string_view, int>> attributes; // name, count
-        int counts[std::size(kDropped)] = {};
-        std::vector<int> order; // places in kDropped, first met first
-        auto dropped = [&](int place) {
-            if (counts[place]++ == 0)
-                order.push_back(place);
-        };
-        for (RToken token = take(); token.kind != TOK_END; token = take()) {
-            if (token.kind == TOK_SEMICOLON)
-                continue;
-            if (token.kind == TOK_WORD && token.head)
-                readStatement(token, extras, attributes, dropped);
-            finishStatement();
-        }
-        for (auto const& one : attributes)
-            extras.attributes.append(qMakePair(QString::fromUtf8(one.first.data(), int(one.first.size())), one.second));
-        for (int place : order)
-            extras.statements.append(qMakePair(place, counts[place]));
-    }
-
-private:
-    enum EToken { TOK_END, TOK_WORD, TOK_STRING, TOK_SEMICOLON, TOK_OTHER };
-    struct RToken;
-
-    template <class Dropped>
-    void readStatement(RToken const& token, RDbcFileExtras& extras,
-                       std::vector<std::pair<std::string_view, int>>& attributes, Dropped const& dropped)
-    {
-        std::string_view const word = token.text;
-        // The lines of messages first, which most files are made of; every
-        // other keyword but one ends with an underscore.
-        if (is(word, "SG_") || is(word, "BO_") || (word.back() != '_' && !is(word, "FILTER")))
-            return;
-        if (is(word, "BA_") || is(word, "BA_REL_")) {
-            RToken const name = take();
-            if (name.kind != TOK_STRING)
-                return;
-            std::string_view object;
-            if (peek().kind == TOK_WORD && isObjectKeyword(peek().text))
-                object = take().text;
-            if (is(word, "BA_") && is(name.text, kCycleTime) && is(object, "BO_")) {
-                readCycleTime(token, extras);
-                return;
-            }
-            if (isKeptAttribute(name.text, object))
-                return;
-            auto it = std::find_if(attributes.begin(), attributes.end(),
-                                   [&](auto const& one) { return one.first == name.text; });
-            if (it == attributes.end())
-                attributes.emplace_back(name.text, 1);
-            else
-                ++it->second;
-        } else if (is(word, "BA_DEF_DEF_")) {
-            RToken const name = take();
-            if (name.kind == TOK_STRING && is(name.text, kCycleTime)) {
-                extras.hasDefault = true;
-                extras.cycleDefault = cycleTime(token);
-            }
-        } else if (is(word, "NS_")) {
-            // The list of keywords, over several lines: words up to the
-            // first statement that holds messages or nodes.
-            while (peek().kind == TOK_OTHER || (peek().kind == TOK_WORD && !endsNsList(peek().text)))
-                take();
-        } else if (is(word, "CM_")) {
-            if (peek().kind != TOK_WORD || (!is(peek().text, "BO_") && !is(peek().text, "SG_")))
-                dropped(placeOf("CM_"));
-        } else if (is(word, "VAL_")) {
-            // A signal's value descriptions start with its message's
-            // identifier; an environment variable's with its name.
-            if (peek().kind == TOK_WORD && !isDigit(peek().text.front()))
-                dropped(placeOf("VAL_"));
-        } else {
-            int const place = placeOf(word);
-            if (place >= 0)
-                dropped(place);
-        }
-    }
-
-    // Passes over what is left of the statement, up to the next line or
-    // semicolon outside strings and comments, looking at no other byte.
-    void finishStatement()
-    {
-        if (m_peeked) {
-            // A token read ahead that opens the next statement stays.
-            if (m_next.head || m_next.kind == TOK_END)
-                return;
-            m_peeked = false;
-            if (m_next.kind == TOK_SEMICOLON)
-                return;
-        }
-        while (m_at < m_end) {
-            m_at = skipClass(m_at, 0);
-            if (m_at == m_end || *m_at == '\n')
-                return;
-            char const c = *m_at++;
-            if (c == ';') {
-                m_afterSemicolon = true;
-                return;
-            }
-            if (c == '"')
-                skipString();
-            else if (c == '/' && m_at < m_end && *m_at == '/') {
-                --m_at; // a comment: the scanner passes over it
-                return;
-            }
-        }
-    }
-
-    // From just after an opening quote to just after the closing one;
-    // false when the text ends first. A quote after a backslash is part of
-    // the string.
-    bool skipString()
-    {
-        while (m_at < m_end) {
-            m_at = skipClass(m_at, 1);
-            if (m_at == m_end)
-                break;
-            char const c = *m_at++;
-            if (c == '"')
-                return true;
-            if (c == '\\') {
-                if (m_at < m_end && *m_at == '"')
-                    ++m_at;
-            } else if (c == '\n') {
-                ++m_row;
-                m_lineStart = m_at;
-            }
-        }
-        return false;
-    }
-
-    // The first byte from `at` on whose class is above `plain`, or the end;
-    // sixteen bytes at a time where the processor compares them so. Locals
-    // only: a store through a member would be read back for every byte, as
-    // any char may alias it.
-    char const* skipClass(char const* at, unsigned char plain) const
-    {
-        char const* const end = m_end;
-#if defined(__SSE2__)
-        __m128i const lineEnd = _mm_set1_epi8('\n');
-        __m128i const quote = _mm_set1_epi8('"');
-        __m128i const backslash = _mm_set1_epi8('\\');
-        __m128i const semicolon = _mm_set1_epi8(';');
-        __m128i const slash = _mm_set1_epi8('/');
-        for (; end - at >= 16; at += 16) {
-            __m128i const bytes = _mm_loadu_si128(reinterpret_cast<__m128i const*>(at));
-            __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, lineEnd), _mm_cmpeq_epi8(bytes, quote)),
-                                        _mm_cmpeq_epi8(bytes, backslash));
-            if (plain == 0)
-                hits = _mm_or_si128(hits, _mm_or_si128(_mm_cmpeq_epi8(bytes, semicolon), _mm_cmpeq_epi8(bytes, slash)));
-            if (int const mask = _mm_movemask_epi8(hits))
-                return at + __builtin_ctz(unsigned(mask));
-        }
-#endif
-        while (at < end && kByteClass[uchar(*at)] <= plain)
-            ++at;
-        return at;
-    }
-
-    // The bytes a statement's end is looked for by: those that end it or
-    // hide its end (1), and those that matter inside a string too (2).
-    static constexpr unsigned char kInString = 2;
-    static constexpr std::array<unsigned char, 256> kByteClass = [] {
-        std::array<unsigned char, 256> table{};
-        table[uchar(';')] = table[uchar('/')] = 1;
-        table[uchar('\n')] = table[uchar('"')] = table[uchar('\\')] = kInString;
-        return table;
-    }();
-
-    struct RToken
-    {
-        EToken kind = TOK_END;
-        std::string_view text; // a string's bytes as written, without its quotes
-        int row = 0;
-        int col = 0;
-        bool head = false; // opens a statement
-    };
-
-    static bool isDigit(char c)
-    {
-        return c >= '0' && c <= '9';
-    }
-
-    // A word is a keyword: the sizes first, which tell most apart.
-    template <size_t N>
-    static bool is(std::string_view word, char const (&keyword)[N])
-    {
-        if (word.size() != N - 1)
-            return false;
-        for (size_t i = 0; i + 1 < N; ++i)
-            if (word[i] != keyword[i])
-                return false;
-        return true;
-    }
-
-    // Names, keywords and numbers with their signs and exponents.
-    static bool isWordByte(char c)
-    {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || isDigit(c) || c == '_' || c == '.' || c == '+' ||
-               c == '-';
-    }
-
-    static bool isObjectKeyword(std::string_view word)
-    {
-        return is(word, "BU_") || is(word, "BO_") || is(word, "SG_") || is(word, "EV_") || is(word, "BU_SG_REL_") ||
-               is(word, "BU_EV_REL_") || is(word, "BU_BO_REL_");
-    }
-
-    static bool endsNsList(std::string_view word)
-    {
-        return is(word, "BS_") || is(word, "BU_") || is(word, "BO_") || is(word, "SG_") || is(word, "EV_");
-    }
-
-    static int placeOf(std::string_view word)
-    {
-        for (size_t i = 0; i < std::size(kDropped); ++i)
-            if (word == kDropped[i].keyword)
-                return int(i);
-        return -1;
-    }
-
-    // What the import keeps: the long names, a message's cycle time, and
-    // the SPN of a signal when the caller takes the numbers.
-    bool isKeptAttribute(std::string_view name, std::string_view object) const
-    {
-        if (is(object, "BO_"))
-            return is(name, "SystemMessageLongSymbol");
-        if (is(object, "SG_"))
-            return is(name, "SystemSignalLongSymbol") || (m_spnKept && is(name, "SPN"));
-        return false;
-    }
-
-    // BA_ "GenMsgCycleTime" BO_ <identifier> <value>: the identifier word is
-    // taken as the parser takes it, its low 32 bits.
-    void readCycleTime(RToken const& statement, RDbcFileExtras& extras)
-    {
-        RToken const id = take();
-        if (id.kind != TOK_WORD)
-            return;
-        QByteArray const digits = QByteArray::fromRawData(id.text.data(), int(id.text.size()));
-        bool const hex = digits.startsWith("0x") || digits.startsWith("0X");
-        bool ok = false;
-        quint64 const word = (hex ? digits.mid(2) : digits).toULongLong(&ok, hex ? 16 : 10);
-        if (ok)
-            extras.cycleTimes.insert(quint32(word), cycleTime(statement));
-    }
-
-    // The value that comes next, at the place of its statement.
-    RDbcFileExtras::RCycleTime cycleTime(RToken const& statement)
-    {
-        RDbcFileExtras::RCycleTime value;
-        value.row = statement.row;
-        value.col = statement.col;
-        RToken const written = take();
-        if (written.kind == TOK_WORD) {
-            value.milliseconds =
-                QByteArray::fromRawData(written.text.data(), int(written.text.size())).toDouble(&value.number);
-            value.number = value.number && value.milliseconds >= 0 && value.milliseconds <= double(INT_MAX);
-        }
-        if (!value.number)
-            value.written = written.kind == TOK_STRING
-                                ? QLatin1Char('"') + QString::fromUtf8(written.text.data(), int(written.text.size())) +
-                                      QLatin1Char('"')
-                                : QString::fromUtf8(written.text.data(), int(written.text.size()));
-        return value;
-    }
-
-    RToken const& peek()
-    {
-        if (!m_peeked) {
-            m_next = scan();
-            m_peeked = true;
-        }
-        return m_next;
-    }
-
-    RToken take()
-    {
-        if (m_peeked) {
-            m_peeked = false;
-            return m_next;
-        }
-        return scan();
-    }
-
-    RToken scan()
-    {
-        RToken token;
-        while (m_at < m_end) {
-            char const c = *m_at;
-            if (c == '\n') {
-                ++m_at;
-                ++m_row;
-                m_lineStart = m_at;
-                m_lineHead = true;
-                continue;
-            }
-            if (c == '/' && m_at + 1 < m_end && m_at[1] == '/') {
-                while (m_at < m_end && *m_at != '\n')
-                    ++m_at;
-                continue;
-            }
-            if (uchar(c) <= ' ') {
-                ++m_at;
-                continue;
-            }
-            token.row = m_row;
-            token.col = int(m_at - m_lineStart);
-            token.head = m_lineHead || m_afterSemicolon;
-            char const* const start = m_at;
-            if (isWordByte(c)) {
-                char const* at = m_at;
-                while (at < m_end && isWordByte(*at))
-                    ++at;
-                m_at = at;
-                token.kind = TOK_WORD;
-                token.text = std::string_view(start, size_t(m_at - start));
-            } else if (c == '"') {
-                ++m_at;
-                bool const closed = skipString();
-                token.kind = TOK_STRING;
-                token.text = std::string_view(start + 1, size_t(m_at - start - (closed ? 2 : 1)));
-            } else {
-                ++m_at;
-                token.kind = c == ';' ? TOK_SEMICOLON : TOK_OTHER;
-            }
-            m_lineHead = false;
-            m_afterSemicolon = token.kind == TOK_SEMICOLON;
-            return token;
-        }
-        return token;
-    }
-
-    char const* m_at;
-    char const* const m_end;
-    char const* m_lineStart;
-    int m_row = 0;
-    bool m_lineHead = true;
-    bool m_afterSemicolon = false;
-    bool const m_spnKept;
-    bool m_peeked = false;
-    RToken m_next;
 };
 
 // The period of an imported message: its cycle time, else the file's
 // default; a cycle time that is no such number is said and gives 0.
-int periodOf(RDbcFileExtras const& extras, NS_Nuvarix::TDBCMessage const* message, QStringList& warnings)
+int periodOf(NS_Nuvarix::TDBCTotal const* total, NS_Nuvarix::TDBCMessage const* message, QStringList& warnings)
 {
-    auto const it = extras.cycleTimes.constFind(message->id);
-    bool const own = it != extras.cycleTimes.constEnd();
-    RDbcFileExtras::RCycleTime const* value = own ? &it.value() : extras.hasDefault ? &extras.cycleDefault : nullptr;
-    if (!value)
+    bool const own = message->cycleTime.given;
+    NS_Nuvarix::RDBCAttrValue const& value = own ? message->cycleTime : total->cycleTimeDefault;
+    if (!value.given)
         return 0;
-    if (value->number)
-        return int(value->milliseconds);
+    if (isPeriod(value))
+        return int(value.value);
     if (own)
         warnings << NS_Nuvarix::TDBCTotal::formatToWarning(
-            value->row, value->col,
+            value.row, value.col,
             tr("message [%1] has the cycle time %2, which is no number of milliseconds from 0 to %3; its period is 0")
-                .arg(message->name, value->written)
+                .arg(message->name, value.written)
                 .arg(INT_MAX));
     return 0;
 }
 
+// What the import keeps of the attributes: the long names, the messages'
+// cycle times (apart in the model), and the SPN of a signal when the caller
+// takes the numbers.
+bool isKeptAttribute(NS_Nuvarix::RDBCAttrCount const& attribute, bool spnKept)
+{
+    if (attribute.object == QLatin1String("BO_"))
+        return attribute.name == QLatin1String("SystemMessageLongSymbol");
+    if (attribute.object == QLatin1String("SG_"))
+        return attribute.name == QLatin1String("SystemSignalLongSymbol") ||
+               (spnKept && attribute.name == QLatin1String("SPN"));
+    return false;
+}
+
 // The attributes and statements the database does not keep, said once, or
-// empty.
-QString droppedNote(RDbcFileExtras const& extras)
+// empty: each attribute by name, each kind of statement by keyword, with
+// how many, in the order first met.
+QString droppedNote(NS_Nuvarix::TDBCTotal const* total, bool spnKept)
 {
     constexpr int kNamed = 8;
     auto listed = [](QStringList const& items) {
@@ -546,26 +162,41 @@ QString droppedNote(RDbcFileExtras const& extras)
             text += QStringLiteral(", ...");
         return text;
     };
+    QVector<QPair<QString, int>> attributes;
+    QHash<QString, int> places;
+    for (NS_Nuvarix::RDBCAttrCount const& attribute : total->attributeValues) {
+        if (isKeptAttribute(attribute, spnKept))
+            continue;
+        auto const place = places.constFind(attribute.name);
+        if (place != places.cend()) {
+            attributes[place.value()].second += attribute.count;
+        } else {
+            places.insert(attribute.name, attributes.size());
+            attributes.append(qMakePair(attribute.name, attribute.count));
+        }
+    }
     QStringList lines;
-    if (!extras.attributes.isEmpty()) {
+    if (!attributes.isEmpty()) {
         QStringList items;
-        for (auto const& one : extras.attributes)
+        for (auto const& one : attributes)
             items << QStringLiteral("%1 (%2)").arg(one.first).arg(one.second);
         lines << tr("the file gives values of %n attribute(s) that the database does not keep: %1",
-                    int(extras.attributes.size()))
+                    int(attributes.size()))
                      .arg(listed(items));
     }
-    if (!extras.statements.isEmpty()) {
+    if (!total->statementsNotKept.isEmpty()) {
         QStringList items;
-        for (auto const& one : extras.statements) {
-            RDroppedKind const& kind = kDropped[one.first];
-            QString const keyword = QLatin1String(kind.keyword.data(), int(kind.keyword.size()));
+        for (NS_Nuvarix::RDBCStatementCount const& one : total->statementsNotKept) {
+            auto const kind = std::find_if(std::begin(kDropped), std::end(kDropped), [&](RDroppedKind const& k) {
+                return one.keyword == QLatin1String(k.keyword);
+            });
+            QString const holds = kind != std::end(kDropped) ? tr(kind->holds) : QString();
             items << QStringLiteral("%1 (%2)")
-                         .arg(kind.holds ? tr(kind.holds) + QLatin1Char(' ') + keyword : keyword)
-                         .arg(one.second);
+                         .arg(holds.isEmpty() ? one.keyword : holds + QLatin1Char(' ') + one.keyword)
+                         .arg(one.count);
         }
         lines << tr("the file holds %n kind(s) of statement that the database does not keep: %1",
-                    int(extras.statements.size()))
+                    int(total->statementsNotKept.size()))
                      .arg(listed(items));
     }
     if (lines.isEmpty())
@@ -803,9 +434,6 @@ QVector<QString> signalSymbols(TCANdataID const* message)
 
 } // namespace
 
-struct TPoolPhyvalDetail::RDbcExtras : RDbcFileExtras
-{};
-
 QString TPoolPhyvalDetail::dbcText(QList<TCANdataID*> const& messages)
 {
     QString out;
@@ -964,19 +592,15 @@ QStringList TPoolPhyvalDetail::loadAsDBCFormat(QString const& path, QHash<TCANda
         NS_Nuvarix::TDBCTotal* total = nullptr;
         int imported = 0;
         try {
-            RDbcExtras extras;
             {
                 // The model alone, read statement by statement; the text
                 // goes before the mapping.
                 QByteArray const text = NS_Nuvarix::dbcBytesAsUtf8(file.readAll(), &m_dbcCodec);
                 file.close();
-                NS_Nuvarix::TDBCParser parser;
-                total = parser.processUtf8(text, false);
-                // What the model has no place for, from a text that reads.
-                TDbcExtrasReader(text, spns != nullptr).read(extras);
+                total = NS_Nuvarix::TDBCParser().processUtf8(text, false);
             }
             if (total)
-                warnings = importDbc(total, spns, &imported, &extras);
+                warnings = loadAsDBCFormat(total, spns, &imported);
         } catch (QString const& error) {
             warnings << error;
         } catch (std::bad_alloc const&) {
@@ -1013,12 +637,6 @@ void TPoolPhyvalDetail::handleCANdataDetailInsertToCANdataIDFrmDBCFormat(TCANdat
 QStringList TPoolPhyvalDetail::loadAsDBCFormat(NS_Nuvarix::TDBCTotal const* total,
                                                QHash<TCANdataDetail const*, int>* spns, int* imported)
 {
-    return importDbc(total, spns, imported, nullptr);
-}
-
-QStringList TPoolPhyvalDetail::importDbc(NS_Nuvarix::TDBCTotal const* total, QHash<TCANdataDetail const*, int>* spns,
-                                         int* imported, RDbcExtras const* extras)
-{
     if (imported)
         *imported = 0;
     using NS_GvxClass::TOverWriteDialog;
@@ -1027,12 +645,13 @@ QStringList TPoolPhyvalDetail::importDbc(NS_Nuvarix::TDBCTotal const* total, QHa
     QString const refused = beyondLimits(total);
     if (!refused.isEmpty())
         return QStringList{refused} + warnings;
-    if (extras && extras->hasDefault && !extras->cycleDefault.number)
+    NS_Nuvarix::RDBCAttrValue const& cycleTimeDefault = total->cycleTimeDefault;
+    if (cycleTimeDefault.given && !isPeriod(cycleTimeDefault))
         warnings << NS_Nuvarix::TDBCTotal::formatToWarning(
-            extras->cycleDefault.row, extras->cycleDefault.col,
+            cycleTimeDefault.row, cycleTimeDefault.col,
             tr("the default cycle time %1 is no number of milliseconds from 0 to %2; messages without a cycle time "
                "of their own have period 0")
-                .arg(extras->cycleDefault.written)
+                .arg(cycleTimeDefault.written)
                 .arg(INT_MAX));
     TOverWriteDialog::EResult answer = TOverWriteDialog::RESULT_YES;
     int kept = 0;
@@ -1059,8 +678,7 @@ QStringList TPoolPhyvalDetail::importDbc(NS_Nuvarix::TDBCTotal const* total, QHa
         if (!dbcMessage->symbol.isEmpty() && dbcMessage->symbol != dbcMessage->name)
             message->setDbcSymbol(dbcMessage->symbol);
         message->setComment(dbcMessage->comment);
-        if (extras)
-            message->setPeriod(periodOf(*extras, dbcMessage, warnings));
+        message->setPeriod(periodOf(total, dbcMessage, warnings));
         if (dbcMessage->dlc > kMaxDbcBytes)
             warnings << NS_Nuvarix::TDBCTotal::formatToWarning(
                 dbcMessage->row, dbcMessage->col,
@@ -1282,7 +900,7 @@ QStringList TPoolPhyvalDetail::importDbc(NS_Nuvarix::TDBCTotal const* total, QHa
     // Said before the lines, once something came in: the nodes, then the
     // attributes and statements.
     if (kept > 0) {
-        QStringList notes{nodesNotKept(total), extras ? droppedNote(*extras) : QString()};
+        QStringList notes{nodesNotKept(total), droppedNote(total, spns != nullptr)};
         notes.removeAll(QString());
         warnings = notes + warnings;
     }

@@ -1285,6 +1285,44 @@ private slots:
         QCOMPARE(back.findByCANid(0x301, false)->getPeriod(), 250);
     }
 
+    // An import of a model the caller parsed gives the periods, warnings
+    // and notes of an import of the file.
+    void modelImportAsFileImport()
+    {
+        TMsgCatcher quiet;
+        QString const path = fixture("attributes_not_kept.dbc");
+        TPoolPhyvalDetail fromFile;
+        QStringList const warnings = fromFile.loadAsDBCFormat(path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        TPoolPhyvalDetail fromModel;
+        QCOMPARE(
+            fromModel.loadAsDBCFormat(NS_Nuvarix::TDBCParser().process(NS_Nuvarix::decodeDbcBytes(file.readAll()))),
+            warnings);
+        QVERIFY(hasWarning(warnings, QStringLiteral("GenMsgSendType (2)")));
+        QCOMPARE(fromModel.findByCANid(0x100, false)->getPeriod(), 10);
+        QCOMPARE(fromModel.findByCANid(0x0CF004FE, true)->getPeriod(), 20);
+        QCOMPARE(fromModel.findByCANid(0x200, false)->getPeriod(), 100);
+    }
+
+    // Statements that do not read are warned of as such, and neither count
+    // in the note nor give a cycle time.
+    void statementsThatDoNotReadAreNotNoted()
+    {
+        TMsgCatcher quiet;
+        QTemporaryDir dir;
+        TPoolPhyvalDetail db;
+        QString const text = QStringLiteral("BO_ 1 A: 8 Vector__XXX\n SG_ S : 0|8@1+ (1,0) [0|1] \"\" Vector__XXX\n"
+                                            "CM_ \"net\";\nCM_ 1 \"no object\";\nCM_ \"no end\"\n"
+                                            "BA_ \"GenMsgSendType\" BO_ 1;\nBA_ \"GenMsgCycleTime\" BO_ 1 ;\n");
+        QCOMPARE(db.loadAsDBCFormat(writeText(dir, "unread.dbc", dbcFile(text))),
+                 QStringList({"the file holds 1 kind(s) of statement that the database does not keep: comments on "
+                              "the network, nodes or environment variables CM_ (1)\na DBC export writes none of them",
+                              "DBC file<12,5>:cbd file syntax error!", "DBC file<14,1>:cbd file syntax error!",
+                              "DBC file<14,27>:cbd file syntax error!", "DBC file<15,29>:cbd file syntax error!"}));
+        QCOMPARE(db.findByCANid(1, false)->getPeriod(), 0);
+    }
+
     void failures()
     {
         TMsgCatcher catcher;

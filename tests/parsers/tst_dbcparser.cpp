@@ -359,6 +359,10 @@ private slots:
                    "VAL_ 2 Sw 0 \"z\";\nVAL_ 2 Sw 1 \"y\";\nBA_ \"SPN\" SG_ 2 Long 61444;\n"
                    "SG_MUL_VAL_ 2 Long Sw 1-1,3-4;\nCM_ SG_ 2 Long \"late \\\"quoted\\\"\nline\";\n";
         QTest::newRow("attributes of messages only") << v + "BO_ 1 A: 8 X\nBA_ \"GenMsgCycleTime\" BO_ 1 100;\n";
+        QTest::newRow("attributes and statements not kept")
+            << v + "VAL_TABLE_ T 1 \"a\" ;\nBA_ \"GenMsgCycleTime\" BO_ 1 \"x\";\nBO_ 1 A: 8 X\n"
+                   "BA_DEF_DEF_ \"GenMsgCycleTime\" 5;\nBA_ \"X\" \"y\";\nBA_REL_ \"R\" BU_BO_REL_ X 1 2;\nCM_ "
+                   "\"n\";\n";
         QTest::newRow("nothing reads") << QByteArray("BO_ 1 A: 8\nCM_ ;");
         QTest::newRow("empty") << QByteArray();
     }
@@ -378,6 +382,64 @@ private slots:
         QStringList const withTree = outcome(true);
         QCOMPARE(outcome(false), withTree);
         QVERIFY(!withTree.isEmpty());
+    }
+
+    // Each message holds the last cycle time given for its identifier,
+    // wherever it stands, as written and at its statement; the default
+    // apart. In both reading modes.
+    void cycleTimes()
+    {
+        QByteArray const text = "VERSION \"\"\nNS_ :\n\tBA_\nBS_:\nBU_: X\n"
+                                "BA_ \"GenMsgCycleTime\" BO_ 3 30;\n"
+                                "BO_ 1 A: 8 X\nBO_ 2 B: 8 X\nBO_ 3 C: 8 X\nBO_ 4 D: 8 X\nBO_ 5 E: 8 X\n"
+                                "BA_DEF_DEF_ \"GenMsgCycleTime\" 50;\nBA_DEF_DEF_REL_ \"GenMsgCycleTime\" 7;\n"
+                                "BA_ \"GenMsgCycleTime\" BO_ 1 10;\n  BA_ \"GenMsgCycleTime\" BO_ 1 - 2.5;\n"
+                                "BA_ \"GenMsgCycleTime\" BO_ 2 \"fast\";\nBA_ \"GenMsgCycleTime\" BO_ 4 1e3;\n"
+                                "BA_ \"GenMsgCycleTime\" BO_ 9 5;\nBA_ \"GenMsgCycleTime\" SG_ 5 S 5;\n"
+                                "CM_ \"BA_ \\\"GenMsgCycleTime\\\" BO_ 5 5;\";\n// BA_ \"GenMsgCycleTime\" BO_ 5 5;\n";
+        for (bool keepTree : {true, false}) {
+            TDBCParser parser;
+            std::unique_ptr<TDBCTotal> total(parser.processUtf8(text, keepTree));
+            QCOMPARE(total->messages.size(), 5);
+            QStringList cycleTimes;
+            for (TDBCMessage const* message : total->messages)
+                cycleTimes << dbcAttrValueText(message->cycleTime);
+            QCOMPARE(cycleTimes,
+                     QStringList({"-2.5 <14,2> -2.5", "text <15,0> \"fast\"", "30 <5,0> 30", "1000 <16,0> 1e3", "-"}));
+            QCOMPARE(dbcAttrValueText(total->cycleTimeDefault), QStringLiteral("50 <11,0> 50"));
+        }
+    }
+
+    // The values given to attributes, by name and kind of object, and the
+    // statements the model keeps nothing of, with how many, in the order
+    // first met; not what strings and comments hold, nor statements that do
+    // not read. In both reading modes.
+    void notKept()
+    {
+        QByteArray const text =
+            "VERSION \"\"\nNS_ :\n\tBA_\nBS_:\nBU_: X\nVAL_TABLE_ T 1 \"a\" ;\n"
+            "BO_ 1 A: 8 X\n SG_ S : 0|8@1+ (1,0) [0|1] \"\" X\n"
+            "BA_DEF_ BO_ \"GenMsgSendType\" STRING;\nBA_DEF_DEF_ \"GenMsgSendType\" \"\";\n"
+            "BA_ \"GenMsgSendType\" BO_ 1 \"Cyclic\";\nBA_ \"DBName\" \"x\";BA_ \"GenMsgSendType\" BO_ 1 \"x\";\n"
+            "BA_ \"GenMsgCycleTime\" BO_ 1 10;\nBA_ \"SPN\" SG_ 1 S 5;\nBA_ \"GenMsgSendType\" BU_ X 1;\n"
+            "BA_ \"A\\\"B\" EV_ V 1;\nBA_REL_ \"Timeout\" BU_SG_REL_ X SG_ 1 S 100;\n"
+            "VAL_TABLE_ U 1 \"b\" ;\nCM_ \"net\";\nCM_ BU_ X \"node\";\nCM_ BO_ 1 \"kept\";\nVAL_ V 0 \"off\" ;\n"
+            "SIG_GROUP_ 1 G 1 : S;\nCAT_DEF_ 1 x 2;\nCM_ 1 \"no object\";\nBA_ \"Lost\" BO_ 1;\n"
+            "CM_ SG_ 1 S \"BA_ \\\"Quoted\\\" BO_ 1 2;\nVAL_TABLE_ Q 1 \\\"q\\\" ;\";\n// BA_ \"Commented\" \"x\";\n";
+        for (bool keepTree : {true, false}) {
+            TDBCParser parser;
+            std::unique_ptr<TDBCTotal> total(parser.processUtf8(text, keepTree));
+            QStringList attributes;
+            for (RDBCAttrCount const& attribute : total->attributeValues)
+                attributes << QStringLiteral("%1 %2 %3").arg(attribute.name, attribute.object).arg(attribute.count);
+            QCOMPARE(attributes, QStringList({"GenMsgSendType BO_ 2", "DBName  1", "SPN SG_ 1", "GenMsgSendType BU_ 1",
+                                              "A\"B EV_ 1", "Timeout BU_SG_REL_ 1"}));
+            QStringList statements;
+            for (RDBCStatementCount const& statement : total->statementsNotKept)
+                statements << QStringLiteral("%1 %2").arg(statement.keyword).arg(statement.count);
+            QCOMPARE(statements, QStringList({"VAL_TABLE_ 2", "CM_ 2", "VAL_ 1", "SIG_GROUP_ 1", "CAT_DEF_ 1"}));
+            QCOMPARE(total->warnings.size(), 2);
+        }
     }
 
     // A failed run leaves its nodes to the next run or the destructor; the

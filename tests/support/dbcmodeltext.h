@@ -16,18 +16,36 @@ inline QString dbcModelNumber(double value)
     return QString::number(value, 'g', 17);
 }
 
+// An attribute value as written: "-" when none is given.
+inline QString dbcAttrValueText(NS_Nuvarix::RDBCAttrValue const& value)
+{
+    if (!value.given)
+        return QStringLiteral("-");
+    return QStringLiteral("%1 <%2,%3>")
+               .arg(value.number ? dbcModelNumber(value.value) : QStringLiteral("text"))
+               .arg(value.row)
+               .arg(value.col) +
+           QLatin1Char(' ') + value.written;
+}
+
 inline QStringList dbcModelText(NS_Nuvarix::TDBCTotal const& total)
 {
     QStringList out{QStringLiteral("BU %1").arg(total.nodes.join(QLatin1Char(' ')))};
+    out << QStringLiteral("cycle time default %1").arg(dbcAttrValueText(total.cycleTimeDefault));
+    for (NS_Nuvarix::RDBCAttrCount const& a : total.attributeValues)
+        out << QStringLiteral("BA %1 %2 %3").arg(a.name, a.object).arg(a.count);
+    for (NS_Nuvarix::RDBCStatementCount const& s : total.statementsNotKept)
+        out << QStringLiteral("not kept %1 %2").arg(s.keyword).arg(s.count);
     for (NS_Nuvarix::TDBCMessage const* m : total.messages) {
         out << QStringLiteral("BO %1 %2 (%7) %3 <%4,%5> %6")
-                   .arg(m->id)
-                   .arg(m->name)
-                   .arg(m->dlc)
-                   .arg(m->row)
-                   .arg(m->col)
-                   .arg(m->comment)
-                   .arg(m->symbol);
+                       .arg(m->id)
+                       .arg(m->name)
+                       .arg(m->dlc)
+                       .arg(m->row)
+                       .arg(m->col)
+                       .arg(m->comment)
+                       .arg(m->symbol) +
+                   QStringLiteral(" cycle time %1").arg(dbcAttrValueText(m->cycleTime));
         for (NS_Nuvarix::TDBCDetail const* d : m->details) {
             QString values = QStringLiteral("none");
             if (auto const* display = dynamic_cast<NS_UTLib::TTextDisplay_enum const*>(d->textDisplay)) {

@@ -175,9 +175,9 @@ public:
     // period; the attributes and statements the database does not keep are
     // named once, after the note on nodes, when a message came in.
     QStringList loadAsDBCFormat(QString const& path, QHash<TCANdataDetail const*, int>* spns = nullptr);
-    // Takes the model and deletes it: the model holds no attributes, so the
-    // periods stay 0 and nothing is said of attributes. `imported` (when given) receives the
-    // number of messages taken in, new or overwritten.
+    // Takes the model and deletes it; periods, warnings and notes as above.
+    // `imported` (when given) receives the number of messages taken in, new
+    // or overwritten.
     QStringList loadAsDBCFormat(NS_Nuvarix::TDBCTotal const* total, QHash<TCANdataDetail const*, int>* spns = nullptr,
                                 int* imported = nullptr);
     static void handleCANdataDetailInsertToCANdataIDFrmDBCFormat(TCANdataDetail* signal, TCANdataID* message,
@@ -207,12 +207,6 @@ public:
                                      QStringList& warnings, QHash<TCANdataDetail const*, int>* spns);
 
 private:
-    // What a DBC text states beside the parser's model: message cycle
-    // times, and the attributes and statements the database does not keep.
-    struct RDbcExtras;
-    QStringList importDbc(NS_Nuvarix::TDBCTotal const* total, QHash<TCANdataDetail const*, int>* spns, int* imported,
-                          RDbcExtras const* extras);
-
     struct RExcelLayout;
     void loadExcelRows(NS_UTLib::TWorksheet* sheet, int beginRow, int endRow, int column, RExcelLayout const& layout,
                        QStringList& warnings, QHash<TCANdataDetail const*, int>* spns);

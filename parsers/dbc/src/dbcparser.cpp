@@ -58,10 +58,11 @@ TDBCTotal* TDBCParser::processUtf8(QByteArray const& input, bool keepTree)
         if (keepTree)
             nodes.reserve(text.size() / 16 + 16); // about one node per kept token
         std::unique_ptr<TDBCTotal> total(new TDBCTotal);
-        N_Dbc::TGrammar grammar(this, scanner, keepTree ? nullptr : total.get());
+        N_Dbc::TGrammar grammar(this, scanner, total.get(), !keepTree);
         grammar.parse();
         if (keepTree && root)
             root->fillDBCTotal(total.get());
+        grammar.handOver();
         // The warnings of the reading before those of the fill.
         total->warnings = warnings + total->warnings;
         return total.release();

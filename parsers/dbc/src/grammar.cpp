@@ -1,6 +1,7 @@
 #include "grammar_p.h"
 
 #include "builders_p.h"
+#include "numbers_p.h"
 
 #include <nuvarix/dbcast.h>
 #include <nuvarix/dbcparser.h>
@@ -94,13 +95,116 @@ bool isNestedMuxMark(std::string_view text)
     return true;
 }
 
+// The kinds of object an attribute value is given to: 0 the network, then
+// by the keyword that names the object.
+int objectKindOf(int tokenKind)
+{
+    switch (tokenKind) {
+    case TOK_BU: return 1;
+    case TOK_BO: return 2;
+    case TOK_SG: return 3;
+    case TOK_EV: return 4;
+    case TOK_BU_SG_REL: return 5;
+    case TOK_BU_EV_REL: return 6;
+    case TOK_BU_BO_REL: return 7;
+    default: return 0;
+    }
+}
+
+char const* objectKeyword(int objectKind)
+{
+    static char const* const keywords[] = {"", "BU_", "BO_", "SG_", "EV_", "BU_SG_REL_", "BU_EV_REL_", "BU_BO_REL_"};
+    return keywords[objectKind];
+}
+
+// The attribute that holds a message's cycle time.
+char const kCycleTime[] = "GenMsgCycleTime";
+
 } // namespace
 
-TGrammar::TGrammar(TDBCParser* parser, TScanner* scanner, TDBCTotal* model)
+TGrammar::TGrammar(TDBCParser* parser, TScanner* scanner, TDBCTotal* model, bool fillAsRead)
     : m_parser(parser)
     , m_scanner(scanner)
-    , m_model(model)
+    , m_total(model)
+    , m_model(fillAsRead ? model : nullptr)
 {
+}
+
+void TGrammar::handOver()
+{
+    for (auto it = m_cycleTimes.cbegin(); it != m_cycleTimes.cend(); ++it)
+        if (TDBCMessage const* message = m_total->find(it.key()))
+            const_cast<TDBCMessage*>(message)->cycleTime = it.value();
+    m_total->cycleTimeDefault = m_cycleTimeDefault;
+    m_total->attributeValues.reserve(int(m_attributes.size()));
+    for (RAttributeTally const& tally : m_attributes)
+        m_total->attributeValues.append({QString::fromUtf8(tally.name.data(), int(tally.name.size())),
+                                         QLatin1String(objectKeyword(tally.objectKind)), tally.count});
+    m_total->statementsNotKept.reserve(int(m_statements.size()));
+    for (RStatementTally const& tally : m_statements)
+        m_total->statementsNotKept.append({tally.keyword, tally.count});
+}
+
+RDBCAttrValue TGrammar::writtenValue(RToken const& keyword)
+{
+    RDBCAttrValue value;
+    value.given = true;
+    value.row = keyword.line - 1;
+    value.col = keyword.col;
+    if (m_la.kind == TOK_QSTRING) {
+        value.written = QLatin1Char('"') + static_cast<TAstCstring*>(take())->text + QLatin1Char('"');
+        return value;
+    }
+    bool negative = false;
+    if (m_la.kind == TOK_PLUS || m_la.kind == TOK_MINUS) {
+        negative = m_la.kind == TOK_MINUS;
+        value.written = QLatin1Char(negative ? '-' : '+');
+        skip();
+    }
+    if (m_la.kind != TOK_INTEGER && m_la.kind != TOK_REAL)
+        syntaxError();
+    std::string_view const digits = m_scanner->bytes(m_la);
+    value.written += QString::fromUtf8(digits.data(), int(digits.size()));
+    if (m_la.kind == TOK_REAL)
+        value.value = parseReal(digits.data(), int(digits.size()));
+    else
+        value.value = m_la.above ? double(quint64(m_la.value)) : double(m_la.value);
+    if (negative)
+        value.value = -value.value;
+    value.number = true;
+    skip();
+    return value;
+}
+
+void TGrammar::countAttribute(RToken const& name, TAstCstring const* nameNode, int objectKind)
+{
+    // The name's bytes where they stand in the text, else the node's text.
+    QByteArray rewritten;
+    if (name.start < 0)
+        rewritten = nameNode->text.toUtf8();
+    std::string_view const bytes =
+        name.start < 0 ? std::string_view(rewritten.constData(), size_t(rewritten.size())) : m_scanner->bytes(name);
+    auto& places = m_attributePlaces[objectKind];
+    auto const place = places.find(bytes);
+    if (place != places.end()) {
+        ++place->second->count;
+        return;
+    }
+    RAttributeTally& tally = m_attributes.emplace_back(RAttributeTally{std::string(bytes), objectKind, 1});
+    places.emplace(std::string_view(tally.name), &tally);
+}
+
+void TGrammar::countStatement(RToken const& keyword)
+{
+    int const kind = statementKind(keyword.kind);
+    auto const place = m_statementPlaces.constFind(kind);
+    if (place != m_statementPlaces.cend()) {
+        ++m_statements[size_t(place.value())].count;
+        return;
+    }
+    std::string_view const text = m_scanner->bytes(keyword);
+    m_statementPlaces.insert(kind, int(m_statements.size()));
+    m_statements.push_back({QString::fromLatin1(text.data(), int(text.size())), 1});
 }
 
 void TGrammar::syntaxError() const
@@ -472,15 +576,18 @@ void TGrammar::skipValueDescList()
 
 TAstAtBison* TGrammar::valueTable()
 {
+    RToken const start = m_la;
     TAst* keyword = take();
     skipName();
     skipValueDescList();
     need(TOK_SEMICOLON);
+    countStatement(start);
     return newAst_unusing(keyword, m_parser);
 }
 
 TAstAtBison* TGrammar::valueDesc()
 {
+    RToken const start = m_la;
     TAstFlag* keyword = static_cast<TAstFlag*>(take());
     if (m_la.kind == TOK_INTEGER) {
         TAstNumVal* id = static_cast<TAstNumVal*>(take());
@@ -489,9 +596,11 @@ TAstAtBison* TGrammar::valueDesc()
         need(TOK_SEMICOLON);
         return newAst_value_desc_for_signal(keyword, id, signalName, table, m_parser);
     }
+    // An environment variable's.
     skipName();
     skipValueDescList();
     need(TOK_SEMICOLON);
+    countStatement(start);
     return newAst_unusing(keyword, m_parser);
 }
 
@@ -659,6 +768,7 @@ TAst_signal* TGrammar::signal()
 
 TAstAtBison* TGrammar::messageTransmitters()
 {
+    RToken const start = m_la;
     TAst* keyword = take();
     need(TOK_INTEGER);
     need(TOK_COLON);
@@ -668,11 +778,13 @@ TAstAtBison* TGrammar::messageTransmitters()
         skipName();
     }
     need(TOK_SEMICOLON);
+    countStatement(start);
     return newAst_unusing(keyword, m_parser);
 }
 
 TAstAtBison* TGrammar::envVar()
 {
+    RToken const start = m_la;
     TAst* keyword = take();
     skipName();
     need(TOK_COLON);
@@ -692,21 +804,25 @@ TAstAtBison* TGrammar::envVar()
         skipName();
     }
     need(TOK_SEMICOLON);
+    countStatement(start);
     return newAst_unusing(keyword, m_parser);
 }
 
 TAstAtBison* TGrammar::envVarData()
 {
+    RToken const start = m_la;
     TAst* keyword = take();
     skipName();
     need(TOK_COLON);
     need(TOK_INTEGER);
     need(TOK_SEMICOLON);
+    countStatement(start);
     return newAst_unusing(keyword, m_parser);
 }
 
 TAstAtBison* TGrammar::signalType()
 {
+    RToken const start = m_la;
     TAst* keyword = take();
     if (m_la.kind == TOK_INTEGER) {
         skip();
@@ -714,6 +830,7 @@ TAstAtBison* TGrammar::signalType()
         need(TOK_COLON);
         skipName();
         need(TOK_SEMICOLON);
+        countStatement(start);
         return newAst_unusing(keyword, m_parser);
     }
     skipName();
@@ -739,11 +856,13 @@ TAstAtBison* TGrammar::signalType()
     need(TOK_COMMA);
     skipName();
     need(TOK_SEMICOLON);
+    countStatement(start);
     return newAst_unusing(keyword, m_parser);
 }
 
 TAstAtBison* TGrammar::signalGroup()
 {
+    RToken const start = m_la;
     TAst* keyword = take();
     need(TOK_INTEGER);
     skipName();
@@ -752,11 +871,13 @@ TAstAtBison* TGrammar::signalGroup()
     while (isName())
         skip();
     need(TOK_SEMICOLON);
+    countStatement(start);
     return newAst_unusing(keyword, m_parser);
 }
 
 TAstAtBison* TGrammar::comment()
 {
+    RToken const start = m_la;
     TAst* keyword = take();
     switch (m_la.kind) {
     case TOK_QSTRING: skip(); break;
@@ -783,7 +904,9 @@ TAstAtBison* TGrammar::comment()
     }
     default: syntaxError();
     }
+    // On the network, a node or an environment variable.
     need(TOK_SEMICOLON);
+    countStatement(start);
     return newAst_unusing(keyword, m_parser);
 }
 
@@ -852,18 +975,34 @@ void TGrammar::skipAttrValue()
 
 TAstAtBison* TGrammar::attrDefDef()
 {
+    RToken const start = m_la;
     TAst* keyword = take();
-    need(TOK_QSTRING);
-    skipAttrValue();
-    need(TOK_SEMICOLON);
+    if (m_la.kind != TOK_QSTRING)
+        syntaxError();
+    // The default of the messages' cycle times is kept beside the tree.
+    bool const cycleTime =
+        statementKind(start.kind) == TOK_BA_DEF_DEF &&
+        (m_la.start < 0 ? static_cast<TAstCstring*>(m_scanner->node(m_la))->text == QLatin1String(kCycleTime)
+                        : m_scanner->bytes(m_la) == kCycleTime);
+    skip();
+    if (cycleTime) {
+        RDBCAttrValue const value = writtenValue(start);
+        need(TOK_SEMICOLON);
+        m_cycleTimeDefault = value;
+    } else {
+        skipAttrValue();
+        need(TOK_SEMICOLON);
+    }
     return newAst_unusing(keyword, m_parser);
 }
 
 TAstAtBison* TGrammar::attrAssign()
 {
-    // Only a signal target is kept: the keyword and the attribute's name
-    // become nodes once the target is known (a rewritten name at once, as
-    // the next string literal takes its place).
+    // Only a signal target and a message's long name are kept in the tree:
+    // the keyword and the attribute's name become nodes once the target is
+    // known (a rewritten name at once, as the next string literal takes its
+    // place). A message's cycle time is kept beside the tree; every other
+    // value is counted.
     RToken const keyword = m_la;
     skip();
     if (m_la.kind != TOK_QSTRING)
@@ -872,6 +1011,10 @@ TAstAtBison* TGrammar::attrAssign()
     TAstCstring* attributeNode = attribute.start < 0 ? static_cast<TAstCstring*>(take()) : nullptr;
     if (!attributeNode)
         skip();
+    auto named = [&](char const* name) {
+        return attributeNode ? attributeNode->text == QLatin1String(name) : m_scanner->bytes(attribute) == name;
+    };
+    int const objectKind = objectKindOf(m_la.kind);
     TAst_attr_values* node = nullptr;
     switch (m_la.kind) {
     case TOK_BU:
@@ -881,11 +1024,18 @@ TAstAtBison* TGrammar::attrAssign()
         skipAttrValue();
         break;
     case TOK_BO: {
-        // Of a message's attributes only its long name is kept.
-        char const kLongName[] = "SystemMessageLongSymbol";
-        bool const longName =
-            attributeNode ? attributeNode->text == QLatin1String(kLongName) : m_scanner->bytes(attribute) == kLongName;
-        if (!longName) {
+        if (named(kCycleTime)) {
+            skip();
+            RToken const id = m_la;
+            need(TOK_INTEGER);
+            RDBCAttrValue const value = writtenValue(keyword);
+            need(TOK_SEMICOLON);
+            // The identifier word as the message's: its low 32 bits.
+            m_cycleTimes.insert(quint32(quint64(id.value)), value);
+            return nullptr;
+        }
+        // Of a message's other attributes only its long name is kept.
+        if (!named("SystemMessageLongSymbol")) {
             skip();
             need(TOK_INTEGER);
             skipAttrValue();
@@ -917,6 +1067,7 @@ TAstAtBison* TGrammar::attrAssign()
     default: skipAttrValue(); break;
     }
     need(TOK_SEMICOLON);
+    countAttribute(attribute, attributeNode, objectKind);
     return node;
 }
 
@@ -953,13 +1104,30 @@ TAstAtBison* TGrammar::signalMuxValue()
 
 TAstAtBison* TGrammar::ignoredStatement()
 {
+    RToken const start = m_la;
     TAst* keyword = take();
+    // A relation's attribute value: its name and the kind of its object.
+    RToken attribute;
+    TAstCstring* attributeNode = nullptr;
+    int objectKind = 0;
+    if (start.kind == TOK_BA_REL && m_la.kind == TOK_QSTRING) {
+        attribute = m_la;
+        if (attribute.start < 0)
+            attributeNode = static_cast<TAstCstring*>(take());
+        else
+            skip();
+        objectKind = objectKindOf(m_la.kind);
+    }
     while (m_la.kind != TOK_SEMICOLON) {
         if (m_la.kind == TOK_END || isOnlyStatementStart(m_la.kind) || (m_la.lineStart && isStatementStart(m_la.kind)))
             syntaxError();
         skip();
     }
     skip();
+    if (start.kind != TOK_BA_REL)
+        countStatement(start);
+    else if (attribute.kind == TOK_QSTRING)
+        countAttribute(attribute, attributeNode, objectKind);
     return newAst_unusing(keyword, m_parser);
 }
 

@@ -17,7 +17,16 @@
 
 #include "scanner_p.h"
 
+#include <nuvarix/dbctotal.h>
+
+#include <QHash>
 #include <QString>
+
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace NS_Nuvarix {
 
@@ -39,12 +48,16 @@ namespace N_Dbc {
 class TGrammar
 {
 public:
-    // With a model, each statement fills it as soon as it is read and its
-    // nodes are released then: the root keeps no statements.
-    TGrammar(TDBCParser* parser, TScanner* scanner, TDBCTotal* model = nullptr);
+    // With `fillAsRead`, each statement fills the model as soon as it is
+    // read and its nodes are released then: the root keeps no statements.
+    TGrammar(TDBCParser* parser, TScanner* scanner, TDBCTotal* model, bool fillAsRead);
 
     // Throws the parser's error text when no statement reads.
     void parse();
+    // Hands the model what the statements read do not fill: the messages'
+    // cycle times and their default, the attribute values and the
+    // statements the model keeps nothing of. Once the model is filled.
+    void handOver();
 
 private:
     static QString errorText();
@@ -116,9 +129,19 @@ private:
     TAstAtBison* signalMuxValue();
     TAstAtBison* ignoredStatement();
 
+    // The value that comes next, as written, for the statement at `keyword`.
+    RDBCAttrValue writtenValue(RToken const& keyword);
+    // Counts a value given to the attribute named by the string token (by
+    // its node when the literal was rewritten) on an object of the kind (0:
+    // the network).
+    void countAttribute(RToken const& name, TAstCstring const* nameNode, int objectKind);
+    // Counts a statement the model keeps nothing of, by its keyword.
+    void countStatement(RToken const& keyword);
+
     TDBCParser* m_parser;
     TScanner* m_scanner;
-    TDBCTotal* m_model;
+    TDBCTotal* m_total;
+    TDBCTotal* m_model; // the model filled as read, or null
     TAst_dbctotal* m_root = nullptr;
     RToken m_la;
     bool m_versionAllowed = true;
@@ -143,6 +166,28 @@ private:
     };
     RMessageBlock m_message;
     RToken m_signalName; // of the SG_ line being read; the end token before its name
+
+    // Beside the statements' fill.
+    QHash<quint32, RDBCAttrValue> m_cycleTimes; // by identifier word, the last one given
+    RDBCAttrValue m_cycleTimeDefault;
+    struct RAttributeTally
+    {
+        std::string name; // as UTF-8
+        int objectKind;
+        int count;
+    };
+    std::deque<RAttributeTally> m_attributes; // first met first; they stay where they are
+    // The tallies by name (a view of the tally's own), one table per kind
+    // of object: looked up by the name's bytes, without a copy.
+    static constexpr int kObjectKinds = 8;
+    std::unordered_map<std::string_view, RAttributeTally*> m_attributePlaces[kObjectKinds];
+    struct RStatementTally
+    {
+        QString keyword;
+        int count;
+    };
+    std::vector<RStatementTally> m_statements; // first met first
+    QHash<int, int> m_statementPlaces;         // by token kind
 };
 
 } // namespace N_Dbc

@@ -21,6 +21,33 @@ class TTextDisplay;
 
 namespace NS_Nuvarix {
 
+// A value the file gives an attribute, as written: a number (with its
+// sign), or else a text. Empty until the file gives one.
+struct NUVARIX_EXPORT RDBCAttrValue
+{
+    bool given = false;
+    bool number = false; // `value` holds it
+    double value = 0;
+    QString written; // as written; a string value between its double quotes
+    int row = 0;     // 0-based position of the statement's keyword
+    int col = 0;
+};
+
+// How many values the file gives one attribute on one kind of object.
+struct NUVARIX_EXPORT RDBCAttrCount
+{
+    QString name;
+    QString object; // "BU_", "BO_", "SG_", "EV_", a relation's keyword, or empty: the network
+    int count = 0;
+};
+
+// How many statements of one kind the file holds.
+struct NUVARIX_EXPORT RDBCStatementCount
+{
+    QString keyword;
+    int count = 0;
+};
+
 // One SG_ line.
 class NUVARIX_EXPORT TDBCDetail
 {
@@ -82,6 +109,9 @@ public:
     // The name as the BO_ line writes it; `name` shows a long name given by
     // the attribute "SystemMessageLongSymbol" instead.
     QString symbol;
+    // The last value of the attribute "GenMsgCycleTime" (BA_ ... BO_) for
+    // the message's identifier, wherever it stands in the file.
+    RDBCAttrValue cycleTime;
 
 private:
     Q_DISABLE_COPY(TDBCMessage)
@@ -114,6 +144,20 @@ public:
     // Every node the file names, in its BU_ list, as a message's sender or
     // as a signal's receiver: each once, in the order first named.
     QStringList nodes;
+    // The last default of "GenMsgCycleTime" (BA_DEF_DEF_).
+    RDBCAttrValue cycleTimeDefault;
+    // Every value the file gives an attribute (BA_, BA_REL_) but the
+    // messages' cycle times: by attribute and kind of object, in the order
+    // first met. The long names and SPN are among them, though they fill the
+    // model too.
+    QList<RDBCAttrCount> attributeValues;
+    // The statements the model keeps nothing of, by keyword, in the order
+    // first met: value tables, signal types and groups, further senders,
+    // environment variables and their data and value descriptions (VAL_),
+    // comments on the network, nodes or environment variables (CM_), and
+    // the statements the grammar passes over whole. Definitions of
+    // attributes and their defaults are not among them.
+    QList<RDBCStatementCount> statementsNotKept;
 
 private:
     Q_DISABLE_COPY(TDBCTotal)

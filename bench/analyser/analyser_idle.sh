@@ -17,9 +17,13 @@
 #   trace2-hidden  the same behind the tool launcher
 #   osc            the real-time oscilloscope with 4 curves shown
 #   osc-hidden     the same behind the tool launcher
-# OSC_CURVES=2..4 sets the oscilloscope's curves; TREVONIX_COMMANDS,
+# OSC_CURVES=2..4 sets the oscilloscope's curves, OSC_SIGNALS=live plots
+# signals that change with every frame (a user's live values) instead of
+# slowly stepping ones; WINDOW=maximized or WINDOW=minimized shows the main
+# window so (minimised once the scene is set); TREVONIX_COMMANDS,
 # TREVONIX_OSC_CURVES and TREVONIX_HARDWARE (see devstart_preload.cpp) add to
-# any case.
+# any case. The settle time is the scene's age when the window starts: a
+# settle of some minutes measures a view that has been open that long.
 #
 # BUILD names another build tree (default build/release). BUILDS="treeA
 # treeB" alternates the trees run by run, so a before and an after share the
@@ -27,7 +31,9 @@
 # The preload is this tree's (PRELOAD names another): it links none of the
 # suite's libraries, so it serves other trees' programs as well.
 # PLATFORM=xvfb runs the program on a real X server (xvfb-run) instead of
-# offscreen.
+# offscreen, with a screen of SCREEN pixels (default 1366x768, 24 bits);
+# SHOT=file.png saves a picture of that screen at the end of each run's
+# window (the last run's stays).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 mode=${1:-stopped}
@@ -37,6 +43,7 @@ settle=${4:-10}
 builds=(${BUILDS:-${BUILD:-$root/build/release}})
 preload=${PRELOAD:-$root/build/release/bench/libtrevonix_devstart.so}
 curves=${OSC_CURVES:-4}
+screen=${SCREEN:-1366x768}
 
 env=()
 scene() { env+=("$@"); }
@@ -60,6 +67,8 @@ for build in "${builds[@]}"; do
 done
 [[ -f "$preload" ]] || { echo "no $preload: scripts/build.sh release trevonix_devstart" >&2; exit 1; }
 env+=(LD_PRELOAD="$preload")
+[[ -n "${OSC_SIGNALS:-}" ]] && env+=(TREVONIX_OSC_SIGNALS="$OSC_SIGNALS")
+[[ -n "${WINDOW:-}" ]] && env+=(TREVONIX_WINDOW="$WINDOW")
 
 ticks_per_s=$(getconf CLK_TCK)
 cpu_ticks() { # utime + stime of the process, all threads
@@ -77,7 +86,7 @@ for ((run = 1; run <= runs; ++run)); do
     for build in "${builds[@]}"; do
         program="$build/bin/Trevonix"
         if [[ ${PLATFORM:-offscreen} == xvfb ]]; then
-            env "${env[@]}" xvfb-run -a "$program" >/dev/null 2>&1 &
+            env "${env[@]}" xvfb-run -a -s "-screen 0 ${screen}x24" "$program" >/dev/null 2>&1 &
             launcher=$!
             pid=
             for _ in $(seq 50); do
@@ -98,6 +107,10 @@ for ((run = 1; run <= runs; ++run)); do
         sleep "$seconds"
         after=$(cpu_ticks "$pid")
         end_ns=$(date +%s%N)
+        if [[ -n "${SHOT:-}" && ${PLATFORM:-offscreen} == xvfb ]]; then
+            display=$(tr '\0' '\n' <"/proc/$pid/environ" | sed -n 's/^DISPLAY=//p')
+            import -display "$display" -window root "$SHOT" 2>/dev/null || echo "no picture of the screen (ImageMagick's import)" >&2
+        fi
         kill -TERM "$pid" 2>/dev/null || true
         wait "$launcher" 2>/dev/null || true
         awk -v t=$((after - before)) -v hz="$ticks_per_s" -v ns=$((end_ns - start_ns)) -v run="$run" -v mode="$mode" \

@@ -9,6 +9,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QRegExp>
 
 #include "curvetitles_p.h"
@@ -87,6 +89,12 @@ TMntsgnlNavn::TMntsgnlNavn(QWidget* parent)
     // Every row is one line of the same fonts: a changed value, which
     // acquisition brings many times a second, measures no row.
     setUniformRowHeights(true);
+    // The list paints all of its ground itself, so that a changed value
+    // repaints its cell only. A style sheet leaves the ground to the list's
+    // frame, and Qt would then paint every widget beneath a cell first (the
+    // sub-window with its title bar, the view's panels), many times a
+    // second while acquisition runs.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     connect(this, &QTreeWidget::currentItemChanged, this, &TMntsgnlNavn::slotCrtItemChanged);
 }
 
@@ -356,6 +364,15 @@ void TMntsgnlNavn::setBackground(Titem* item)
     for (int column = 0; column < COL_COUNT; ++column)
         item->setBackground(column, brush);
     item->setChecked(item == currentItem());
+}
+
+void TMntsgnlNavn::paintEvent(QPaintEvent* event)
+{
+    {
+        QPainter painter(viewport());
+        painter.fillRect(event->rect(), viewport()->palette().brush(viewport()->backgroundRole()));
+    }
+    TTreeWidget::paintEvent(event);
 }
 
 void TMntsgnlNavn::keyPressEvent(QKeyEvent* event)

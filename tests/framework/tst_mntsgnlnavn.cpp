@@ -12,6 +12,7 @@
 #include "catchapp.h"
 #include "headertitles.h"
 #include "oscviewfixture.h"
+#include "paintcounter.h"
 
 using namespace NS_GvxClass;
 using namespace NS_GvxClass::N_OscilloView;
@@ -79,6 +80,7 @@ private slots:
     void channelsApart();
     void deleteKey();
     void toggleAndNewestColumn();
+    void changedValuePaintsItsCellOnly();
     void titlesWhole_data();
     void titlesWhole();
 
@@ -254,6 +256,43 @@ void TstMntsgnlNavn::deleteKey()
     QTest::keyClick(&fixture.navi, Qt::Key_Delete);
     QCOMPARE(removal.count(), 1);
     QCOMPARE(removal.at(0).at(0).value<RMntdata const*>(), fixture.data.curve(0));
+}
+
+void TstMntsgnlNavn::changedValuePaintsItsCellOnly()
+{
+    // As in the view: the list on a panel, under the suite's kind of style
+    // sheet (which takes the list's ground from its viewport).
+    QWidget panel;
+    panel.setStyleSheet(QStringLiteral("QAbstractItemView { background-color: white; border: 1px solid gray; }"));
+    RNavi fixture;
+    fixture.navi.setParent(&panel);
+    fixture.navi.setGeometry(10, 10, 400, 200);
+    panel.resize(420, 220);
+    fixture.data.append(QStringLiteral("a"), 0, 100);
+    fixture.data.append(QStringLiteral("b"), 0, 100);
+    fixture.data.start();
+    for (int i = 0; i < 3; ++i) {
+        fixture.data.curve(0)->update(i);
+        fixture.data.curve(1)->update(i);
+        fixture.data.forward(quint64(i + 1) * 1000);
+    }
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    fixture.navi.frshValue(0, 1, 2);
+    QCoreApplication::processEvents();
+    PaintCounter beneath(&panel);
+    PaintCounter list(fixture.navi.viewport());
+    fixture.data.curve(0)->update(50);
+    fixture.data.forward(4000);
+    fixture.navi.frshValue(0, 1, 3);
+    QCoreApplication::processEvents();
+    QCOMPARE(fixture.navi.rowItem(0)->text(TMntsgnlNavn::COL_NEWEST), QStringLiteral("50.00"));
+    // The list repainted the changed cells; nothing beneath it was painted.
+    QVERIFY(list.count > 0);
+    QCOMPARE(beneath.count, 0);
+    // The ground the style sheet gives the list is there, beside the rows too.
+    QImage const shot = fixture.navi.viewport()->grab().toImage();
+    QCOMPARE(shot.pixelColor(shot.width() - 2, shot.height() - 2), QColor(Qt::white));
 }
 
 void TstMntsgnlNavn::toggleAndNewestColumn()

@@ -105,6 +105,7 @@ signals:
     void sgnlOscValMenuRequest(NS_GvxClass::N_OscilloView::RMntdata const* curve, QPoint const& global);
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

@@ -596,6 +596,20 @@ private slots:
         closeWindow(window);
     }
 
+    // At the size the window first opens with on that screen every control
+    // of every view can be reached, scrolled to where a view scrolls (the
+    // offscreen platform's wider fonts may keep the window wider).
+    void fitsDefaultSize()
+    {
+        auto window = readyWindow();
+        window->resize(defaultWindowSize());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(window->size(), defaultWindowSize().expandedTo(smallestSize(*window)));
+        reachEveryView(*window, window->geometry());
+        closeWindow(window);
+    }
+
     void brvalFromConfiguration()
     {
         TMainWnd window(testApp());

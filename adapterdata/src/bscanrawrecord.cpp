@@ -27,6 +27,17 @@ void RBscanRawrecord::clear()
     *this = RBscanRawrecord();
 }
 
+QDateTime RBscanRawrecord::correctDatetimeByPickupAdjusted(QVector<TBscanRawpack> const& picked) const
+{
+    if (frames.isEmpty() || picked.isEmpty())
+        return startTime;
+    quint64 const first = quint64(frames.first().timestamp);
+    quint64 const pickedFirst = quint64(picked.first().timestamp);
+    if (pickedFirst < first)
+        return startTime;
+    return startTime.addMSecs(qint64((pickedFirst - first) / 1000u));
+}
+
 void RBscanRawrecord::setFrameLimit(int limit)
 {
     s_frameLimit = limit > 0 && limit < ListFrameLimit ? limit : ListFrameLimit;

@@ -154,6 +154,7 @@ void TMainWnd::makeWorkContext()
     m_pLogging = new TLogging(this, this);
     m_pLogging->bind(m_pDevControl);
     m_pTopToolDocking->bind(m_pCfgData, m_pLogging, m_pDevControl);
+    m_bCandbUnsaved = false;
 }
 
 void TMainWnd::freeWorkContext()
@@ -254,11 +255,6 @@ QString TMainWnd::candbPath()
 
 bool TMainWnd::saveConfig(QString const& path, bool withCandb)
 {
-    if (!NS_UTLib::mkpath(QDir(QFileInfo(path).absolutePath()))) {
-        app()->showErrMsg(path, this, TMsgBox::MSG_SAVE_FAILED);
-        return false;
-    }
-
     m_pTopToolDocking->syncToConfig();
     NS_UTLib::TXmlWriter writer(QStringLiteral("BRASTEL"));
     m_pDevControl->save(writer, QStringLiteral("config"));
@@ -380,10 +376,13 @@ void TMainWnd::applyConfig(QString const& path, RProjectFile const& file)
     m_pTrstItemList->bindPool(m_pDevControl->poolPhyvalDetail());
 }
 
-void TMainWnd::saveCandbToProject()
+bool TMainWnd::saveCandbToProject()
 {
     const QString file = m_strPath.isEmpty() ? defaultConfigPath() : m_strPath;
-    m_pDevControl->saveAsEncrypt(QStringLiteral("%1/%2").arg(QFileInfo(file).absolutePath(), candbPath()), this);
+    // The save makes the project's folder where it is missing.
+    m_bCandbUnsaved =
+        !m_pDevControl->saveAsEncrypt(QStringLiteral("%1/%2").arg(QFileInfo(file).absolutePath(), candbPath()), this);
+    return !m_bCandbUnsaved;
 }
 
 QString TMainWnd::selectConfigSavePath()
@@ -451,8 +450,9 @@ void TMainWnd::OnImportCandb(TAction*)
 
 void TMainWnd::OnSyncSaveCandb(TAction*)
 {
-    saveCandbToProject();
-    app()->showInfMsg(tr("db has sync to config"), this);
+    // A failed save has said so; it is not reported as done.
+    if (saveCandbToProject())
+        app()->showInfMsg(tr("db has sync to config"), this);
 }
 
 void TMainWnd::OnAbout(TAction*)
@@ -526,9 +526,12 @@ bool TMainWnd::askSaveBeforeClose()
     if (answer == TMsgBox::CFM_CANCEL)
         return false;
     m_pDevControl->devinav();
-    if (answer == TMsgBox::CFM_YES)
-        return saveConfig(m_strPath, false);
-    return true;
+    if (answer != TMsgBox::CFM_YES)
+        return true;
+    // The default project file is written by the close itself.
+    if (m_strPath.isEmpty())
+        return saveCandbToProject();
+    return saveConfig(m_strPath, m_bCandbUnsaved) && !m_bCandbUnsaved;
 }
 
 void TMainWnd::OnCloseConfig(TAction*)
@@ -543,13 +546,13 @@ void TMainWnd::OnCloseConfig(TAction*)
 
 void TMainWnd::closeEvent(QCloseEvent* event)
 {
+    // A save that failed after "yes" keeps the window open, so nothing is
+    // lost; the default project asks only for a database it could not save.
+    if ((!m_strPath.isEmpty() || m_bCandbUnsaved) && !askSaveBeforeClose()) {
+        event->ignore();
+        return;
+    }
     if (!m_strPath.isEmpty()) {
-        // A save that failed after "yes" keeps the window open, so nothing
-        // is lost.
-        if (!askSaveBeforeClose()) {
-            event->ignore();
-            return;
-        }
         app()->setOpt(kOptGroup, kOptDefault, 0);
         app()->setOpt(kOptGroup, kOptLastconfig, m_strPath);
     } else {

@@ -123,7 +123,9 @@ public:
     // name followed by ".vqz", inside that folder; empty when cancelled or
     // refused.
     QString selectConfigSavePath();
-    void saveCandbToProject();
+    // Saves the project's database beside the project file; a failure is
+    // reported, and the database counts as not saved until a save succeeds.
+    bool saveCandbToProject();
 
     QString const& projectPath() const { return m_strPath; }
     NS_CANDriver::RCfgData* cfgData() const { return m_pCfgData; }
@@ -240,8 +242,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // The three-way close question for a named project: stops the device,
-    // saves on yes; false on cancel or when the save failed.
+    // The three-way close question for a named project, or for the default
+    // project whose database could not be saved: stops the device, saves on
+    // yes (with the database when it is not saved); false on cancel or when
+    // the save failed.
     bool askSaveBeforeClose();
     // The work context as a fresh default project.
     void renewWorkContext();
@@ -271,6 +275,8 @@ private:
     // The default project file exists but was not read this run (it failed,
     // or a named project that failed stood in for it): it is kept as it is.
     bool m_bDefaultConfigUnread = false;
+    // The last save of the project's database failed.
+    bool m_bCandbUnsaved = false;
 
     GVX_DECLARE_MSGMAP(TMainWnd)
 };

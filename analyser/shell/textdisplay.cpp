@@ -340,7 +340,7 @@ void TDrwDisplay::relayout()
         // wheel, the keys, the slider or a freeze) it holds the lines the
         // user looks at while the oldest drop.
         const bool follow = !m_bDragging && !m_bFreeze && bar->value() >= bar->maximum();
-        const int held = qMax(0, bar->value() - m_dropped * linePitch());
+        const int held = int(qMax<qint64>(0, bar->value() - m_dropped * linePitch()));
         // The range may show or hide the bar, resizing the surface and
         // relaying it out once more inside.
         const bool outer = !m_bRelayouting;

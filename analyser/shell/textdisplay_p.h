@@ -192,7 +192,10 @@ private:
     bool m_bFreeze = false;
     bool m_bClearVisible = false;
     QList<RLineItem*> m_lines; // oldest first
-    int m_dropped = 0;         // oldest lines reused since the last relayout
+    // Oldest lines reused since the last relayout: behind another view for
+    // an hour that is over a hundred million, whose height in pixels passes
+    // the range of an int; both count in 64 bits.
+    qint64 m_dropped = 0;
     qint64 m_droppedTotal = 0; // every line dropped: a line's number is this + its index
     // The number of the newest line the last relayout laid out, and of the
     // newest line when the view last followed.

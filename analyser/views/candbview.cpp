@@ -6,6 +6,7 @@
 
 #include <bexwall/candbeditview.h>
 #include <bexwall/poolphyval.h>
+#include <gvxclass/widget.h>
 #include <quillon/imgconvert.h>
 
 #include <QVBoxLayout>
@@ -46,7 +47,9 @@ TCANdbViewdisplay::TCANdbViewdisplay(NS_GvxClass::TChildFrame** backRef, QWidget
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(m_editView);
+    // In a window smaller than the editor needs, it scrolls instead of
+    // being cut.
+    layout->addWidget(NS_GvxClass::makeScrolledPanel(m_editView));
     setWndTitle(tr("CAN db edit"));
 }
 

@@ -8,7 +8,10 @@
 #include "views/viewkind.h"
 
 #include <bexwall/commng.h>
+#include <gvxclass/widget.h>
 #include <quillon/imgconvert.h>
+
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -41,7 +44,13 @@ TConfigViewdisplay::TMsgHandlerTable const& TConfigViewdisplay::_init_msg_handle
 TConfigViewdisplay::TConfigViewdisplay(NS_GvxClass::TChildFrame** backRef, QWidget* parent)
     : NS_GvxClass::TChildFrame(N_Config::TCFrmMeta::getInst(), backRef, parent)
 {
-    setupUi(this);
+    // In a window smaller than the page needs, it scrolls instead of being
+    // cut.
+    auto* page = new QWidget;
+    setupUi(page);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(NS_GvxClass::makeScrolledPanel(page));
     setWndTitle(tr("config view"));
     // The live formats (NS_CANDriver::EGantrel).
     m_pCBGantrel->addItem(QIcon(), tr("QZT,text format"), 0);

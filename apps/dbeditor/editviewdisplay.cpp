@@ -3,6 +3,7 @@
 #include "companion.h"
 #include "mainwnd.h"
 
+#include <gvxclass/curpath.h>
 #include <gvxclass/toolbar.h>
 
 #include <bexwall/candbeditview.h>
@@ -10,6 +11,7 @@
 #include <quillon/conversions.h>
 #include <quillon/imgconvert.h>
 
+#include <QFileInfo>
 #include <QVBoxLayout>
 
 namespace NS_Morsquet {
@@ -113,6 +115,10 @@ void TEditViewdisplay::OnFileSave(NS_GvxClass::TAction* action)
 
 void TEditViewdisplay::OnFileSaveAs(NS_GvxClass::TAction*)
 {
+    // The dialog opens in the folder of the document (a new one's: the
+    // program's current folder).
+    if (!m_path.isEmpty())
+        NS_GvxClass::ICurPathKeeper::instance()->setCurPath(QFileInfo(m_path).absolutePath());
     const QString path = NS_CANDriver::TPoolPhyvalDetail::showCsavDialog(this);
     if (path.isEmpty())
         return;

@@ -3,6 +3,7 @@
 #include <gvxclass/application.h>
 #include <gvxclass/oscunifyaxisy.h>
 #include <gvxclass/visibility.h>
+#include <gvxclass/widget.h>
 
 #include <quillon/imgconvert.h>
 #include <quillon/xmlio.h>
@@ -77,6 +78,12 @@ void TOscilloView::setupButton(TPixmapPushButton* button, QString const& normal,
 void TOscilloView::initGUI()
 {
     setupUi(this);
+    // Where the view is smaller than its panels need (a small window), the
+    // panels scroll as a whole instead of being squeezed or cut.
+    const int place = verticalLayout_8->indexOf(m_pHLaySplitter);
+    QScrollArea* content = makeScrolledPanel(m_pHLaySplitter);
+    content->setObjectName(QStringLiteral("m_pSAContent"));
+    verticalLayout_8->insertWidget(place, content);
     m_pHLaySplitter->setStretchFactor(0, 3);
     m_pHLaySplitter->setStretchFactor(1, 10);
     m_pHLaySplitter->setOpaqueResize(false);

@@ -49,6 +49,35 @@ private slots:
         QVERIFY(r.startTime > first);
     }
 
+    void pickedStart_data()
+    {
+        QTest::addColumn<QVector<qint64>>("recorded");
+        QTest::addColumn<QVector<qint64>>("picked");
+        QTest::addColumn<qint64>("shiftMs");
+        QTest::newRow("empty pick") << QVector<qint64>{1000, 2000} << QVector<qint64>{} << qint64(0);
+        QTest::newRow("nothing recorded") << QVector<qint64>{} << QVector<qint64>{5000} << qint64(0);
+        QTest::newRow("2500 us later is 2 ms")
+            << QVector<qint64>{1000, 9000} << QVector<qint64>{3500, 9000} << qint64(2);
+        QTest::newRow("same first frame") << QVector<qint64>{1000} << QVector<qint64>{1000} << qint64(0);
+        QTest::newRow("pick starts before the recording")
+            << QVector<qint64>{5000} << QVector<qint64>{4000} << qint64(0);
+        QTest::newRow("an hour later") << QVector<qint64>{0} << QVector<qint64>{3600000000LL} << qint64(3600000);
+    }
+    void pickedStart()
+    {
+        QFETCH(QVector<qint64>, recorded);
+        QFETCH(QVector<qint64>, picked);
+        QFETCH(qint64, shiftMs);
+        RBscanRawrecord r;
+        r.startTime = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 10));
+        for (qint64 t : recorded)
+            r.frames << at(t);
+        QVector<TBscanRawpack> pick;
+        for (qint64 t : picked)
+            pick << at(t);
+        QCOMPARE(r.correctDatetimeByPickupAdjusted(pick), r.startTime.addMSecs(shiftMs));
+    }
+
     void copyIsIndependent()
     {
         RBscanRawrecord source;

@@ -3,8 +3,10 @@
 // The analyser's main window on a laptop's screen of 1366 x 768 with a
 // desktop panel: the window may be 1366 x 728, and the user must still reach
 // every launcher button (scrolling the column where it cannot stand whole),
-// the status bar and every control of the views. Shared by the headless
-// test and the session on a real X server.
+// the status bar and every control of the views, and so at the size the
+// window first opens with there (scrolling a view's panel where it cannot
+// stand whole). Shared by the headless tests and the sessions on a real X
+// server.
 
 #include "shell/leftdocking.h"
 #include "shell/mainwnd.h"
@@ -36,6 +38,12 @@
 inline QSize laptopRoom()
 {
     return QSize(1366, 728);
+}
+
+// The size the window first opens with on that screen (two thirds of it).
+inline QSize defaultWindowSize()
+{
+    return QSize(910, 512);
 }
 
 // A widget's rectangle on the screen.
@@ -79,35 +87,58 @@ inline QList<RLauncherEntry> launcherEntries()
     };
 }
 
-// Brings `button` and `label` whole into the launcher's sight as a user
-// does: turning the mouse wheel over the column while the scroll bar shows
-// that more lies below or above. False when they cannot be brought into
-// sight.
-inline bool scrollIntoSight(NS_Brastel::TLeftToolDocking* docking, QWidget* button, QWidget* label)
+// Whether `place` lies in `sight` as far as it can: along each direction
+// whole, or filling the sight where it is longer than the sight.
+inline bool withinSight(QRect const& place, QRect const& sight)
 {
-    QScrollArea* area = docking->scrollArea();
+    auto fits = [](int from, int to, int sightFrom, int sightTo) {
+        return (from >= sightFrom && to <= sightTo) ||
+               (to - from > sightTo - sightFrom && from <= sightFrom && to >= sightTo);
+    };
+    return fits(place.left(), place.right(), sight.left(), sight.right()) &&
+           fits(place.top(), place.bottom(), sight.top(), sight.bottom());
+}
+
+// Brings `parts` into the sight of the scroll area `area` (as far as they
+// fit) as a user does: turning the mouse wheel over it (sideways for a part
+// cut at the left or right) while its scroll bar shows that more lies
+// there. False when they cannot be brought into sight.
+inline bool scrollIntoSight(QAbstractScrollArea* area, QList<QWidget*> const& parts)
+{
     QWidget* viewport = area->viewport();
     for (int turn = 0; turn < 100; ++turn) {
-        const QRect sight = globalRect(viewport);
-        const QRect place = globalRect(button) | globalRect(label);
-        if (sight.contains(place))
+        const QRect sight = sightOf(viewport);
+        QRect place;
+        for (QWidget const* part : parts)
+            place |= globalRect(part);
+        if (withinSight(place, sight))
             return true;
-        QScrollBar* bar = area->verticalScrollBar();
+        const bool upright = !withinSight(QRect(sight.left(), place.top(), sight.width(), place.height()), sight);
+        QScrollBar* bar = upright ? area->verticalScrollBar() : area->horizontalScrollBar();
         if (!bar->isVisible())
             return false;
-        const int notches = place.top() < sight.top() ? 1 : -1;
+        const int notches = (upright ? place.top() < sight.top() : place.left() < sight.left()) ? 1 : -1;
+        const QPoint delta = upright ? QPoint(0, 120 * notches) : QPoint(120 * notches, 0);
         const QPoint at(viewport->width() / 2, viewport->height() / 2);
-        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), delta, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(viewport, &wheel);
         QCoreApplication::processEvents();
     }
     return false;
 }
 
+// The same for a launcher button and its label in the launcher's column.
+inline bool scrollIntoSight(NS_Brastel::TLeftToolDocking* docking, QWidget* button, QWidget* label)
+{
+    return scrollIntoSight(docking->scrollArea(), {button, label});
+}
+
 // The visible controls of the view that are not whole in sight inside its
-// window, or not whole inside `room`. Controls inside a scroll area of the
-// view's own (a table, a list) are that area's to show.
+// window, not whole inside `room`, or squeezed below their height. A control
+// on a scrolled panel of the view counts once the wheel has brought it into
+// the panel's sight (as far as it fits there); controls inside another
+// scroll area of the view's own (a table, a list) are that area's to show.
 inline QStringList cutControls(QWidget* top, QRect const& room)
 {
     QStringList cut;
@@ -119,13 +150,21 @@ inline QStringList cutControls(QWidget* top, QRect const& room)
                              widget->inherits("NS_GvxClass::TPixmapToggleButton");
         if (!control || !widget->isVisible())
             continue;
-        bool owned = false;
-        for (QWidget* up = widget->parentWidget(); up && up != top; up = up->parentWidget())
-            owned = owned || qobject_cast<QAbstractScrollArea*>(up);
-        if (owned)
+        QAbstractScrollArea* nearest = nullptr;
+        for (QWidget* up = widget->parentWidget(); up && up != top && !nearest; up = up->parentWidget())
+            nearest = qobject_cast<QAbstractScrollArea*>(up);
+        if (nearest && !qobject_cast<QScrollArea*>(nearest))
             continue;
+        // On the panel, not one of its scroll bars.
+        QAbstractScrollArea* panel = nearest && nearest->viewport()->isAncestorOf(widget) ? nearest : nullptr;
+        const bool scrolled = panel && scrollIntoSight(panel, {widget});
         const QRect place = globalRect(widget);
-        if (sightOf(widget) != place || !room.contains(place))
+        const QRect seen = sightOf(widget);
+        // Squeezed below the height of a line, its text no longer shows.
+        const bool squeezed =
+            !qobject_cast<QAbstractSlider*>(widget) && widget->height() < widget->fontMetrics().height();
+        const bool reached = panel ? scrolled && room.contains(seen) : seen == place && room.contains(place);
+        if (!reached || squeezed)
             cut << QStringLiteral("%1 %2 (%3,%4 %5x%6)")
                        .arg(QLatin1String(widget->metaObject()->className()), widget->objectName())
                        .arg(place.x())
@@ -143,15 +182,17 @@ inline QSize smallestSize(NS_Brastel::TMainWnd& window)
     return window.minimumSize().expandedTo(window.minimumSizeHint());
 }
 
-// With the window at the laptop's room, opens every view in turn through its
-// launcher button, scrolled into sight where needed; after each the window
-// is still no larger than the room, and the status bar, the view and every
-// control of it are whole in sight inside `room` (the screen's, or the
-// window's own where there is no real screen). `opened` runs after each
-// view, with the button's name.
+// With the window at the laptop's room (or at the size it first opens with),
+// opens every view in turn through its launcher button, scrolled into sight
+// where needed; after each the window keeps its size and can still be made
+// no larger, and the status bar, the view and every control of it are whole
+// in sight inside `room` (the screen's, or the window's own where there is
+// no real screen), scrolled there where the view scrolls. `opened` runs
+// after each view, with the button's name.
 inline void reachEveryView(NS_Brastel::TMainWnd& window, QRect const& room,
                            std::function<void(QString const&)> const& opened = {})
 {
+    const QSize size = window.size();
     NS_Brastel::TLeftToolDocking* launcher = window.leftToolDocking();
     for (RLauncherEntry const& entry : launcherEntries()) {
         const QString name = QLatin1String(entry.button);
@@ -168,15 +209,24 @@ inline void reachEveryView(NS_Brastel::TMainWnd& window, QRect const& room,
 
         const QSize smallest = smallestSize(window);
         QVERIFY2(
-            smallest.width() <= laptopRoom().width() && smallest.height() <= laptopRoom().height(),
+            smallest.width() <= size.width() && smallest.height() <= size.height(),
             qPrintable(
                 QStringLiteral("%1: smallest window %2x%3").arg(name).arg(smallest.width()).arg(smallest.height())));
-        QVERIFY2(window.size() == laptopRoom(),
+        QVERIFY2(window.size() == size,
                  qPrintable(QStringLiteral("%1: window %2x%3").arg(name).arg(window.width()).arg(window.height())));
         QWidget* status = window.getStatusBar();
         QVERIFY(status && status->isVisible());
         QVERIFY2(room.contains(globalRect(status)) && sightOf(status) == globalRect(status), qPrintable(name));
-        QVERIFY2(room.contains(globalRect(view)) && sightOf(view) == globalRect(view), qPrintable(name));
+        const QRect place = globalRect(view);
+        QVERIFY2(room.contains(place) && sightOf(view) == place,
+                 qPrintable(QStringLiteral("%1: view at %2,%3 %4x%5, in sight %6x%7")
+                                .arg(name)
+                                .arg(place.x())
+                                .arg(place.y())
+                                .arg(place.width())
+                                .arg(place.height())
+                                .arg(sightOf(view).width())
+                                .arg(sightOf(view).height())));
         const QStringList cut = cutControls(view, room);
         QVERIFY2(cut.isEmpty(), qPrintable(name + QLatin1String(": ") + cut.join(QLatin1String("; "))));
         if (opened)

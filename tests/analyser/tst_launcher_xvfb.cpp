@@ -1,9 +1,11 @@
 // The analyser on a laptop's screen (1366 x 768) of a real X server (Xvfb):
 // every caption of the tool launcher page lies on the screen and in the
 // page's visible part, the OBD client's option editor shows its whole text,
-// and refused option bytes and a refused transmit identifier stay typed. The test runs this program once more under
-// `xvfb-run` in its scenario mode and skips when Xvfb is missing. Pictures of the launcher and of the editors land in
-// the folder named by SHOTS_DIR (default: the test's own folder under the build tree).
+// and refused option bytes and a refused transmit identifier stay typed; at
+// the size the window first opens with there (910 x 512) every control of
+// every view can be reached. The test runs this program once more under
+// `xvfb-run` in its scenario mode and skips when Xvfb is missing. Pictures of the launcher, of the editors and of the
+// scrolled oscilloscope land in the folder named by SHOTS_DIR (default: the test's own folder under the build tree).
 
 #include "shell/commandids.h"
 #include "shell/mainwnd.h"
@@ -20,9 +22,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 #include "headertitles.h"
+#include "laptopfit.h"
 #include "mainwndfixture.h"
 #include "screenshots.h"
 #include "xvfbscenario.h"
@@ -147,6 +152,34 @@ private slots:
         QVERIFY(box);
         QCOMPARE(box->currentText(), QStringLiteral("0x7F10"));
     }
+
+    // The window as it first opens on this screen: every control of every
+    // view can be reached, scrolled to where a view scrolls. Pictures of the
+    // oscilloscope as it opens and scrolled to its lower corners.
+    void everyControlAtDefaultSize()
+    {
+        QCOMPARE(m_window->size(), defaultWindowSize());
+        reachEveryView(*m_window, QGuiApplication::primaryScreen()->availableGeometry(), [this](QString const& button) {
+            if (button != QLatin1String("m_pBNLumacet"))
+                return;
+            auto* content = m_window->oscRTValView()->findChild<QScrollArea*>(QStringLiteral("m_pSAContent"));
+            QVERIFY(content);
+            QScrollBar* across = content->horizontalScrollBar();
+            QScrollBar* down = content->verticalScrollBar();
+            QVERIFY(down->isVisible());
+            const QList<std::tuple<int, int, QString>> places = {
+                {across->minimum(), down->minimum(), QStringLiteral("default-oscilloscope.png")},
+                {across->minimum(), down->maximum(), QStringLiteral("default-oscilloscope-scrolled.png")},
+                {across->maximum(), down->maximum(), QStringLiteral("default-oscilloscope-scrolled-right.png")},
+            };
+            for (auto const& [x, y, shot] : places) {
+                across->setValue(x);
+                down->setValue(y);
+                QTest::qWait(300);
+                QVERIFY(saveScreen(shotsDir(), shot));
+            }
+        });
+    }
 };
 
 // Runs the scenario under Xvfb.
@@ -162,8 +195,9 @@ private slots:
         QString output;
         QVERIFY2(runScenarioUnderXvfb(&output, QStringLiteral("--scenario"), QStringLiteral("1366x768x24")),
                  qPrintable(output));
-        for (char const* shot :
-             {"launcher.png", "obd-option-editor.png", "obd-option-refused.png", "transmit-identifier-refused.png"})
+        for (char const* shot : {"launcher.png", "obd-option-editor.png", "obd-option-refused.png",
+                                 "transmit-identifier-refused.png", "default-oscilloscope.png",
+                                 "default-oscilloscope-scrolled.png", "default-oscilloscope-scrolled-right.png"})
             QVERIFY(QFileInfo::exists(shotsDir() + "/" + shot));
     }
 };

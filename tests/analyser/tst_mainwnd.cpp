@@ -5,6 +5,7 @@
 // documents and folders, and the window on a laptop's screen.
 
 #include "shell/commandids.h"
+#include "shell/devcontrol.h"
 #include "shell/mainwnd.h"
 #include "views/dataflowoption.h"
 #include "views/dataflowview.h"
@@ -17,6 +18,7 @@
 
 #include <bexwall/brval.h>
 #include <bexwall/cfgdata.h>
+#include <bexwall/poolphyval.h>
 
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -37,6 +39,13 @@
 using namespace NS_Brastel;
 using NS_GvxClass::TAction;
 using NS_UTLib::TMsgBox;
+
+namespace {
+
+const QByteArray kDbc = "VERSION \"\"\n\nBO_ 291 Speed: 8 ECU\n"
+                        " SG_ VehicleSpeed : 0|16@1+ (0.1,0) [0|6553.5] \"km/h\" Vector__XXX\n";
+
+} // namespace
 
 class TstMainWnd : public QObject
 {
@@ -292,6 +301,78 @@ private slots:
         QCOMPARE(again.cfgData()->hardParameter.type, 2);
     }
 
+    // A first run has no configuration folder beside the program: the
+    // first import and a sync save make it, closing asks nothing, and the
+    // next start has the database.
+    void firstImportMakesFolder()
+    {
+        const QString folder = QFileInfo(TMainWnd::defaultConfigPath()).absolutePath();
+        QVERIFY(!QFileInfo::exists(folder));
+        const QString dbc = m_dir.filePath("first.dbc");
+        writeAll(dbc, kDbc);
+        auto window = readyWindow();
+        chooseInDialog(dbc);
+        NS_GvxClass::gvx_dispatch_message(CMD_IMPORT_CANDB, true);
+        QCOMPARE(testApp()->errors, QStringList());
+        QVERIFY(QFile::exists(folder + "/db.kdq"));
+
+        QVERIFY(QDir(folder).removeRecursively());
+        NS_GvxClass::gvx_dispatch_message(CMD_VIEW_CANDB, true);
+        NS_GvxClass::gvx_dispatch_message(CMD_SYNC_SAVE_CANDB, true);
+        QCOMPARE(testApp()->errors, QStringList());
+        QVERIFY(testApp()->infos.contains("db has sync to config"));
+        QVERIFY(QFile::exists(folder + "/db.kdq"));
+
+        QVERIFY(close(*window));
+        QVERIFY(testApp()->questions.isEmpty());
+        TMainWnd again(testApp());
+        QCOMPARE(again.loadConfig(TMainWnd::defaultConfigPath()), TMainWnd::LOAD_OK);
+        QCOMPARE(again.devControl()->poolPhyvalDetail()->count(), 1);
+    }
+
+    // A database that could not be saved (a file stands where the folder
+    // should be) is not reported as saved and counts as not saved: closing
+    // the default project asks, and a "yes" whose save fails again keeps
+    // the window open.
+    void unsavedDatabaseAsksOnClose()
+    {
+        const QString folder = QFileInfo(TMainWnd::defaultConfigPath()).absolutePath();
+        writeAll(folder, "not a folder");
+        const auto unblock = qScopeGuard([folder] { QFile::remove(folder); });
+        const QString dbc = m_dir.filePath("blocked.dbc");
+        writeAll(dbc, kDbc);
+        auto window = readyWindow();
+        chooseInDialog(dbc);
+        NS_GvxClass::gvx_dispatch_message(CMD_IMPORT_CANDB, true);
+        const QStringList failed("Failed to save file: " + QDir::toNativeSeparators(folder + "/db.kdq"));
+        QCOMPARE(testApp()->errors, failed);
+        QCOMPARE(window->devControl()->poolPhyvalDetail()->count(), 1);
+        testApp()->errors.clear();
+        NS_GvxClass::gvx_dispatch_message(CMD_VIEW_CANDB, true);
+        NS_GvxClass::gvx_dispatch_message(CMD_SYNC_SAVE_CANDB, true);
+        QCOMPARE(testApp()->errors, failed);
+        QVERIFY(!testApp()->infos.contains("db has sync to config"));
+        testApp()->errors.clear();
+
+        testApp()->answer = TMsgBox::CFM_CANCEL;
+        QVERIFY(!close(*window));
+        QCOMPARE(testApp()->questions, QStringList("SAVE PROJECT BEFORE CLOSE?"));
+        QVERIFY(testApp()->errors.isEmpty());
+        testApp()->answer = TMsgBox::CFM_YES;
+        QVERIFY(!close(*window));
+        QCOMPARE(testApp()->errors, failed);
+        testApp()->errors.clear();
+
+        // The folder can be made now: "yes" saves the database, then the
+        // project, and the window closes.
+        QVERIFY(QFile::remove(folder));
+        QVERIFY(close(*window));
+        QVERIFY(testApp()->errors.isEmpty());
+        TMainWnd again(testApp());
+        QCOMPARE(again.loadConfig(TMainWnd::defaultConfigPath()), TMainWnd::LOAD_OK);
+        QCOMPARE(again.devControl()->poolPhyvalDetail()->count(), 1);
+    }
+
     void enableRules()
     {
         auto window = readyWindow();
@@ -511,6 +592,20 @@ private slots:
         QCOMPARE(window->size(), laptopRoom());
         // The launcher's column is taller than its place there.
         QVERIFY(window->leftToolDocking()->scrollArea()->verticalScrollBar()->isVisible());
+        reachEveryView(*window, window->geometry());
+        closeWindow(window);
+    }
+
+    // At the size the window first opens with on that screen every control
+    // of every view can be reached, scrolled to where a view scrolls (the
+    // offscreen platform's wider fonts may keep the window wider).
+    void fitsDefaultSize()
+    {
+        auto window = readyWindow();
+        window->resize(defaultWindowSize());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(window->size(), defaultWindowSize().expandedTo(smallestSize(*window)));
         reachEveryView(*window, window->geometry());
         closeWindow(window);
     }

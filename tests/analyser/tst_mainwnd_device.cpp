@@ -167,10 +167,8 @@ private slots:
                        " SG_ VehicleSpeed : 0|16@1+ (0.1,0) [0|6553.5] \"km/h\" Vector__XXX\n");
         }
         auto window = readyWindow();
-        // The database goes beside the default project file; its folder is
-        // not made here.
+        // The database goes beside the default project file.
         const QString folder = QFileInfo(TMainWnd::defaultConfigPath()).absolutePath();
-        QVERIFY(QDir().mkpath(folder));
         chooseInDialog(dbc);
         gvx_dispatch_message(CMD_IMPORT_CANDB, true);
         const QString written = folder + "/db.kdq";

@@ -836,6 +836,46 @@ private slots:
         QTRY_VERIFY(surface->relayoutCount() > relayouts);
     }
 
+    // Held away from the newest line and parked behind another view while
+    // lines keep coming (an hour at full load): the height of the lines
+    // dropped meanwhile passes the range of an int. A tall font gets there
+    // with a few million lines. Every line the view held is gone, so it
+    // comes back at the oldest line kept.
+    void parkedPastIntRange()
+    {
+        TTextDisplay display;
+        display.setFrameShape(QFrame::NoFrame);
+        QFont font = display.drwDisplay()->font();
+        font.setPixelSize(2000);
+        display.setTextFont(font);
+        display.setLineCapacity(100);
+        display.resize(400, 300);
+        display.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&display));
+        TDrwDisplay* surface = display.drwDisplay();
+        const int pitch = surface->linePitch();
+        QVERIFY2(pitch >= 1000, qPrintable(QStringLiteral("line pitch %1").arg(pitch)));
+        for (int i = 0; i < 100; ++i)
+            display.appendLine(QStringLiteral("held %1").arg(i), Qt::black, 0);
+        surface->relayout();
+        display.setFreeze(true);
+        display.verticalScrollBar()->setValue(50 * pitch);
+        QCOMPARE(display.verticalScrollBar()->value(), 50 * pitch);
+
+        display.hide();
+        // Just past 2^32 pixels: cut to 32 bits, a few pixels.
+        const qint64 dropped = (qint64(1) << 32) / pitch + 1;
+        const QString text = QStringLiteral("parked");
+        for (qint64 i = 0; i < dropped; ++i)
+            display.appendLine(text, Qt::black, 0);
+        QTRY_VERIFY(surface->isParked());
+        display.show();
+        QTRY_VERIFY(!surface->isParked());
+        QTRY_VERIFY(!surface->isDirty());
+        QCOMPARE(display.verticalScrollBar()->value(), 0);
+        QCOMPARE(display.lineCount(), 100);
+    }
+
     void defaultColour()
     {
         TTextDisplay display;

@@ -11,6 +11,8 @@
 #include <bexwall/candbeditview.h>
 #include <bexwall/poolphyval.h>
 
+#include <gvxclass/curpath.h>
+
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -225,6 +227,25 @@ private slots:
         QVERIFY(frame->isWndModified());
         QCOMPARE(app()->take().size(), 1);
         QVERIFY(!QFileInfo::exists(m_dir.filePath("renamed.txt")));
+    }
+
+    // Save As opens in the document's folder, wherever the program's
+    // current folder is.
+    void saveAsStartsInDocumentFolder()
+    {
+        auto window = emptyWindow();
+        TEditViewdisplay* frame = window->openDatabase(kFirst);
+        app()->take();
+        NS_GvxClass::ICurPathKeeper::instance()->setCurPath(QCoreApplication::applicationDirPath());
+        QString shown;
+        onNextModal([&shown](QWidget* widget) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(widget))
+                shown = dialog->directory().absolutePath();
+            chooseFile(widget, QString());
+        });
+        NS_GvxClass::TAction::getAction(TMainWnd::CMD_FILE_SAVE_AS)->trigger();
+        QCOMPARE(shown, QFileInfo(kFirst).absolutePath());
+        QCOMPARE(frame->path(), kFirst);
     }
 
     // A file that could not be read gives an empty frame titled with its

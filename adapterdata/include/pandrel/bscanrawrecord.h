@@ -31,6 +31,11 @@ public:
     // Back to the defaults, with the start time set to now.
     void clear();
 
+    // The date-time at which a picked part of the recording starts: the start
+    // time moved by the whole milliseconds between the first recorded frame
+    // and the first picked one.
+    QDateTime correctDatetimeByPickupAdjusted(QVector<TBscanRawpack> const& picked) const;
+
     // The most entries `frames` can hold.
     static int frameLimit() { return s_frameLimit; }
     // Lowers the bound (tests reach a too-large file with a small one); 0 or

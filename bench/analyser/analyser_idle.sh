@@ -86,14 +86,22 @@ for ((run = 1; run <= runs; ++run)); do
     for build in "${builds[@]}"; do
         program="$build/bin/Trevonix"
         if [[ ${PLATFORM:-offscreen} == xvfb ]]; then
-            env "${env[@]}" xvfb-run -a -s "-screen 0 ${screen}x24" "$program" >/dev/null 2>&1 &
-            launcher=$!
+            # Only the launcher's own child is measured: other programs of
+            # the same tree may run beside (another bench, a user). Two
+            # launchers starting at once may pick the same server number;
+            # the one that lost starts again.
             pid=
-            for _ in $(seq 50); do
-                pid=$(pgrep -P "$launcher" -x Trevonix || true)
-                [[ -z "$pid" ]] && pid=$(pgrep -f "^$program" | head -1 || true)
+            for _ in 1 2 3; do
+                env "${env[@]}" xvfb-run -a -s "-screen 0 ${screen}x24" "$program" >/dev/null 2>&1 &
+                launcher=$!
+                for _ in $(seq 100); do
+                    pid=$(pgrep -P "$launcher" -x Trevonix || true)
+                    [[ -n "$pid" ]] || ! kill -0 "$launcher" 2>/dev/null && break
+                    sleep 0.2
+                done
                 [[ -n "$pid" ]] && break
-                sleep 0.2
+                wait "$launcher" 2>/dev/null || true
+                sleep 1
             done
         else
             env "${env[@]}" QT_QPA_PLATFORM=offscreen "$program" >/dev/null 2>&1 &
@@ -109,7 +117,9 @@ for ((run = 1; run <= runs; ++run)); do
         end_ns=$(date +%s%N)
         if [[ -n "${SHOT:-}" && ${PLATFORM:-offscreen} == xvfb ]]; then
             display=$(tr '\0' '\n' <"/proc/$pid/environ" | sed -n 's/^DISPLAY=//p')
-            import -display "$display" -window root "$SHOT" 2>/dev/null || echo "no picture of the screen (ImageMagick's import)" >&2
+            xauthority=$(tr '\0' '\n' <"/proc/$pid/environ" | sed -n 's/^XAUTHORITY=//p')
+            XAUTHORITY=$xauthority import -display "$display" -window root "$SHOT" 2>/dev/null ||
+                echo "no picture of the screen (ImageMagick's import)" >&2
         fi
         kill -TERM "$pid" 2>/dev/null || true
         wait "$launcher" 2>/dev/null || true

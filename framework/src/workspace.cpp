@@ -8,6 +8,10 @@
 #include <quillon/conversions.h>
 
 #include <QCloseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTabBar>
 
 #include <cmath>
@@ -34,7 +38,25 @@ TMdiWindow::TMdiWindow()
     : QMdiSubWindow(nullptr, Qt::WindowFlags())
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    // The sub-window paints all of its ground itself. A style sheet leaves
+    // its ground unpainted, and Qt then paints every sub-window beneath it
+    // whenever a widget of this one repaints: a value or a blinking text
+    // cursor repainted the views behind the front one many times a second.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setWindowTitle(QStringLiteral("FILE[*]"));
+}
+
+void TMdiWindow::paintEvent(QPaintEvent* event)
+{
+    {
+        QPainter painter(this);
+        painter.fillRect(event->rect(), palette().brush(backgroundRole()));
+        // The style sheet's ground, where it gives one.
+        QStyleOption option;
+        option.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    }
+    QMdiSubWindow::paintEvent(event);
 }
 
 void TMdiWindow::closeEvent(QCloseEvent* event)

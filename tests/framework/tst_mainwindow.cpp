@@ -1,4 +1,5 @@
 #include "demowindow.h"
+#include "paintcounter.h"
 #include "testframe.h"
 
 #include <gvxclass/centralframe.h>
@@ -9,6 +10,7 @@
 
 #include <quillon/conversions.h>
 
+#include <QLabel>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QtTest>
@@ -672,6 +674,42 @@ private slots:
         // Nothing to lay out: nothing happens.
         ws.tileBoxLayout();
         ws.removeChildFrame(nullptr);
+    }
+
+    // Under a sheet that gives sub-windows their ground, as the suite's do,
+    // a repaint inside the front frame paints nothing of the frames behind
+    // it (a blinking text cursor or a live value repainted every view behind
+    // the front one), and the front frame's ground is still the sheet's.
+    void frontFrameCoversTheFramesBehind()
+    {
+        makeWindow();
+        qApp->setStyleSheet(QStringLiteral("QMdiSubWindow { background-color: rgb(10, 200, 30); }"));
+        Pane* back = addPane("back");
+        Pane* front = addPane("front");
+        auto* backWindow = qobject_cast<QMdiSubWindow*>(back->parentWidget());
+        auto* frontWindow = qobject_cast<QMdiSubWindow*>(front->parentWidget());
+        QVERIFY(backWindow && frontWindow);
+        backWindow->showMaximized();
+        frontWindow->showMaximized();
+        workspace()->setActiveSubWindow(frontWindow);
+        auto* value = new QLabel(QStringLiteral("12.5"), front);
+        value->move(20, 20);
+        value->show();
+        QVERIFY(backWindow->isVisible());
+        QTest::qWait(50);
+        QCoreApplication::processEvents();
+
+        PaintCounter behind(backWindow);
+        PaintCounter behindPane(back);
+        PaintCounter shown(value);
+        value->update();
+        QCoreApplication::processEvents();
+        QCOMPARE(shown.count, 1);
+        QCOMPARE(behind.count, 0);
+        QCOMPARE(behindPane.count, 0);
+        QImage const shot = frontWindow->grab().toImage();
+        QCOMPARE(shot.pixelColor(shot.width() / 2, shot.height() / 2), QColor(10, 200, 30));
+        qApp->setStyleSheet(QString());
     }
 
     void showFollowsTheCurrentFrame()

@@ -30,6 +30,7 @@ protected:
     // both permit it.
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 };
 
 class TWorkspace : public QMdiArea

@@ -255,6 +255,11 @@ QString TMainWnd::candbPath()
 
 bool TMainWnd::saveConfig(QString const& path, bool withCandb)
 {
+    if (!NS_UTLib::mkpath(QDir(QFileInfo(path).absolutePath()))) {
+        app()->showErrMsg(path, this, TMsgBox::MSG_SAVE_FAILED);
+        return false;
+    }
+
     m_pTopToolDocking->syncToConfig();
     NS_UTLib::TXmlWriter writer(QStringLiteral("BRASTEL"));
     m_pDevControl->save(writer, QStringLiteral("config"));
@@ -379,9 +384,11 @@ void TMainWnd::applyConfig(QString const& path, RProjectFile const& file)
 bool TMainWnd::saveCandbToProject()
 {
     const QString file = m_strPath.isEmpty() ? defaultConfigPath() : m_strPath;
-    // The save makes the project's folder where it is missing.
-    m_bCandbUnsaved =
-        !m_pDevControl->saveAsEncrypt(QStringLiteral("%1/%2").arg(QFileInfo(file).absolutePath(), candbPath()), this);
+    const QString folder = QFileInfo(file).absolutePath();
+    // A first run has no configuration folder yet: it is made as for the
+    // project file; where it cannot be, the save below fails and says so.
+    NS_UTLib::mkpath(QDir(folder));
+    m_bCandbUnsaved = !m_pDevControl->saveAsEncrypt(QStringLiteral("%1/%2").arg(folder, candbPath()), this);
     return !m_bCandbUnsaved;
 }
 

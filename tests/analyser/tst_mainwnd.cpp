@@ -79,6 +79,16 @@ class TstMainWnd : public QObject
         QCoreApplication::sendPostedEvents();
     }
 
+    // The messages of the database the next start reads with the default
+    // project; -1 when that project cannot be read.
+    static int messagesAtNextStart()
+    {
+        TMainWnd again(testApp());
+        if (again.loadConfig(TMainWnd::defaultConfigPath()) != TMainWnd::LOAD_OK)
+            return -1;
+        return again.devControl()->poolPhyvalDetail()->count();
+    }
+
 private slots:
     void init() { resetTestApp(); }
 
@@ -325,9 +335,7 @@ private slots:
 
         QVERIFY(close(*window));
         QVERIFY(testApp()->questions.isEmpty());
-        TMainWnd again(testApp());
-        QCOMPARE(again.loadConfig(TMainWnd::defaultConfigPath()), TMainWnd::LOAD_OK);
-        QCOMPARE(again.devControl()->poolPhyvalDetail()->count(), 1);
+        QCOMPARE(messagesAtNextStart(), 1);
     }
 
     // A database that could not be saved (a file stands where the folder
@@ -368,9 +376,7 @@ private slots:
         QVERIFY(QFile::remove(folder));
         QVERIFY(close(*window));
         QVERIFY(testApp()->errors.isEmpty());
-        TMainWnd again(testApp());
-        QCOMPARE(again.loadConfig(TMainWnd::defaultConfigPath()), TMainWnd::LOAD_OK);
-        QCOMPARE(again.devControl()->poolPhyvalDetail()->count(), 1);
+        QCOMPARE(messagesAtNextStart(), 1);
     }
 
     void enableRules()

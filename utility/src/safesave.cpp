@@ -1,7 +1,5 @@
 #include <quillon/safesave.h>
 
-#include <quillon/fileactions.h>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -55,9 +53,6 @@ QIODevice* TSafeSaveFile::open(QString const& path, QString* reason)
 {
     cancel();
     m_path = path;
-    // A save makes the folders it goes into (a first run has no
-    // configuration folder yet); one that cannot be made fails the open.
-    mkpath(QDir(QFileInfo(path).absolutePath()));
     m_file = std::make_unique<QSaveFile>(path);
     // Writing in place would cut the user's file when the write then fails.
     m_file->setDirectWriteFallback(false);

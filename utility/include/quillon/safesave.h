@@ -5,8 +5,7 @@
 //
 // The new content is written to a temporary file beside the target, flushed
 // and checked, and only then renamed over the target; the user's file is
-// never opened for writing itself. Missing folders on the way to the target
-// are made first. On any failure (folder not writable, disk
+// never opened for writing itself. On any failure (folder not writable, disk
 // full, file too large) the target keeps its old content, the temporary file
 // is removed, and the reason says why.
 

@@ -343,9 +343,10 @@ bool isWidgetExposed(QWidget const* widget)
         QWidget const* area = sub ? sub->parentWidget() : nullptr;
         if (!area)
             continue;
-        // A sub-window's style may leave its ground unpainted, so Qt does not
-        // count it as covering what lies below: the geometry does. Raising a
-        // sub-window moves it to the end of its siblings.
+        // Qt counts a sub-window as covering what lies below only where it
+        // paints its ground itself, which not every sub-window does: the
+        // geometry counts them all. Raising a sub-window moves it to the end
+        // of its siblings.
         shown.translate(widget->mapTo(area, QPoint()));
         QObjectList const& siblings = area->children();
         for (int i = siblings.indexOf(const_cast<QMdiSubWindow*>(sub)) + 1; i > 0 && i < siblings.size(); ++i) {

@@ -51,6 +51,32 @@ bool finite(double x, double y)
     return std::isfinite(x) && std::isfinite(y);
 }
 
+// A one-line notice in bold, centred in `box`: at three times the painter's
+// font where that fits the box's width, else as large as fits (the box cuts
+// what is wider, at both ends).
+void drawNotice(QPainter& painter, QRect const& box, QString const& text, QColor const& color)
+{
+    QFont font = painter.font();
+    font.setWeight(75);
+    double size = font.pointSizeF() * 3;
+    font.setPointSizeF(size);
+    auto const wide = [&] { return QFontMetricsF(font, painter.device()).horizontalAdvance(text); };
+    double const room = box.width();
+    if (wide() > room && room > 0) {
+        // Text widths do not shrink quite in step with the size: the last
+        // steps are measured.
+        size = std::max(1.0, size * room / wide());
+        font.setPointSizeF(size);
+        while (wide() > room && size > 1.0) {
+            size = std::max(1.0, size - 0.5);
+            font.setPointSizeF(size);
+        }
+    }
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(box, Qt::AlignCenter, text);
+}
+
 } // namespace
 
 double TMntsgnlView::yOf(RMntdata const* curve, RTmntVER const& band, double value) const
@@ -151,12 +177,7 @@ void TMntsgnlView::paintFrame(QPainter& painter)
     else if (m_data->count() == 0)
         empty = QCoreApplication::translate("NS_GvxClass::TMntsgnlView", "NO DATA POINT,CAN NOT DRAW");
     if (!empty.isEmpty()) {
-        QFont font = painter.font();
-        font.setPointSizeF(font.pointSizeF() * 3);
-        font.setWeight(75);
-        painter.setFont(font);
-        painter.setPen(Qt::red);
-        painter.drawText(content, Qt::AlignCenter, empty);
+        drawNotice(painter, content, empty, Qt::red);
         return;
     }
 
@@ -813,12 +834,7 @@ void TMntsgnlView::draw_warning_if_bufferfull(QPainter& painter, QRect const& co
 {
     if (!m_data->shouldActAsWorking() || !m_data->isFull() || !m_data->option()->isLineBuffer())
         return;
-    QFont font = painter.font();
-    font.setPointSizeF(font.pointSizeF() * 3);
-    font.setWeight(75);
-    painter.setFont(font);
-    painter.setPen(NS_UTLib::TColor::s_red);
-    painter.drawText(content, Qt::AlignCenter, tr("liner buffer is full,samping to freeze"));
+    drawNotice(painter, content, tr("liner buffer is full,samping to freeze"), NS_UTLib::TColor::s_red);
 }
 
 } // namespace N_OscilloView

@@ -182,6 +182,8 @@ private slots:
     void doubleClick();
     void noDataTexts_data();
     void noDataTexts();
+    void noticesFitTheCanvas_data();
+    void noticesFitTheCanvas();
     void shownBeforeBound();
     void curvesDrawnInTheirColour();
     void narrowCanvas();
@@ -668,6 +670,78 @@ void TstMntsgnlView::noDataTexts()
     // Only the red text: no axis and no curve in the curve's colour.
     QVERIFY(f.pixelsOf(image, Qt::red) > 50);
     QCOMPARE(f.pixelsOf(image, QColor(Qt::darkGreen)), 0);
+}
+
+void TstMntsgnlView::noticesFitTheCanvas_data()
+{
+    QTest::addColumn<int>("curves");
+    QTest::addColumn<bool>("current");
+    QTest::addColumn<bool>("fullBuffer");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    QString const point = QStringLiteral("NO DATA POINT,CAN NOT DRAW");
+    QString const full = QStringLiteral("liner buffer is full,samping to freeze");
+    // As wide as in the analyser's maximised window on a laptop's screen.
+    QTest::newRow("no sample, maximised") << 1 << true << false << point << 620;
+    QTest::newRow("no sample, narrow") << 1 << true << false << point << 300;
+    QTest::newRow("no sample, wide") << 1 << true << false << point << 1600;
+    QTest::newRow("no curve, narrow") << 0 << false << false << QStringLiteral("NO DATA AVAILABLE") << 300;
+    QTest::newRow("no current, narrow") << 1 << false << false << QStringLiteral("NO DATA IS DRAWING") << 300;
+    QTest::newRow("linear buffer full, maximised") << 1 << true << true << full << 620;
+}
+
+void TstMntsgnlView::noticesFitTheCanvas()
+{
+    QFETCH(int, curves);
+    QFETCH(bool, current);
+    QFETCH(bool, fullBuffer);
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    // A notice across the canvas stands whole inside it: large where it
+    // fits, else as large as fits.
+    RFixture f(curves, 0, 50);
+    if (!current)
+        f.view.setMntdataCRT(nullptr);
+    if (fullBuffer) {
+        f.data.option()->bfm = BFM_LINE;
+        // Nothing else red about the middle of the canvas.
+        f.data.option()->vslCursorVer = false;
+        f.add(60);
+    }
+    f.view.resize(width, 300);
+    f.view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+    QImage const shown = f.view.screen()->grabWindow(f.view.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    // The notice stands in the middle, apart from the red cursor texts at
+    // the top.
+    QRect red;
+    for (int y = shown.height() / 4; y < shown.height() * 3 / 4; ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            QColor const pixel = shown.pixelColor(x, y);
+            if (pixel.red() > 200 && pixel.green() < 140 && pixel.blue() < 140)
+                red |= QRect(x, y, 1, 1);
+        }
+    }
+    f.view.hide();
+    QVERIFY(!red.isEmpty());
+    // The text is drawn into the content rectangle, which cuts what does
+    // not fit: a text cut reaches both its edges.
+    int const margin = f.view.fontMetrics().height() / 2;
+    QVERIFY2(red.left() > margin && red.right() < width - 1 - margin,
+             qPrintable(QStringLiteral("text at %1..%2 of %3..%4")
+                            .arg(red.left())
+                            .arg(red.right())
+                            .arg(margin)
+                            .arg(width - 1 - margin)));
+    QFont large = f.view.font();
+    large.setPointSizeF(large.pointSizeF() * 3);
+    large.setWeight(75);
+    double const whole = QFontMetricsF(large, &f.view).horizontalAdvance(text);
+    double const room = width - 2 * margin;
+    // Shrunk no more than needed.
+    double const expected = std::min(whole, room);
+    QVERIFY2(red.width() > expected * 0.9 && red.width() <= expected + 2,
+             qPrintable(QStringLiteral("text %1 px wide, %2 expected").arg(red.width()).arg(expected)));
 }
 
 // A canvas shown before a data model is bound paints "no data" and

@@ -241,11 +241,12 @@ void TColorCombox::slotColor(int index)
     update();
 }
 
-void TColorCombox::paintEvent(QPaintEvent* event)
+void TColorCombox::paintEvent(QPaintEvent* /*event: the painter keeps to its region*/)
 {
-    const QRect r = event->rect();
+    // The swatch's margins are the control's: a paint of a part (where
+    // another window uncovered it) fills that part of the swatch whole.
     QPainter painter(this);
-    painter.fillRect(QRect(QPoint(r.left() + 5, r.top() + 5), QPoint(r.right() - 7, r.bottom() - 7)), m_color);
+    painter.fillRect(rect().adjusted(5, 5, -7, -7), m_color);
 }
 
 } // namespace NS_GvxClass

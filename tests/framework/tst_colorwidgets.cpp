@@ -10,6 +10,7 @@
 #include <QDataStream>
 #include <QFontDialog>
 #include <QListView>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -256,6 +257,25 @@ private slots:
         QVERIFY(image.pixelColor(combo.width() - 7, combo.height() / 2) != outside);
         QCOMPARE(combo.currentIndex(), 3);
         QCOMPARE(combo.getColor(), outside);
+    }
+
+    // Painted in parts, as where another window uncovered a part, the
+    // swatch shows as painted whole.
+    void swatchPaintedInParts()
+    {
+        TColorCombox combo;
+        combo.resize(120, 24);
+        combo.setColor(NS_UTLib::TColor::sc_listOfColor.at(2));
+        combo.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&combo));
+        auto const shown = [&combo] {
+            return combo.screen()->grabWindow(combo.winId()).toImage().convertToFormat(QImage::Format_RGB32).copy();
+        };
+        combo.repaint();
+        const QImage whole = shown();
+        combo.repaint(QRect(0, 0, 60, 24));
+        combo.repaint(QRect(60, 0, 60, 24));
+        QCOMPARE(shown(), whole);
     }
 };
 

@@ -14,6 +14,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QStringList>
 
 #include <cmath>
@@ -319,12 +320,28 @@ void TDrwDisplay::relayoutIfDirty()
     if (!m_bDirty)
         return;
     // Nothing of the surface can be seen: the lines are kept, and laid out
-    // when the surface is painted again, which an uncovered one is at once.
+    // when the surface is shown again (its window restored, its view back)
+    // or painted again (uncovered).
     if (!NS_GvxClass::isWidgetExposed(this)) {
         m_bParked = true;
         return;
     }
     relayout();
+}
+
+void TDrwDisplay::unpark()
+{
+    if (!m_bParked)
+        return;
+    m_bParked = false;
+    QMetaObject::invokeMethod(this, &TDrwDisplay::relayoutIfDirty, Qt::QueuedConnection);
+}
+
+void TDrwDisplay::showEvent(QShowEvent* event)
+{
+    // A restored window may show its former pixels without a paint.
+    unpark();
+    QWidget::showEvent(event);
 }
 
 void TDrwDisplay::relayout()
@@ -405,12 +422,7 @@ QString TDrwDisplay::statusText() const
 
 void TDrwDisplay::paintLines(QRect const& area)
 {
-    if (m_bParked) {
-        // Seen again: what came in meanwhile is laid out right after this
-        // paint.
-        m_bParked = false;
-        QMetaObject::invokeMethod(this, &TDrwDisplay::relayoutIfDirty, Qt::QueuedConnection);
-    }
+    unpark();
     QPainter painter(this);
     painter.setFont(font());
     painter.setBackgroundMode(Qt::OpaqueMode);

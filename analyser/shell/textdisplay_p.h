@@ -17,6 +17,7 @@ class QAction;
 class QKeyEvent;
 class QMenu;
 class QMouseEvent;
+class QShowEvent;
 class QWheelEvent;
 
 namespace NS_GvxClass {
@@ -147,8 +148,9 @@ public:
     int capacity() const { return m_capacity; }
     bool isDirty() const { return m_bDirty; }
     bool isRelayoutPending() const { return m_timer.isActive(); }
-    // New lines wait, without a timer, for the surface to be painted: it
-    // was behind another view or hidden when they were due.
+    // New lines wait, without a timer, for the surface to be shown or
+    // painted again: it was behind another view, hidden or minimised when
+    // they were due.
     bool isParked() const { return m_bParked; }
     int relayoutCount() const { return m_relayouts; }
     QMenu* contextMenu() const { return m_menu; }
@@ -165,6 +167,9 @@ public slots:
     void slotCopy();
     void slotCselAll();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     friend class TMA_NONE;
     friend class TMA_SELECT;
@@ -174,6 +179,9 @@ private:
     // New content waits for the next relayout, at most one timer interval.
     void markDirty();
     void relayoutIfDirty();
+    // Seen again: what came in while parked is laid out right after the
+    // event at hand.
+    void unpark();
     // After a relayout: where only new lines came in below the lines shown
     // (the view following the newest line), moves the pixels of the lines
     // still shown up and paints only the new lines and the corner text;

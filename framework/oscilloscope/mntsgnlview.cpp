@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainterPath>
+#include <QShowEvent>
 #include <QTimer>
 
 #include <cmath>
@@ -497,9 +498,10 @@ void TMntsgnlView::slotForward()
 {
     bool const seen = isWidgetExposed(this);
     if (!seen && !isWidgetExposed(m_indexViewer)) {
-        // Behind another view or hidden: nothing to refresh until the
-        // canvas or its index viewer is painted again, which an uncovered
-        // widget is at once.
+        // Behind another view, hidden or minimised: nothing to refresh
+        // until the canvas is shown again (its window restored, its tab or
+        // sub-window back) or it or its index viewer is painted again
+        // (uncovered).
         m_running->stop();
         return;
     }
@@ -553,6 +555,15 @@ bool TMntsgnlView::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Paint)
         resumeRefresh();
     return QFrame::eventFilter(watched, event);
+}
+
+void TMntsgnlView::showEvent(QShowEvent* event)
+{
+    // Back in sight (its window restored, its tab or sub-window shown
+    // again): the window system may show the former pixels without a
+    // paint, so the refresh does not wait for one.
+    resumeRefresh();
+    QFrame::showEvent(event);
 }
 
 void TMntsgnlView::resumeRefresh()

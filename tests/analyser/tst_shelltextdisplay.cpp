@@ -828,12 +828,12 @@ private slots:
         QCOMPARE(surface->relayoutCount(), relayouts);
         QCOMPARE(display.lineCount(), 100);
 
-        // Restored, it is painted (as the window system has it) and shows
-        // them all.
+        // Restored, it lays them all out by itself: the window system may
+        // show the former pixels without a paint.
         display.showNormal();
-        surface->update();
         QTRY_VERIFY(!surface->isParked());
         QTRY_VERIFY(surface->relayoutCount() > relayouts);
+        QTRY_COMPARE(surface->lineText(surface->lastDrawn()), QStringLiteral("hidden 149"));
     }
 
     // Held away from the newest line and parked behind another view while

@@ -1450,10 +1450,13 @@ void TstMntsgnlView::minimisedWindowStopsTheRefresh()
     QCOMPARE(counter.count, 0);
     QCOMPARE(values.count(), 0);
     QVERIFY(!f.view.isRefreshing());
-    // Restored, it can be seen (the window system then paints it, which
-    // resumes the refresh).
+    // Restored, it can be seen and refreshes again by itself (the window
+    // system may show the former pixels without a paint).
     f.view.showNormal();
     QVERIFY(isWidgetExposed(&f.view));
+    QTRY_VERIFY(f.view.isRefreshing());
+    QTRY_VERIFY(counter.count > 0);
+    QTRY_VERIFY(values.count() > 0);
     f.view.hide();
 }
 

@@ -5,12 +5,22 @@
 // its argument, a 1280 x 1024 screen (or the given one) and the environment
 // of this run without the offscreen platform. The caller skips when
 // xvfbRunPath() is empty.
+//
+// Xvfb runs no window manager: nothing there minimises, restores or frames
+// a window. A scenario that needs one runs openbox (Debian package openbox)
+// on its server with TXvfbWindowManager; the caller skips when
+// openboxPath() is empty.
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
+#include <QWindow>
 
 inline QString xvfbRunPath()
 {
@@ -53,4 +63,77 @@ int execXvfbTest(int argc, char** argv)
     }
     TRunner test;
     return QTest::qExec(&test, argc, argv);
+}
+
+inline QString openboxPath()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("openbox"));
+}
+
+// The window manager openbox on the scenario's X server (DISPLAY), from
+// construction until destruction. It is ready when isRunning() is true:
+// openbox runs its start-up command once it manages the screen, and the
+// constructor waits for that command's mark; error() says why it is not.
+class TXvfbWindowManager
+{
+public:
+    TXvfbWindowManager()
+    {
+        QString const program = openboxPath();
+        if (program.isEmpty()) {
+            m_error = QStringLiteral("openbox is missing (Debian package openbox)");
+            return;
+        }
+        if (!m_dir.isValid()) {
+            m_error = QStringLiteral("no temporary folder for openbox's start-up mark");
+            return;
+        }
+        QString const ready = m_dir.filePath(QStringLiteral("ready"));
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(
+            program, {QStringLiteral("--sm-disable"), QStringLiteral("--startup"), QStringLiteral("touch ") + ready});
+        if (!m_process.waitForStarted(10000)) {
+            m_error = QStringLiteral("openbox did not start: ") + m_process.errorString();
+            return;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        while (!QFileInfo::exists(ready) && m_process.state() == QProcess::Running && clock.elapsed() < 20000)
+            m_process.waitForFinished(50);
+        if (!QFileInfo::exists(ready))
+            m_error = QStringLiteral("openbox did not get ready: ") + QString::fromLocal8Bit(m_process.readAll());
+    }
+    ~TXvfbWindowManager()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    TXvfbWindowManager(TXvfbWindowManager const&) = delete;
+    TXvfbWindowManager& operator=(TXvfbWindowManager const&) = delete;
+
+    bool isRunning() const { return m_error.isEmpty() && m_process.state() == QProcess::Running; }
+    QString error() const { return m_error; }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QString m_error;
+};
+
+// True once the window manager has minimised the window (Qt knows it
+// minimised and the server no longer shows it), or restored it (shown
+// again, not minimised), within the time given.
+inline bool waitWindowMinimised(QWidget* window, bool minimised, int timeoutMs = 10000)
+{
+    return QTest::qWaitFor(
+        [&] {
+            QWindow const* handle = window->windowHandle();
+            return handle && window->isMinimized() == minimised && handle->isExposed() != minimised;
+        },
+        timeoutMs);
 }

@@ -30,6 +30,7 @@ class QKeyEvent;
 class QMouseEvent;
 class QPainter;
 class QPainterPath;
+class QShowEvent;
 class QTimer;
 
 namespace NS_GvxClass {
@@ -225,7 +226,8 @@ public:
     QPixmap& curvePixmap() { return m_pixmap; }
     // While acquisition runs, the timer that refreshes the canvas; it stops
     // while nothing of the canvas nor of its index viewer can be seen and
-    // starts again with the next paint of either.
+    // starts again when the canvas is shown again (its window restored) or
+    // either is painted again.
     bool isRefreshing() const;
     // The widget that shows the values at the indexes of sgnlFrshIndex (the
     // navigator beside the canvas): while it can be seen, the refresh keeps
@@ -261,6 +263,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -290,8 +293,8 @@ private:
     RFrameState frameState() const;
     // Room around a new sample for the pens and markers drawn there.
     int sampleMargin() const;
-    // Painted while acquisition runs: the canvas or its index viewer can be
-    // seen again, so the refresh goes on.
+    // The canvas shown, or it or its index viewer painted, while
+    // acquisition runs: they can be seen again, so the refresh goes on.
     void resumeRefresh();
 
     // False (and "no data exists!") when the data holds no sample.

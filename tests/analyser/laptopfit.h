@@ -29,10 +29,11 @@
 #include <QMdiSubWindow>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QWheelEvent>
 #include <QtTest>
 
 #include <functional>
+
+#include "wheelturn.h"
 
 // The room a window has on the laptop's screen beside the panel.
 inline QSize laptopRoom()
@@ -100,9 +101,11 @@ inline bool withinSight(QRect const& place, QRect const& sight)
 }
 
 // Brings `parts` into the sight of the scroll area `area` (as far as they
-// fit) as a user does: turning the mouse wheel over it (sideways for a part
-// cut at the left or right) while its scroll bar shows that more lies
-// there. False when they cannot be brought into sight.
+// fit) as a user does: turning the mouse wheel with the pointer in the
+// middle of it (sideways for a part cut at the left or right) while its
+// scroll bar shows that more lies there; the wheel goes to the widget under
+// the pointer, a field of the area's panel as well. False when they cannot
+// be brought into sight.
 inline bool scrollIntoSight(QAbstractScrollArea* area, QList<QWidget*> const& parts)
 {
     QWidget* viewport = area->viewport();
@@ -119,11 +122,7 @@ inline bool scrollIntoSight(QAbstractScrollArea* area, QList<QWidget*> const& pa
             return false;
         const int notches = (upright ? place.top() < sight.top() : place.left() < sight.left()) ? 1 : -1;
         const QPoint delta = upright ? QPoint(0, 120 * notches) : QPoint(120 * notches, 0);
-        const QPoint at(viewport->width() / 2, viewport->height() / 2);
-        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), delta, Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(viewport, &wheel);
-        QCoreApplication::processEvents();
+        turnWheel(viewport->window(), viewport->mapToGlobal(viewport->rect().center()), delta);
     }
     return false;
 }

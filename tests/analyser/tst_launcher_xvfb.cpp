@@ -3,7 +3,8 @@
 // page's visible part, the OBD client's option editor shows its whole text,
 // and refused option bytes and a refused transmit identifier stay typed; at
 // the size the window first opens with there (910 x 512) every control of
-// every view can be reached. The test runs this program once more under
+// every view can be reached, and a wheel notch over a field of a view's
+// scrolling panel scrolls the panel and changes no field. The test runs this program once more under
 // `xvfb-run` in its scenario mode and skips when Xvfb is missing. Pictures of the launcher, of the editors and of the
 // scrolled oscilloscope land in the folder named by SHOTS_DIR (default: the test's own folder under the build tree).
 
@@ -30,6 +31,7 @@
 #include "laptopfit.h"
 #include "mainwndfixture.h"
 #include "screenshots.h"
+#include "wheelturn.h"
 #include "xvfbscenario.h"
 
 using namespace NS_Brastel;
@@ -180,6 +182,83 @@ private slots:
             }
         });
     }
+
+    // At that size the panels of the oscilloscope and the database view
+    // scroll (the configuration view's too where the fonts need it): a wheel
+    // notch over one of their fields scrolls the panel, leaves every field of
+    // the view as it was and moves no focus. A picture of the oscilloscope
+    // after a turn over the lower end of a curve's range.
+    void wheelOverFieldsScrollsPanels()
+    {
+        QCOMPARE(m_window->size(), defaultWindowSize());
+        struct RViewFields
+        {
+            unsigned int command;
+            std::function<QWidget*()> view;
+            QStringList fields;
+        };
+        const QList<RViewFields> views = {
+            {CMD_VIEW_OSCRTVAL,
+             [this]() -> QWidget* { return m_window->oscRTValView(); },
+             {"m_pSBMax", "m_pSBMin", "m_pSBDecimals", "m_pCBCursorStyle"}},
+            {CMD_VIEW_CANDB,
+             [this]() -> QWidget* { return m_window->candbView(); },
+             {"m_pCBBytePosZeroBasing", "m_pCBLsbAsDefault"}},
+            {CMD_VIEW_CONFIG,
+             [this]() -> QWidget* { return m_window->configView(); },
+             {"m_pCBGantrel", "m_pSBLogTimeMX"}},
+        };
+        for (RViewFields const& entry : views) {
+            gvx_dispatch_message(entry.command, true);
+            QWidget* view = entry.view();
+            QVERIFY(view);
+            QList<QWidget*> fields;
+            for (QString const& name : entry.fields) {
+                auto* field = view->findChild<QWidget*>(name);
+                QVERIFY2(field && field->isVisible() && field->isEnabled(), qPrintable(name));
+                fields << field;
+            }
+            auto const values = [&fields] {
+                QStringList shown;
+                for (QWidget const* field : fields)
+                    shown << field->property(qobject_cast<QComboBox const*>(field) ? "currentText" : "text").toString();
+                return shown;
+            };
+            for (QWidget* field : fields) {
+                const QString name = field->objectName();
+                QScrollArea* panel = nullptr;
+                for (QWidget* up = field->parentWidget(); up && !panel; up = up->parentWidget())
+                    panel = qobject_cast<QScrollArea*>(up);
+                QVERIFY2(panel, qPrintable(name));
+                panel->ensureWidgetVisible(field);
+                QCoreApplication::processEvents();
+                // Down where the panel goes further down, else up; sideways
+                // where it only scrolls sideways. A panel that fits (the
+                // configuration view with this screen's fonts) has nothing
+                // to scroll, and the wheel still changes no field there.
+                const bool sideways =
+                    panel->verticalScrollBar()->maximum() == 0 && panel->horizontalScrollBar()->maximum() > 0;
+                QScrollBar* bar = sideways ? panel->horizontalScrollBar() : panel->verticalScrollBar();
+                const bool scrolls = bar->maximum() > 0;
+                const int notch = scrolls && bar->value() == bar->maximum() ? 120 : -120;
+                const QPoint at = field->mapToGlobal(field->rect().center());
+                QWidget* under = widgetUnderPointer(m_window.get(), at);
+                QVERIFY2(under == field || field->isAncestorOf(under), qPrintable(name));
+                const QStringList before = values();
+                const int place = bar->value();
+                QWidget* const focus = QApplication::focusWidget();
+                turnWheel(m_window.get(), at, sideways ? QPoint(notch, 0) : QPoint(0, notch));
+                QVERIFY2(!scrolls || bar->value() != place,
+                         qPrintable(name + QStringLiteral(": the panel did not scroll")));
+                QCOMPARE(values(), before);
+                QVERIFY2(QApplication::focusWidget() == focus, qPrintable(name));
+                if (name == QLatin1String("m_pSBMin")) {
+                    QTest::qWait(300);
+                    QVERIFY(saveScreen(shotsDir(), QStringLiteral("default-oscilloscope-wheel.png")));
+                }
+            }
+        }
+    }
 };
 
 // Runs the scenario under Xvfb.
@@ -195,9 +274,10 @@ private slots:
         QString output;
         QVERIFY2(runScenarioUnderXvfb(&output, QStringLiteral("--scenario"), QStringLiteral("1366x768x24")),
                  qPrintable(output));
-        for (char const* shot : {"launcher.png", "obd-option-editor.png", "obd-option-refused.png",
-                                 "transmit-identifier-refused.png", "default-oscilloscope.png",
-                                 "default-oscilloscope-scrolled.png", "default-oscilloscope-scrolled-right.png"})
+        for (char const* shot :
+             {"launcher.png", "obd-option-editor.png", "obd-option-refused.png", "transmit-identifier-refused.png",
+              "default-oscilloscope.png", "default-oscilloscope-scrolled.png",
+              "default-oscilloscope-scrolled-right.png", "default-oscilloscope-wheel.png"})
             QVERIFY(QFileInfo::exists(shotsDir() + "/" + shot));
     }
 };

@@ -1,8 +1,8 @@
 // The oscilloscope view: its form, binding and running states, the point
 // slider, freezing, the curve choice, jumps and the jump dialog, the buffer
 // and assist dialogs, saving and opening data files, screenshots, the
-// unify-axis command, the read-only and real-time flavours, and what a view
-// does when it is closed, destroyed or saving fails.
+// unify-axis command, the read-only and real-time flavours, what a view
+// does when it is closed, destroyed or saving fails, and Tab through it.
 
 #include <gvxclass/oscilloview.h>
 #include <gvxclass/oscunifyaxisy.h>
@@ -21,9 +21,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
 
 #include "catchapp.h"
 #include "modalhelper.h"
@@ -203,6 +207,7 @@ private slots:
     void screenshots_data();
     void screenshots();
     void clipboardThroughTheSaveChoice();
+    void tabStopsOnFields();
 };
 
 void TstOscilloView::init()
@@ -1049,6 +1054,36 @@ void TstOscilloView::clipboardThroughTheSaveChoice()
     });
     fixture.view.m_pBNCsaving->clicked();
     QCOMPARE(QApplication::clipboard()->image().size(), QSize(420, 260));
+}
+
+// Tab goes round the view from field to field, through those of its
+// scrolled panel, and never stops on the panel itself.
+void TstOscilloView::tabStopsOnFields()
+{
+    RRamp fixture(30);
+    // Smaller than its panels need: they scroll.
+    fixture.view.resize(500, 300);
+    fixture.view.show();
+    QVERIFY(QTest::qWaitForWindowActive(&fixture.view));
+    auto* panel = fixture.view.findChild<QScrollArea*>(QStringLiteral("m_pSAContent"));
+    QVERIFY(panel && panel->verticalScrollBar()->isVisible());
+    QWidget* const start = fixture.view.m_pLELookup;
+    start->setFocus(Qt::TabFocusReason);
+    QWidgetList stops;
+    do {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        stops << QApplication::focusWidget();
+    } while (stops.last() != start && stops.size() < 200);
+    QCOMPARE(stops.last(), start);
+    for (QWidget* stop : stops)
+        QVERIFY2(stop != panel, qPrintable(QStringLiteral("stop %1 of %2").arg(stops.indexOf(stop)).arg(stops.size())));
+    // A spin box has its focus in its line edit.
+    auto const reached = [&stops](QWidget* field) {
+        return std::any_of(stops.begin(), stops.end(),
+                           [field](QWidget* stop) { return stop == field || field->isAncestorOf(stop); });
+    };
+    QVERIFY(reached(fixture.view.m_pMntsgnlProperty->m_pSBMax));
+    QVERIFY(reached(fixture.view.m_pCBCursorStyle));
 }
 
 int main(int argc, char** argv)

@@ -1164,6 +1164,17 @@ private slots:
                                  << QStringList{"DBC file<10,1>:the default cycle time \"x\" is no number of "
                                                 "milliseconds from 0 to 2147483647; messages without a cycle time of "
                                                 "their own have period 0"};
+        // DBC numbers are decimal.
+        QTest::newRow("hexadecimal") << message + "BA_ \"GenMsgCycleTime\" BO_ 1 0x64;\n"
+                                     << QStringList{"DBC file<10,1>:message [A] has the cycle time 0x64" + tail};
+        QTest::newRow("hexadecimal default")
+            << message + "BA_DEF_DEF_ \"GenMsgCycleTime\" 0X64;\n"
+            << QStringList{"DBC file<10,1>:the default cycle time 0X64 is no number of milliseconds from 0 to "
+                           "2147483647; messages without a cycle time of their own have period 0"};
+        // A text is quoted as the file writes it.
+        QTest::newRow("text with an escaped quote")
+            << message + "BA_ \"GenMsgCycleTime\" BO_ 1 \"fa\\\"st\";\n"
+            << QStringList{"DBC file<10,1>:message [A] has the cycle time \"fa\\\"st\"" + tail};
     }
     void cycleTimesNotNumbers()
     {

@@ -3,7 +3,6 @@
 #include "companion.h"
 #include "mainwnd.h"
 
-#include <gvxclass/curpath.h>
 #include <gvxclass/toolbar.h>
 
 #include <bexwall/candbeditview.h>
@@ -117,9 +116,9 @@ void TEditViewdisplay::OnFileSaveAs(NS_GvxClass::TAction*)
 {
     // The dialog opens in the folder of the document (a new one's: the
     // program's current folder).
-    if (!m_path.isEmpty())
-        NS_GvxClass::ICurPathKeeper::instance()->setCurPath(QFileInfo(m_path).absolutePath());
-    const QString path = NS_CANDriver::TPoolPhyvalDetail::showCsavDialog(this);
+    QString path;
+    NS_Companion::saveFromFolder(m_path.isEmpty() ? QString() : QFileInfo(m_path).absolutePath(),
+                                 [&path, this] { path = NS_CANDriver::TPoolPhyvalDetail::showCsavDialog(this); });
     if (path.isEmpty())
         return;
     // A save that wrote nothing has told why and leaves the frame's name,

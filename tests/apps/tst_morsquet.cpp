@@ -1,8 +1,10 @@
 // The database editor in process: the databases of its command line opened
 // in order, the commands and tool bar of each kind, the same file opened
-// twice, Save falling back to Save As, the close questions of frames and
-// program, About, the help page that is not there, and a database that
-// could not be read, which Save must not overwrite.
+// twice, Save falling back to Save As, Save As opening in the
+// document's folder and moving the program's current folder only to a file
+// chosen, the close questions of frames and program, About, the help page
+// that is not there, and a database that could not be read, which Save must
+// not overwrite.
 
 #include "companion.h"
 #include "editviewdisplay.h"
@@ -246,6 +248,32 @@ private slots:
         NS_GvxClass::TAction::getAction(TMainWnd::CMD_FILE_SAVE_AS)->trigger();
         QCOMPARE(shown, QFileInfo(kFirst).absolutePath());
         QCOMPARE(frame->path(), kFirst);
+    }
+
+    void saveAsKeepsCurrentFolderUnlessChosen_data()
+    {
+        QTest::addColumn<bool>("chosen");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("file chosen") << true;
+    }
+
+    // Save As opens in the document's folder, but the program's current
+    // folder (where the next Open starts, also after a restart) becomes
+    // another only when a file was chosen: then it is that file's.
+    void saveAsKeepsCurrentFolderUnlessChosen()
+    {
+        QFETCH(bool, chosen);
+        auto window = emptyWindow();
+        TEditViewdisplay* frame = window->openDatabase(kFirst);
+        app()->take();
+        NS_GvxClass::ICurPathKeeper* keeper = NS_GvxClass::ICurPathKeeper::instance();
+        const QString former = QCoreApplication::applicationDirPath() + '/';
+        keeper->setCurPath(former);
+        const QString saved = m_dir.filePath("chosen.qzd");
+        chooseInDialog(chosen ? saved : QString());
+        NS_GvxClass::TAction::getAction(TMainWnd::CMD_FILE_SAVE_AS)->trigger();
+        QCOMPARE(frame->path(), chosen ? saved : kFirst);
+        QCOMPARE(keeper->getCurPath(), chosen ? m_dir.path() + '/' : former);
     }
 
     // A file that could not be read gives an empty frame titled with its

@@ -136,6 +136,7 @@ void TGrammar::handOver()
         if (TDBCMessage const* message = m_total->find(it.key()))
             const_cast<TDBCMessage*>(message)->cycleTime = it.value();
     m_total->cycleTimeDefault = m_cycleTimeDefault;
+    m_total->version = m_version;
     m_total->attributeValues.reserve(int(m_attributes.size()));
     for (RAttributeTally const& tally : m_attributes)
         m_total->attributeValues.append({QString::fromUtf8(tally.name.data(), int(tally.name.size())),
@@ -495,6 +496,7 @@ TAstAtBison* TGrammar::version()
     m_versionAllowed = false;
     TAstFlag* keyword = static_cast<TAstFlag*>(take());
     TAstCstring* text = static_cast<TAstCstring*>(expect(TOK_QSTRING));
+    m_version = text->text;
     return newAst_version(keyword, text, m_parser);
 }
 

@@ -142,6 +142,8 @@ public:
     QList<TDBCMessage const*> messages;             // owned, in BO_ order
     QHash<quint32, TDBCMessage const*> messageById; // the same, by id word
     QStringList warnings;
+    // The text of the VERSION statement; empty without one.
+    QString version;
     // Every node the file names, in its BU_ list, as a message's sender or
     // as a signal's receiver: each once, in the order first named.
     QStringList nodes;

@@ -2,7 +2,7 @@
 // order, the commands, menus and tool bar of each kind, the same file shown
 // twice, the data commands reaching the frame's view, frames and program
 // closing without a question, save dialogs opening beside the data file,
-// About, the help page that is not there,
+// About, the help page that is not there and what it says of the analyser,
 // files of more curves than a view can show refused at once, a refused file
 // opening no frame, a text file cut inside its last row shown up to the
 // cut, and a curve above its range drawn inside its plot.
@@ -457,6 +457,27 @@ private slots:
         QCOMPARE(app()->take(),
                  QStringList("No file existed: " + QDir::toNativeSeparators(QCoreApplication::applicationDirPath() +
                                                                             "/document/Lumacet/index.html")));
+    }
+
+    // The help page tells how the analyser starts the viewer, with the
+    // captions the analyser shows: the column's button that opens its tool
+    // launcher, and the launcher's button that asks for a data file.
+    void helpPageNamesTheAnalysersButtons()
+    {
+        QFile page(QStringLiteral(CANSUITE_SOURCE "/apps/curveviewer/help/index.html"));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(page.readAll());
+        const QList<QPair<QString, QString>> buttons{{"analyser/shell/UILeftToolDocking.ui", "label_utility"},
+                                                     {"analyser/views/UIUtilityViewdisplay.ui", "label_lumacet"}};
+        for (auto const& [formPath, label] : buttons) {
+            QFile form(QStringLiteral(CANSUITE_SOURCE "/") + formPath);
+            QVERIFY(form.open(QIODevice::ReadOnly));
+            const QRegularExpressionMatch caption =
+                QRegularExpression("name=\"" + label + "\">\\s*<property name=\"text\">\\s*<string>([^<]+)</string>")
+                    .match(QString::fromUtf8(form.readAll()));
+            QVERIFY2(caption.hasMatch(), qPrintable(label));
+            QVERIFY2(text.contains("<b>" + caption.captured(1) + "</b>"), qPrintable(caption.captured(1)));
+        }
     }
 
     // A page the desktop cannot show (no desktop: its opener ends with an

@@ -1,6 +1,7 @@
 #include "companion.h"
 
 #include <gvxclass/action.h>
+#include <gvxclass/curpath.h>
 #include <gvxclass/menu.h>
 #include <gvxclass/toolbar.h>
 #include <quillon/fileactions.h>
@@ -67,6 +68,54 @@ QString aboutText()
 {
     return QStringLiteral("%1 %2").arg(QCoreApplication::applicationName(),
                                        NS_GvxClass::TApplication::inst()->getVersionOfFormatted());
+}
+
+namespace {
+
+// Stands in for the keeper of the current folder while a save runs, and
+// notes whether a file dialog stored a choice.
+class TChoiceNoter : public NS_GvxClass::ICurPathKeeper
+{
+public:
+    explicit TChoiceNoter(NS_GvxClass::ICurPathKeeper* keeper)
+        : m_keeper(keeper)
+    {
+        NS_GvxClass::ICurPathKeeper::registerKeeper(this);
+    }
+    ~TChoiceNoter() override { NS_GvxClass::ICurPathKeeper::registerKeeper(m_keeper); }
+
+    QString getCurPath() const override { return m_keeper->getCurPath(); }
+    void setCurPath(QString const& path) override
+    {
+        chosen = true;
+        m_keeper->setCurPath(path);
+    }
+
+    bool chosen = false;
+
+private:
+    NS_GvxClass::ICurPathKeeper* const m_keeper;
+};
+
+} // namespace
+
+void saveFromFolder(QString const& folder, std::function<void()> const& save)
+{
+    if (folder.isEmpty()) {
+        save();
+        return;
+    }
+    NS_GvxClass::ICurPathKeeper* const keeper = NS_GvxClass::ICurPathKeeper::instance();
+    QString const former = keeper->getCurPath();
+    keeper->setCurPath(folder);
+    bool chosen = false;
+    {
+        TChoiceNoter noter(keeper);
+        save();
+        chosen = noter.chosen;
+    }
+    if (!chosen)
+        keeper->setCurPath(former);
 }
 
 } // namespace NS_Companion

@@ -2,7 +2,8 @@
 
 // What the database editor and the curve viewer share: their start-up,
 // their menu entries and tool bars, the child-frame kinds made on first
-// use, and the help page beside the program.
+// use, the help page beside the program, and save dialogs that open in a
+// document's folder.
 
 #include <gvxclass/application.h>
 #include <gvxclass/mainframe.h>
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QTranslator>
 
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -48,6 +50,12 @@ void openHelpPage(QString const& program, QWidget* parent);
 
 // The "About" text: the application name and its formatted version.
 QString aboutText();
+
+// Runs `save`, whose file dialogs open in the program's current folder, so
+// that they open in `folder` instead (an empty one: the current folder).
+// Afterwards the current folder is that of a file chosen in them, else the
+// one it was: a cancelled dialog moves nothing.
+void saveFromFolder(QString const& folder, std::function<void()> const& save);
 
 // The kind of a child-frame class, made on first use. Its tool bars live on
 // the main frame, so the kind goes with that frame (a program has one) and

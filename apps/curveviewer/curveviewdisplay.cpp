@@ -54,6 +54,7 @@ TCurveViewdisplay::TMsgHandlerTable const& TCurveViewdisplay::_init_msg_handlers
 TCurveViewdisplay::TCurveViewdisplay(QString const& path, NS_GvxClass::TChildFrame** backRef, QWidget* parent)
     : NS_GvxClass::TChildFrame(N_CurveViewdisplay::TCFrmMeta::instance(), backRef, parent)
     , m_pView(new NS_GvxClass::TOscilloViewReadOnly(nullptr))
+    , m_folder(QFileInfo(path).absolutePath())
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -78,7 +79,8 @@ NS_GvxClass::TMenu* TCurveViewdisplay::dataMenu()
 
 void TCurveViewdisplay::OnFileSave(NS_GvxClass::TAction*)
 {
-    m_pView->saveAsUserDosel();
+    // Its dialogs open beside the data file.
+    NS_Companion::saveFromFolder(m_folder, [this] { m_pView->saveAsUserDosel(); });
 }
 
 void TCurveViewdisplay::OnAutoColor(NS_GvxClass::TAction*)

@@ -1,7 +1,8 @@
 #pragma once
 
 // One shown data file: the read-only oscilloscope view over the curves it
-// holds. The frame keeps no path and closes without a question.
+// holds. The frame keeps only the file's folder, where its save dialogs
+// open, and closes without a question.
 
 #include <gvxclass/cfrmmeta.h>
 #include <gvxclass/childframe.h>
@@ -54,6 +55,7 @@ public:
 private:
     NS_GvxClass::TOscilloViewReadOnly* m_pView;
     bool m_loaded = false;
+    QString m_folder; // of the data file
 };
 
 } // namespace NS_Lumacet

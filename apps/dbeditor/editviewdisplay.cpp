@@ -3,7 +3,6 @@
 #include "companion.h"
 #include "mainwnd.h"
 
-#include <gvxclass/curpath.h>
 #include <gvxclass/toolbar.h>
 
 #include <bexwall/candbeditview.h>
@@ -83,8 +82,29 @@ void TEditViewdisplay::loadFile(QString const& path)
         setWndTitle(NS_UTLib::unifyNativePath(path));
     } else {
         updateWndTitle();
+        // Only a DBC file's import tells this; the document is new.
+        m_notKept = m_document.dbcNotKept();
+        if (!m_notKept.isEmpty())
+            m_notKeptFile = path;
     }
     setWndModified(false);
+}
+
+NS_UTLib::TMsgBox::ECfmResult TEditViewdisplay::permitsSaveOver(QString const& path)
+{
+    if (m_notKept.isEmpty())
+        return NS_UTLib::TMsgBox::CFM_YES;
+    QFileInfo const target(path);
+    if (!target.exists() || target.canonicalFilePath() != QFileInfo(m_notKeptFile).canonicalFilePath())
+        return NS_UTLib::TMsgBox::CFM_YES;
+    const auto answer = NS_GvxClass::TApplication::inst()->showCfmMsg(
+        tr("Saving over %1 loses what the database does not keep of it:\n%2\nSave over it? (No: save as another "
+           "file)")
+            .arg(target.fileName(), m_notKept),
+        NS_UTLib::TMsgBox::CFM_NO, this);
+    if (answer == NS_UTLib::TMsgBox::CFM_YES)
+        m_notKept.clear();
+    return answer;
 }
 
 void TEditViewdisplay::updateWndTitle()
@@ -106,22 +126,35 @@ void TEditViewdisplay::OnFileImport(NS_GvxClass::TAction*)
 
 void TEditViewdisplay::OnFileSave(NS_GvxClass::TAction* action)
 {
-    if (!m_path.isEmpty() && m_document.saveAutoFormat(m_path, this)) {
-        setWndModified(false);
-        return;
+    if (!m_path.isEmpty()) {
+        const auto answer = permitsSaveOver(m_path);
+        if (answer == NS_UTLib::TMsgBox::CFM_CANCEL)
+            return;
+        if (answer == NS_UTLib::TMsgBox::CFM_YES && m_document.saveAutoFormat(m_path, this)) {
+            setWndModified(false);
+            return;
+        }
     }
     OnFileSaveAs(action);
 }
 
 void TEditViewdisplay::OnFileSaveAs(NS_GvxClass::TAction*)
 {
-    // The dialog opens in the folder of the document (a new one's: the
-    // program's current folder).
-    if (!m_path.isEmpty())
-        NS_GvxClass::ICurPathKeeper::instance()->setCurPath(QFileInfo(m_path).absolutePath());
-    const QString path = NS_CANDriver::TPoolPhyvalDetail::showCsavDialog(this);
-    if (path.isEmpty())
-        return;
+    QString path;
+    for (;;) {
+        // The dialog opens in the folder of the document (a new one's: the
+        // program's current folder).
+        NS_Companion::saveFromFolder(m_path.isEmpty() ? QString() : QFileInfo(m_path).absolutePath(),
+                                     [&path, this] { path = NS_CANDriver::TPoolPhyvalDetail::showCsavDialog(this); });
+        if (path.isEmpty())
+            return;
+        // Over the loaded file it asks as Save does; no chooses again.
+        const auto answer = permitsSaveOver(path);
+        if (answer == NS_UTLib::TMsgBox::CFM_CANCEL)
+            return;
+        if (answer == NS_UTLib::TMsgBox::CFM_YES)
+            break;
+    }
     // A save that wrote nothing has told why and leaves the frame's name,
     // so the title never names a file that does not hold the database.
     if (!m_document.saveChosenFile(path, this))

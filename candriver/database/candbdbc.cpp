@@ -67,25 +67,39 @@ QString beyondLimits(NS_Nuvarix::TDBCTotal const* total)
     return QString();
 }
 
+// The first few items of a list, and a mark when there are more.
+QString listed(QStringList const& items)
+{
+    constexpr int kNamed = 8;
+    QString text = QStringList(items.mid(0, kNamed)).join(QStringLiteral(", "));
+    if (items.size() > kNamed)
+        text += QStringLiteral(", ...");
+    return text;
+}
+
+// The file's nodes that the database does not keep: all but its own and
+// the placeholder, which an export writes.
+QStringList lostNodes(NS_Nuvarix::TDBCTotal const* total)
+{
+    QStringList lost;
+    for (QString const& node : total->nodes)
+        if (node != kNode && node != kNoNode)
+            lost << node;
+    return lost;
+}
+
 // The database keeps no nodes, and an export writes its one node for every
 // sender and receiver: what that loses of the file's nodes, said once, or
 // empty.
 QString nodesNotKept(NS_Nuvarix::TDBCTotal const* total)
 {
-    constexpr int kNamed = 8;
-    QStringList lost;
-    for (QString const& node : total->nodes)
-        if (node != kNode && node != kNoNode)
-            lost << node;
+    QStringList const lost = lostNodes(total);
     if (lost.isEmpty())
         return QString();
-    QString named = QStringList(lost.mid(0, kNamed)).join(QStringLiteral(", "));
-    if (lost.size() > kNamed)
-        named += QStringLiteral(", ...");
     return tr("the file names %n node(s) (%1), which the database does not keep:\na DBC export names %2 as the "
               "sender of every message and the receiver of every signal",
               int(lost.size()))
-        .arg(named, kNode);
+        .arg(listed(lost), kNode);
 }
 
 // The attribute that holds a message's cycle time in milliseconds, which
@@ -150,18 +164,10 @@ bool isKeptAttribute(NS_Nuvarix::RDBCAttrCount const& attribute, bool spnKept)
     return false;
 }
 
-// The attributes and statements the database does not keep, said once, or
-// empty: each attribute by name, each kind of statement by keyword, with
-// how many, in the order first met.
-QString droppedNote(NS_Nuvarix::TDBCTotal const* total, bool spnKept)
+// The attributes whose values the database does not keep, by name in the
+// order first met, each with its number of values.
+QVector<QPair<QString, int>> droppedAttributes(NS_Nuvarix::TDBCTotal const* total, bool spnKept)
 {
-    constexpr int kNamed = 8;
-    auto listed = [](QStringList const& items) {
-        QString text = QStringList(items.mid(0, kNamed)).join(QStringLiteral(", "));
-        if (items.size() > kNamed)
-            text += QStringLiteral(", ...");
-        return text;
-    };
     QVector<QPair<QString, int>> attributes;
     QHash<QString, int> places;
     for (NS_Nuvarix::RDBCAttrCount const& attribute : total->attributeValues) {
@@ -175,6 +181,15 @@ QString droppedNote(NS_Nuvarix::TDBCTotal const* total, bool spnKept)
             attributes.append(qMakePair(attribute.name, attribute.count));
         }
     }
+    return attributes;
+}
+
+// The attributes and statements the database does not keep, said once, or
+// empty: each attribute by name, each kind of statement by keyword, with
+// how many, in the order first met.
+QString droppedNote(NS_Nuvarix::TDBCTotal const* total, bool spnKept)
+{
+    QVector<QPair<QString, int>> const attributes = droppedAttributes(total, spnKept);
     QStringList lines;
     if (!attributes.isEmpty()) {
         QStringList items;
@@ -203,6 +218,33 @@ QString droppedNote(NS_Nuvarix::TDBCTotal const* total, bool spnKept)
         return QString();
     lines << tr("a DBC export writes none of them");
     return lines.join(QLatin1Char('\n'));
+}
+
+// What an export over the file loses of it, in one line, or empty: its
+// VERSION text, nodes, attribute values and statements the database does
+// not keep, with how many.
+QString notKeptLine(NS_Nuvarix::TDBCTotal const* total, bool spnKept)
+{
+    QStringList items;
+    if (!total->version.isEmpty())
+        items << tr("the VERSION text \"%1\"").arg(total->version);
+    QStringList const nodes = lostNodes(total);
+    if (!nodes.isEmpty())
+        items << tr("%n node(s) (%1)", int(nodes.size())).arg(listed(nodes));
+    int values = 0;
+    for (auto const& attribute : droppedAttributes(total, spnKept))
+        values += attribute.second;
+    if (values > 0)
+        items << tr("%n attribute value(s)", values);
+    int statements = 0;
+    QStringList keywords;
+    for (NS_Nuvarix::RDBCStatementCount const& one : total->statementsNotKept) {
+        statements += one.count;
+        keywords << one.keyword;
+    }
+    if (statements > 0)
+        items << tr("%n other statement(s) (%1)", statements).arg(listed(keywords));
+    return items.join(QStringLiteral(", "));
 }
 
 // Why a signal cannot be imported as written, or empty: its bits must lie
@@ -639,6 +681,7 @@ QStringList TPoolPhyvalDetail::loadAsDBCFormat(NS_Nuvarix::TDBCTotal const* tota
 {
     if (imported)
         *imported = 0;
+    m_dbcNotKept.clear();
     using NS_GvxClass::TOverWriteDialog;
     std::unique_ptr<NS_Nuvarix::TDBCTotal const> owned(total);
     QStringList warnings = total->warnings;
@@ -903,6 +946,7 @@ QStringList TPoolPhyvalDetail::loadAsDBCFormat(NS_Nuvarix::TDBCTotal const* tota
         QStringList notes{nodesNotKept(total), droppedNote(total, spns != nullptr)};
         notes.removeAll(QString());
         warnings = notes + warnings;
+        m_dbcNotKept = notKeptLine(total, spns != nullptr);
     }
     return warnings;
 }

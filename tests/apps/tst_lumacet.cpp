@@ -1,7 +1,8 @@
 // The curve viewer in process: the data files of its command line shown in
 // order, the commands, menus and tool bar of each kind, the same file shown
 // twice, the data commands reaching the frame's view, frames and program
-// closing without a question, About and the help page that is not there,
+// closing without a question, save dialogs opening beside the data file,
+// About, the help page that is not there and what it says of the analyser,
 // files of more curves than a view can show refused at once, a refused file
 // opening no frame, a text file cut inside its last row shown up to the
 // cut, and a curve above its range drawn inside its plot.
@@ -10,6 +11,7 @@
 #include "curveviewdisplay.h"
 #include "mainwnd.h"
 
+#include <gvxclass/curpath.h>
 #include <gvxclass/mntsgnlproperty.h>
 #include <gvxclass/mntsgnlview.h>
 #include <gvxclass/oscilloview.h>
@@ -156,6 +158,28 @@ private slots:
         NS_GvxClass::TAction::getAction(id)->trigger();
         QVERIFY(asked);
         QVERIFY(app()->take().isEmpty());
+    }
+
+    // The save dialogs open in the folder of the frame's data file; one
+    // cancelled leaves the program's current folder where it was.
+    void saveStartsInDataFolder()
+    {
+        auto window = emptyWindow();
+        window->openCurveView(kCurves);
+        NS_GvxClass::ICurPathKeeper* keeper = NS_GvxClass::ICurPathKeeper::instance();
+        const QString former = QCoreApplication::applicationDirPath() + '/';
+        keeper->setCurPath(former);
+        QString shown;
+        onEachModal({// What to save: all data, as preset.
+                     [](QWidget* dialog) { static_cast<QDialog*>(dialog)->accept(); },
+                     [&shown](QWidget* widget) {
+                         if (auto* dialog = qobject_cast<QFileDialog*>(widget))
+                             shown = dialog->directory().absolutePath();
+                         chooseFile(widget, QString());
+                     }});
+        NS_GvxClass::TAction::getAction(TMainWnd::CMD_FILE_SAVE)->trigger();
+        QCOMPARE(shown, QFileInfo(kCurves).absolutePath());
+        QCOMPARE(keeper->getCurPath(), former);
     }
 
     void tooManyCurves_data()
@@ -433,6 +457,27 @@ private slots:
         QCOMPARE(app()->take(),
                  QStringList("No file existed: " + QDir::toNativeSeparators(QCoreApplication::applicationDirPath() +
                                                                             "/document/Lumacet/index.html")));
+    }
+
+    // The help page tells how the analyser starts the viewer, with the
+    // captions the analyser shows: the column's button that opens its tool
+    // launcher, and the launcher's button that asks for a data file.
+    void helpPageNamesTheAnalysersButtons()
+    {
+        QFile page(QStringLiteral(CANSUITE_SOURCE "/apps/curveviewer/help/index.html"));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(page.readAll());
+        const QList<QPair<QString, QString>> buttons{{"analyser/shell/UILeftToolDocking.ui", "label_utility"},
+                                                     {"analyser/views/UIUtilityViewdisplay.ui", "label_lumacet"}};
+        for (auto const& [formPath, label] : buttons) {
+            QFile form(QStringLiteral(CANSUITE_SOURCE "/") + formPath);
+            QVERIFY(form.open(QIODevice::ReadOnly));
+            const QRegularExpressionMatch caption =
+                QRegularExpression("name=\"" + label + "\">\\s*<property name=\"text\">\\s*<string>([^<]+)</string>")
+                    .match(QString::fromUtf8(form.readAll()));
+            QVERIFY2(caption.hasMatch(), qPrintable(label));
+            QVERIFY2(text.contains("<b>" + caption.captured(1) + "</b>"), qPrintable(caption.captured(1)));
+        }
     }
 
     // A page the desktop cannot show (no desktop: its opener ends with an

@@ -1,8 +1,11 @@
 // The database editor in process: the databases of its command line opened
 // in order, the commands and tool bar of each kind, the same file opened
-// twice, Save falling back to Save As, the close questions of frames and
-// program, About, the help page that is not there, and a database that
-// could not be read, which Save must not overwrite.
+// twice, Save falling back to Save As, Save over a DBC file that holds
+// what the database does not keep asking first, Save As opening in the
+// document's folder and moving the program's current folder only to a file
+// chosen, the close questions of frames and program, About, the help page
+// that is not there, and a database that could not be read, which Save must
+// not overwrite.
 
 #include "companion.h"
 #include "editviewdisplay.h"
@@ -12,6 +15,7 @@
 #include <bexwall/poolphyval.h>
 
 #include <gvxclass/curpath.h>
+#include <gvxclass/msgbox.h>
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -27,6 +31,11 @@ namespace {
 const QString kFixtures = QStringLiteral(CANSUITE_SOURCE "/tests/apps/fixtures");
 const QString kFirst = kFixtures + "/engine.dbc";
 const QString kSecond = kFixtures + "/body.dbc";
+// Names nodes, gives attribute values and comments on the network: all
+// what the database does not keep.
+const QString kNotKept = kFixtures + "/nodes_and_attributes.dbc";
+// The title of the question for the order of a DBC file's messages.
+const QString kOrderQuestion = QStringLiteral("CAN db save  order option");
 
 class TAskApp : public TCatchApp
 {
@@ -54,6 +63,60 @@ QByteArray readFile(QString const& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// Answers, while it lives, each modal window shown with the next answer:
+// "yes", "no" or "cancel" for a question box, a path (nothing: cancel) for a
+// file dialog; any other window, and every one once the answers have run
+// out, is cancelled. Notes what each window was: the question's text,
+// "file dialog", or the window's title.
+class TModalAnswers : public QObject
+{
+public:
+    explicit TModalAnswers(QStringList answers)
+        : m_answers(std::move(answers))
+    {
+        connect(&m_timer, &QTimer::timeout, this, &TModalAnswers::poll);
+        m_timer.start(5);
+    }
+
+    QStringList seen;
+
+private:
+    void poll()
+    {
+        QWidget* widget = QApplication::activeModalWidget();
+        if (!widget || !widget->isVisible() || m_handled.contains(widget))
+            return;
+        m_handled.append(widget);
+        const QString answer = m_answers.isEmpty() ? QString() : m_answers.takeFirst();
+        // From a fresh event, so that a modal loop the answer opens is
+        // answered too.
+        QPointer<QWidget> target(widget);
+        QTimer::singleShot(0, this, [this, target, answer] {
+            if (target)
+                respond(target, answer);
+        });
+    }
+
+    void respond(QWidget* widget, QString const& answer)
+    {
+        if (auto* box = qobject_cast<NS_GvxClass::TQstBox*>(widget)) {
+            seen << box->m_pLBDisplay->text();
+            QPushButton* button = answer == "yes" ? box->m_pBNYes : answer == "no" ? box->m_pBNNo : box->m_pBNCancel;
+            QTest::mouseClick(button, Qt::LeftButton);
+        } else if (qobject_cast<QFileDialog*>(widget)) {
+            seen << QStringLiteral("file dialog");
+            chooseFile(widget, answer);
+        } else {
+            seen << widget->windowTitle();
+            static_cast<QDialog*>(widget)->reject();
+        }
+    }
+
+    QStringList m_answers;
+    QTimer m_timer;
+    QList<QPointer<QWidget>> m_handled;
+};
 
 QList<TEditViewdisplay*> frames(TMainWnd const& window)
 {
@@ -246,6 +309,104 @@ private slots:
         NS_GvxClass::TAction::getAction(TMainWnd::CMD_FILE_SAVE_AS)->trigger();
         QCOMPARE(shown, QFileInfo(kFirst).absolutePath());
         QCOMPARE(frame->path(), kFirst);
+    }
+
+    void saveOverDbcAsks_data()
+    {
+        QTest::addColumn<bool>("lossy");
+        QTest::addColumn<int>("saves");
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QStringList>("seen");
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<QString>("savedAs");
+        const QString question = QStringLiteral("question");
+        const QString file = QStringLiteral("file dialog");
+        QTest::newRow("yes writes, and only the first save asks")
+            << true << 2 << QStringList{"yes"} << QStringList{question, kOrderQuestion, kOrderQuestion} << true << "";
+        QTest::newRow("no offers save as, cancelled")
+            << true << 1 << QStringList{"no", ""} << QStringList{question, file} << false << "";
+        QTest::newRow("no offers save as, another file asks nothing")
+            << true << 1 << QStringList{"no", "other.qzd"} << QStringList{question, file} << false << "other.qzd";
+        QTest::newRow("cancel writes nothing")
+            << true << 1 << QStringList{"cancel"} << QStringList{question} << false << "";
+        QTest::newRow("a file that loses nothing asks nothing")
+            << false << 1 << QStringList() << QStringList{kOrderQuestion} << true << "";
+    }
+
+    // Save over a DBC file that holds what the database does not keep asks
+    // first, with what would be lost: yes writes (and the frame asks no
+    // more), no offers Save As, cancel writes nothing.
+    void saveOverDbcAsks()
+    {
+        QFETCH(bool, lossy);
+        QFETCH(int, saves);
+        QFETCH(QStringList, answers);
+        QFETCH(QStringList, seen);
+        QFETCH(bool, written);
+        QFETCH(QString, savedAs);
+        const QString prefix = m_dir.filePath(QString::number(qHash(QTest::currentDataTag())) + '-');
+        const QString path = prefix + "database.dbc";
+        if (lossy) {
+            QVERIFY(QFile::copy(kNotKept, path));
+        } else {
+            QFile plain(path);
+            QVERIFY(plain.open(QIODevice::WriteOnly));
+            plain.write("VERSION \"\"\n\nNS_ :\n\nBS_:\n\nBU_:\n\nBO_ 256 A: 8 Vector__XXX\n"
+                        " SG_ S : 0|8@1+ (1,0) [0|255] \"\" Vector__XXX\n");
+        }
+        const QByteArray original = readFile(path);
+        // A name chosen in the file dialog lies beside the file.
+        answers.replaceInStrings(QRegularExpression("^(.*\\.qzd)$"), prefix + "\\1");
+        auto window = emptyWindow();
+        TEditViewdisplay* frame = window->openDatabase(path);
+        QCOMPARE(frame->path(), path);
+        QStringList shown;
+        {
+            TModalAnswers modals(answers);
+            for (int i = 0; i < saves; ++i) {
+                emit frame->editView()->sgnlContentChanged();
+                NS_GvxClass::TAction::getAction(TMainWnd::CMD_FILE_SAVE)->trigger();
+            }
+            shown = modals.seen;
+        }
+        seen.replaceInStrings(QRegularExpression("^question$"),
+                              "Saving over " + QFileInfo(path).fileName() +
+                                  " loses what the database does not keep of it:\nthe VERSION text \"1.2\", 2 "
+                                  "node(s) (ECU, TESTER), 3 attribute value(s), 1 other statement(s) (CM_)\nSave "
+                                  "over it? (No: save as another file)");
+        QCOMPARE(shown, seen);
+        QCOMPARE(readFile(path) != original, written);
+        const QString saved = savedAs.isEmpty() ? QString() : prefix + savedAs;
+        QCOMPARE(frame->path(), saved.isEmpty() ? path : saved);
+        QCOMPARE(frame->isWndModified(), !written && saved.isEmpty());
+        if (!saved.isEmpty())
+            QVERIFY(QFileInfo(saved).isFile());
+    }
+
+    void saveAsKeepsCurrentFolderUnlessChosen_data()
+    {
+        QTest::addColumn<bool>("chosen");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("file chosen") << true;
+    }
+
+    // Save As opens in the document's folder, but the program's current
+    // folder (where the next Open starts, also after a restart) becomes
+    // another only when a file was chosen: then it is that file's.
+    void saveAsKeepsCurrentFolderUnlessChosen()
+    {
+        QFETCH(bool, chosen);
+        auto window = emptyWindow();
+        TEditViewdisplay* frame = window->openDatabase(kFirst);
+        app()->take();
+        NS_GvxClass::ICurPathKeeper* keeper = NS_GvxClass::ICurPathKeeper::instance();
+        const QString former = QCoreApplication::applicationDirPath() + '/';
+        keeper->setCurPath(former);
+        const QString saved = m_dir.filePath("chosen.qzd");
+        chooseInDialog(chosen ? saved : QString());
+        NS_GvxClass::TAction::getAction(TMainWnd::CMD_FILE_SAVE_AS)->trigger();
+        QCOMPARE(frame->path(), chosen ? saved : kFirst);
+        QCOMPARE(keeper->getCurPath(), chosen ? m_dir.path() + '/' : former);
     }
 
     // A file that could not be read gives an empty frame titled with its

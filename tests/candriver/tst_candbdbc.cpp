@@ -1164,6 +1164,17 @@ private slots:
                                  << QStringList{"DBC file<10,1>:the default cycle time \"x\" is no number of "
                                                 "milliseconds from 0 to 2147483647; messages without a cycle time of "
                                                 "their own have period 0"};
+        // DBC numbers are decimal.
+        QTest::newRow("hexadecimal") << message + "BA_ \"GenMsgCycleTime\" BO_ 1 0x64;\n"
+                                     << QStringList{"DBC file<10,1>:message [A] has the cycle time 0x64" + tail};
+        QTest::newRow("hexadecimal default")
+            << message + "BA_DEF_DEF_ \"GenMsgCycleTime\" 0X64;\n"
+            << QStringList{"DBC file<10,1>:the default cycle time 0X64 is no number of milliseconds from 0 to "
+                           "2147483647; messages without a cycle time of their own have period 0"};
+        // A text is quoted as the file writes it.
+        QTest::newRow("text with an escaped quote")
+            << message + "BA_ \"GenMsgCycleTime\" BO_ 1 \"fa\\\"st\";\n"
+            << QStringList{"DBC file<10,1>:message [A] has the cycle time \"fa\\\"st\"" + tail};
     }
     void cycleTimesNotNumbers()
     {
@@ -1266,6 +1277,41 @@ private slots:
         QCOMPARE(plain.loadAsDBCFormat(path),
                  QStringList{"the file gives values of 1 attribute(s) that the database does not keep: SPN (1)"
                              "\na DBC export writes none of them"});
+    }
+
+    // What an export over the file would lose, in one line: the VERSION
+    // text, the nodes, the values of attributes and the statements the
+    // database does not keep, with how many; nothing when a file holds
+    // none of them or gave no message.
+    void dbcNotKept_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("line");
+        QString const head = QStringLiteral("NS_ :\n\nBS_:\n\nBU_: ECU GW ZELTR Vector__XXX\nVAL_TABLE_ T 1 \"a\" ;\n");
+        QString const message = QStringLiteral("BO_ 1 A: 8 ECU\n SG_ S : 0|8@1+ (1,0) [0|1] \"\" GW\n");
+        QString const tail = QStringLiteral("VAL_TABLE_ U 1 \"b\" ;\nCM_ \"net\";\nCM_ BO_ 1 \"kept\";\n"
+                                            "BA_ \"GenMsgSendType\" BO_ 1 \"Cyclic\";\nBA_ \"DBName\" \"x\";\n"
+                                            "BA_ \"GenMsgCycleTime\" BO_ 1 10;\n");
+        QTest::newRow("all of it") << "VERSION \"7.1\"\n" + head + message + tail
+                                   << "the VERSION text \"7.1\", 2 node(s) (ECU, GW), 2 attribute value(s), 3 other "
+                                      "statement(s) (VAL_TABLE_, CM_)";
+        QTest::newRow("nothing of it") << QString::fromUtf8(
+                                              dbcFile("BO_ 1 A: 8 ZELTR\n SG_ S : 0|8@1+ (1,0) [0|1] \"\" Vector__XXX\n"
+                                                      "BA_ \"GenMsgCycleTime\" BO_ 1 10;\n"))
+                                       << "";
+        QTest::newRow("no message came in")
+            << "VERSION \"7.1\"\n" + head + "BO_ 1073741825 A: 8 ECU\n SG_ S : 0|8@1+ (1,0) [0|1] \"\" GW\n" + tail
+            << "";
+    }
+    void dbcNotKept()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, line);
+        TMsgCatcher quiet;
+        QTemporaryDir dir;
+        TPoolPhyvalDetail db;
+        db.loadAsDBCFormat(writeText(dir, "lost.dbc", text.toUtf8()));
+        QCOMPARE(db.dbcNotKept(), line);
     }
 
     // An export of ours, with periods, long names and nodes of its own,

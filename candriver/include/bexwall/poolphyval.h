@@ -180,6 +180,11 @@ public:
     // or overwritten.
     QStringList loadAsDBCFormat(NS_Nuvarix::TDBCTotal const* total, QHash<TCANdataDetail const*, int>* spns = nullptr,
                                 int* imported = nullptr);
+    // What the DBC text imported last holds that the document does not keep,
+    // so that a DBC export over its file would lose it, in one line ("2
+    // node(s) (ECU, GW), 205 attribute value(s), ..."); empty when it holds
+    // nothing of the kind or gave no message.
+    QString dbcNotKept() const { return m_dbcNotKept; }
     static void handleCANdataDetailInsertToCANdataIDFrmDBCFormat(TCANdataDetail* signal, TCANdataID* message,
                                                                  NS_Nuvarix::TDBCDetail const* detail,
                                                                  NS_Nuvarix::TDBCMessage const* dbcMessage,
@@ -218,6 +223,7 @@ private:
     QList<TCANdataID*> m_list;
     // The codec of the last DBC file read; the DBC export writes in it.
     QByteArray m_dbcCodec = QByteArrayLiteral("GB18030");
+    QString m_dbcNotKept;
     mutable QHash<unsigned int, std::shared_ptr<N_j1939::TPDUnit>> m_cache;
     TPoolPhyvalEditAssist* m_editAssist;
     RPoolPhyvalUnitControl* m_units;

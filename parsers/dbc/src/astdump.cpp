@@ -4,20 +4,16 @@
 
 #include <nuvarix/dbcast.h>
 
+#include "numbers_p.h"
+
 namespace NS_Nuvarix {
 
 namespace {
 
+using N_Dbc::dbcString;
+
 QString const space = QStringLiteral(" ");
 QChar const quote = QLatin1Char('"');
-
-// A string literal as DBC writes it: a quote inside as backslash-quote.
-QString dbcString(QString const& text)
-{
-    QString escaped = text;
-    escaped.replace(quote, QStringLiteral("\\\""));
-    return quote + escaped + quote;
-}
 
 QString dbcNumber(TAstNumAll const* number)
 {

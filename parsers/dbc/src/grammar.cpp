@@ -136,6 +136,7 @@ void TGrammar::handOver()
         if (TDBCMessage const* message = m_total->find(it.key()))
             const_cast<TDBCMessage*>(message)->cycleTime = it.value();
     m_total->cycleTimeDefault = m_cycleTimeDefault;
+    m_total->version = m_version;
     m_total->attributeValues.reserve(int(m_attributes.size()));
     for (RAttributeTally const& tally : m_attributes)
         m_total->attributeValues.append({QString::fromUtf8(tally.name.data(), int(tally.name.size())),
@@ -152,7 +153,7 @@ RDBCAttrValue TGrammar::writtenValue(RToken const& keyword)
     value.row = keyword.line - 1;
     value.col = keyword.col;
     if (m_la.kind == TOK_QSTRING) {
-        value.written = QLatin1Char('"') + static_cast<TAstCstring*>(take())->text + QLatin1Char('"');
+        value.written = dbcString(static_cast<TAstCstring*>(take())->text);
         return value;
     }
     bool negative = false;
@@ -165,13 +166,18 @@ RDBCAttrValue TGrammar::writtenValue(RToken const& keyword)
         syntaxError();
     std::string_view const digits = m_scanner->bytes(m_la);
     value.written += QString::fromUtf8(digits.data(), int(digits.size()));
-    if (m_la.kind == TOK_REAL)
-        value.value = parseReal(digits.data(), int(digits.size()));
-    else
-        value.value = m_la.above ? double(quint64(m_la.value)) : double(m_la.value);
-    if (negative)
-        value.value = -value.value;
-    value.number = true;
+    // The numbers of attribute values are decimal: one written in
+    // hexadecimal stays a text.
+    bool const hex = digits.size() > 1 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X');
+    if (!hex) {
+        if (m_la.kind == TOK_REAL)
+            value.value = parseReal(digits.data(), int(digits.size()));
+        else
+            value.value = m_la.above ? double(quint64(m_la.value)) : double(m_la.value);
+        if (negative)
+            value.value = -value.value;
+        value.number = true;
+    }
     skip();
     return value;
 }
@@ -490,6 +496,7 @@ TAstAtBison* TGrammar::version()
     m_versionAllowed = false;
     TAstFlag* keyword = static_cast<TAstFlag*>(take());
     TAstCstring* text = static_cast<TAstCstring*>(expect(TOK_QSTRING));
+    m_version = text->text;
     return newAst_version(keyword, text, m_parser);
 }
 

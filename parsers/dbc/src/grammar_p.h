@@ -54,9 +54,10 @@ public:
 
     // Throws the parser's error text when no statement reads.
     void parse();
-    // Hands the model what the statements read do not fill: the messages'
-    // cycle times and their default, the attribute values and the
-    // statements the model keeps nothing of. Once the model is filled.
+    // Hands the model what the statements read do not fill: the VERSION
+    // text, the messages' cycle times and their default, the attribute
+    // values and the statements the model keeps nothing of. Once the model
+    // is filled.
     void handOver();
 
 private:
@@ -168,6 +169,7 @@ private:
     RToken m_signalName; // of the SG_ line being read; the end token before its name
 
     // Beside the statements' fill.
+    QString m_version;
     QHash<quint32, RDBCAttrValue> m_cycleTimes; // by identifier word, the last one given
     RDBCAttrValue m_cycleTimeDefault;
     struct RAttributeTally

@@ -70,5 +70,12 @@ double parseReal(char const* text, int size)
     return value;
 }
 
+QString dbcString(QString const& text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
 } // namespace N_Dbc
 } // namespace NS_Nuvarix

@@ -1,8 +1,8 @@
 #pragma once
 
-// Number literals of the DBC text.
+// Number and string literals of the DBC text.
 
-#include <QtGlobal>
+#include <QString>
 
 namespace NS_Nuvarix {
 namespace N_Dbc {
@@ -16,6 +16,12 @@ bool parseInteger(char const* text, int size, qint64& value, bool& above);
 // A decimal real, with or without digits before the point; 0 when the text
 // is no real, an infinity when it is too large.
 double parseReal(char const* text, int size);
+
+// A string literal as DBC writes it, between its double quotes: a quote
+// inside as backslash-quote. The text the scanner read from a literal gives
+// the literal back as written (but for carriage returns and zero bytes,
+// which the scanner drops).
+QString dbcString(QString const& text);
 
 } // namespace N_Dbc
 } // namespace NS_Nuvarix

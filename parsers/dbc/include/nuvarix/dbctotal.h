@@ -21,14 +21,15 @@ class TTextDisplay;
 
 namespace NS_Nuvarix {
 
-// A value the file gives an attribute, as written: a number (with its
-// sign), or else a text. Empty until the file gives one.
+// A value the file gives an attribute, as written: a decimal number (with
+// its sign), or else a text (a string, or a number written in hexadecimal,
+// which DBC values are not). Empty until the file gives one.
 struct NUVARIX_EXPORT RDBCAttrValue
 {
     bool given = false;
     bool number = false; // `value` holds it
     double value = 0;
-    QString written; // as written; a string value between its double quotes
+    QString written; // as the file writes it: a string between its double quotes, with its escapes
     int row = 0;     // 0-based position of the statement's keyword
     int col = 0;
 };
@@ -141,6 +142,8 @@ public:
     QList<TDBCMessage const*> messages;             // owned, in BO_ order
     QHash<quint32, TDBCMessage const*> messageById; // the same, by id word
     QStringList warnings;
+    // The text of the VERSION statement; empty without one.
+    QString version;
     // Every node the file names, in its BU_ list, as a message's sender or
     // as a signal's receiver: each once, in the order first named.
     QStringList nodes;

@@ -107,8 +107,8 @@ public:
     NS_CANDriver::TBrVal getBrVal() const override;
 
     // The project file. saveConfig writes the whole file or nothing (the
-    // old file stays) and reports a failure; with `withCandb` the project
-    // database is saved beside it.
+    // old file stays) and reports a failure with why; with `withCandb` the
+    // project database is saved beside it.
     bool saveConfig(QString const& path, bool withCandb);
     ELoadResult loadConfig(QString const& path);
     // Reads and checks a project file without touching the work context;

@@ -45,6 +45,18 @@ namespace {
 const QByteArray kDbc = "VERSION \"\"\n\nBO_ 291 Speed: 8 ECU\n"
                         " SG_ VehicleSpeed : 0|16@1+ (0.1,0) [0|6553.5] \"km/h\" Vector__XXX\n";
 
+// What a failed save of `path` shows: the path, then why.
+QString saveFailed(QString const& path, QString const& reason)
+{
+    return "Failed to save file: " + QDir::toNativeSeparators(path) + "\n" + reason;
+}
+
+// Why a folder could not be made where the file `blocker` stands.
+QString fileInFolderPlace(QString const& blocker)
+{
+    return "The folder could not be made: " + QDir::toNativeSeparators(blocker) + " (File exists)";
+}
+
 } // namespace
 
 class TstMainWnd : public QObject
@@ -227,7 +239,7 @@ private slots:
         const QString path = blocker + "/sub/p.vqz";
         TMainWnd window(testApp());
         QVERIFY(!window.saveConfig(path, false));
-        QCOMPARE(testApp()->errors, QStringList("Failed to save file: " + QDir::toNativeSeparators(path)));
+        QCOMPARE(testApp()->errors, QStringList(saveFailed(path, fileInFolderPlace(blocker))));
         QVERIFY(!QFile::exists(path));
     }
 
@@ -244,8 +256,10 @@ private slots:
         const int result = runLimitedChild(limits, [&] {
             TMainWnd window(testApp());
             setHardware(window, 2);
-            return !window.saveConfig(path, false) &&
-                   testApp()->errors == QStringList("Failed to save file: " + QDir::toNativeSeparators(path));
+            // The file and why it could not be written.
+            return !window.saveConfig(path, false) && testApp()->errors.size() == 1 &&
+                   testApp()->errors.first().startsWith(saveFailed(path, "Failed to write ") +
+                                                        QDir::toNativeSeparators(path) + ": ");
         });
         QCOMPARE(result, 1);
         QCOMPARE(readAll(path), old);
@@ -352,7 +366,7 @@ private slots:
         auto window = readyWindow();
         chooseInDialog(dbc);
         NS_GvxClass::gvx_dispatch_message(CMD_IMPORT_CANDB, true);
-        const QStringList failed("Failed to save file: " + QDir::toNativeSeparators(folder + "/db.kdq"));
+        const QStringList failed(saveFailed(folder + "/db.kdq", fileInFolderPlace(folder)));
         QCOMPARE(testApp()->errors, failed);
         QCOMPARE(window->devControl()->poolPhyvalDetail()->count(), 1);
         testApp()->errors.clear();
@@ -506,8 +520,9 @@ private slots:
         QVERIFY(QDir().mkpath(folder + "/Blocked.vqz"));
         chooseInDialog(folder);
         NS_GvxClass::gvx_dispatch_message(CMD_SAVE_CONFIG_AS, true);
-        QCOMPARE(testApp()->errors,
-                 QStringList("Failed to save file: " + QDir::toNativeSeparators(folder + "/Blocked.vqz")));
+        const QString file = folder + "/Blocked.vqz";
+        QCOMPARE(testApp()->errors, QStringList(saveFailed(file, "A folder stands where the file should be: " +
+                                                                     QDir::toNativeSeparators(file))));
         QVERIFY(window->projectPath().isEmpty());
         QCOMPARE(projectTitle(*window), title);
     }

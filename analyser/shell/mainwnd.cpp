@@ -482,7 +482,7 @@ void TMainWnd::OnAbout(TAction*)
 void TMainWnd::OnNewConfig(TAction*)
 {
     const QString path = selectConfigSavePath();
-    if (path.isEmpty())
+    if (path.isEmpty() || !mayReplaceProject())
         return;
     renewWorkContext();
     m_strPath = path;
@@ -503,7 +503,7 @@ void TMainWnd::OnOpenConfig(TAction*)
     const QString chosen = NS_UTLib::unifyNativePath(path);
     RProjectFile file;
     const ELoadResult read = readConfig(chosen, file);
-    if (read == LOAD_FAILED)
+    if (read == LOAD_FAILED || !mayReplaceProject())
         return;
     renewWorkContext();
     m_strPath = chosen;
@@ -538,6 +538,11 @@ void TMainWnd::OnSaveConfigAs(TAction*)
     updateTitle();
 }
 
+bool TMainWnd::mayReplaceProject()
+{
+    return (m_strPath.isEmpty() && !m_bCandbUnsaved) || askSaveBeforeClose();
+}
+
 bool TMainWnd::askSaveBeforeClose()
 {
     const TMsgBox::ECfmResult answer = app()->showCfmMsg(tr("SAVE PROJECT BEFORE CLOSE?"), TMsgBox::CFM_YES, this);
@@ -546,7 +551,9 @@ bool TMainWnd::askSaveBeforeClose()
     m_pDevControl->devinav();
     if (answer != TMsgBox::CFM_YES)
         return true;
-    // The default project file is written by the close itself.
+    // Of the default project only its database is saved here: closing the
+    // window writes the default project file itself, a new or opened
+    // project leaves it as it was last saved.
     if (m_strPath.isEmpty())
         return saveCandbToProject();
     return saveConfig(m_strPath, m_bCandbUnsaved) && !m_bCandbUnsaved;
@@ -554,7 +561,7 @@ bool TMainWnd::askSaveBeforeClose()
 
 void TMainWnd::OnCloseConfig(TAction*)
 {
-    if (!m_strPath.isEmpty() && !askSaveBeforeClose())
+    if (!mayReplaceProject())
         return;
     renewWorkContext();
     updateTitle();
@@ -565,8 +572,8 @@ void TMainWnd::OnCloseConfig(TAction*)
 void TMainWnd::closeEvent(QCloseEvent* event)
 {
     // A save that failed after "yes" keeps the window open, so nothing is
-    // lost; the default project asks only for a database it could not save.
-    if ((!m_strPath.isEmpty() || m_bCandbUnsaved) && !askSaveBeforeClose()) {
+    // lost.
+    if (!mayReplaceProject()) {
         event->ignore();
         return;
     }

@@ -77,6 +77,12 @@ TApplication* app()
     return TApplication::inst();
 }
 
+// A save of `path` that failed, with why.
+void showSaveFailed(QString const& path, QString const& reason, QWidget* parent)
+{
+    app()->showErrMsg(TMsgBox::errMsgText(path, TMsgBox::MSG_SAVE_FAILED, reason), parent, TMsgBox::MSG_PLAIN);
+}
+
 // The analyser's views: each opens through its command, from its launcher
 // button and its menu entry. A view with `withProject` opens at start-up and
 // after every project command.
@@ -255,8 +261,9 @@ QString TMainWnd::candbPath()
 
 bool TMainWnd::saveConfig(QString const& path, bool withCandb)
 {
-    if (!NS_UTLib::mkpath(QDir(QFileInfo(path).absolutePath()))) {
-        app()->showErrMsg(path, this, TMsgBox::MSG_SAVE_FAILED);
+    QString reason;
+    if (!NS_UTLib::mkpath(QDir(QFileInfo(path).absolutePath()), &reason)) {
+        showSaveFailed(path, reason, this);
         return false;
     }
 
@@ -291,11 +298,9 @@ bool TMainWnd::saveConfig(QString const& path, bool withCandb)
     m_pLogging->save(writer, QStringLiteral("logging"));
 
     writer.save(file.xml);
-    QString reason;
     if (!NS_UTLib::saveFileSafely(
             path, [&file](QIODevice& device) { return file.write(device); }, &reason)) {
-        qWarning() << "Project not saved:" << path << reason;
-        app()->showErrMsg(path, this, TMsgBox::MSG_SAVE_FAILED);
+        showSaveFailed(path, reason, this);
         return false;
     }
     if (withCandb)
@@ -385,10 +390,16 @@ bool TMainWnd::saveCandbToProject()
 {
     const QString file = m_strPath.isEmpty() ? defaultConfigPath() : m_strPath;
     const QString folder = QFileInfo(file).absolutePath();
+    const QString path = QStringLiteral("%1/%2").arg(folder, candbPath());
     // A first run has no configuration folder yet: it is made as for the
-    // project file; where it cannot be, the save below fails and says so.
-    NS_UTLib::mkpath(QDir(folder));
-    m_bCandbUnsaved = !m_pDevControl->saveAsEncrypt(QStringLiteral("%1/%2").arg(folder, candbPath()), this);
+    // project file.
+    QString reason;
+    if (!NS_UTLib::mkpath(QDir(folder), &reason)) {
+        showSaveFailed(path, reason, this);
+        m_bCandbUnsaved = true;
+        return false;
+    }
+    m_bCandbUnsaved = !m_pDevControl->saveAsEncrypt(path, this);
     return !m_bCandbUnsaved;
 }
 
@@ -471,7 +482,7 @@ void TMainWnd::OnAbout(TAction*)
 void TMainWnd::OnNewConfig(TAction*)
 {
     const QString path = selectConfigSavePath();
-    if (path.isEmpty())
+    if (path.isEmpty() || !mayReplaceProject())
         return;
     renewWorkContext();
     m_strPath = path;
@@ -492,7 +503,7 @@ void TMainWnd::OnOpenConfig(TAction*)
     const QString chosen = NS_UTLib::unifyNativePath(path);
     RProjectFile file;
     const ELoadResult read = readConfig(chosen, file);
-    if (read == LOAD_FAILED)
+    if (read == LOAD_FAILED || !mayReplaceProject())
         return;
     renewWorkContext();
     m_strPath = chosen;
@@ -527,6 +538,11 @@ void TMainWnd::OnSaveConfigAs(TAction*)
     updateTitle();
 }
 
+bool TMainWnd::mayReplaceProject()
+{
+    return (m_strPath.isEmpty() && !m_bCandbUnsaved) || askSaveBeforeClose();
+}
+
 bool TMainWnd::askSaveBeforeClose()
 {
     const TMsgBox::ECfmResult answer = app()->showCfmMsg(tr("SAVE PROJECT BEFORE CLOSE?"), TMsgBox::CFM_YES, this);
@@ -535,7 +551,9 @@ bool TMainWnd::askSaveBeforeClose()
     m_pDevControl->devinav();
     if (answer != TMsgBox::CFM_YES)
         return true;
-    // The default project file is written by the close itself.
+    // Of the default project only its database is saved here: closing the
+    // window writes the default project file itself, a new or opened
+    // project leaves it as it was last saved.
     if (m_strPath.isEmpty())
         return saveCandbToProject();
     return saveConfig(m_strPath, m_bCandbUnsaved) && !m_bCandbUnsaved;
@@ -543,7 +561,7 @@ bool TMainWnd::askSaveBeforeClose()
 
 void TMainWnd::OnCloseConfig(TAction*)
 {
-    if (!m_strPath.isEmpty() && !askSaveBeforeClose())
+    if (!mayReplaceProject())
         return;
     renewWorkContext();
     updateTitle();
@@ -554,8 +572,8 @@ void TMainWnd::OnCloseConfig(TAction*)
 void TMainWnd::closeEvent(QCloseEvent* event)
 {
     // A save that failed after "yes" keeps the window open, so nothing is
-    // lost; the default project asks only for a database it could not save.
-    if ((!m_strPath.isEmpty() || m_bCandbUnsaved) && !askSaveBeforeClose()) {
+    // lost.
+    if (!mayReplaceProject()) {
         event->ignore();
         return;
     }

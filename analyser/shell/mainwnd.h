@@ -15,6 +15,12 @@
 // unchanged; at start-up the window stays on a fresh default project. A
 // default project file that was not read this run is not saved over when
 // the window closes.
+//
+// Whatever replaces the project (new, open, close, closing the window)
+// asks first when a named project is open, or when the project's database
+// could not be saved: yes saves (a save that fails again keeps the project),
+// no drops the unsaved state, cancel keeps everything. A failed save says
+// why.
 
 #include <gvxclass/cfrmmeta.h>
 #include <gvxclass/mainwindow.h>
@@ -107,8 +113,8 @@ public:
     NS_CANDriver::TBrVal getBrVal() const override;
 
     // The project file. saveConfig writes the whole file or nothing (the
-    // old file stays) and reports a failure; with `withCandb` the project
-    // database is saved beside it.
+    // old file stays) and reports a failure with why; with `withCandb` the
+    // project database is saved beside it.
     bool saveConfig(QString const& path, bool withCandb);
     ELoadResult loadConfig(QString const& path);
     // Reads and checks a project file without touching the work context;
@@ -242,10 +248,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // The three-way close question for a named project, or for the default
-    // project whose database could not be saved: stops the device, saves on
-    // yes (with the database when it is not saved); false on cancel or when
-    // the save failed.
+    // Whether the current project may go (closing the window, new, open and
+    // close of a project): a named project, or the default project whose
+    // database could not be saved, is asked about first.
+    bool mayReplaceProject();
+    // The three-way close question: stops the device, saves on yes (with
+    // the database when it is not saved); false on cancel or when the save
+    // failed, which has said why.
     bool askSaveBeforeClose();
     // The work context as a fresh default project.
     void renewWorkContext();

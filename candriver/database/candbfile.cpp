@@ -181,9 +181,11 @@ bool TPoolPhyvalDetail::loadAsEncrypt(QString const& path, QWidget* parent)
 
 bool TPoolPhyvalDetail::saveAsEncrypt(QString const& path, QWidget* parent) const
 {
-    if (NS_UTLib::saveFileSafely(path, NS_UTLib::TXmlWriter::encryptHiLevel(save())))
+    QString reason;
+    if (NS_UTLib::saveFileSafely(path, NS_UTLib::TXmlWriter::encryptHiLevel(save()), &reason))
         return true;
-    N_Candb::showError(path, parent, NS_UTLib::TMsgBox::MSG_SAVE_FAILED);
+    N_Candb::showError(NS_UTLib::TMsgBox::errMsgText(path, NS_UTLib::TMsgBox::MSG_SAVE_FAILED, reason), parent,
+                       NS_UTLib::TMsgBox::MSG_PLAIN);
     return false;
 }
 

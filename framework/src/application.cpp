@@ -142,8 +142,7 @@ void TApplication::saveOptions() const
     if (!m_options || m_options->save(getOptFilePath(), &reason))
         return;
     // The user's settings of this run are lost: say so, and why.
-    NS_GvxClass::TMsgBox::warning(errMsgText(getOptFilePath(), MSG_SAVE_FAILED) + QLatin1Char('\n') + reason,
-                                  getMainFrame());
+    NS_GvxClass::TMsgBox::warning(errMsgText(getOptFilePath(), MSG_SAVE_FAILED, reason), getMainFrame());
 }
 
 // ---- message boxes ----

@@ -15,6 +15,7 @@
 #include <gvxclass/application.h>
 #include <gvxclass/dispatch.h>
 #include <gvxclass/mainframe.h>
+#include <gvxclass/menu.h>
 
 #include <bexwall/brval.h>
 #include <bexwall/cfgdata.h>
@@ -30,6 +31,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <utility>
+
 #include "debianpython.h"
 #include "laptopfit.h"
 #include "limitedchild.h"
@@ -44,6 +48,18 @@ namespace {
 
 const QByteArray kDbc = "VERSION \"\"\n\nBO_ 291 Speed: 8 ECU\n"
                         " SG_ VehicleSpeed : 0|16@1+ (0.1,0) [0|6553.5] \"km/h\" Vector__XXX\n";
+
+// What a failed save of `path` shows: the path, then why.
+QString saveFailed(QString const& path, QString const& reason)
+{
+    return "Failed to save file: " + QDir::toNativeSeparators(path) + "\n" + reason;
+}
+
+// Why a folder could not be made where the file `blocker` stands.
+QString fileInFolderPlace(QString const& blocker)
+{
+    return "The folder could not be made: " + QDir::toNativeSeparators(blocker) + " (File exists)";
+}
 
 } // namespace
 
@@ -89,8 +105,57 @@ class TstMainWnd : public QObject
         return again.devControl()->poolPhyvalDetail()->count();
     }
 
+    static QString configFolder() { return QFileInfo(TMainWnd::defaultConfigPath()).absolutePath(); }
+
+    // The messages of the project database file `path`; -1 when there is
+    // none.
+    static int savedMessages(QString const& path)
+    {
+        NS_CANDriver::TPoolPhyvalDetail db;
+        return QFile::exists(path) && db.loadAsEncrypt(path, nullptr) ? db.count() : -1;
+    }
+
+    // A ready window on the default project with a database of one message
+    // that could not be saved: a file stands where the configuration folder
+    // should be (cleanup() removes it). Nothing is left caught.
+    std::unique_ptr<TMainWnd> windowWithUnsavedDatabase()
+    {
+        writeAll(configFolder(), "not a folder");
+        const QString dbc = m_dir.filePath("blocked.dbc");
+        writeAll(dbc, kDbc);
+        auto window = readyWindow();
+        chooseInDialog(dbc);
+        NS_GvxClass::gvx_dispatch_message(CMD_IMPORT_CANDB, true);
+        [&] {
+            QCOMPARE(testApp()->errors,
+                     QStringList(saveFailed(configFolder() + "/db.kdq", fileInFolderPlace(configFolder()))));
+            QCOMPARE(window->devControl()->poolPhyvalDetail()->count(), 1);
+        }();
+        testApp()->errors.clear();
+        return window;
+    }
+
+    // A command of the File menu given the way the user gives it: the menu
+    // opens (which updates its entries) and the entry is clicked.
+    static void clickFileMenu(unsigned int id)
+    {
+        NS_GvxClass::TMenu* menu = TMainWnd::menuFile();
+        const QList<QAction*> entries = menu->actions();
+        const auto entry = std::find_if(entries.begin(), entries.end(), [id](QAction* action) {
+            auto* command = qobject_cast<TAction*>(action);
+            return command && command->getCmdID() == id;
+        });
+        QVERIFY(entry != entries.end());
+        menu->popup(QPoint());
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QVERIFY((*entry)->isEnabled());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(*entry).center());
+        QVERIFY(!menu->isVisible());
+    }
+
 private slots:
     void init() { resetTestApp(); }
+    void cleanup() { QFile::remove(configFolder()); }
 
     void firstStart()
     {
@@ -227,7 +292,7 @@ private slots:
         const QString path = blocker + "/sub/p.vqz";
         TMainWnd window(testApp());
         QVERIFY(!window.saveConfig(path, false));
-        QCOMPARE(testApp()->errors, QStringList("Failed to save file: " + QDir::toNativeSeparators(path)));
+        QCOMPARE(testApp()->errors, QStringList(saveFailed(path, fileInFolderPlace(blocker))));
         QVERIFY(!QFile::exists(path));
     }
 
@@ -244,8 +309,10 @@ private slots:
         const int result = runLimitedChild(limits, [&] {
             TMainWnd window(testApp());
             setHardware(window, 2);
-            return !window.saveConfig(path, false) &&
-                   testApp()->errors == QStringList("Failed to save file: " + QDir::toNativeSeparators(path));
+            // The file and why it could not be written.
+            return !window.saveConfig(path, false) && testApp()->errors.size() == 1 &&
+                   testApp()->errors.first().startsWith(saveFailed(path, "Failed to write ") +
+                                                        QDir::toNativeSeparators(path) + ": ");
         });
         QCOMPARE(result, 1);
         QCOMPARE(readAll(path), old);
@@ -344,18 +411,9 @@ private slots:
     // the window open.
     void unsavedDatabaseAsksOnClose()
     {
-        const QString folder = QFileInfo(TMainWnd::defaultConfigPath()).absolutePath();
-        writeAll(folder, "not a folder");
-        const auto unblock = qScopeGuard([folder] { QFile::remove(folder); });
-        const QString dbc = m_dir.filePath("blocked.dbc");
-        writeAll(dbc, kDbc);
-        auto window = readyWindow();
-        chooseInDialog(dbc);
-        NS_GvxClass::gvx_dispatch_message(CMD_IMPORT_CANDB, true);
-        const QStringList failed("Failed to save file: " + QDir::toNativeSeparators(folder + "/db.kdq"));
-        QCOMPARE(testApp()->errors, failed);
-        QCOMPARE(window->devControl()->poolPhyvalDetail()->count(), 1);
-        testApp()->errors.clear();
+        const QString folder = configFolder();
+        auto window = windowWithUnsavedDatabase();
+        const QStringList failed(saveFailed(folder + "/db.kdq", fileInFolderPlace(folder)));
         NS_GvxClass::gvx_dispatch_message(CMD_VIEW_CANDB, true);
         NS_GvxClass::gvx_dispatch_message(CMD_SYNC_SAVE_CANDB, true);
         QCOMPARE(testApp()->errors, failed);
@@ -377,6 +435,69 @@ private slots:
         QVERIFY(close(*window));
         QVERIFY(testApp()->errors.isEmpty());
         QCOMPARE(messagesAtNextStart(), 1);
+    }
+
+    void replacingAsksForUnsavedDatabase_data()
+    {
+        QTest::addColumn<unsigned int>("command");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("folderFree"); // the database can be saved by then
+        QTest::addColumn<bool>("replaced");
+        const std::pair<char const*, unsigned int> commands[] = {{"new", CMD_NEW_CONFIG}, {"open", CMD_OPEN_CONFIG}};
+        for (auto const& [name, command] : commands) {
+            QTest::addRow("%s, cancel", name) << command << int(TMsgBox::CFM_CANCEL) << false << false;
+            QTest::addRow("%s, no", name) << command << int(TMsgBox::CFM_NO) << false << true;
+            QTest::addRow("%s, yes, fails again", name) << command << int(TMsgBox::CFM_YES) << false << false;
+            QTest::addRow("%s, yes, saved", name) << command << int(TMsgBox::CFM_YES) << true << true;
+        }
+    }
+
+    // New and open on a default project whose database could not be saved
+    // ask first, as closing does: cancel keeps the project, no drops the
+    // database, yes saves it, and a save that fails again keeps the project
+    // and says why. A cancelled dialog, or a project that cannot be read,
+    // asks nothing.
+    void replacingAsksForUnsavedDatabase()
+    {
+        QFETCH(unsigned int, command);
+        QFETCH(int, answer);
+        QFETCH(bool, folderFree);
+        QFETCH(bool, replaced);
+        const bool open = command == CMD_OPEN_CONFIG;
+        const QString target = m_dir.filePath(QStringLiteral("replace %1/Target").arg(QTest::currentDataTag()));
+        const QString project = QDir::toNativeSeparators(target + "/Target.vqz");
+        if (open)
+            makeProject(project, 2);
+        else
+            QVERIFY(QDir().mkpath(target));
+        auto window = windowWithUnsavedDatabase();
+
+        chooseInDialog(QString());
+        clickFileMenu(command);
+        if (open) {
+            const QString damaged = target + "/damaged.vqz";
+            writeAll(damaged, QByteArray::fromHex("00000002"));
+            chooseInDialog(damaged);
+            clickFileMenu(command);
+            QCOMPARE(testApp()->errors, QStringList("File version unmatch: " + QDir::toNativeSeparators(damaged)));
+            testApp()->errors.clear();
+        }
+        QVERIFY(testApp()->questions.isEmpty());
+        QCOMPARE(window->devControl()->poolPhyvalDetail()->count(), 1);
+
+        if (folderFree)
+            QVERIFY(QFile::remove(configFolder()));
+        testApp()->answer = TMsgBox::ECfmResult(answer);
+        chooseInDialog(open ? project : target);
+        clickFileMenu(command);
+        QCOMPARE(testApp()->questions, QStringList("SAVE PROJECT BEFORE CLOSE?"));
+        const QString database = configFolder() + "/db.kdq";
+        const bool failsAgain = answer == TMsgBox::CFM_YES && !folderFree;
+        QCOMPARE(testApp()->errors,
+                 failsAgain ? QStringList(saveFailed(database, fileInFolderPlace(configFolder()))) : QStringList());
+        QCOMPARE(window->projectPath(), replaced ? project : QString());
+        QCOMPARE(window->devControl()->poolPhyvalDetail()->count(), replaced ? 0 : 1);
+        QCOMPARE(savedMessages(database), folderFree ? 1 : -1);
     }
 
     void enableRules()
@@ -506,8 +627,9 @@ private slots:
         QVERIFY(QDir().mkpath(folder + "/Blocked.vqz"));
         chooseInDialog(folder);
         NS_GvxClass::gvx_dispatch_message(CMD_SAVE_CONFIG_AS, true);
-        QCOMPARE(testApp()->errors,
-                 QStringList("Failed to save file: " + QDir::toNativeSeparators(folder + "/Blocked.vqz")));
+        const QString file = folder + "/Blocked.vqz";
+        QCOMPARE(testApp()->errors, QStringList(saveFailed(file, "A folder stands where the file should be: " +
+                                                                     QDir::toNativeSeparators(file))));
         QVERIFY(window->projectPath().isEmpty());
         QCOMPARE(projectTitle(*window), title);
     }

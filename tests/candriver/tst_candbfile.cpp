@@ -196,13 +196,15 @@ private slots:
     void saveIntoReadOnlyFolder_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("qzd") << "db.qzd";
-        QTest::newRow("kdq") << "db.kdq";
-        QTest::newRow("dbc") << "db.dbc";
+        QTest::addColumn<bool>("saysWhy");
+        QTest::newRow("qzd") << "db.qzd" << false;
+        QTest::newRow("kdq") << "db.kdq" << true;
+        QTest::newRow("dbc") << "db.dbc" << false;
     }
     void saveIntoReadOnlyFolder()
     {
         QFETCH(QString, name);
+        QFETCH(bool, saysWhy);
         QTemporaryDir dir;
         QString const folder = dir.filePath("ro");
         QVERIFY(QDir().mkdir(folder));
@@ -218,7 +220,9 @@ private slots:
             candbfixture::fill(db);
             if (dbc)
                 acceptOrder();
-            return !db.saveAutoFormat(path, nullptr) && catcher.errors == QStringList{"Failed to save file: " + path};
+            QString const shown = "Failed to save file: " + path +
+                                  (saysWhy ? "\nThe folder is not writable: " + folder + " (Permission denied)" : "");
+            return !db.saveAutoFormat(path, nullptr) && catcher.errors == QStringList{shown};
         });
         ::chmod(QFile::encodeName(folder).constData(), 0755);
         QCOMPARE(result, 1);

@@ -684,6 +684,8 @@ private slots:
     {
         makeWindow();
         qApp->setStyleSheet(QStringLiteral("QMdiSubWindow { background-color: rgb(10, 200, 30); }"));
+        // The sheet goes whatever the outcome: the next tests run without it.
+        auto const resetSheet = qScopeGuard([] { qApp->setStyleSheet(QString()); });
         Pane* back = addPane("back");
         Pane* front = addPane("front");
         auto* backWindow = qobject_cast<QMdiSubWindow*>(back->parentWidget());
@@ -709,7 +711,6 @@ private slots:
         QCOMPARE(behindPane.count, 0);
         QImage const shot = frontWindow->grab().toImage();
         QCOMPARE(shot.pixelColor(shot.width() / 2, shot.height() / 2), QColor(10, 200, 30));
-        qApp->setStyleSheet(QString());
     }
 
     void showFollowsTheCurrentFrame()

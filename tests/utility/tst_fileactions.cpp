@@ -1,6 +1,7 @@
-// File and folder actions: the folder archive with its order, round trip and
-// refused entries, the tree copies and deletes, the copy of a folder that
-// must hold only its own regular files, and the library copy action.
+// File and folder actions: folders made (and why one could not be), the
+// folder archive with its order, round trip and refused entries, the tree
+// copies and deletes, the copy of a folder that must hold only its own
+// regular files, and the library copy action.
 
 #include <quillon/fileactions.h>
 #include <quillon/libcpyaction.h>
@@ -371,6 +372,56 @@ private slots:
         QVERIFY(delDir(dst, true));
         QVERIFY(!QFileInfo::exists(dst));
         QCOMPARE(convert(QByteArray("\x00\xFF", 2)), (QVector<unsigned char>{0x00, 0xFF}));
+    }
+
+    void mkpathSaysWhy_data()
+    {
+        QTest::addColumn<QString>("folder"); // to make, below the test's folder
+        QTest::addColumn<QString>("file");   // a file in the way; empty: none
+        QTest::addColumn<QString>("level");  // the level named as not made
+        QTest::addColumn<bool>("readOnly");  // the test's folder forbids new entries
+        QTest::addColumn<QString>("system"); // the system's word
+        QTest::newRow("a file in its place") << "a/cfg"
+                                             << "a/cfg"
+                                             << "a/cfg" << false << "File exists";
+        QTest::newRow("a file on the way") << "a/cfg/deep/er"
+                                           << "a/cfg"
+                                           << "a/cfg" << false << "File exists";
+        QTest::newRow("a folder that forbids it")
+            << "ro/cfg/deep" << QString() << "ro/cfg" << true << "Permission denied";
+    }
+
+    // A folder that cannot be made names the level that failed and the
+    // system's reason; what could be made is made.
+    void mkpathSaysWhy()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, file);
+        QFETCH(QString, level);
+        QFETCH(bool, readOnly);
+        QFETCH(QString, system);
+        if (!file.isEmpty())
+            writeFile(m_dir->filePath(file), "x");
+        QString const target = m_dir->filePath(folder);
+        QString const expected =
+            "The folder could not be made: " + QDir::toNativeSeparators(m_dir->filePath(level)) + " (" + system + ")";
+        if (!readOnly) {
+            QString reason;
+            QVERIFY(!mkpath(QDir(target), &reason));
+            QCOMPARE(reason, expected);
+            return;
+        }
+        QString const ro = m_dir->filePath(QStringLiteral("ro"));
+        QVERIFY(QDir().mkdir(ro));
+        QVERIFY(::chmod(QFile::encodeName(m_dir->path()).constData(), 0755) == 0);
+        QVERIFY(::chmod(QFile::encodeName(ro).constData(), 0555) == 0);
+        int const result = runLimitedChild({-1, true}, [&] {
+            QString reason;
+            return !mkpath(QDir(target), &reason) && reason == expected;
+        });
+        ::chmod(QFile::encodeName(ro).constData(), 0755);
+        QCOMPARE(result, 1);
+        QVERIFY(QDir(ro).isEmpty());
     }
 
     void regularCopy_data()

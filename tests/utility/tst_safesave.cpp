@@ -96,6 +96,19 @@ private slots:
         QVERIFY(reason.contains("does not exist"));
     }
 
+    // A folder of the file's name cannot be replaced, and the reason says
+    // so rather than blame the folder it is in.
+    void folderInFilePlace()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("doc.xml");
+        QVERIFY(QDir().mkdir(path));
+        QString reason;
+        QVERIFY(!saveFileSafely(path, QByteArray("x"), &reason));
+        QCOMPARE(reason, "A folder stands where the file should be: " + QDir::toNativeSeparators(path));
+        QVERIFY(QFileInfo(path).isDir());
+    }
+
     // A writer that gives up leaves the target alone.
     void writerGivesUp()
     {

@@ -23,6 +23,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 
 // Debug lines are off unless QT_LOGGING_RULES turns "cansuite.utility.debug" on.
@@ -230,6 +231,21 @@ bool archiveWithinBounds(QIODevice& file)
     return true;
 }
 
+// Why a folder could not be made, in the system's words: the first level
+// of its path that is not a folder is made once more, and the error of that
+// try goes with its name.
+QString mkpathFailure(QString const& path)
+{
+    QString level = QDir::cleanPath(path);
+    for (QString parent = QFileInfo(level).path(); parent != level && !QFileInfo(parent).isDir();
+         parent = QFileInfo(level).path())
+        level = parent;
+    int const error = ::mkdir(QFile::encodeName(level).constData(), 0777) == 0 ? 0 : errno;
+    QString const text = QCoreApplication::translate("NS_UTLib::mkpath", "The folder could not be made: %1")
+                             .arg(QDir::toNativeSeparators(level));
+    return error == 0 ? text : QStringLiteral("%1 (%2)").arg(text, qt_error_string(error));
+}
+
 } // namespace
 
 bool mkpath(QDir const& dir)
@@ -238,6 +254,15 @@ bool mkpath(QDir const& dir)
     if (name.isEmpty())
         return true;
     return QDir(dir.absolutePath() + QStringLiteral("/..")).mkpath(name);
+}
+
+bool mkpath(QDir const& dir, QString* reason)
+{
+    if (mkpath(dir))
+        return true;
+    if (reason != nullptr)
+        *reason = mkpathFailure(dir.absolutePath());
+    return false;
 }
 
 bool filecopy(QString const& source, QString const& target)

@@ -36,6 +36,12 @@ QString TMsgBox::errMsgText(QString const& message, EMsgType type)
     return QCoreApplication::translate(kContext, prefix) + QDir::toNativeSeparators(message);
 }
 
+QString TMsgBox::errMsgText(QString const& path, EMsgType type, QString const& reason)
+{
+    QString const text = errMsgText(path, type);
+    return reason.isEmpty() ? text : text + QLatin1Char('\n') + reason;
+}
+
 QString TMsgBox::errTypeText(EErrType error)
 {
     switch (error) {

@@ -25,6 +25,9 @@ QString openFailure(QString const& path, QSaveFile const& file)
     const QString nativeFolder = QDir::toNativeSeparators(folder.absoluteFilePath());
     if (!folder.isDir())
         return QCoreApplication::translate(kContext, "The folder does not exist: %1").arg(nativeFolder);
+    if (target.isDir())
+        return QCoreApplication::translate(kContext, "A folder stands where the file should be: %1")
+            .arg(QDir::toNativeSeparators(target.absoluteFilePath()));
     if (target.exists() && !target.isWritable())
         return QCoreApplication::translate(kContext, "The file is not writable: %1")
             .arg(QDir::toNativeSeparators(target.absoluteFilePath()));

@@ -151,8 +151,8 @@ public:
     // the suffix of ..."), so a save never ends without file or word.
     bool saveChosenFile(QString const& path, QWidget* parent);
     // The project's database file. Failures are shown ("Failed to open
-    // file: ", "Failed to save file: ") and leave document and file as they
-    // were; the result says whether it worked.
+    // file: ", "Failed to save file: " with why) and leave document and file
+    // as they were; the result says whether it worked.
     bool loadAsEncrypt(QString const& path, QWidget* parent);
     bool saveAsEncrypt(QString const& path, QWidget* parent) const;
     // The file dialogs; an empty text when cancelled.

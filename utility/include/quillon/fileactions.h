@@ -40,6 +40,10 @@ namespace NS_UTLib {
 // Creates the folder with every missing parent; true at once for a
 // directory without a name (a root).
 QUILLON_EXPORT bool mkpath(QDir const& dir);
+// The same, with why it failed for the user in `reason` when it is not
+// null: the level of the path that could not be made and the system's
+// error ("File exists" where a file stands in a folder's place).
+QUILLON_EXPORT bool mkpath(QDir const& dir, QString* reason);
 // Copies source over target (with the source's permissions); false when the
 // target cannot be replaced.
 QUILLON_EXPORT bool filecopy(QString const& source, QString const& target);

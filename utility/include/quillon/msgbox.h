@@ -61,6 +61,10 @@ public:
 
     // The text an implementation shows for an error message of a kind.
     static QString errMsgText(QString const& message, EMsgType type);
+    // The same for the file `path`, with why on a line of its own after it
+    // (nothing more when `reason` is empty): the one way a failure that
+    // knows its reason words it. Shown as a plain message.
+    static QString errMsgText(QString const& path, EMsgType type, QString const& reason);
     // The text of a predefined error.
     static QString errTypeText(EErrType error);
     // The second message shown after a fatal error.

@@ -14,7 +14,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QShowEvent>
 #include <QStringList>
 
 #include <cmath>
@@ -216,6 +215,9 @@ TDrwDisplay::TDrwDisplay()
     m_actClear = m_menu->addAction(tr("Clear(&X)"), this, &TDrwDisplay::clear);
     m_lines.reserve(reserveFor(0));
     setMouseAction(TMA_NONE::instance(), nullptr);
+    // Back in sight: a restored window may show its former pixels without
+    // a paint, so parked lines do not wait for one.
+    new NS_GvxClass::TSightWatch(this, [this] { unpark(); });
 }
 
 TDrwDisplay::~TDrwDisplay()
@@ -335,13 +337,6 @@ void TDrwDisplay::unpark()
         return;
     m_bParked = false;
     QMetaObject::invokeMethod(this, &TDrwDisplay::relayoutIfDirty, Qt::QueuedConnection);
-}
-
-void TDrwDisplay::showEvent(QShowEvent* event)
-{
-    // A restored window may show its former pixels without a paint.
-    unpark();
-    QWidget::showEvent(event);
 }
 
 void TDrwDisplay::relayout()

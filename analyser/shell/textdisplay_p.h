@@ -17,7 +17,6 @@ class QAction;
 class QKeyEvent;
 class QMenu;
 class QMouseEvent;
-class QShowEvent;
 class QWheelEvent;
 
 namespace NS_GvxClass {
@@ -166,9 +165,6 @@ public slots:
     void clear();
     void slotCopy();
     void slotCselAll();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     friend class TMA_NONE;

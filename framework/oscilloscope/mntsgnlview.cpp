@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainterPath>
-#include <QShowEvent>
 #include <QTimer>
 
 #include <cmath>
@@ -263,6 +262,9 @@ TMntsgnlView::TMntsgnlView(QWidget* parent)
     });
     m_running->setInterval(kTimerInterval);
     connect(m_running, &QTimer::timeout, this, &TMntsgnlView::slotForward);
+    // Back in sight (its window restored, its tab or sub-window shown
+    // again): the refresh does not wait for a paint.
+    new TSightWatch(this, [this] { resumeRefresh(); });
 }
 
 TMntsgnlView::~TMntsgnlView()
@@ -555,15 +557,6 @@ bool TMntsgnlView::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Paint)
         resumeRefresh();
     return QFrame::eventFilter(watched, event);
-}
-
-void TMntsgnlView::showEvent(QShowEvent* event)
-{
-    // Back in sight (its window restored, its tab or sub-window shown
-    // again): the window system may show the former pixels without a
-    // paint, so the refresh does not wait for one.
-    resumeRefresh();
-    QFrame::showEvent(event);
 }
 
 void TMntsgnlView::resumeRefresh()

@@ -359,4 +359,30 @@ bool isWidgetExposed(QWidget const* widget)
     return !shown.isEmpty();
 }
 
+TSightWatch::TSightWatch(QWidget* widget, std::function<void()> seen)
+    : QObject(widget)
+    , m_widget(widget)
+    , m_seen(std::move(seen))
+{
+    widget->installEventFilter(this);
+}
+
+bool TSightWatch::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_widget && event->type() == QEvent::Show) {
+        // A widget is shown again in whatever window holds it now.
+        if (m_widget->window() != m_window) {
+            if (m_window)
+                m_window->removeEventFilter(this);
+            m_window = m_widget->window();
+            if (m_window != m_widget)
+                m_window->installEventFilter(this);
+        }
+        m_seen();
+    } else if (watched == m_window && event->type() == QEvent::WindowStateChange && !m_window->isMinimized()) {
+        m_seen();
+    }
+    return false;
+}
+
 } // namespace NS_GvxClass

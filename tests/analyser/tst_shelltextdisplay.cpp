@@ -18,6 +18,9 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
+
+#include "swallowevents.h"
 
 using NS_GvxClass::TTextDisplay;
 using namespace NS_GvxClass::N_TextDisplay;
@@ -807,8 +810,18 @@ private slots:
 
     // In a minimised window (whose widgets stay visible) the display takes
     // every line but lays nothing out.
+    void parkedWhileMinimised_data()
+    {
+        // What the window system delivers first on a restore: the show
+        // event, or the window's state change (the show came while the
+        // window still counted as minimised).
+        QTest::addColumn<bool>("stateChangeOnly");
+        QTest::newRow("show") << false;
+        QTest::newRow("state change") << true;
+    }
     void parkedWhileMinimised()
     {
+        QFETCH(bool, stateChangeOnly);
         TTextDisplay display;
         display.setLineCapacity(100);
         display.resize(600, 400);
@@ -830,10 +843,14 @@ private slots:
 
         // Restored, it lays them all out by itself: the window system may
         // show the former pixels without a paint.
+        std::unique_ptr<TSwallowEvents> shows;
+        if (stateChangeOnly)
+            shows = std::make_unique<TSwallowEvents>(surface, QEvent::Show);
         display.showNormal();
         QTRY_VERIFY(!surface->isParked());
         QTRY_VERIFY(surface->relayoutCount() > relayouts);
         QTRY_COMPARE(surface->lineText(surface->lastDrawn()), QStringLiteral("hidden 149"));
+        QVERIFY(!shows || shows->swallowed > 0);
     }
 
     // Held away from the newest line and parked behind another view while

@@ -20,6 +20,9 @@
 #include "catchapp.h"
 #include "paintcounter.h"
 #include "paintlog.h"
+#include "swallowevents.h"
+
+#include <memory>
 
 using namespace NS_GvxClass;
 using namespace NS_GvxClass::N_OscilloView;
@@ -209,6 +212,7 @@ private slots:
     void stripMatchesWholeFrame();
     void changesRepaintTheCanvas_data();
     void changesRepaintTheCanvas();
+    void minimisedWindowStopsTheRefresh_data();
     void minimisedWindowStopsTheRefresh();
 };
 
@@ -1430,8 +1434,19 @@ void TstMntsgnlView::changesRepaintTheCanvas()
     f.view.hide();
 }
 
+void TstMntsgnlView::minimisedWindowStopsTheRefresh_data()
+{
+    // What the window system delivers first on a restore: the show event,
+    // or the window's state change (the show came while the window still
+    // counted as minimised).
+    QTest::addColumn<bool>("stateChangeOnly");
+    QTest::newRow("show") << false;
+    QTest::newRow("state change") << true;
+}
+
 void TstMntsgnlView::minimisedWindowStopsTheRefresh()
 {
+    QFETCH(bool, stateChangeOnly);
     // A minimised window keeps its widgets visible, but nothing of them can
     // be seen: the running canvas stops its refresh and paints nothing.
     RFixture f(1, 100);
@@ -1452,11 +1467,15 @@ void TstMntsgnlView::minimisedWindowStopsTheRefresh()
     QVERIFY(!f.view.isRefreshing());
     // Restored, it can be seen and refreshes again by itself (the window
     // system may show the former pixels without a paint).
+    std::unique_ptr<TSwallowEvents> shows;
+    if (stateChangeOnly)
+        shows = std::make_unique<TSwallowEvents>(&f.view, QEvent::Show);
     f.view.showNormal();
     QVERIFY(isWidgetExposed(&f.view));
     QTRY_VERIFY(f.view.isRefreshing());
     QTRY_VERIFY(counter.count > 0);
     QTRY_VERIFY(values.count() > 0);
+    QVERIFY(!shows || shows->swallowed > 0);
     f.view.hide();
 }
 

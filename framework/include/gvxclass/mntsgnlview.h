@@ -30,7 +30,6 @@ class QKeyEvent;
 class QMouseEvent;
 class QPainter;
 class QPainterPath;
-class QShowEvent;
 class QTimer;
 
 namespace NS_GvxClass {
@@ -263,7 +262,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -11,6 +11,8 @@
 #include <QMultiHash>
 #include <QPointer>
 
+#include <functional>
+
 class QTabBar;
 
 namespace NS_GvxClass {
@@ -87,5 +89,25 @@ private:
 // (whatever their style paints). Views that refresh on a timer skip their
 // work while it is false.
 bool isWidgetExposed(QWidget const* widget);
+
+// Tells a view that stopped its work while it could not be seen that it is
+// back in sight without waiting for a paint (a restored window may show its
+// former pixels without one): on every show of the widget (its window
+// restored, its tab or sub-window back) and whenever the window holding it
+// comes back from minimised, whichever of the two the window system
+// delivers first. A child of the widget.
+class TSightWatch : public QObject
+{
+public:
+    TSightWatch(QWidget* widget, std::function<void()> seen);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* const m_widget;
+    QPointer<QWidget> m_window;
+    std::function<void()> const m_seen;
+};
 
 } // namespace NS_GvxClass
